@@ -9,15 +9,16 @@
 #   QEL_UNITY_BATCH at a time as one combined source, so the project headers
 #   they share are read once per batch (most of a source's compile time,
 #   even with the precompiled headers). Names with internal linkage (file
-#   statics, anonymous namespaces) must then be unique within each batch:
-#   a source that clashes with another of its target goes into another unity
-#   group (cmake/QelUnityGroups.cmake), a target that cannot be combined
-#   passes NO_UNITY, a single file sets SKIP_UNITY_BUILD_INCLUSION. A build
-#   with QEL_UNITY_BATCH=0 combines each group whole: when it compiles, every
-#   batch size does, whatever sources are added to a folder later.
+#   statics, anonymous namespaces) must then be unique within each target:
+#   give a file-local name one no other source of the target uses. A build
+#   with QEL_UNITY_BATCH=0 combines each target whole: when it compiles,
+#   every batch size does. Every source must still compile on its own
+#   (QEL_UNITY=OFF; scripts/check-sources).
 option(QEL_PCH "Precompile the standard headers and GoogleTest" ON)
 option(QEL_UNITY "Compile the libraries, tests and benchmarks as unity builds" ON)
 set(QEL_UNITY_BATCH 16 CACHE STRING "Sources combined into one unity source")
+# Compiles every library header on its own as well (scripts/check-sources).
+option(QEL_CHECK_HEADERS "Compile each library header alone" OFF)
 # Each test case is a CTest test of its own ("Suite.Case", found by running
 # the program once after it links); off, only the whole programs are
 # registered, which is all scripts/test runs.
@@ -37,7 +38,7 @@ function(qel_shared_pch)
   if(NOT QEL_PCH)
     return()
   endif()
-  set(stub ${CMAKE_BINARY_DIR}/qel_pch_stub.cpp)
+  set(stub ${PROJECT_BINARY_DIR}/qel_pch_stub.cpp)
   if(NOT EXISTS ${stub})
     file(WRITE ${stub} "// Owns the shared precompiled headers.\n")
   endif()
@@ -72,46 +73,17 @@ function(_qel_no_fuzz_coverage target)
   endif()
 endfunction()
 
-# Sources that share internal names with another source of their target are
-# combined only with the sources of their own unity group (the default is
-# group 1): cmake/QelUnityGroups.cmake.
-macro(qel_unity_group group)
-  foreach(source ${ARGN})
-    set(QEL_UNITY_GROUP_${source} ${group})
-  endforeach()
-endmacro()
-include(${CMAKE_CURRENT_LIST_DIR}/QelUnityGroups.cmake)
-
 # _qel_unity(<target>)
-#   The target's sources in unity batches: those of one unity group, in
-#   their order, QEL_UNITY_BATCH at a time (0: the whole group at once).
+#   The target's sources in unity batches, in their order, QEL_UNITY_BATCH
+#   at a time (0: the whole target at once). A source that sets
+#   SKIP_UNITY_BUILD_INCLUSION is compiled on its own.
 function(_qel_unity target)
-  get_target_property(sources ${target} SOURCES)
-  foreach(source IN LISTS sources)
-    if(NOT source MATCHES "[.](c|cc|cpp|cxx)$")
-      continue()
-    endif()
-    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
-    file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} ${path})
-    set(group 1)
-    if(DEFINED QEL_UNITY_GROUP_${path})
-      set(group ${QEL_UNITY_GROUP_${path}})
-    endif()
-    if(group EQUAL 0)
-      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      continue()
-    endif()
-    if(NOT DEFINED count_${group})
-      set(count_${group} 0)
-    endif()
-    set(batch 0)
-    if(QEL_UNITY_BATCH GREATER 0)
-      math(EXPR batch "${count_${group}} / ${QEL_UNITY_BATCH}")
-    endif()
-    math(EXPR count_${group} "${count_${group}} + 1")
-    set_source_files_properties(${source} PROPERTIES UNITY_GROUP "${group}_${batch}")
-  endforeach()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH)
+  if(QEL_UNITY_BATCH GREATER 0)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE ${QEL_UNITY_BATCH})
+  else()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD_BATCH_SIZE 0)
+  endif()
 endfunction()
 
 # _qel_speedups(<target> <pch owner> <NO_UNITY> <NO_PCH>)
@@ -138,6 +110,14 @@ function(qel_library target)
   file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(QEL_SHARED_LIBS)
     add_library(${target} SHARED ${sources})
+    # A library links only with what it states: a symbol from a library it
+    # does not name fails its link, as it would a static program's.
+    if(QEL_SANITIZE OR QEL_FUZZ)
+      add_custom_command(TARGET ${target} POST_BUILD VERBATIM
+        COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -P ${PROJECT_SOURCE_DIR}/cmake/QelCheckDefs.cmake)
+    else()
+      target_link_options(${target} PRIVATE -Wl,-z,defs)
+    endif()
   else()
     add_library(${target} STATIC ${sources})
   endif()
@@ -147,6 +127,41 @@ function(qel_library target)
   endforeach()
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
   _qel_speedups(${target} qel_pch_lib "${ARG_NO_UNITY}" "${ARG_NO_PCH}")
+  if(QEL_CHECK_HEADERS)
+    _qel_header_checks(${target} "${ARG_SUBDIRS}" "${ARG_PRIVATE}")
+  endif()
+endfunction()
+
+# _qel_header_checks(<library> <subdirs> <private deps>)
+#   Under QEL_CHECK_HEADERS: one source per header of the library's folders
+#   that includes that header alone, compiled (without the precompiled
+#   headers) with the library's include folders and definitions in the
+#   object library <library>_headers: a header that leans on what its
+#   includer happened to include first fails there.
+function(_qel_header_checks target subdirs private)
+  set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(sub IN LISTS subdirs)
+    list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
+  endforeach()
+  file(GLOB headers CONFIGURE_DEPENDS ${patterns})
+  if(NOT headers)
+    return()
+  endif()
+  set(sources)
+  foreach(header IN LISTS headers)
+    file(RELATIVE_PATH name ${CMAKE_CURRENT_SOURCE_DIR} ${header})
+    string(MAKE_C_IDENTIFIER ${name} name)
+    set(source ${CMAKE_CURRENT_BINARY_DIR}/header_checks/${name}.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "#include \"${header}\"\n")
+    list(APPEND sources ${source})
+  endforeach()
+  add_library(${target}_headers OBJECT ${sources})
+  # The library's usage requirements only: its sources need not be built
+  # first (a rotating share of the checks builds only its own objects).
+  set_target_properties(${target}_headers PROPERTIES OPTIMIZE_DEPENDENCIES ON)
+  target_link_libraries(${target}_headers PRIVATE ${target} ${private})
+  target_include_directories(${target}_headers PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${target}_headers PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
 endfunction()
 
 # qel_test(<target> [LABEL unit|gl] [LIBS deps...] [SOURCES files...] [ENV k=v] [NO_UNITY] [NO_PCH])
@@ -245,11 +260,11 @@ function(qel_fuzz target)
   set_tests_properties(${target}_random PROPERTIES LABELS fuzz_random FIXTURES_REQUIRED ${target}_corpus TIMEOUT 900)
   get_property(listed GLOBAL PROPERTY QEL_FUZZ_LISTED)
   if(NOT listed)
-    file(WRITE ${CMAKE_BINARY_DIR}/fuzz/targets.txt "")
+    file(WRITE ${PROJECT_BINARY_DIR}/fuzz/targets.txt "")
     set_property(GLOBAL PROPERTY QEL_FUZZ_LISTED ON)
   endif()
-  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  file(APPEND ${CMAKE_BINARY_DIR}/fuzz/targets.txt "${target} ${folder}\n")
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  file(APPEND ${PROJECT_BINARY_DIR}/fuzz/targets.txt "${target} ${folder}\n")
 endfunction()
 
 # qel_bench(<target> SOURCES files... LIBS deps... [NO_UNITY])

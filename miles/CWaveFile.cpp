@@ -16,7 +16,7 @@ uint32_t U16(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8);
 }
 
-uint32_t U32(const uint8_t* p) {
+uint32_t WaveFileU32(const uint8_t* p) {
     return U16(p) | (U16(p + 2) << 16);
 }
 
@@ -70,8 +70,8 @@ int CWaveFile::ParseFormat() {
         return 0;
     m_formatTag = U16(f);
     m_channels = U16(f + 2);
-    m_sampleRate = U32(f + 4);
-    m_avgBytesPerSec = U32(f + 8);
+    m_sampleRate = WaveFileU32(f + 4);
+    m_avgBytesPerSec = WaveFileU32(f + 8);
     m_blockSize = U16(f + 12);
     m_bitsPerSample = U16(f + 14);
     m_extraFormatSize = m_formatSize >= 18 ? U16(f + 16) : 0;
@@ -86,7 +86,7 @@ int CWaveFile::ParseFormat() {
 
 void CWaveFile::TakeFact() {
     if (m_formatTag == kFormatIMAADPCM && m_pFact && m_factSize >= 4)
-        m_totalSamples = U32(m_pFact);
+        m_totalSamples = WaveFileU32(m_pFact);
 }
 
 HRESULT CWaveFile::ReadChunks(HMMIO h, uint64_t fileSize) {
@@ -177,7 +177,7 @@ HRESULT CWaveFile::LoadMemory(const void* image, size_t size, int borrow) {
         return kFail;
     m_bOwnsBuffers = borrow ? 0 : 1;
     // The RIFF size is only believed as far as the image goes.
-    uint64_t end = static_cast<uint64_t>(U32(p + 4)) + 8;
+    uint64_t end = static_cast<uint64_t>(WaveFileU32(p + 4)) + 8;
     if (end > size)
         end = size;
     m_fileSize = static_cast<uint32_t>(end);
@@ -186,7 +186,7 @@ HRESULT CWaveFile::LoadMemory(const void* image, size_t size, int borrow) {
     uint64_t at = 12;
     while (at < end && end - at >= 8) {
         const uint8_t* ck = p + at;
-        uint32_t ckSize = U32(ck + 4);
+        uint32_t ckSize = WaveFileU32(ck + 4);
         if (ckSize > size - (at + 8))
             return kFail;
         const uint8_t* body = ck + 8;

@@ -7,7 +7,9 @@
 
 #define WINAPI
 #define CALLBACK
+#ifndef APIENTRY  // the OpenGL headers define it too (empty here as well)
 #define APIENTRY
+#endif
 
 typedef int BOOL;
 typedef unsigned char BYTE;

@@ -19,7 +19,7 @@ const XboxDeviceEntry kDevices[] = {
     {0x0E6F, 0x0213, kXboxGamePad, 0}, {0x1430, 0x4748, kXboxGuitar, 0},  {0x1BAD, 0x0003, kXboxDrumKit, 0},
 };
 
-constexpr int kSlots = 4;
+constexpr int kSDLXboxcontrollerSlots = 4;
 constexpr uint8_t kFirstPlayerLights = 6;  // patterns 6 to 9 light players 1 to 4
 constexpr int kStatePumpRounds = 15;
 constexpr unsigned kDisconnectWaitMs = 100;
@@ -44,7 +44,7 @@ struct Arrival {
 
 bool sInitialized = false;
 bool sEnabled = true;
-PadSlot sSlots[kSlots];
+PadSlot sSlots[kSDLXboxcontrollerSlots];
 std::vector<Arrival> sArrivals;
 XboxDeviceChangedCallback sDeviceChanged = nullptr;
 XInputConnectionCallback sConnectionCallback = nullptr;
@@ -68,7 +68,7 @@ void EnsureInitialized() {
 
 PadSlot* SlotAt(DWORD index) {
     EnsureInitialized();
-    if (index >= kSlots || sSlots[index].controller == nullptr)
+    if (index >= kSDLXboxcontrollerSlots || sSlots[index].controller == nullptr)
         return nullptr;
     return &sSlots[index];
 }
@@ -166,7 +166,7 @@ void xbc_usb_device_removed(uint32_t location) {
 
 void xbc_device_changed(uint32_t location, uint16_t vendor, uint16_t product, int added) {
     if (added) {
-        for (int index = 0; index < kSlots; ++index) {
+        for (int index = 0; index < kSDLXboxcontrollerSlots; ++index) {
             PadSlot& slot = sSlots[index];
             if (slot.controller != nullptr)
                 continue;
@@ -188,7 +188,7 @@ void xbc_device_changed(uint32_t location, uint16_t vendor, uint16_t product, in
         }
         return;  // no empty slot: the pad is ignored
     }
-    for (int index = 0; index < kSlots; ++index) {
+    for (int index = 0; index < kSDLXboxcontrollerSlots; ++index) {
         PadSlot& slot = sSlots[index];
         if (slot.controller == nullptr || slot.location != location)
             continue;

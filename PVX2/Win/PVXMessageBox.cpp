@@ -28,7 +28,7 @@ struct ButtonInfo {
 };
 
 // Indexed by button id.
-const ButtonInfo kButtons[] = {
+const ButtonInfo kPVXMessageBoxButtons[] = {
     {"Abort", "Abort", IDABORT},
     {"Retry", "Retry", IDRETRY},
     {"Ignore", "Ignore", IDIGNORE},
@@ -39,7 +39,7 @@ const ButtonInfo kButtons[] = {
     {"Yes", "Yes", IDYES},
     {"No", "No", IDNO},
 };
-constexpr int kButtonCount = sizeof(kButtons) / sizeof(kButtons[0]);
+constexpr int kButtonCount = sizeof(kPVXMessageBoxButtons) / sizeof(kPVXMessageBoxButtons[0]);
 
 struct ButtonSet {
     int count;
@@ -123,7 +123,7 @@ std::string NextAnswer(const std::string& path) {
 int ChooseWithoutDisplay(const MessageBoxLayout& layout, const std::string& answer) {
     if (!answer.empty() && strcasecmp(answer.c_str(), "default") != 0) {
         for (int i = 0; i < layout.count; ++i)
-            if (strcasecmp(answer.c_str(), kButtons[layout.ids[i]].key) == 0)
+            if (strcasecmp(answer.c_str(), kPVXMessageBoxButtons[layout.ids[i]].key) == 0)
                 return layout.ids[i];
         std::fprintf(stderr, "[message box] scripted answer \"%s\" is not a button of the box\n",
                      answer.c_str());
@@ -150,7 +150,7 @@ int ShowWithSDL(const MessageBoxLayout& layout, const char* text, const char* ca
     std::string texts[3];
     SDL_MessageBoxButtonData buttons[3];
     for (int i = 0; i < layout.count; ++i) {
-        const ButtonInfo& info = kButtons[layout.ids[i]];
+        const ButtonInfo& info = kPVXMessageBoxButtons[layout.ids[i]];
         texts[i] = GetResString(info.key, info.defaultText);
         Uint32 flags = 0;
         if (i == layout.returnIndex)
@@ -212,11 +212,11 @@ bool GetMessageBoxLayout(UINT type, MessageBoxLayout* layout) {
 }
 
 int MessageBoxResultOfButton(int id) {
-    return id >= 0 && id < kButtonCount ? kButtons[id].result : 0;
+    return id >= 0 && id < kButtonCount ? kPVXMessageBoxButtons[id].result : 0;
 }
 
 const char* MessageBoxButtonKey(int id) {
-    return id >= 0 && id < kButtonCount ? kButtons[id].key : nullptr;
+    return id >= 0 && id < kButtonCount ? kPVXMessageBoxButtons[id].key : nullptr;
 }
 
 }  // namespace PVX

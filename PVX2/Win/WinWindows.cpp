@@ -21,11 +21,11 @@ const PVX::StrConv kWideToUTF8 = PVX::MakeStrConv(PVX::kStrEncUTF32LE, PVX::kStr
 const PVX::StrConv kANSIToWide = PVX::MakeStrConv(PVX::kStrEncWindowsANSI, PVX::kStrEncUTF32LE);
 const PVX::StrConv kWideToANSI = PVX::MakeStrConv(PVX::kStrEncUTF32LE, PVX::kStrEncWindowsANSI);
 
-struct SuspendEvents {
-    SuspendEvents() { PVX::SDL::EnableEventProcessing(false); }
-    ~SuspendEvents() { PVX::SDL::EnableEventProcessing(true); }
-    SuspendEvents(const SuspendEvents&) = delete;
-    SuspendEvents& operator=(const SuspendEvents&) = delete;
+struct WinWindowsSuspendEvents {
+    WinWindowsSuspendEvents() { PVX::SDL::EnableEventProcessing(false); }
+    ~WinWindowsSuspendEvents() { PVX::SDL::EnableEventProcessing(true); }
+    WinWindowsSuspendEvents(const WinWindowsSuspendEvents&) = delete;
+    WinWindowsSuspendEvents& operator=(const WinWindowsSuspendEvents&) = delete;
 };
 
 struct FoundClass {
@@ -134,7 +134,7 @@ void UpdateMouseMode() {
 HWND _CreateWindowEx_Core(bool wide, DWORD exStyle, const void* className, const void* windowName,
                           DWORD style, int, int, int w, int h, HWND parent, HMENU menu, HINSTANCE instance,
                           LPVOID param) {
-    SuspendEvents suspend;
+    WinWindowsSuspendEvents suspend;
     const FoundClass cls = FindClass(wide, className);
     if (!cls.ok)
         return nullptr;
@@ -183,7 +183,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 BOOL DestroyWindow(HWND window) {
     if (!HWND_Mac::IsValid(window) || window->IsDestroying())
         return 0;
-    SuspendEvents suspend;
+    WinWindowsSuspendEvents suspend;
     window->MarkDestroying();
     SDL_Window* sdlWindow = window->GetSDLWindow();
     if (sdlWindow != nullptr && (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_INPUT_FOCUS) != 0) {

@@ -352,7 +352,7 @@ int CQVMiniGame::LoadFromGff(CResGFF* gff, const CResStruct* top) {
     }
     int found = 0;
     const uint32_t type = gff->ReadFieldDWORD(&game, "Type", found, 0);
-    m_nGameType = type == GAME_RACE || type == GAME_TURRET ? type : GAME_NONE;
+    m_nGameType = type == GAME_RACE || type == GAME_TURRET ? type : static_cast<uint32_t>(GAME_NONE);
     const float movement = m_nGameType == GAME_RACE ? 6.0f : m_nGameType == GAME_TURRET ? 90.0f : 0.0f;
     m_fMovementPerSec = gff->ReadFieldFLOAT(&game, "MovementPerSec", found, movement);
     m_fLateralAccel = gff->ReadFieldFLOAT(&game, "LateralAccel", found, kDefaultLateralAccel);

@@ -21,25 +21,25 @@ namespace {
 const UINT kCancelMode = 0x001F;
 const UINT kRButtonDblClk = 0x0206;
 const WPARAM kSizeMaximized = 2;
-const WPARAM kKeyEscape = 27;
-const WPARAM kKeyReturn = 13;
+const WPARAM kWinMainWindowProcKeyEscape = 27;
+const WPARAM kWinMainWindowProcKeyReturn = 13;
 const WPARAM kKeyAlt = 18;
 const WPARAM kKeyF4 = 115;
-const WPARAM kKeyF10 = 121;
+const WPARAM kWinMainWindowProcKeyF10 = 121;
 const LPARAM kAltHeld = LPARAM(1) << 29;
 const int kShowMinimized = 6;
 
-CClientQelApp* Client() {
+CClientQelApp* WinMainWindowProcClient() {
     return g_pAppManager != nullptr ? g_pAppManager->m_pClient : nullptr;
 }
 
 bool MoviePlaying() {
-    CClientQelApp* client = Client();
+    CClientQelApp* client = WinMainWindowProcClient();
     return client != nullptr && client->IsMoviePlaying() != 0;
 }
 
 void SetClientInput(int active) {
-    if (CClientQelApp* client = Client())
+    if (CClientQelApp* client = WinMainWindowProcClient())
         client->SetInputActive(active, 0);
 }
 
@@ -83,7 +83,7 @@ LRESULT HandleMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             x = point.x;
             y = point.y;
         }
-        CClientQelApp* client = Client();
+        CClientQelApp* client = WinMainWindowProcClient();
         if (client != nullptr && client->GetClientOptions()->m_bReverseMouseButtons)
             message = SwapButtons(message);
         MSG record{};
@@ -112,7 +112,7 @@ void OnAppActivated(HWND window) {
                 g_nReInitializing = 2;
             }
         } else if (!g_bActivationDueToAnyMovie && !MoviePlaying() && sinceDeactivation > 100) {
-            if (CClientQelApp* client = Client())
+            if (CClientQelApp* client = WinMainWindowProcClient())
                 client->RestartMoviesIfNecessary();
         }
     }
@@ -147,7 +147,8 @@ void OnAppDeactivated(HWND window) {
 
 LRESULT HandleSysKeyDown(HWND window, WPARAM wParam, LPARAM lParam) {
     const bool alt = (lParam & kAltHeld) != 0;
-    if ((wParam == kKeyReturn && alt) || wParam == kKeyAlt || wParam == kKeyF10)
+    if ((wParam == kWinMainWindowProcKeyReturn && alt) || wParam == kKeyAlt ||
+        wParam == kWinMainWindowProcKeyF10)
         return 0;
     if (wParam == kKeyF4) {
         if (alt)
@@ -158,7 +159,7 @@ LRESULT HandleSysKeyDown(HWND window, WPARAM wParam, LPARAM lParam) {
 }
 
 bool CapturePlayback() {
-    CClientQelApp* client = Client();
+    CClientQelApp* client = WinMainWindowProcClient();
     return client != nullptr && client->GetCaptureEventPlayBack() != 0;
 }
 
@@ -189,7 +190,7 @@ void ActivateRenderWindow() {
     SetClientInput(1);
     if (g_pQelSound != nullptr)
         g_pQelSound->SetSoundMode(CQelSound::CQELSOUND_MODE_GAINFOCUS, 0);
-    CClientQelApp* client = Client();
+    CClientQelApp* client = WinMainWindowProcClient();
     if (g_pOzmara != nullptr && client != nullptr)
         g_pOzmara->ResetGammaRamp(client->GetClientOptions()->GetGammaSetting(), 0);
 }
@@ -215,7 +216,7 @@ LRESULT WinMessageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             }
             break;
         case WM_CLOSE:
-            if (CClientQelApp* client = Client())
+            if (CClientQelApp* client = WinMainWindowProcClient())
                 client->QueryExitProgram();
             return 0;
         case WM_ACTIVATEAPP:
@@ -238,8 +239,8 @@ LRESULT WinMessageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPara
             }
             break;
         case WM_KEYDOWN:
-            if (wParam == kKeyEscape && MoviePlaying())
-                Client()->CancelMovie();
+            if (wParam == kWinMainWindowProcKeyEscape && MoviePlaying())
+                WinMainWindowProcClient()->CancelMovie();
             if (!CapturePlayback() && HandleWMKeyDownMessage(window, wParam, lParam) == 1)
                 return 0;
             break;
@@ -250,7 +251,7 @@ LRESULT WinMessageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         case WM_SYSKEYDOWN:
             return HandleSysKeyDown(window, wParam, lParam);
         case WM_SYSCHAR:
-            if (wParam == kKeyReturn && (lParam & kAltHeld) != 0)
+            if (wParam == kWinMainWindowProcKeyReturn && (lParam & kAltHeld) != 0)
                 return 0;
             break;
         case WM_SYSCOMMAND: {

@@ -19,10 +19,10 @@ CQVRules* g_pRules = nullptr;
 namespace {
 
 // A table read by one load step and released when the step ends.
-struct TempTable {
+struct RulesTempTable {
     C2DA table;
-    explicit TempTable(const char* name) : table(CResRef(name), 0) { table.Load2DArray(); }
-    ~TempTable() { table.Unload2DArray(); }
+    explicit RulesTempTable(const char* name) : table(CResRef(name), 0) { table.Load2DArray(); }
+    ~RulesTempTable() { table.Unload2DArray(); }
 };
 
 // The table's rows, cut to what a count of the given maximum can hold.
@@ -107,7 +107,7 @@ CQVRules::~CQVRules() {
 
 void CQVRules::LoadRanges() {
     static const int kRows[kNumRanges] = {0, 1, 2, 3, 4, 19};
-    TempTable t("Ranges");
+    RulesTempTable t("Ranges");
     for (int slot = 0; slot < kNumRanges; ++slot) {
         CQVTableRow r{t.table, kRows[slot]};
         float value;
@@ -117,7 +117,7 @@ void CQVRules::LoadRanges() {
 }
 
 void CQVRules::LoadFeats() {
-    TempTable t("Feat");
+    RulesTempTable t("Feat");
     int rows = ClampedRows(t.table, 0xFFFF, "Feat");
     if (rows == 0) {
         return;
@@ -197,7 +197,7 @@ void CQVRules::LoadFeatRow(const C2DA& table, int row, CQVFeat& feat) {
 }
 
 void CQVRules::LoadMasterFeats() {
-    TempTable t("MasterFeats");
+    RulesTempTable t("MasterFeats");
     int rows = ClampedRows(t.table, 127, "MasterFeats");
     m_nNumMasterFeats = static_cast<int8_t>(rows);
     if (rows == 0) {
@@ -215,7 +215,7 @@ void CQVRules::LoadMasterFeats() {
 }
 
 void CQVRules::LoadExperienceTable() {
-    TempTable t("EXPTABLE");
+    RulesTempTable t("EXPTABLE");
     for (int row = 0; row < kNumExperienceLevels; ++row) {
         m_nExperienceTable[row] = CQVTableRow{t.table, row}.Int("XP");
     }
@@ -233,7 +233,7 @@ void CQVRules::LoadSkills() {
         {"NPCCanUse", CQVSkill::FLAG_NPC_CAN_USE},
         {"AutomechCanUse", CQVSkill::FLAG_AUTOMECH_CAN_USE},
     };
-    TempTable t("Skills");
+    RulesTempTable t("Skills");
     int rows = ClampedRows(t.table, 255, "Skills");
     m_nNumSkills = static_cast<uint8_t>(rows);
     if (rows == 0) {
@@ -264,7 +264,7 @@ void CQVRules::LoadSkills() {
 }
 
 void CQVRules::LoadClasses() {
-    TempTable t("CLASSES");
+    RulesTempTable t("CLASSES");
     int rows = ClampedRows(t.table, 255, "CLASSES");
     m_nNumClasses = static_cast<uint8_t>(rows);
     if (rows == 0) {
@@ -326,7 +326,7 @@ void CQVRules::LoadClassRow(const C2DA& table, CQVClassTables& shared, int row, 
 }
 
 void CQVRules::LoadRaces() {
-    TempTable t("RacialTypes");
+    RulesTempTable t("RacialTypes");
     int rows = ClampedRows(t.table, 255, "RacialTypes");
     m_nNumRaces = static_cast<uint8_t>(rows);
     if (rows == 0) {
@@ -365,7 +365,7 @@ void CQVRules::LoadRaces() {
 }
 
 void CQVRules::LoadDifficultySettings() {
-    TempTable t("DiffSettings");
+    RulesTempTable t("DiffSettings");
     for (int column = 1; column <= kNumDifficulties; ++column) {
         for (int row = 0; row < kNumDifficultyOptions; ++row) {
             int value = 0;

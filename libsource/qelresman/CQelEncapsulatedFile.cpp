@@ -18,7 +18,7 @@ namespace {
 // Largest offset CQelFile::Seek can reach.
 const uint32_t kMaxSeek = 0x7FFFFFFF;
 
-uint32_t Get32(const unsigned char* p) {
+uint32_t EncapsulatedFileGet32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
@@ -108,8 +108,9 @@ int CQelEncapsulatedFile::ReadHeaderFrom(CQelFile& file) {
         std::memcmp(m_pHeader + 4, "V1.0", 4) != 0) {
         return 0;
     }
-    return ReadStrings(file, Get32(m_pHeader + 8), Get32(m_pHeader + 12), Get32(m_pHeader + 20)) &&
-           ReadResList(file, Get32(m_pHeader + 16), Get32(m_pHeader + 28));
+    return ReadStrings(file, EncapsulatedFileGet32(m_pHeader + 8), EncapsulatedFileGet32(m_pHeader + 12),
+                       EncapsulatedFileGet32(m_pHeader + 20)) &&
+           ReadResList(file, EncapsulatedFileGet32(m_pHeader + 16), EncapsulatedFileGet32(m_pHeader + 28));
 }
 
 // Each entry: language id, text length n, n bytes of text. An entry that runs
@@ -124,8 +125,8 @@ int CQelEncapsulatedFile::ReadStrings(CQelFile& file, uint32_t count, uint32_t s
         if (block.size() - at < 8) {
             return 0;
         }
-        uint32_t language = Get32(&block[at]);
-        uint32_t length = Get32(&block[at + 4]);
+        uint32_t language = EncapsulatedFileGet32(&block[at]);
+        uint32_t length = EncapsulatedFileGet32(&block[at + 4]);
         at += 8;
         if (length > block.size() - at) {
             return 0;
@@ -147,8 +148,8 @@ int CQelEncapsulatedFile::ReadResList(CQelFile& file, uint32_t count, uint32_t o
         return 0;
     }
     for (uint32_t i = 0; i < count; ++i) {
-        m_pResList[i].m_nOffset = Get32(&bytes[i * kResEntrySize]);
-        m_pResList[i].m_nSize = Get32(&bytes[i * kResEntrySize + 4]);
+        m_pResList[i].m_nOffset = EncapsulatedFileGet32(&bytes[i * kResEntrySize]);
+        m_pResList[i].m_nSize = EncapsulatedFileGet32(&bytes[i * kResEntrySize + 4]);
     }
     m_nEntryCount = count;
     return 1;
@@ -202,12 +203,12 @@ int ReadKeys(CQelFile& file, unsigned char code, std::vector<unsigned char>& key
     if (fileSize == 0xFFFFFFFFu || file.Read(header, sizeof(header), 1) == 0) {
         return 0;
     }
-    uint32_t count = Get32(header + 16);
+    uint32_t count = EncapsulatedFileGet32(header + 16);
     if (std::memcmp(header, CQelEncapsulatedFile::s_aKinds[code].m_szFileType, 4) != 0 ||
         std::memcmp(header + 4, "V1.0", 4) != 0 || count == 0) {
         return 0;
     }
-    return ReadBlock(file, fileSize, Get32(header + 24),
+    return ReadBlock(file, fileSize, EncapsulatedFileGet32(header + 24),
                      uint64_t{count} * CQelEncapsulatedFile::kKeyEntrySize, keys);
 }
 
@@ -237,7 +238,7 @@ int CQelEncapsulatedFile::AddEncapsulatedContents(CQelKeyTable* table) {
     uint32_t source = 0x80000000u | ((table->m_nTableId << 20) & 0x3FF00000u);
     for (size_t i = 0; i < count; ++i) {
         const unsigned char* p = &keys[i * kKeyEntrySize];
-        uint32_t id = source | (Get32(p + 16) & 0xFFFFF);
+        uint32_t id = source | (EncapsulatedFileGet32(p + 16) & 0xFFFFF);
         unsigned short type = static_cast<unsigned short>(p[20] | p[21] << 8);
         // A placeholder key (empty name) is refused here.
         table->AddKey(CResRef(p), type, id, 0, CQelString());

@@ -11,7 +11,7 @@ namespace {
 // Keys read from the file in one go; bounds the read-ahead buffer.
 const unsigned kKeysPerChunk = 4096;
 
-uint32_t Get32(const unsigned char* p) {
+uint32_t KeyFileGet32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
@@ -66,10 +66,10 @@ int CQelKeyFile::Open(const CQelString& name) {
     if (std::memcmp(header, "KEY ", 4) != 0 || std::memcmp(header + 4, "V1  ", 4) != 0) {
         return 0;
     }
-    m_nArchiveCount = Get32(header + 8);
-    m_nKeyCount = Get32(header + 12);
-    m_nArchiveTableOffset = Get32(header + 16);
-    m_nKeyTableOffset = Get32(header + 20);
+    m_nArchiveCount = KeyFileGet32(header + 8);
+    m_nKeyCount = KeyFileGet32(header + 12);
+    m_nArchiveTableOffset = KeyFileGet32(header + 16);
+    m_nKeyTableOffset = KeyFileGet32(header + 20);
     if (m_nArchiveCount == 0 && m_nKeyCount == 0) {
         return 0;
     }
@@ -100,7 +100,7 @@ int CQelKeyFile::GetArchive(unsigned i, unsigned& size, unsigned short& location
         return 0;
     }
     const unsigned char* entry = m_pBlock + i * kArchiveEntrySize;
-    uint32_t nameOffset = Get32(entry + 4);
+    uint32_t nameOffset = KeyFileGet32(entry + 4);
     if (nameOffset < m_nArchiveTableOffset || nameOffset >= m_nKeyTableOffset) {
         return 0;
     }
@@ -110,7 +110,7 @@ int CQelKeyFile::GetArchive(unsigned i, unsigned& size, unsigned short& location
     if (end == nullptr) {
         return 0;
     }
-    size = Get32(entry);
+    size = KeyFileGet32(entry);
     location = Get16(entry + 10);
     fileName = CQelString(text, static_cast<int>(static_cast<const char*>(end) - text));
     return 1;
@@ -139,7 +139,7 @@ int CQelKeyFile::ReadKey(unsigned char name[16], unsigned short& type, unsigned&
     const unsigned char* key = m_pKeys + m_nNextInChunk * kKeyEntrySize;
     std::memcpy(name, key, 16);
     type = Get16(key + 16);
-    id = Get32(key + 18);
+    id = KeyFileGet32(key + 18);
     ++m_nNextInChunk;
     ++m_nKeysRead;
     return 1;

@@ -8,7 +8,7 @@
 
 namespace {
 
-uint32_t Get32(const unsigned char* p) {
+uint32_t ResFileGet32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
@@ -67,9 +67,9 @@ int CQelResFile::ReadTable() {
     if (std::memcmp(header, "QIFF", 4) != 0 || std::memcmp(header + 4, "V1  ", 4) != 0) {
         return 0;
     }
-    m_nVariableCount = Get32(header + 8);
-    m_nFixedCount = Get32(header + 12);
-    m_nVariableTableOffset = Get32(header + 16);
+    m_nVariableCount = ResFileGet32(header + 8);
+    m_nFixedCount = ResFileGet32(header + 12);
+    m_nVariableTableOffset = ResFileGet32(header + 16);
     uint64_t tableBytes = uint64_t{m_nVariableCount} * kEntrySize;
     if (m_nVariableCount == 0 || m_nVariableTableOffset > 0x7FFFFFFFu ||
         m_nVariableTableOffset + tableBytes > fileSize) {
@@ -83,10 +83,10 @@ int CQelResFile::ReadTable() {
     for (uint32_t i = 0; ok && i < m_nVariableCount; ++i) {
         const unsigned char* p = bytes + i * kEntrySize;
         Entry& e = m_pVariableTable[i];
-        e.m_nID = Get32(p);
-        e.m_nOffset = Get32(p + 4);
-        e.m_nSize = Get32(p + 8);
-        e.m_nType = Get32(p + 12);
+        e.m_nID = ResFileGet32(p);
+        e.m_nOffset = ResFileGet32(p + 4);
+        e.m_nSize = ResFileGet32(p + 8);
+        e.m_nType = ResFileGet32(p + 12);
         ok = uint64_t{e.m_nOffset} + e.m_nSize <= fileSize;
     }
     delete[] bytes;

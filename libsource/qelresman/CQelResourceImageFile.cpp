@@ -13,7 +13,7 @@
 
 namespace {
 
-uint32_t Get32(const unsigned char* p) {
+uint32_t ResourceImageFileGet32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
@@ -67,8 +67,8 @@ int CQelResourceImageFile::OpenFile() {
     if (image == nullptr) {
         return 0;
     }
-    uint32_t count = Get32(image + 12);
-    uint32_t table = Get32(image + 16);
+    uint32_t count = ResourceImageFileGet32(image + 12);
+    uint32_t table = ResourceImageFileGet32(image + 16);
     if (uint64_t{table} + uint64_t{count} * kEntrySize > size) {
         delete[] image;
         return 0;
@@ -121,8 +121,8 @@ bool CQelResourceImageFile::FindEntry(uint32_t id, uint32_t& offset, uint32_t& s
         return false;
     }
     const unsigned char* e = m_pImage + m_nTableOffset + index * kEntrySize;
-    offset = Get32(e + 24);
-    size = Get32(e + 28);
+    offset = ResourceImageFileGet32(e + 24);
+    size = ResourceImageFileGet32(e + 28);
     return uint64_t{offset} + size <= m_nSize;
 }
 
@@ -162,8 +162,9 @@ int CQelResourceImageFile::AddResourceImageContents(CQelKeyTable* table) {
     uint32_t source = 0x40000000u | ((table->m_nTableId << 20) & 0x3FF00000u);
     for (uint32_t i = 0; i < image->m_nEntryCount; ++i) {
         const unsigned char* e = image->m_pImage + image->m_nTableOffset + i * kEntrySize;
-        uint32_t id = source | (Get32(e + 20) & 0xFFFFF);
-        table->AddKey(CResRef(e), static_cast<unsigned short>(Get32(e + 16)), id, 0, CQelString());
+        uint32_t id = source | (ResourceImageFileGet32(e + 20) & 0xFFFFF);
+        table->AddKey(CResRef(e), static_cast<unsigned short>(ResourceImageFileGet32(e + 16)), id, 0,
+                      CQelString());
     }
     table->m_ppArchives = new CQelPackedFile* [1] { image };
     table->m_nArchiveCount = 1;

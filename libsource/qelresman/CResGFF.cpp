@@ -12,7 +12,7 @@
 const char CResGFF::VERSION[5] = "V3.2";
 
 namespace {
-constexpr uint32_t kHeaderSize = 56;
+constexpr uint32_t kResGFFHeaderSize = 56;
 constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint32_t kLabelSize = 16;
 constexpr uint32_t kRecordSize = 12;
@@ -372,7 +372,7 @@ int CResGFF::LoadData(const uint8_t* data, uint32_t size) {
     FreeOwned();
     m_bResourceMode = 0;
     m_bLoaded = 0;
-    if (data == nullptr || size < kHeaderSize) {
+    if (data == nullptr || size < kResGFFHeaderSize) {
         return 0;
     }
     CResGFFHeader h;

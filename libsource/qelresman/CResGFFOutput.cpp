@@ -6,8 +6,8 @@
 #include "CResGFFBytes.h"
 
 namespace {
-constexpr uint32_t kHeaderSize = 56;
-constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kResGFFOutputHeaderSize = 56;
+constexpr uint32_t kResGFFOutputNone = 0xFFFFFFFFu;
 }  // namespace
 
 void CResGFF::Pack(uint32_t percentThreshold, uint32_t byteThreshold) {
@@ -56,7 +56,7 @@ void CResGFF::PackFieldIndices() {
             st.m_nDataOrDataOffset = next;
             next += static_cast<uint32_t>(length);
         } else {
-            st.m_nDataOrDataOffset = kNone;
+            st.m_nDataOrDataOffset = kResGFFOutputNone;
             st.m_nFieldCount = 0;
         }
     }
@@ -82,13 +82,14 @@ void CResGFF::PackListIndices() {
             continue;
         }
         uint64_t offset = field.m_nDataOrDataOffset;
-        uint64_t length = offset + 4 <= used ? 4 + 4ull * GffGet32(m_pListIndices + offset) : kNone;
+        uint64_t length =
+            offset + 4 <= used ? 4 + 4ull * GffGet32(m_pListIndices + offset) : kResGFFOutputNone;
         if (offset + length <= used && next + length <= capacity) {
             std::memcpy(fresh + next, m_pListIndices + offset, length);
             field.m_nDataOrDataOffset = next;
             next += static_cast<uint32_t>(length);
         } else {
-            field.m_nDataOrDataOffset = kNone;
+            field.m_nDataOrDataOffset = kResGFFOutputNone;
         }
     }
     delete[] m_pListIndices;
@@ -102,16 +103,16 @@ uint32_t CResGFF::GetTotalSize() const {
         return 0;
     }
     const CResGFFHeader& h = *m_pHeader;
-    uint64_t total = kHeaderSize + 12ull * h.m_nStructCount + 12ull * h.m_nFieldCount +
+    uint64_t total = kResGFFOutputHeaderSize + 12ull * h.m_nStructCount + 12ull * h.m_nFieldCount +
                      16ull * h.m_nLabelCount + h.m_nFieldDataCount + h.m_nFieldIndicesCount +
                      h.m_nListIndicesCount;
-    return total > kNone ? kNone : static_cast<uint32_t>(total);
+    return total > kResGFFOutputNone ? kResGFFOutputNone : static_cast<uint32_t>(total);
 }
 
 // The blocks follow the header in this order with no padding.
 void CResGFF::AssignOffsets(uint32_t& totalSize) {
     CResGFFHeader& h = *m_pHeader;
-    h.m_nStructOffset = kHeaderSize;
+    h.m_nStructOffset = kResGFFOutputHeaderSize;
     h.m_nFieldOffset = h.m_nStructOffset + 12 * h.m_nStructCount;
     h.m_nLabelOffset = h.m_nFieldOffset + 12 * h.m_nFieldCount;
     h.m_nFieldDataOffset = h.m_nLabelOffset + 16 * h.m_nLabelCount;
@@ -122,7 +123,7 @@ void CResGFF::AssignOffsets(uint32_t& totalSize) {
 
 int CResGFF::EmitFile(void* context, int (*put)(void*, const uint8_t*, uint32_t)) {
     const CResGFFHeader& h = *m_pHeader;
-    uint8_t header[kHeaderSize];
+    uint8_t header[kResGFFOutputHeaderSize];
     std::memcpy(header, h.m_pFileType, 4);
     std::memcpy(header + 4, h.m_pFileVersion, 4);
     const uint32_t words[12] = {h.m_nStructOffset,      h.m_nStructCount,       h.m_nFieldOffset,
@@ -132,7 +133,7 @@ int CResGFF::EmitFile(void* context, int (*put)(void*, const uint8_t*, uint32_t)
     for (int i = 0; i < 12; ++i) {
         GffPut32(header + 8 + 4 * i, words[i]);
     }
-    if (!put(context, header, kHeaderSize)) {
+    if (!put(context, header, kResGFFOutputHeaderSize)) {
         return 0;
     }
     std::vector<uint8_t> records(12ull *

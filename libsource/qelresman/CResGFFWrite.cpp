@@ -7,7 +7,7 @@
 #include "CResGFFBytes.h"
 
 namespace {
-constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kResGFFWriteNone = 0xFFFFFFFFu;
 }
 
 int CResGFF::WriteSmall(const CResStruct* s, const char* label, uint32_t type, uint32_t value) {
@@ -32,7 +32,7 @@ uint8_t* CResGFF::AddFieldData(const CResStruct* s, const char* label, uint32_t 
     if (field == nullptr) {
         return nullptr;
     }
-    uint8_t* data = AddDataField(kNone, 0, length);
+    uint8_t* data = AddDataField(kResGFFWriteNone, 0, length);
     if (data == nullptr) {
         return nullptr;
     }
@@ -98,7 +98,7 @@ int CResGFF::WriteFieldCQelLocString(const CResStruct* s, const CQelLocString& v
     for (uint32_t i = 0; i < count; ++i) {
         total += 8ull + static_cast<uint32_t>(value.GetStringLength(i));
     }
-    if (total + 4 > kNone / 2) {
+    if (total + 4 > kResGFFWriteNone / 2) {
         return 0;
     }
     uint8_t* data = AddFieldData(s, label, CRESGFF_FIELD_CQELLOCSTRING, static_cast<uint32_t>(total + 4));
@@ -172,7 +172,7 @@ int CResGFF::AddStructToStruct(CResStruct* out, const CResStruct* parent, const 
     }
     // The new struct moves the struct array, not the field array.
     uint32_t index = AddStruct(structType);
-    if (index == kNone) {
+    if (index == kResGFFWriteNone) {
         return 0;
     }
     field->m_nDataOrDataOffset = index;
@@ -188,7 +188,7 @@ int CResGFF::AddList(CResList* out, const CResStruct* parent, const char* label)
     if (field == nullptr) {
         return 0;
     }
-    uint8_t* entry = AddDataLayoutList(kNone, 0, 4);
+    uint8_t* entry = AddDataLayoutList(kResGFFWriteNone, 0, 4);
     if (entry == nullptr) {
         return 0;
     }
@@ -221,7 +221,7 @@ int CResGFF::AddListElement(CResStruct* out, const CResList* list, uint32_t stru
     }
     field->m_nDataOrDataOffset = static_cast<uint32_t>(grown - m_pListIndices);
     uint32_t index = AddStruct(structType);
-    if (index == kNone) {
+    if (index == kResGFFWriteNone) {
         return 0;
     }
     // AddStruct does not move the list-index block.

@@ -11,7 +11,7 @@ constexpr uint64_t kMaxPixelBytes = 1ull << 30;
 // 128 times; a copy packet yields less than it takes.
 constexpr uint64_t kMaxExpansion = 64;
 // Spare bytes after the pixels, as the raw form has.
-constexpr size_t kTrailingRoom = 14;
+constexpr size_t kResPLTTrailingRoom = 14;
 }  // namespace
 
 CResPLT::CResPLT()
@@ -73,10 +73,10 @@ int CResPLT::ReadRLEPLT() {
     // cleared.
     if (bytes == 0 || bytes > kMaxPixelBytes || bytes > kMaxExpansion * m_nRawLength)
         return 0;
-    uint8_t* decoded = new (std::nothrow) uint8_t[bytes + kTrailingRoom];
+    uint8_t* decoded = new (std::nothrow) uint8_t[bytes + kResPLTTrailingRoom];
     if (decoded == nullptr)
         return 0;
-    std::memset(decoded + bytes, 0, kTrailingRoom);
+    std::memset(decoded + bytes, 0, kResPLTTrailingRoom);
     if (DecodeRLE(m_pHeader + kHeaderSize, m_nRawLength, decoded, bytes) == 0) {
         delete[] decoded;
         return 0;

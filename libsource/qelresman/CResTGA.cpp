@@ -6,16 +6,16 @@
 
 namespace {
 
-const uint32_t kHeaderSize = 18;
+const uint32_t kResTGAHeaderSize = 18;
 // Spare bytes after a decoded pixel buffer, as after every data buffer.
-const uint32_t kTrailingRoom = 14;
+const uint32_t kResTGATrailingRoom = 14;
 // A run-length packet of at least two bytes yields at most 128 pixels, so a
 // full image never holds more than 128 decoded bytes per encoded byte.
-const uint64_t kMaxExpansion = 128;
+const uint64_t kResTGAMaxExpansion = 128;
 // The pixel size is a 32-bit count that includes the spare bytes' room.
-const uint64_t kMaxDecoded = 0xFFFFFFFFu - kTrailingRoom;
+const uint64_t kMaxDecoded = 0xFFFFFFFFu - kResTGATrailingRoom;
 
-uint16_t Get16(const uint8_t* p) {
+uint16_t ResTGAGet16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
@@ -58,8 +58,8 @@ int CResTGA::GetTGAAttrib(int& width, int& height, int& depth) const {
     if (m_pHeader == nullptr) {
         return 0;
     }
-    width = Get16(m_pHeader + 12);
-    height = Get16(m_pHeader + 14);
+    width = ResTGAGet16(m_pHeader + 12);
+    height = ResTGAGet16(m_pHeader + 14);
     depth = m_pHeader[16];
     return 1;
 }
@@ -82,29 +82,29 @@ int CResTGA::TakeRawPixels(uint8_t* pixels, uint32_t size, uint64_t needed) {
         m_pPixels = pixels;
         return 1;
     }
-    m_pPixels = new (std::nothrow) uint8_t[static_cast<size_t>(size) + kTrailingRoom];
+    m_pPixels = new (std::nothrow) uint8_t[static_cast<size_t>(size) + kResTGATrailingRoom];
     if (m_pPixels == nullptr) {
         return 0;
     }
     m_bOwnsPixels = 1;
     std::memcpy(m_pPixels, pixels, size);
-    std::memset(m_pPixels + size, 0, kTrailingRoom);
+    std::memset(m_pPixels + size, 0, kResTGATrailingRoom);
     return 1;
 }
 
 // Decodes needed bytes of unit-byte pixels from packets into a buffer of this
 // object; a packet is cut at that size. 0 when the input runs out first.
 int CResTGA::TakeRunLengthPixels(const uint8_t* in, uint32_t inSize, uint64_t needed, uint32_t unit) {
-    if (needed > kMaxExpansion * inSize || needed > kMaxDecoded) {
+    if (needed > kResTGAMaxExpansion * inSize || needed > kMaxDecoded) {
         return 0;
     }
     m_nPixelSize = static_cast<uint32_t>(needed);
-    m_pPixels = new (std::nothrow) uint8_t[static_cast<size_t>(needed) + kTrailingRoom];
+    m_pPixels = new (std::nothrow) uint8_t[static_cast<size_t>(needed) + kResTGATrailingRoom];
     if (m_pPixels == nullptr) {
         return 0;
     }
     m_bOwnsPixels = 1;
-    std::memset(m_pPixels + needed, 0, kTrailingRoom);
+    std::memset(m_pPixels + needed, 0, kResTGATrailingRoom);
     uint64_t pos = 0;
     uint32_t done = 0;
     while (done < m_nPixelSize) {
@@ -147,21 +147,21 @@ int CResTGA::OnResourceServiced() {
         return 0;
     }
     uint8_t* base = static_cast<uint8_t*>(m_pResource);
-    if (m_nSize < kHeaderSize) {
+    if (m_nSize < kResTGAHeaderSize) {
         return 0;
     }
     uint32_t idLength = base[0];
     uint32_t type = base[2];
-    uint64_t mapBytes = static_cast<uint64_t>(Get16(base + 5)) * (base[7] / 8);
-    uint64_t pixelCount = static_cast<uint64_t>(Get16(base + 12)) * Get16(base + 14);
+    uint64_t mapBytes = static_cast<uint64_t>(ResTGAGet16(base + 5)) * (base[7] / 8);
+    uint64_t pixelCount = static_cast<uint64_t>(ResTGAGet16(base + 12)) * ResTGAGet16(base + 14);
     uint32_t pixelBytes = base[16] / 8;
-    uint64_t start = kHeaderSize + idLength + mapBytes;
+    uint64_t start = kResTGAHeaderSize + idLength + mapBytes;
     if (start > m_nSize) {
         return 0;
     }
     uint32_t rest = m_nSize - static_cast<uint32_t>(start);
     m_pHeader = base;
-    m_pData = base + kHeaderSize + idLength;
+    m_pData = base + kResTGAHeaderSize + idLength;
     uint64_t needed = pixelCount * pixelBytes;
     switch (type) {
         case 1:

@@ -4,11 +4,11 @@
 
 namespace {
 
-uint16_t Get16(const uint8_t* p) {
+uint16_t ResTPCGet16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
-uint32_t Get32(const uint8_t* p) {
+uint32_t ResTPCGet32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
@@ -76,9 +76,9 @@ int CResTPC::GetTPCAttrib(int& width, int& height, int& encoding, uint32_t& data
     if (m_pHeader == nullptr) {
         return 0;
     }
-    width = Get16(m_pHeader + 8);
-    height = Get16(m_pHeader + 10);
-    uint32_t bits = Get32(m_pHeader + 4);
+    width = ResTPCGet16(m_pHeader + 8);
+    height = ResTPCGet16(m_pHeader + 10);
+    uint32_t bits = ResTPCGet32(m_pHeader + 4);
     std::memcpy(&attrib, &bits, sizeof(attrib));
     mipCount = m_pHeader[13];
     dataSize = m_nDataSize;
@@ -109,10 +109,11 @@ int CResTPC::OnResourceServiced() {
         return 0;
     }
     const uint8_t* base = static_cast<const uint8_t*>(m_pResource);
-    uint32_t dataSize = Get32(base);
+    uint32_t dataSize = ResTPCGet32(base);
     uint8_t code = base[12];
     uint32_t bytesPerPixel = (code & 1) ? 1 : (code & 2) ? 3 : 4;
-    uint64_t total = MipDataSize(dataSize, Get16(base + 8), Get16(base + 10), bytesPerPixel, base[13]);
+    uint64_t total =
+        MipDataSize(dataSize, ResTPCGet16(base + 8), ResTPCGet16(base + 10), bytesPerPixel, base[13]);
     // Mip levels said to reach past the end of the resource: refused.
     if (total > m_nSize - kHeaderSize) {
         return 0;

@@ -12,7 +12,7 @@ namespace {
 
 const unsigned short kTalkTableResType = 2018;
 
-uint32_t ReadU32(const unsigned char* p) {
+uint32_t TlkFileReadU32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
@@ -51,9 +51,9 @@ int CTlkFile::Open(const CQelString& name) {
     }
     std::memcpy(m_sFileType, header, 4);
     std::memcpy(m_sFileVersion, header + 4, 4);
-    m_nLanguageID = ReadU32(header + 8);
-    m_nStringCount = ReadU32(header + 12);
-    m_nStringEntriesOffset = ReadU32(header + 16);
+    m_nLanguageID = TlkFileReadU32(header + 8);
+    m_nStringCount = TlkFileReadU32(header + 12);
+    m_nStringEntriesOffset = TlkFileReadU32(header + 16);
     m_nFileSize = size;
     m_nEntrySize = std::memcmp(m_sFileVersion, TLK_FILE_VERSION, 4) == 0 ? 40 : 36;
     uint32_t fits = (size - kHeaderSize) / m_nEntrySize;

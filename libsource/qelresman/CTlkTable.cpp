@@ -24,9 +24,9 @@ const uint32_t kFlagSound = 0x2;
 const uint32_t kFlagSoundLength = 0x4;
 const uint32_t kFlagPassOver = 0x8000;
 // Files are positioned with a signed 32-bit offset.
-const uint64_t kMaxSeek = 0x7FFFFFFFu;
+const uint64_t kTlkTableMaxSeek = 0x7FFFFFFFu;
 
-uint32_t ReadU32(const unsigned char* p) {
+uint32_t TlkTableReadU32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
@@ -188,18 +188,18 @@ int CTlkTable::FetchFromFile(CTlkFile* file, uint32_t index, STR_RES& result, in
     }
     unsigned char entry[40] = {};
     uint64_t start = CTlkFile::kHeaderSize + static_cast<uint64_t>(index) * file->m_nEntrySize;
-    const unsigned char* stored = start > kMaxSeek ? nullptr : file->Bytes(start, file->m_nEntrySize);
+    const unsigned char* stored = start > kTlkTableMaxSeek ? nullptr : file->Bytes(start, file->m_nEntrySize);
     if (stored == nullptr) {
         return -1;
     }
     std::memcpy(entry, stored, file->m_nEntrySize);
-    uint32_t flags = ReadU32(entry);
+    uint32_t flags = TlkTableReadU32(entry);
     if (flags & kFlagPassOver) {
         return -1;
     }
     float length = 0.0f;
     if (flags & kFlagSoundLength) {
-        uint32_t bits = ReadU32(entry + 36);
+        uint32_t bits = TlkTableReadU32(entry + 36);
         std::memcpy(&length, &bits, sizeof(length));
     }
     result.fSoundLength = length;
@@ -207,20 +207,20 @@ int CTlkTable::FetchFromFile(CTlkFile* file, uint32_t index, STR_RES& result, in
     if (!(flags & kFlagText)) {
         return 1;
     }
-    uint64_t textStart = static_cast<uint64_t>(file->m_nStringEntriesOffset) + ReadU32(entry + 28);
+    uint64_t textStart = static_cast<uint64_t>(file->m_nStringEntriesOffset) + TlkTableReadU32(entry + 28);
     if (textStart > file->m_nFileSize) {
         result.szText.Format("%u", index);
         result.sSound = CResRef();
         return 0;
     }
-    if (textStart > kMaxSeek) {
+    if (textStart > kTlkTableMaxSeek) {
         result.szText = "";
         result.sSound = CResRef();
         return 0;
     }
     // A length past the end of the file is cut at the end of the file; the
     // text ends at its first zero byte.
-    uint32_t textLength = std::min<uint64_t>(ReadU32(entry + 32), file->m_nFileSize - textStart);
+    uint32_t textLength = std::min<uint64_t>(TlkTableReadU32(entry + 32), file->m_nFileSize - textStart);
     result.szText = "";
     if (textLength != 0) {
         const char* text = reinterpret_cast<const char*>(file->Bytes(textStart, textLength));

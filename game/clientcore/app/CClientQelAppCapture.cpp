@@ -14,6 +14,7 @@
 #include "CPlayBackEventNode.h"
 #include "CQVCCreature.h"
 #include "CQVCModule.h"
+#include "CQVSObject.h"
 #include "CGuiInGame.h"
 #include "CQelBase.h"
 #include "CQelBaseResTypes.h"

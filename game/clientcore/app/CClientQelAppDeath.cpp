@@ -29,14 +29,14 @@
 
 namespace {
 
-constexpr uint64_t kNoObject = 0x7F000000;
+constexpr uint64_t kDeathNoObject = 0x7F000000;
 constexpr uint32_t kActionFollowLeader = 61;
 constexpr float kDeathFadeDelay = 12.0f;
 constexpr float kDeathFadeDuration = 1.0f;
 constexpr float kHurryFadeDuration = 0.5f;
 const char kSoloScript[] = "k_sup_solo";
 
-CServerQelAppInternal* ServerInternal() {
+CServerQelAppInternal* DeathServerInternal() {
     return CServerQelAppInternal::s_pInternal;
 }
 
@@ -89,7 +89,7 @@ void CClientQelAppInternal::ChangeCharacter(int slot, int playSound) {
         m_pParty->ResetAllFollowData(leader->m_vPosition, HeadingDegrees(leader->m_vOrientation), 1);
     if (CQVSCreature* twin = leader != nullptr ? leader->GetServerCreature() : nullptr) {
         if (twin->m_pPartyFollowInfo != nullptr)
-            twin->m_pPartyFollowInfo->m_oidFollowObject = kNoObject;
+            twin->m_pPartyFollowInfo->m_oidFollowObject = kDeathNoObject;
         twin->RemoveAction(kActionFollowLeader);
         if (IsCreatureDown(leader))
             playSound = 0;
@@ -106,7 +106,7 @@ void CClientQelAppInternal::ChangeCharacter(int slot, int playSound) {
 int CClientQelAppInternal::ChangeCharacterToNextLivingPartyMember(int, int playSound, uint8_t count) {
     if (count == 0)
         return 1;
-    CServerQelAppInternal* server = ServerInternal();
+    CServerQelAppInternal* server = DeathServerInternal();
     if (server == nullptr || m_pParty == nullptr)
         return 0;
     const uint64_t playerServerId = m_oidPlayerCreature & ~uint64_t(0x80000000u);
@@ -123,7 +123,7 @@ int CClientQelAppInternal::ChangeCharacterToNextLivingPartyMember(int, int playS
     int found = 0;
     while (found != count && tries > 0) {
         ChangeCharacter(-2, 0);
-        if (m_pParty->GetCharacter(0) == kNoObject || IsCreatureDown(PartyCreature(0)))
+        if (m_pParty->GetCharacter(0) == kDeathNoObject || IsCreatureDown(PartyCreature(0)))
             --tries;
         else
             ++found;
@@ -136,13 +136,13 @@ int CClientQelAppInternal::ChangeCharacterToNextLivingPartyMember(int, int playS
 }
 
 int CClientQelAppInternal::CrownFutureLeader() {
-    if (m_oidFutureLeader == kNoObject)
+    if (m_oidFutureLeader == kDeathNoObject)
         return 0;
-    CServerQelAppInternal* server = ServerInternal();
+    CServerQelAppInternal* server = DeathServerInternal();
     const uint64_t serverId = m_oidFutureLeader & ~uint64_t(0x80000000u);
     CQVSCreature* future = server != nullptr ? server->GetCreatureByGameObjectID(serverId) : nullptr;
     if (future == nullptr) {
-        m_oidFutureLeader = kNoObject;
+        m_oidFutureLeader = kDeathNoObject;
         return 0;
     }
     const uint64_t playerBefore = m_oidPlayerCreature;
@@ -166,22 +166,22 @@ int CClientQelAppInternal::CrownFutureLeader() {
     }
     if (m_pPlayerControl != nullptr)
         m_pPlayerControl->SetPlayer(m_oidFutureLeader);
-    m_oidFutureLeader = kNoObject;
+    m_oidFutureLeader = kDeathNoObject;
     return 1;
 }
 
 void CClientQelAppInternal::TogglePartyFollow() {
-    CServerQelAppInternal* server = ServerInternal();
+    CServerQelAppInternal* server = DeathServerInternal();
     if (server != nullptr)
         server->m_cPartyTable.SetSoloMode(server->m_cPartyTable.m_bSoloMode ? 0 : 1, 1);
     if (g_pVirtualMachine != nullptr)
-        g_pVirtualMachine->RunScript(CQelString(kSoloScript), kNoObject, 1);
+        g_pVirtualMachine->RunScript(CQelString(kSoloScript), kDeathNoObject, 1);
 }
 
 void CClientQelAppInternal::SetLastPartyMemberTempKilled(uint64_t serverId) {
-    if (serverId == kNoObject)
+    if (serverId == kDeathNoObject)
         return;
-    CServerQelAppInternal* server = ServerInternal();
+    CServerQelAppInternal* server = DeathServerInternal();
     CQVSCreature* creature = server != nullptr ? server->GetCreatureByGameObjectID(serverId) : nullptr;
     if (creature != nullptr && creature->m_bPartyMember)
         m_oidLastPartyMemberTempKilled = ServerToClientObjectId(serverId);

@@ -37,7 +37,7 @@
 
 namespace {
 
-constexpr uint64_t kNoObject = 0x7F000000;
+constexpr uint64_t kFrameNoObject = 0x7F000000;
 constexpr float kStatusSummaryDelay = 0.25f;
 constexpr float kSlowGameSpeed = 0.25f;
 constexpr int32_t kLoadStageInput = 4;
@@ -176,7 +176,7 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     // window are there (a mini-game shows without the window).
     bool areaShown = false;
     const bool crowning = m_bAreaNotReady && m_pModule != nullptr && GetPlayerCreature() != nullptr &&
-                          m_pModule->GetMiniGame() == nullptr && m_oidFutureLeader != kNoObject;
+                          m_pModule->GetMiniGame() == nullptr && m_oidFutureLeader != kFrameNoObject;
     if (crowning) {
         // The leader chosen for the new area takes over first; the area
         // shows in a later frame.
@@ -235,9 +235,9 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         if (miniGame && m_nInputClass == 1 && player != nullptr) {
             player->AttachToScene(nullptr);
             m_oidDetachedPlayerCreature = m_oidPlayerCreature;
-            m_oidPlayerCreature = kNoObject;
+            m_oidPlayerCreature = kFrameNoObject;
             if (m_pParty != nullptr)
-                m_pParty->AddCharacter(kNoObject);
+                m_pParty->AddCharacter(kFrameNoObject);
         }
         areaShown = true;
     }
@@ -336,8 +336,8 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     const int dialog = m_pInGameGui != nullptr ? m_pInGameGui->GetGlobalDialogState() : 0;
     if (m_pModule != nullptr && m_pModule->m_pArea != nullptr) {
         CQVCArea* area = m_pModule->m_pArea;
-        const uint64_t leaderId = m_pParty != nullptr ? m_pParty->GetCharacter(0) : kNoObject;
-        CGameObject* leader = leaderId != kNoObject ? GetTypedObject(leaderId, 5) : nullptr;
+        const uint64_t leaderId = m_pParty != nullptr ? m_pParty->GetCharacter(0) : kFrameNoObject;
+        CGameObject* leader = leaderId != kFrameNoObject ? GetTypedObject(leaderId, 5) : nullptr;
         // During a conversation the scene centres in front of its camera.
         if (area->m_pScene != nullptr && leader != nullptr)
             area->m_pScene->SetSceneFocus(dialog != 0 ? m_pInGameGui->GetDialogCameraPosition(1)
@@ -474,8 +474,8 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
             m_pInGameGui->ShowTutorialWindow(m_nPendingTutorialWindow, m_oidPendingTutorialFirst,
                                              m_oidPendingTutorialSecond, static_cast<int>(m_nPendingTutorialValue));
         m_nPendingTutorialWindow = kNoPendingReason;
-        m_oidPendingTutorialFirst = kNoObject;
-        m_oidPendingTutorialSecond = kNoObject;
+        m_oidPendingTutorialFirst = kFrameNoObject;
+        m_oidPendingTutorialSecond = kFrameNoObject;
         m_nPendingTutorialValue = 0;
     }
     return 0;

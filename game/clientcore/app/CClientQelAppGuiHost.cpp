@@ -1,4 +1,5 @@
 #include "C2DA.h"
+#include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
 #include "CQVGuiHostCalls.h"

@@ -46,7 +46,7 @@ float g_fMouseSensitivity = 20.0f;
 
 namespace {
 
-constexpr uint64_t kNoObject = 0x7F000000;
+constexpr uint64_t kInputNoObject = 0x7F000000;
 constexpr int kMaxHitChecks = 8;
 constexpr float kHoverRange = 10.0f;
 constexpr float kHostileHoverRange = 30.0f;
@@ -172,8 +172,8 @@ void CClientQelAppInternal::UpdateMouseOver(int rotating) {
     COzmCamera* camera = m_pModule != nullptr ? m_pModule->Camera() : nullptr;
     if (m_pModule == nullptr || camera == nullptr || rotating) {
         if (m_pInGameGui != nullptr) {
-            HandleMouseOver(kNoObject, Vector(), 0);
-            m_pInGameGui->SetHoverTarget(kNoObject);
+            HandleMouseOver(kInputNoObject, Vector(), 0);
+            m_pInGameGui->SetHoverTarget(kInputNoObject);
         }
     } else if (underMouse != nullptr && m_pInGameGui != nullptr &&
                m_pInGameGui->IsTargetActionMenuControl(underMouse)) {
@@ -190,7 +190,7 @@ void CClientQelAppInternal::UpdateMouseOver(int rotating) {
             const int shown = InHoverRange(hover, player) &&
                               OnPlayerSide(hover, player, cameraPosition) && underMouse == nullptr;
             if (m_pInGameGui != nullptr)
-                m_pInGameGui->SetHoverTarget(shown ? hover->m_idSelf : kNoObject);
+                m_pInGameGui->SetHoverTarget(shown ? hover->m_idSelf : kInputNoObject);
             HandleMouseOver(hover->m_idSelf, hit, 0);
         } else if (area != nullptr && m_pModule->GetMiniGame() == nullptr && player != nullptr) {
             CQVCObject* best = nullptr;
@@ -212,18 +212,18 @@ void CClientQelAppInternal::UpdateMouseOver(int rotating) {
                     bestDistance = d;
                 }
             }
-            uint64_t shown = kNoObject;
+            uint64_t shown = kInputNoObject;
             if (best != nullptr && underMouse == nullptr &&
                 (best->m_idSelf != m_oidLastTarget ||
                  (m_pInGameGui != nullptr && m_pInGameGui->GetTargetActionCount() > 0)))
                 shown = best->m_idSelf;
             if (m_pInGameGui != nullptr)
                 m_pInGameGui->SetHoverTarget(shown);
-            HandleMouseOver(best != nullptr ? best->m_idSelf : kNoObject, hit, 0);
+            HandleMouseOver(best != nullptr ? best->m_idSelf : kInputNoObject, hit, 0);
         } else {
-            HandleMouseOver(kNoObject, hit, 0);
+            HandleMouseOver(kInputNoObject, hit, 0);
             if (m_pInGameGui != nullptr)
-                m_pInGameGui->SetHoverTarget(kNoObject);
+                m_pInGameGui->SetHoverTarget(kInputNoObject);
         }
     }
 }
@@ -372,7 +372,7 @@ void CClientQelAppInternal::ProcessInput(float dt) {
                     } else if (control->GetCurSpeed() > 0.25f) {
                         controlled->ClearAllActions();
                         controlled->AbortFireForgetAnimation(0);
-                        controlled->SetLockOrientationToObject(kNoObject, 0);
+                        controlled->SetLockOrientationToObject(kInputNoObject, 0);
                         controlled->SetEngagedState(0);
                         if (follow != nullptr)
                             follow->ClearCombatCamera();
@@ -396,12 +396,12 @@ void CClientQelAppInternal::ProcessInput(float dt) {
                 }
             }
             // Walking away from the last target lets it go.
-            if (!m_bCombatMode && m_fPendingAutoPauseCountdown <= 0.0f && m_oidLastTarget != kNoObject &&
+            if (!m_bCombatMode && m_fPendingAutoPauseCountdown <= 0.0f && m_oidLastTarget != kInputNoObject &&
                 speed >= 0.25f) {
                 m_fLastTargetExpiry += dt;
                 if (m_fLastTargetExpiry >= 0.5f) {
                     m_fLastTargetExpiry = 0.0f;
-                    m_oidLastTarget = kNoObject;
+                    m_oidLastTarget = kInputNoObject;
                 }
             } else {
                 m_fLastTargetExpiry = 0.0f;
@@ -507,7 +507,7 @@ CQVCObject* CClientQelAppInternal::HitCheckUnderMouse(Vector* hit) {
             return door->m_bStatic || animation == 10050 || animation == 10051 ? nullptr : door;
         }
         if (CQVCCreature* creature = object->AsQVCCreature()) {
-            if (creature->m_oidCorpse != kNoObject)
+            if (creature->m_oidCorpse != kInputNoObject)
                 return ClientObjectOf(m_pGameObjectArray, creature->m_oidCorpse);
             CQVSCreature* server = creature->GetServerCreature();
             const int down = server == nullptr || server->GetDead() ||
@@ -519,7 +519,7 @@ CQVCObject* CClientQelAppInternal::HitCheckUnderMouse(Vector* hit) {
             return creature;
         }
         if (CQVCItem* item = object->AsQVCItem()) {
-            if (item->GetEquippedBy() != kNoObject)
+            if (item->GetEquippedBy() != kInputNoObject)
                 return ClientObjectOf(m_pGameObjectArray, item->GetEquippedBy());
             return item;
         }

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr uint64_t kNoObject = 0x7F000000;
+constexpr uint64_t kInputEventsNoObject = 0x7F000000;
 constexpr int kGuiSoundClick = 6;
 constexpr uint32_t kQuickLoadCoolDownMs = 1000;
 constexpr int kEventQuickLoad = 263;
@@ -41,10 +41,10 @@ void CClientQelAppInternal::SetInputClass(int inputClass, int flag) {
     switch (inputClass) {
         case 0: {
             CServerQelApp* server = Server();
-            if (m_oidPendingPlayerCreature != kNoObject && server != nullptr &&
-                server->GetPlayerCreatureId() != kNoObject) {
+            if (m_oidPendingPlayerCreature != kInputEventsNoObject && server != nullptr &&
+                server->GetPlayerCreatureId() != kInputEventsNoObject) {
                 SetPlayerCreature(ServerToClientObjectId(server->GetPlayerCreatureId()));
-                m_oidPendingPlayerCreature = kNoObject;
+                m_oidPendingPlayerCreature = kInputEventsNoObject;
             }
             CQVCCreature* player = GetPlayerCreature();
             if (player != nullptr)
@@ -67,7 +67,7 @@ void CClientQelAppInternal::SetInputClass(int inputClass, int flag) {
                 return;
             }
             if (m_pInGameGui != nullptr)
-                m_pInGameGui->SetMainInterfaceTarget(kNoObject, 0);
+                m_pInGameGui->SetMainInterfaceTarget(kInputEventsNoObject, 0);
             HideMouse(1);
             if (m_pInGameGui != nullptr)
                 m_pInGameGui->SetQVGuiStatus(2, 0);
@@ -86,7 +86,7 @@ void CClientQelAppInternal::SetInputClass(int inputClass, int flag) {
             break;
         case 3:
             if (m_pInGameGui != nullptr)
-                m_pInGameGui->SetMainInterfaceTarget(kNoObject, 0);
+                m_pInGameGui->SetMainInterfaceTarget(kInputEventsNoObject, 0);
             break;
         default:
             break;
@@ -227,7 +227,7 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
                     }
                 } else if (m_nInputClass == 0 && gui->ShowQVInGameGui(7)) {
                     SetInputClass(2, 1);
-                    gui->ShowTutorialWindow(7, kNoObject, kNoObject, 0);
+                    gui->ShowTutorialWindow(7, kInputEventsNoObject, kInputEventsNoObject, 0);
                     return 0;
                 }
             }
@@ -366,7 +366,7 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
             }
             return 0;
         case 239:
-            if (pressed && m_oidLastTarget != kNoObject) {
+            if (pressed && m_oidLastTarget != kInputEventsNoObject) {
                 GetDefaultActions();
                 if (m_aDefaultActions.m_nCount > 0) {
                     CQVGuiInterfaceAction& action = m_aDefaultActions[0];

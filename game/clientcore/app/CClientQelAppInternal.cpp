@@ -195,6 +195,7 @@ void CClientQelAppInternal::StartObjectServices() {
     s.GetPauseTimer = [] { return s_pObjectServicesOwner->m_pPauseTimer; };
     s.GetAnimationTimer = [] { return s_pObjectServicesOwner->m_pAnimationTimer; };
     s.GetInGameGui = [] { return s_pObjectServicesOwner->m_pInGameGui; };
+    CGuiInGame::InstallObjectCalls();
     s.GetClientAIMaster = [] { return s_pObjectServicesOwner->m_pClientAIMaster; };
     s.GetModule = [] { return s_pObjectServicesOwner->m_pModule; };
     s.RemoveObjectFromHitcheckIgnoreList = [](uint64_t id) {
@@ -638,6 +639,7 @@ void CClientQelAppInternal::StopObjectServices() {
         s.GetPauseTimer = nullptr;
         s.GetAnimationTimer = nullptr;
         s.GetInGameGui = nullptr;
+        CGuiInGame::RemoveObjectCalls();
         s.GetClientAIMaster = nullptr;
         s.GetModule = nullptr;
         s.RemoveObjectFromHitcheckIgnoreList = nullptr;

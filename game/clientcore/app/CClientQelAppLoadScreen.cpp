@@ -41,7 +41,7 @@ const char kNoSongModule[] = "950QYN";
 const char kSongsSection[] = "Game Options";
 const char kSongsKey[] = "UnlockedPlanetSongs";
 
-uint32_t NowMs() {
+uint32_t LoadScreenNowMs() {
     return g_pQelBase != nullptr && g_pQelBase->m_pcTimers != nullptr ? g_pQelBase->m_pcTimers->GetLowResolutionTimer()
                                                                        : 0;
 }
@@ -129,7 +129,7 @@ void CClientQelAppInternal::ShowLoadScreen(int fade, int startMusic, int saving)
     m_pLoadScreen->SetImage(m_sLoadScreenImage);
     m_pLoadScreen->SetCaption(saving ? kCaptionSaving : kCaptionLoading);
     if (m_pGuiManager != nullptr && !m_pGuiManager->PanelExists(m_pLoadScreen)) {
-        m_nLastHintTime = NowMs();
+        m_nLastHintTime = LoadScreenNowMs();
         if (fade && m_pInGameGui != nullptr)
             m_pInGameGui->StartGlobalFade(0, 0.0f, 0.0f, Vector(0.0f, 0.0f, 0.0f));
         m_pGuiManager->AddPanel(m_pLoadScreen, 1, 1);
@@ -207,7 +207,7 @@ void CClientQelAppInternal::SetLoadBarProgress(int value, int updateHint) {
 void CClientQelAppInternal::UpdateLoadingScreenHint() {
     if (m_pLoadScreen == nullptr || m_pLoadScreen->GetHint() == 0)
         return;
-    const uint32_t now = NowMs();
+    const uint32_t now = LoadScreenNowMs();
     m_nHintUpdateTimer += now - (m_nLastHintTime != 0 ? m_nLastHintTime : now);
     m_nLastHintTime = now;
     if (m_nHintUpdateTimer < kHintPeriodMs)

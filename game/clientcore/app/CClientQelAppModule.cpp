@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr uint64_t kNoObject = 0x7F000000;
+constexpr uint64_t kModuleNoObject = 0x7F000000;
 constexpr uint32_t kNoTriggerName = 1421;
 // Object types of the client object table.
 enum : uint8_t {
@@ -66,7 +66,7 @@ bool Empty(const CQelString& text) {
 }  // namespace
 
 uint64_t ServerToClientObjectId(uint64_t id) {
-    return id == kNoObject ? id : (id | 0x80000000u);
+    return id == kModuleNoObject ? id : (id | 0x80000000u);
 }
 
 CServerQelApp* CClientQelAppInternal::Server() {
@@ -88,7 +88,7 @@ CQVCModule* CClientQelAppInternal::CreateModule() {
 void CClientQelAppInternal::UnloadModule() {
     if (g_cQVCAreaServices.SetClearColor != nullptr)
         g_cQVCAreaServices.SetClearColor("0 0 0");
-    m_oidPlayerCreature = kNoObject;
+    m_oidPlayerCreature = kModuleNoObject;
     if (m_pParty != nullptr)
         m_pParty->ClearParty();
     if (m_pPlayerControl != nullptr)
@@ -190,7 +190,7 @@ CQVCCreature* CClientQelAppInternal::GetPlayerCreature() {
 
 void CClientQelAppInternal::ClearCachedCreatures(CQVCCreature* creature) {
     if (creature != nullptr && creature == m_pCachedCreature) {
-        m_oidCachedCreature = kNoObject;
+        m_oidCachedCreature = kModuleNoObject;
         m_pCachedCreature = nullptr;
     }
 }
@@ -198,7 +198,7 @@ void CClientQelAppInternal::ClearCachedCreatures(CQVCCreature* creature) {
 int CClientQelAppInternal::IsPlayerCreature(CQVCCreature* creature) {
     if (creature == nullptr)
         return 0;
-    if (m_oidPlayerCreature != kNoObject)
+    if (m_oidPlayerCreature != kModuleNoObject)
         return creature->m_idSelf == m_oidPlayerCreature;
     CServerQelApp* server = Server();
     return server != nullptr && creature->m_idSelf == ServerToClientObjectId(server->GetPlayerCreatureId());

@@ -29,10 +29,10 @@
 
 namespace {
 
-constexpr uint64_t kNoObject = 0x7F000000;
+constexpr uint64_t kMouseNoObject = 0x7F000000;
 constexpr int kCursorNormal = 1;
 constexpr int kCursorSelectable = 45;
-constexpr int kGuiSoundClick = 6;
+constexpr int kMouseGuiSoundClick = 6;
 constexpr unsigned kDelayedShowReasons = 0x4A;
 constexpr unsigned kImmediateShowReasons = 0x14;
 constexpr float kMouseShowDelay = 0.5f;
@@ -133,11 +133,11 @@ void CClientQelAppInternal::HandleMouseOver(uint64_t id, const Vector& point, in
         return;
     }
     const int noControl = m_pGuiManager == nullptr || m_pGuiManager->GetControlUnderMouse() == nullptr;
-    if (menuHover || (id != kNoObject && m_oidLastTarget != kNoObject && id != m_oidPlayerCreature &&
-                      noControl && id == m_oidLastTarget)) {
+    if (menuHover || (id != kMouseNoObject && m_oidLastTarget != kMouseNoObject &&
+                      id != m_oidPlayerCreature && noControl && id == m_oidLastTarget)) {
         GetDefaultActions();
-        const uint64_t current = gui != nullptr ? gui->GetMainInterfaceTarget() : kNoObject;
-        if (m_oidMouseOver != kNoObject && m_oidMouseOver != current)
+        const uint64_t current = gui != nullptr ? gui->GetMainInterfaceTarget() : kMouseNoObject;
+        if (m_oidMouseOver != kMouseNoObject && m_oidMouseOver != current)
             SetMouseCursor(kCursorSelectable, 0, 0);
         else if (m_aDefaultActions.m_nCount == 0)
             SetMouseCursor(kCursorNormal, 0, g_bLeftMouseDown);
@@ -145,7 +145,7 @@ void CClientQelAppInternal::HandleMouseOver(uint64_t id, const Vector& point, in
             SetMouseCursor(CursorForAction(m_aDefaultActions[0].m_nActionId), 0, g_bLeftMouseDown);
         return;
     }
-    if (id != kNoObject && FindPassiveEntry(id) >= 0 && noControl) {
+    if (id != kMouseNoObject && FindPassiveEntry(id) >= 0 && noControl) {
         SetMouseCursor(kCursorSelectable, 0, 0);
         return;
     }
@@ -166,7 +166,7 @@ void CClientQelAppInternal::GetDefaultActions() {
     const int restrict = RestrictMode(actor);
     switch (actor->GetInterfaceTargetType(target)) {
         case 0:
-            m_aDefaultActions.Add(MakeAction(this, 1028, 32236, nullptr, kNoObject, "i_noaction"));
+            m_aDefaultActions.Add(MakeAction(this, 1028, 32236, nullptr, kMouseNoObject, "i_noaction"));
             return;
         case 1:
         case 3:
@@ -292,16 +292,16 @@ void CClientQelAppInternal::HandleMouseClickInWorld() {
         return;
     if (m_cOptions.m_nCameraMode == QV_CAMERA_MODE_FREELOOK)
         return;
-    if (m_oidLButtonDownTarget != kNoObject && m_oidLButtonDownTarget == m_oidLastTarget &&
+    if (m_oidLButtonDownTarget != kMouseNoObject && m_oidLButtonDownTarget == m_oidLastTarget &&
         m_oidLButtonDownTarget == m_oidMouseOver) {
         // The second click on the selected target acts on it.
-        m_oidLButtonDownTarget = kNoObject;
+        m_oidLButtonDownTarget = kMouseNoObject;
         if (m_aDefaultActions.m_nCount > 0) {
             CQVGuiInterfaceAction& action = m_aDefaultActions[0];
             CQVCObject* target = ClientObjectOf(m_pGameObjectArray, action.m_oidTarget);
             if (target != nullptr) {
                 if (m_pGuiManager != nullptr)
-                    m_pGuiManager->PlayGuiSound(kGuiSoundClick);
+                    m_pGuiManager->PlayGuiSound(kMouseGuiSoundClick);
                 if (action.m_pCallback != nullptr)
                     (target->*action.m_pCallback)(
                         action.m_nActionId, m_pParty != nullptr ? m_pParty->GetPlayerCharacter() : nullptr);
@@ -309,7 +309,7 @@ void CClientQelAppInternal::HandleMouseClickInWorld() {
         }
         return;
     }
-    if (m_oidMouseOver != kNoObject)
+    if (m_oidMouseOver != kMouseNoObject)
         SetLastTarget(m_oidMouseOver, 0);
     if (gui != nullptr)
         gui->PopulateMenus(1);

@@ -36,7 +36,7 @@
 namespace {
 
 constexpr unsigned short kTypeMovie = 2063;
-constexpr unsigned short kTypeMp3 = 8;
+constexpr unsigned short kMoviesTypeMp3 = 8;
 constexpr int kMouseHideMovie = 8;
 constexpr int kLiveAliases = 6;
 // The wait for a movie sleeps between polls and pumps the window messages
@@ -251,7 +251,7 @@ void CClientQelAppInternal::StartEvilEndingMusic() {
         m_pInGameGui->LoadDialogAmbientTrack(CQelString(""));
     m_pEvilEndingMusic = new CQelStreamingSoundSource(0);
     m_pEvilEndingMusic->SetVolume(static_cast<uint8_t>(m_cOptions.m_nMovieVolume * 127 * 0.01));
-    m_pEvilEndingMusic->Play(CResRef(kEvilEndingMusic), kTypeMp3, 0, 1, 0);
+    m_pEvilEndingMusic->Play(CResRef(kEvilEndingMusic), kMoviesTypeMp3, 0, 1, 0);
 }
 
 void CClientQelAppInternal::StopEvilEndingMusic() {
@@ -374,9 +374,9 @@ void CClientQelAppInternal::StartMenuMusic(int, int volume, int group) {
         m_pMenuMusic->SetLooping(1);
         m_pMenuMusic->SetVolume(static_cast<uint8_t>(volume));
         m_pMenuMusic->SetPriorityGroup(static_cast<uint8_t>(group));
-        m_pMenuMusic->Play(CResRef(kMenuMusic), kTypeMp3, 0, 1, 0);
+        m_pMenuMusic->Play(CResRef(kMenuMusic), kMoviesTypeMp3, 0, 1, 0);
     } else if (!m_pMenuMusic->IsPlaying()) {
-        m_pMenuMusic->Play(CResRef(kMenuMusic), kTypeMp3, 0, 1, 1);
+        m_pMenuMusic->Play(CResRef(kMenuMusic), kMoviesTypeMp3, 0, 1, 1);
     }
 }
 

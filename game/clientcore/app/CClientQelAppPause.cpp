@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr uint64_t kNoObject = 0x7F000000;
+constexpr uint64_t kPauseNoObject = 0x7F000000;
 constexpr uint8_t kReasonKilled = 9;
 constexpr uint8_t kReasonContainer = 3;
 constexpr uint8_t kReasonHelp = 13;
@@ -59,7 +59,7 @@ void CClientQelAppInternal::SetSceneAnimations(int on) {
 }
 
 CWorldTimer* CClientQelAppInternal::GetActiveTimer(uint64_t id) {
-    if (id == kNoObject)
+    if (id == kPauseNoObject)
         return m_pWorldTimer;
     switch (GetActivePauseState()) {
         case 2:

@@ -35,7 +35,7 @@
 
 namespace {
 
-constexpr uint64_t kNoObject = 0x7F000000;
+constexpr uint64_t kSelectionNoObject = 0x7F000000;
 constexpr float kNearestRange = 30.0f;
 constexpr float kNearestShortRange = 10.0f;
 constexpr float kDeadTargetHold = 1.5f;
@@ -43,10 +43,10 @@ constexpr float kLostTargetHold = 1.0f;
 constexpr float kSightedHold = 10.0f;
 constexpr float kHiliteSeconds = 0.25f;
 constexpr float kLookAtRange = 10.0f;
-constexpr uint64_t kNoCombatMessage = 111303;
+constexpr uint64_t kSelectionNoCombatMessage = 111303;
 
 uint64_t ClientForm(uint64_t serverId) {
-    return serverId == kNoObject ? kNoObject : (serverId | 0x80000000ull);
+    return serverId == kSelectionNoObject ? kSelectionNoObject : (serverId | 0x80000000ull);
 }
 
 // The server creature has fallen: dead, or at fewer than 1 hit point when
@@ -61,7 +61,7 @@ int HasFallen(CQVSCreature* server) {
 
 // A server object of the client id that is not dead.
 int IsLiveServerObject(uint64_t serverId) {
-    if (serverId == kNoObject)
+    if (serverId == kSelectionNoObject)
         return 0;
     CServerQelApp* server = CClientQelAppInternal::Server();
     if (server == nullptr)
@@ -80,7 +80,7 @@ uint64_t QueuedAttackTarget(CQVSCreature* creature) {
         if (node != nullptr && node->m_nActionId == kActionPhysicalAttacks && node->m_nNumParams > 1)
             return static_cast<uint64_t>(node->m_pParameter[1]);
     }
-    return kNoObject;
+    return kSelectionNoObject;
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ void SetCreatureCombatMode(CClientQelAppInternal* client, CQVCCreature* creature
 
 CQVCObject* ClientObjectOf(CGameObjectArray* table, uint64_t id) {
     CGameObject* object = nullptr;
-    if (id == kNoObject || table == nullptr ||
+    if (id == kSelectionNoObject || table == nullptr ||
         table->GetGameObject(id, object) != CGameObjectArray::SUCCESS || object == nullptr)
         return nullptr;
     return object->AsQVCObject();
@@ -222,7 +222,7 @@ void CClientQelAppInternal::SetLastTarget(uint64_t id, int explicitChoice) {
 }
 
 int CClientQelAppInternal::FindPassiveEntry(uint64_t id) const {
-    if (id == kNoObject)
+    if (id == kSelectionNoObject)
         return -1;
     for (int i = 0; i < m_aPassiveSelection.m_nCount; ++i)
         if (m_aPassiveSelection[i].m_oidObject == id)
@@ -243,9 +243,9 @@ void CClientQelAppInternal::ShowObject(CQVCObject* object, int look, int lockCam
     CQVCCreature* leader = m_pParty != nullptr ? m_pParty->GetPlayerCharacter() : nullptr;
     if (object == nullptr) {
         if (m_pInGameGui != nullptr)
-            m_pInGameGui->SetMainInterfaceTarget(kNoObject, 0);
+            m_pInGameGui->SetMainInterfaceTarget(kSelectionNoObject, 0);
         if (leader != nullptr)
-            leader->LookAt(kNoObject, kLookAtRange);
+            leader->LookAt(kSelectionNoObject, kLookAtRange);
         return;
     }
     if (m_pInGameGui != nullptr)
@@ -369,7 +369,7 @@ void CClientQelAppInternal::SelectFromNearest(int haveLeader, const CQelArrayLis
                     enemySeen = 1;
                     if (m_bEnemySighted)
                         continue;
-                    ShowTutorialWindow(21, kNoObject, kNoObject, 0);
+                    ShowTutorialWindow(21, kSelectionNoObject, kSelectionNoObject, 0);
                     if (m_cOptions.GetFeedbackFlag(CClientOptions::AUTOPAUSE_ENEMY_SIGHTED) && !m_bCombatMode)
                         SetAutoPaused(1, 1);
                 }
@@ -470,7 +470,7 @@ void CClientQelAppInternal::SelectFromNearest(int haveLeader, const CQelArrayLis
     }
     // 8. Nothing shown.
     if (shown == nullptr) {
-        m_oidLastTarget = kNoObject;
+        m_oidLastTarget = kSelectionNoObject;
         ShowObject(nullptr, 0, 0, 0);
     }
     if (m_pParty != nullptr)
@@ -479,7 +479,7 @@ void CClientQelAppInternal::SelectFromNearest(int haveLeader, const CQelArrayLis
 }
 
 void CClientQelAppInternal::SelectNearestObject(int backwards, uint8_t filter) {
-    ShowTutorialWindow(8, kNoObject, kNoObject, 0);
+    ShowTutorialWindow(8, kSelectionNoObject, kSelectionNoObject, 0);
     if (m_aPassiveSelection.m_nCount == 0)
         return;
     auto isHostileCreature = [](CQVCObject* object) {
@@ -499,7 +499,7 @@ void CClientQelAppInternal::SelectNearestObject(int backwards, uint8_t filter) {
             }
         }
         if (m_aPassiveSelection.m_nCount == 0) {
-            SetLastTarget(kNoObject, 0);
+            SetLastTarget(kSelectionNoObject, 0);
             ShowObject(nullptr, 1, 0, 0);
             return;
         }
@@ -545,7 +545,7 @@ void CClientQelAppInternal::SelectNearestObject(int backwards, uint8_t filter) {
         SetLastTarget(selected->m_idSelf, 1);
         ShowObject(selected, 1, 1, 0);
     } else if (m_aPassiveSelection.m_nCount == 0) {
-        SetLastTarget(kNoObject, 0);
+        SetLastTarget(kSelectionNoObject, 0);
         ShowObject(nullptr, 1, 0, 0);
     }
 }
@@ -573,7 +573,7 @@ void CClientQelAppInternal::UpdateCombatMode() {
         return;
     CServerQelApp* server = Server();
     auto serverObject = [server](uint64_t serverId) -> CQVSObject* {
-        if (server == nullptr || serverId == kNoObject)
+        if (server == nullptr || serverId == kSelectionNoObject)
             return nullptr;
         CGameObject* object = server->GetGameObject(serverId);
         return object != nullptr ? object->AsQVSObject() : nullptr;
@@ -609,15 +609,15 @@ void CClientQelAppInternal::UpdateCombatMode() {
             const uint64_t attack = memberServer->m_oidAttemptedAttackTarget;
             const uint64_t power = memberServer->m_oidAttemptedSpellTarget;
             const uint64_t queued = QueuedAttackTarget(memberServer);
-            if (!keep && attack != kNoObject) {
+            if (!keep && attack != kSelectionNoObject) {
                 CQVSObject* object = serverObject(attack);
                 keep = object != nullptr && !object->GetDead();
             }
-            if (!keep && power != kNoObject && power != attack) {
+            if (!keep && power != kSelectionNoObject && power != attack) {
                 CQVSObject* object = serverObject(power);
                 keep = object != nullptr && !object->GetDead();
             }
-            if (!keep && queued != kNoObject && queued != attack && queued != power) {
+            if (!keep && queued != kSelectionNoObject && queued != attack && queued != power) {
                 CQVSObject* object = serverObject(queued);
                 if (object != nullptr && !object->GetDead()) {
                     // A creature target keeps combat only while its twin is
@@ -636,8 +636,9 @@ void CClientQelAppInternal::UpdateCombatMode() {
         } else if (memberServer != nullptr) {
             const uint64_t attack = memberServer->m_oidAttemptedAttackTarget;
             const uint64_t power = memberServer->m_oidAttemptedSpellTarget;
-            if (IsLiveServerObject(attack) || (power != kNoObject && power != memberServer->m_idSelf &&
-                                               power != attack && IsLiveServerObject(power)))
+            if (IsLiveServerObject(attack) ||
+                (power != kSelectionNoObject && power != memberServer->m_idSelf && power != attack &&
+                 IsLiveServerObject(power)))
                 SetCreatureCombatMode(this, member, 1);
         }
     }
@@ -645,7 +646,7 @@ void CClientQelAppInternal::UpdateCombatMode() {
     if (player != nullptr && CreatureCombatModeBit(player)) {
         const int slot = m_pParty->GetIndex(player->m_idSelf);
         if (slot >= 0 && m_pInGameGui != nullptr &&
-            m_pParty->m_aMembers[slot].m_nCombatMessage != kNoCombatMessage)
+            m_pParty->m_aMembers[slot].m_nCombatMessage != kSelectionNoCombatMessage)
             m_pInGameGui->SetCombatMessage(
                 static_cast<uint32_t>(m_pParty->m_aMembers[slot].m_nCombatMessage));
     }

@@ -33,8 +33,8 @@ int WriteClientSetting(const char* section, const char* key, const char* value);
 
 namespace {
 
-const char kSound[] = "Sound Options";
-const char kGraphics[] = "Graphics Options";
+const char kStartupSound[] = "Sound Options";
+const char kStartupGraphics[] = "Graphics Options";
 const int kDefaultVoices = 64;
 const int kDefaultEAX = 3;
 const unsigned kFallbackWidth = 1024;
@@ -44,8 +44,8 @@ const unsigned kLowRefreshMinWidth = 2000;
 // The drop-sound list is indexed by an 8-bit item category.
 const int kMaxItemDropSounds = 256;
 const unsigned short kKeyFileType = 9999;
-const unsigned short kTalkTableType = 2018;
-const unsigned short kResourceImageType = 3002;
+const unsigned short kStartupTalkTableType = 2018;
+const unsigned short kStartupResourceImageType = 3002;
 const unsigned short kModuleType = 2011;
 
 CQelString StartupIntText(int value) {
@@ -110,19 +110,19 @@ void LargestDesktopMode(unsigned* width, unsigned* height, unsigned* refresh) {
 
 void CClientQelAppInternal::InitializeSoundOptions() {
     int crashed = 0;
-    ReadClientSetting(kSound, "Sound Init", &crashed);
-    WriteClientSetting(kSound, "Sound Init", "1");
+    ReadClientSetting(kStartupSound, "Sound Init", &crashed);
+    WriteClientSetting(kStartupSound, "Sound Init", "1");
     int voices2D = kDefaultVoices;
     int voices3D = kDefaultVoices;
-    if (ReadClientSetting(kSound, "Number 2D Voices", &voices2D))
+    if (ReadClientSetting(kStartupSound, "Number 2D Voices", &voices2D))
         voices2D &= 0xFF;
-    if (ReadClientSetting(kSound, "Number 3D Voices", &voices3D))
+    if (ReadClientSetting(kStartupSound, "Number 3D Voices", &voices3D))
         voices3D &= 0xFF;
     int eax = 0;
     const int forceSoftware = crashed != 0 ? 1 : 0;
     if (!forceSoftware) {
         eax = kDefaultEAX;
-        ReadClientSetting(kSound, "EAX", &eax);
+        ReadClientSetting(kStartupSound, "EAX", &eax);
         m_cOptions.m_bForceSoftware = 0;
     }
     m_nSoundEnvironmentLevel = eax;
@@ -133,12 +133,12 @@ void CClientQelAppInternal::InitializeSoundOptions() {
     g_pQelSound = new CQelSound(static_cast<uint8_t>(voices2D), static_cast<uint8_t>(voices3D), eax,
                                 forceSoftware ? 0 : 1);
     int value = 0;
-    if (ReadClientSetting(kSound, "Environment Effects Nonstreaming", &value))
+    if (ReadClientSetting(kStartupSound, "Environment Effects Nonstreaming", &value))
         g_pQelSound->EnableNonStreamingEnvironmentEffects(value);
-    if (ReadClientSetting(kSound, "Environment Effects Streaming", &value))
+    if (ReadClientSetting(kStartupSound, "Environment Effects Streaming", &value))
         g_pQelSound->EnableStreamingEnvironmentEffects(value);
     float bias = 0.0f;
-    if (ReadFloatSetting(kSound, "2D3D Bias", &bias))
+    if (ReadFloatSetting(kStartupSound, "2D3D Bias", &bias))
         g_pQelSound->Set2D3DBias(bias);
 
     const int eaxInUse = g_pQelSound->GetEAX();
@@ -148,12 +148,12 @@ void CClientQelAppInternal::InitializeSoundOptions() {
     // The settings in use and the cleared start marker, in one rewrite of
     // the file: they land on disk together.
     const CQelIniEntry used[] = {
-        {kSound, "EAX", StartupIntText(eaxInUse)},
-        {kSound, "Force Software", StartupIntText(forceSoftware)},
-        {kSound, "2D3D Bias", CQelString(biasText)},
-        {kSound, "Number 2D Voices", StartupIntText(g_pQelSound->GetNumber2DVoices())},
-        {kSound, "Number 3D Voices", StartupIntText(g_pQelSound->GetNumber3DVoices())},
-        {kSound, "Sound Init", CQelString("0")},
+        {kStartupSound, "EAX", StartupIntText(eaxInUse)},
+        {kStartupSound, "Force Software", StartupIntText(forceSoftware)},
+        {kStartupSound, "2D3D Bias", CQelString(biasText)},
+        {kStartupSound, "Number 2D Voices", StartupIntText(g_pQelSound->GetNumber2DVoices())},
+        {kStartupSound, "Number 3D Voices", StartupIntText(g_pQelSound->GetNumber3DVoices())},
+        {kStartupSound, "Sound Init", CQelString("0")},
     };
     WriteStartupSettings(used, static_cast<int>(sizeof used / sizeof used[0]));
 }
@@ -175,10 +175,10 @@ void CClientQelAppInternal::ReadAndSetVideoMode(int, int fullScreen) {
 int CClientQelAppInternal::ReadVideoModeSettings(unsigned* width, unsigned* height, uint8_t* depth,
                                                  unsigned* refresh) {
     int value = 0;
-    *width = ReadClientSetting(kGraphics, "Width", &value) ? static_cast<unsigned>(value) : 0;
-    *height = ReadClientSetting(kGraphics, "Height", &value) ? static_cast<unsigned>(value) : 0;
+    *width = ReadClientSetting(kStartupGraphics, "Width", &value) ? static_cast<unsigned>(value) : 0;
+    *height = ReadClientSetting(kStartupGraphics, "Height", &value) ? static_cast<unsigned>(value) : 0;
     *depth = 32;
-    if (ReadClientSetting(kGraphics, "RefreshRate", &value))
+    if (ReadClientSetting(kStartupGraphics, "RefreshRate", &value))
         g_nDesiredFullScreenRefreshRate = static_cast<unsigned>(value);
     *refresh = g_nDesiredFullScreenRefreshRate;
     if (*width == 0 || *height == 0 || !COzmaraInterface::IsSupportedResolution(*width, *height)) {
@@ -290,12 +290,12 @@ void CClientQelAppInternal::AddDownloadedResources() {
             continue;
         char source[64];
         std::snprintf(source, sizeof source, "%s:%s", alias, content);
-        if (Known(content, kTalkTableType) && g_pTlkTable != nullptr)
+        if (Known(content, kStartupTalkTableType) && g_pTlkTable != nullptr)
             g_pTlkTable->AddFile(CQelString(source), n);
         if (Known(content, kKeyFileType))
             g_pQelResMan->AddFixedKeyTableFile(CQelString(source));
         char image[64];
-        if (Known(content, kResourceImageType)) {
+        if (Known(content, kStartupResourceImageType)) {
             std::snprintf(image, sizeof image, "%s:RIMSXBOX\\%s", alias, content);
             g_pQelResMan->AddResourceImageFile(CQelString(image));
         }
@@ -303,7 +303,7 @@ void CClientQelAppInternal::AddDownloadedResources() {
             g_pQelResMan->AddEncapsulatedResourceFile(CQelString(source), 2);
         char extra[24];
         std::snprintf(extra, sizeof extra, "%sDX", content);
-        if (Known(extra, kResourceImageType)) {
+        if (Known(extra, kStartupResourceImageType)) {
             std::snprintf(image, sizeof image, "%s:RIMSXBOX\\%sdx", alias, content);
             g_pQelResMan->AddResourceImageFile(CQelString(image));
         }
@@ -348,11 +348,11 @@ void CClientQelAppInternal::InitializeClientOptions() {
     // The GUI manager made next takes its tool-tip delay from the options.
     m_cOptions.m_fToolTipDelay = static_cast<float>(delay);
     int hardware = 1;
-    if (ReadClientSetting(kGraphics, "EnableHardwareMouse", &hardware)) {
+    if (ReadClientSetting(kStartupGraphics, "EnableHardwareMouse", &hardware)) {
         m_cOptions.SetEnableHardwareMouseCursor(hardware != 0);
     } else {
         m_cOptions.SetEnableHardwareMouseCursor(1);
-        WriteClientSetting(kGraphics, "EnableHardwareMouse", "1");
+        WriteClientSetting(kStartupGraphics, "EnableHardwareMouse", "1");
     }
 }
 

@@ -18,7 +18,7 @@ const char kFixedKeyFile[] = "HD0:MAINKEY";
 
 namespace {
 
-const unsigned short kKeyFileType = CQelKeyFile::kResType;
+const unsigned short kClientKeyFileKeyFileType = CQelKeyFile::kResType;
 
 // A key file that is there but names no archives and no resources.
 bool IsEmptyKeyFile(CQelFile& file) {
@@ -34,7 +34,7 @@ bool IsEmptyKeyFile(CQelFile& file) {
 // The file's path as the user knows it: in full, and a missing file as its
 // name is usually spelt.
 std::string KeyFilePath(const CQelString& name, bool exists) {
-    std::string path = g_pQelBase->m_pcAliasList->ResolveFileName(name, kKeyFileType).CStr();
+    std::string path = g_pQelBase->m_pcAliasList->ResolveFileName(name, kClientKeyFileKeyFileType).CStr();
     std::string translated;
     if (!path.empty() && PVX::TranslatePath(path.c_str(), translated))
         path = translated;
@@ -59,7 +59,7 @@ std::string KeyFilePath(const CQelString& name, bool exists) {
 
 void ReportUnloadedFixedKeyFile() {
     const CQelString name(kFixedKeyFile);
-    CQelFile file(name, kKeyFileType, "rb");
+    CQelFile file(name, kClientKeyFileKeyFileType, "rb");
     if (IsEmptyKeyFile(file))
         return;
     const bool exists = file.FileOpened() != 0;

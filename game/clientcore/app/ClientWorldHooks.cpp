@@ -44,7 +44,7 @@ namespace {
 
 CClientQelAppInternal* s_pApp = nullptr;
 
-CGuiInGame* InGameGui() {
+CGuiInGame* ClientWorldHooksInGameGui() {
     return s_pApp != nullptr ? s_pApp->m_pInGameGui : nullptr;
 }
 
@@ -81,13 +81,13 @@ int Play3DOneShot(const CQelString& sound, const Vector& position, int group) {
 }
 
 void StartFade(int in, float delay, float duration, const Vector& colour) {
-    if (CGuiInGame* gui = InGameGui()) {
+    if (CGuiInGame* gui = ClientWorldHooksInGameGui()) {
         gui->StartGlobalFade(in, delay, duration, colour);
     }
 }
 
 void StopFade() {
-    if (CGuiInGame* gui = InGameGui()) {
+    if (CGuiInGame* gui = ClientWorldHooksInGameGui()) {
         gui->m_bGlobalFadeActive = 0;
     }
 }
@@ -254,7 +254,7 @@ void InstallActionHandlerHooks() {
     calls.Play3DOneShotSound = Play3DOneShot;
     calls.GetOpenedSound = OpenedSound;
     calls.IsGlobalFading = [] {
-        CGuiInGame* gui = InGameGui();
+        CGuiInGame* gui = ClientWorldHooksInGameGui();
         return gui != nullptr ? gui->IsGlobalFading() : 0;
     };
     // A conversation waits while the area is not ready to show or the game
@@ -288,7 +288,7 @@ void InstallActionHandlerHooks() {
 void InstallWorldObjectHooks() {
     CQVSDoor::Calls door = CQVSDoor::GetCalls();
     door.AppendToMsgBuffer = [](const CQelString& text) {
-        if (CGuiInGame* gui = InGameGui()) {
+        if (CGuiInGame* gui = ClientWorldHooksInGameGui()) {
             gui->AppendToMsgBuffer(text, 0, 0);
         }
     };
@@ -337,7 +337,7 @@ void InstallModuleHooks() {
     };
     g_cQVSAreaUpdateServices.StartGlobalFade = StartFade;
     g_cQVCWorldObjectServices.IsGlobalFading = [] {
-        CGuiInGame* gui = InGameGui();
+        CGuiInGame* gui = ClientWorldHooksInGameGui();
         return gui != nullptr ? gui->IsGlobalFading() : 0;
     };
     g_cServerQelAppServices.GetClientLanguage = [] {

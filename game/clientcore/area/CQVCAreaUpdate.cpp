@@ -48,7 +48,7 @@ CQVCCreature* PlayerCreature() {
     return g_cQVCAreaServices.GetPlayerCreature != nullptr ? g_cQVCAreaServices.GetPlayerCreature() : nullptr;
 }
 
-CQVCModule* Module() {
+CQVCModule* AreaUpdateModule() {
     const CQVCObjectServices& s = g_cQVCObjectServices;
     return s.GetModule != nullptr ? s.GetModule() : nullptr;
 }
@@ -358,7 +358,7 @@ void CQVCArea::SetAsDusk() {
 }
 
 void CQVCArea::UpdateDayNightCycle(float) {
-    CQVCModule* module = Module();
+    CQVCModule* module = AreaUpdateModule();
     if ((!m_bDawn && !m_bDusk) || module == nullptr) {
         return;
     }

@@ -38,7 +38,7 @@ constexpr float kPi = 3.14159265358979f;
 constexpr float kShakeMagnitude = 20.0f;  // fShakeMag
 constexpr float kShakePeriod = 30.0f;     // fShakePeriod
 
-CQVCObject* FindObject(uint64_t id) {
+CQVCObject* ModuleCameraFindObject(uint64_t id) {
     const CQVCObjectServices& s = g_cQVCObjectServices;
     CGameObjectArray* table = s.GetGameObjectArray != nullptr ? s.GetGameObjectArray() : nullptr;
     CGameObject* found = nullptr;
@@ -50,7 +50,7 @@ CQVCObject* FindObject(uint64_t id) {
 }
 
 CQVCCreature* FindCreature(uint64_t id) {
-    CQVCObject* object = FindObject(id);
+    CQVCObject* object = ModuleCameraFindObject(id);
     return object != nullptr ? object->AsQVCCreature() : nullptr;
 }
 
@@ -71,7 +71,7 @@ int FreeLookVideoEffect(CQVCCreature* creature) {
     return effect;
 }
 
-CGuiInGame* InGameGui() {
+CGuiInGame* ModuleCameraInGameGui() {
     const CQVCObjectServices& s = g_cQVCObjectServices;
     return s.GetInGameGui != nullptr ? s.GetInGameGui() : nullptr;
 }
@@ -163,7 +163,7 @@ void CQVCModule::SetCameraFollow(uint64_t id, int keepMotion) {
         }
         return;
     }
-    CQVCObject* object = FindObject(id);
+    CQVCObject* object = ModuleCameraFindObject(id);
     COzmObject* model = object != nullptr ? object->GetModel(255, 1) : nullptr;
     if (model == nullptr)
         return;
@@ -336,12 +336,12 @@ float CQVCModule::SetAnimatedCamera(uint16_t animation, float fieldOfView, uint6
     if (COzmCamera* camera = Camera())
         camera->SetClipDist(0.1f, 10000.0f);
     m_pAnimatedCamera->AttachToScene(m_pArea != nullptr ? m_pArea->m_pScene : nullptr);
-    if (FindObject(id) == nullptr)
+    if (ModuleCameraFindObject(id) == nullptr)
         return 0.0f;
     m_pAnimatedCamera->SetPosition(Vector());
     m_pAnimatedCamera->SetOrientation(Quaternion());
     m_pCamera->AttachToObject(m_pAnimatedCamera, "camerahook", 0);
-    CGuiInGame* gui = InGameGui();
+    CGuiInGame* gui = ModuleCameraInGameGui();
     m_sCameraAnimation = gui != nullptr ? gui->GetCameraAnimationName(animation) : CQelString();
     m_pAnimatedCamera->EnableAlwaysRender();
     m_pAnimatedCamera->EnableInCutscene();

@@ -29,7 +29,7 @@ namespace {
 
 constexpr float kNudge = 0.001f;
 
-CQVCObject* FindObject(uint64_t id) {
+CQVCObject* ModuleCameraCollisionFindObject(uint64_t id) {
     const CQVCObjectServices& s = g_cQVCObjectServices;
     CGameObjectArray* table = s.GetGameObjectArray != nullptr ? s.GetGameObjectArray() : nullptr;
     CGameObject* found = nullptr;
@@ -247,7 +247,7 @@ float CQVCModule::UpdatePushCameraCollision(float dt, float zoom) {
 
 int CQVCModule::GetNextCameraPosition(float dt, Vector* out) {
     COzmCamera* camera = Camera();
-    CQVCObject* followed = FindObject(m_oidFollowed);
+    CQVCObject* followed = ModuleCameraCollisionFindObject(m_oidFollowed);
     COzmObject* model = followed != nullptr ? followed->GetModel(255, 1) : nullptr;
     if (camera == nullptr || model == nullptr)
         return 0;
@@ -265,7 +265,7 @@ int CQVCModule::GetNextCameraPosition(float dt, Vector* out) {
 int CQVCModule::FindClearView(float dt, float* yaw, float* pitch) {
     m_bSwinging = 0;
     m_bHoldSwing = 1;
-    CQVCObject* followed = FindObject(m_oidFollowed);
+    CQVCObject* followed = ModuleCameraCollisionFindObject(m_oidFollowed);
     if (m_pArea == nullptr || followed == nullptr)
         return 0;
     float heading;

@@ -24,7 +24,7 @@
 
 namespace {
 
-CQVCObject* FindObject(uint64_t id) {
+CQVCObject* ModuleCameraInputFindObject(uint64_t id) {
     const CQVCObjectServices& s = g_cQVCObjectServices;
     CGameObjectArray* table = s.GetGameObjectArray != nullptr ? s.GetGameObjectArray() : nullptr;
     CGameObject* found = nullptr;
@@ -35,7 +35,7 @@ CQVCObject* FindObject(uint64_t id) {
     return found->AsQVCObject();
 }
 
-CQVCCreature* PlayerCreature() {
+CQVCCreature* ModuleCameraInputPlayerCreature() {
     const CQVCObjectServices& s = g_cQVCObjectServices;
     return s.GetPlayerCreature != nullptr ? s.GetPlayerCreature() : nullptr;
 }
@@ -156,7 +156,7 @@ void CQVCModule::TurnCamera(float x, float dt) {
     switch (m_nCameraMode) {
         case QV_CAMERA_MODE_FREELOOK: {
             COzmBehavior* freeLook = CameraBehavior(QV_CAMERA_FREELOOK);
-            CQVCCreature* player = PlayerCreature();
+            CQVCCreature* player = ModuleCameraInputPlayerCreature();
             if (freeLook == nullptr || player == nullptr)
                 return;
             const float speed = static_cast<CQVCameraFreeLook*>(freeLook)->m_fRotateSpeed;
@@ -200,7 +200,7 @@ void CQVCModule::AcclTurnCamera(float x, float dt) {
     switch (m_nCameraMode) {
         case QV_CAMERA_MODE_FREELOOK:
             if (CameraBehavior(QV_CAMERA_FREELOOK) != nullptr) {
-                if (CQVCCreature* player = PlayerCreature())
+                if (CQVCCreature* player = ModuleCameraInputPlayerCreature())
                     player->m_fFreeLookTurnInput = -x;
             }
             return;
@@ -241,7 +241,7 @@ void CQVCModule::UpdateCameraFollow(float dt) {
     if (mode == QV_CAMERA_MODE_DIALOG || m_bClearViewRequest || camera == nullptr)
         return;
     if (mode != m_nCameraMode) {
-        CQVCObject* followed = FindObject(m_oidFollowed);
+        CQVCObject* followed = ModuleCameraInputFindObject(m_oidFollowed);
         COzmObject* model = followed != nullptr ? followed->GetModel(255, 1) : nullptr;
         if (model == nullptr)
             return;
@@ -341,7 +341,8 @@ bool MaySwing(CQVCModule& module, CQVCCreature* player) {
 }
 
 bool HasSceneAndPlayer(CQVCModule& module) {
-    return module.m_pArea != nullptr && module.m_pArea->m_pScene != nullptr && PlayerCreature() != nullptr;
+    return module.m_pArea != nullptr && module.m_pArea->m_pScene != nullptr &&
+           ModuleCameraInputPlayerCreature() != nullptr;
 }
 
 }  // namespace
@@ -349,7 +350,7 @@ bool HasSceneAndPlayer(CQVCModule& module) {
 void CQVCModule::UpdateCameraModeChaseCam() {
     if (!HasSceneAndPlayer(*this))
         return;
-    CQVCCreature* player = PlayerCreature();
+    CQVCCreature* player = ModuleCameraInputPlayerCreature();
     ApplyStyle(*this, kChase);
     if (!MaySwing(*this, player) || m_pCamera == nullptr)
         return;
@@ -371,7 +372,7 @@ void CQVCModule::UpdateCameraModeLofted() {
 void CQVCModule::UpdateCameraModeTailing(float dt) {
     if (!HasSceneAndPlayer(*this))
         return;
-    CQVCCreature* player = PlayerCreature();
+    CQVCCreature* player = ModuleCameraInputPlayerCreature();
     ApplyStyle(*this, kTailing);
     COzmCamera* camera = Camera();
     if (!MaySwing(*this, player) || camera == nullptr)

@@ -26,7 +26,7 @@ CWorldTimer* WorldTimer() {
     return s.GetWorldTimer != nullptr ? s.GetWorldTimer() : nullptr;
 }
 
-CQVCModule* Module() {
+CQVCModule* SoundObjectModule() {
     const CQVCObjectServices& s = g_cQVCObjectServices;
     return s.GetModule != nullptr ? s.GetModule() : nullptr;
 }
@@ -310,7 +310,7 @@ int CQVCSoundObject::GetLooping() {
 }
 
 void CQVCSoundObject::UpdateTimeOfDay() {
-    CQVCModule* module = Module();
+    CQVCModule* module = SoundObjectModule();
     if (module == nullptr) {
         return;
     }

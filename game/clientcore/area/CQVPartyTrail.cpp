@@ -18,7 +18,7 @@ Vector CQVPartyFollowDataArray::m_vLastGoodProcessedPoint;
 
 namespace {
 
-constexpr uint32_t kFollowLeaderAction = 61;
+constexpr uint32_t kPartyTrailFollowLeaderAction = 61;
 constexpr uint16_t kEffectPsiSight = 114;
 constexpr uint16_t kEffectFury = 111;
 constexpr int kMaxCorners = 200;
@@ -130,7 +130,7 @@ void CQVPartyFollowDataArray::ProcessPoint(const Vector& position, float yaw, fl
     for (int slot = 1; slot < party->m_nCount && slot < CQVParty::kMaxMembers; ++slot) {
         CQVPartyMemberData& m = party->m_aMembers[slot];
         CQVSCreature* c = party->ServerCreature(m.m_oidCharacter);
-        if (c != nullptr && !c->HasAction(kFollowLeaderAction)) {
+        if (c != nullptr && !c->HasAction(kPartyTrailFollowLeaderAction)) {
             m.m_vTrailPoint = m.m_vFollowTargetPoint;
             m.m_nTrailIndex = m.m_nFollowTargetIndex;
         }

@@ -80,7 +80,7 @@ CQVGuiLevelUpPanel::CQVGuiLevelUpPanel(CQVGuiManager* manager, CQVCCreature* cre
             m_aButtons[i].SetVisible(0);
             continue;
         }
-        char text[4];
+        char text[12];
         std::snprintf(text, sizeof text, "%d", ++number);
         m_aNumbers[i].SetText(CQelString(text));
         m_aButtons[i].AddEvent(CQVGuiControl::kEventAccept, this,

@@ -830,6 +830,10 @@ public:
     // Installs the conversation runner's presentation calls, which reach
     // the client's in-game GUI (CQVCObjectServices::GetInGameGui).
     static void InstallDialogServices();
+    // Installs what the client objects ask of the in-game GUI
+    // (CQVCObjectServices' Gui* calls); RemoveObjectCalls clears them.
+    static void InstallObjectCalls();
+    static void RemoveObjectCalls();
     int32_t m_bDialogShown = 0;
     int32_t m_nPendingRow = 0;
     int32_t m_nPendingArgument = 0;

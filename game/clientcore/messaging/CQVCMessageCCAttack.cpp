@@ -34,7 +34,7 @@ CQVFeat* FeatOf(int32_t id) {
     return g_pRules != nullptr && id >= 0 && id <= 0xFFFF ? g_pRules->GetFeat(static_cast<uint16_t>(id)) : nullptr;
 }
 
-CQVSpell* PowerOf(int32_t id) {
+CQVSpell* CCAttackPowerOf(int32_t id) {
     return g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr ? g_pRules->m_pSpellArray->GetSpell(id)
                                                                     : nullptr;
 }
@@ -51,7 +51,7 @@ CQelString CQVCMessage::FeatNameText(int32_t feat) {
 }
 
 CQelString CQVCMessage::PowerNameText(int32_t power) {
-    CQVSpell* entry = PowerOf(power);
+    CQVSpell* entry = CCAttackPowerOf(power);
     return entry != nullptr ? App()->GetGUIString(static_cast<uint32_t>(entry->m_nName)) : CQelString();
 }
 
@@ -310,7 +310,7 @@ int CQVCMessage::HandleDeflectBreakdown() {
         return feat != nullptr ? feat->GetNameText() : CQelString();
     };
     auto powerName = [](int32_t id) {
-        CQVSpell* power = PowerOf(id);
+        CQVSpell* power = CCAttackPowerOf(id);
         return power != nullptr ? power->GetSpellNameText() : CQelString();
     };
     if (g[4] != 0)

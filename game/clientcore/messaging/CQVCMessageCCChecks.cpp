@@ -29,7 +29,7 @@ CQelString SimpleText(uint32_t stringRef) {
     return g_pTlkTable != nullptr ? g_pTlkTable->GetSimpleString(stringRef) : CQelString();
 }
 
-const char* SignOf(int value) {
+const char* CCChecksSignOf(int value) {
     return value < 0 ? "-" : "+";
 }
 
@@ -45,7 +45,7 @@ CQelString CostText(int32_t cost, int32_t base) {
     return text;
 }
 
-CQVSpell* PowerOf(int32_t id) {
+CQVSpell* CCChecksPowerOf(int32_t id) {
     return g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr ? g_pRules->m_pSpellArray->GetSpell(id)
                                                                     : nullptr;
 }
@@ -192,7 +192,7 @@ int CQVCMessage::HandleDamageBreakdown() {
         breakdown = breakdown + CQelString(piece.joint) + App()->GetGUIStringReset(piece.text);
     }
     if (i[28] != 0) {
-        CQVSpell* power = PowerOf(i[29]);
+        CQVSpell* power = CCChecksPowerOf(i[29]);
         SetFeedbackToken(0, power != nullptr ? power->GetSpellNameText() : CQelString());
         SetFeedbackToken(1, i[28]);
         breakdown = breakdown + CQelString(" - ") + App()->GetGUIStringReset(49125);
@@ -275,7 +275,7 @@ int CQVCMessage::HandlePowerUse() {
     ReadINT();
     if (MessageReadOverflow())
         return 1;
-    CQVSpell* power = PowerOf(powerId);
+    CQVSpell* power = CCChecksPowerOf(powerId);
     if (power == nullptr)
         return 1;
     CQelString line;
@@ -323,7 +323,7 @@ int CQVCMessage::HandleSkillUse() {
         SetFeedbackToken(2, skillName);
         SetFeedbackToken(3, roll + modifier);
         SetFeedbackToken(4, roll);
-        SetFeedbackToken(5, CQelString(SignOf(modifier)));
+        SetFeedbackToken(5, CQelString(CCChecksSignOf(modifier)));
         SetFeedbackToken(6, secondText);
         SetFeedbackToken(7, std::abs(modifier));
         SetFeedbackToken(8, difficulty);
@@ -395,7 +395,7 @@ int CQVCMessage::HandlePowerList() {
             return 0;
         if (k > 0)
             line = line + CQelString(", ");
-        CQVSpell* power = PowerOf(id);
+        CQVSpell* power = CCChecksPowerOf(id);
         if (power != nullptr)
             line = line + App()->GetGUIString(static_cast<uint32_t>(power->m_nName));
     }

@@ -22,12 +22,12 @@ int32_t g_bEnableModelRequest = 1;
 namespace {
 
 // The in-process server's twin of the creature; null without one.
-CQVSCreature* ServerCreatureOf(CQVCCreature* creature) {
+CQVSCreature* CreatureEffectsServerCreatureOf(CQVCCreature* creature) {
     CQVSObject* server = creature->GetServerObject();
     return server != nullptr ? server->AsQVSCreature() : nullptr;
 }
 
-constexpr uint64_t kNone = CQVCMessage::kNoObject;
+constexpr uint64_t kCreatureEffectsNone = CQVCMessage::kNoObject;
 constexpr uint32_t kDeleteDelay = 45000;       // ms
 constexpr uint32_t kOneShotDummyLife = 10000;  // ms
 constexpr uint32_t kBeamDummyLife = 6000;      // ms
@@ -107,7 +107,7 @@ int CQVCMessage::HandleServerToPlayerUpdateVisualEffects(CQVCObject* object) {
         if (MessageReadOverflow()) {
             return 0;
         }
-        uint64_t target = kNone;
+        uint64_t target = kCreatureEffectsNone;
         uint8_t part = 0;
         if (CLoopingVisualEffect::GetIsBeam(effect)) {
             target = ReadOBJECTIDClient();
@@ -120,7 +120,7 @@ int CQVCMessage::HandleServerToPlayerUpdateVisualEffects(CQVCObject* object) {
             continue;
         }
         if (letter == 'A') {
-            object->AddVisualEffect(effect, 0, target, kNone, part, 0, Vector());
+            object->AddVisualEffect(effect, 0, target, kCreatureEffectsNone, part, 0, Vector());
         } else if (letter == 'D') {
             object->DeleteVisualEffect(effect);
         }
@@ -142,13 +142,13 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_VisEffect() {
         if (!ReadExactly()) {
             return 0;
         }
-        if (owner == kNone) {
+        if (owner == kCreatureEffectsNone) {
             CQVCCreature* dummy = MakeDummyCreature(App(), position, kOneShotDummyLife);
             if (dummy == nullptr) {
                 return 0;
             }
             dummy->SetDesiredFadeState(1, 1, kOneShotDummyLife, 0);
-            dummy->AddVisualEffect(effect, 1, kNone, kNone, 0, 0, position);
+            dummy->AddVisualEffect(effect, 1, kCreatureEffectsNone, kCreatureEffectsNone, 0, 0, position);
             ReleaseUnplacedDummy(App(), dummy);
             return 1;
         }
@@ -162,7 +162,7 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_VisEffect() {
         if (carrier == nullptr) {
             return 0;
         }
-        carrier->AddVisualEffect(effect, 1, kNone, kNone, 0, 0, position);
+        carrier->AddVisualEffect(effect, 1, kCreatureEffectsNone, kCreatureEffectsNone, 0, 0, position);
         return 1;
     }
 
@@ -171,7 +171,7 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_VisEffect() {
     const uint8_t sourcePart = ReadBYTE();
     const uint8_t targetPart = ReadBYTE();
     const Vector second = ReadVector();
-    const float duration = owner == kNone ? ReadFLOAT() : 0.0f;
+    const float duration = owner == kCreatureEffectsNone ? ReadFLOAT() : 0.0f;
     if (MessageReadOverflow()) {
         return 0;
     }
@@ -198,7 +198,7 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_VisEffect() {
         carrier = dummy;
     }
     carrier->AddVisualEffect(effect, duration == 0.0f ? 1 : 0, source, target, sourcePart, targetPart,
-                             owner == kNone ? position : Vector());
+                             owner == kCreatureEffectsNone ? position : Vector());
     ReleaseUnplacedDummy(App(), dummy);
     return 1;
 }
@@ -238,7 +238,8 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_ControlObject(uint64_t id) {
         module->SetCameraFollow(id, 1);
     }
     if (module->m_pArea != nullptr && (module->m_pArea->m_nFlags & kAreaFlagControlEffect)) {
-        creature->AddVisualEffect(kControlEffect, 0, kNone, kNone, 0, 0, Vector());
+        creature->AddVisualEffect(kControlEffect, 0, kCreatureEffectsNone, kCreatureEffectsNone, 0, 0,
+                                  Vector());
         if (previous != nullptr) {
             previous->DeleteVisualEffect(kControlEffect);
         }
@@ -285,7 +286,7 @@ int CQVCMessage::HandleServerToPlayerCreatureUpdate_Delete() {
     creature->KillAllVisualEffects();
     creature->SetCombatState(0);
     creature->m_bRelativePerception = 0;
-    if (!(ServerCreatureOf(creature) == nullptr && creature->m_pArea != nullptr)) {
+    if (!(CreatureEffectsServerCreatureOf(creature) == nullptr && creature->m_pArea != nullptr)) {
         creature->m_bServerDeleted = 1;
     }
     return 1;

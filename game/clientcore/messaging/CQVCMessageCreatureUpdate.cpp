@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr uint64_t kNone = CQVCMessage::kNoObject;
+constexpr uint64_t kCreatureUpdateNone = CQVCMessage::kNoObject;
 constexpr float kNear = 0.00001f;
 constexpr float kSnapDistanceSquared = 36.0f;
 constexpr uint8_t kRaceAutomech = 5;
@@ -386,8 +386,8 @@ int CQVCMessage::ApplyCreatureMovement(CQVCCreature* creature, const CreatureMot
                     creature->EvaluateNewWayPoints(static_cast<uint16_t>(count), points.data(), motion.m_nPathId, position);
                 }
             }
-            if (motion.m_oidFacingTarget == kNone) {
-                creature->SetLockOrientationToObject(kNone, 0);
+            if (motion.m_oidFacingTarget == kCreatureUpdateNone) {
+                creature->SetLockOrientationToObject(kCreatureUpdateNone, 0);
             }
             return 1;
         }
@@ -455,7 +455,7 @@ void CQVCMessage::QueueCombatAnimation(CQVCCreature* creature, const CreatureMot
     CQVCCombatAttackData* record = new CQVCCombatAttackData();
     record->m_nKind = CQVCCombatAttackData::kCast;
     record->m_nTargetKind = motion.m_nTargetKind;
-    record->m_oidTarget = motion.m_nTargetKind == 2 ? kNone : motion.m_oidTargetObject;
+    record->m_oidTarget = motion.m_nTargetKind == 2 ? kCreatureUpdateNone : motion.m_oidTargetObject;
     record->m_vTargetPosition = motion.m_nTargetKind == 2 ? motion.m_vTargetPosition : Vector();
     record->m_nPowerId = motion.m_nPowerId;
     record->m_nProjectileTime = motion.m_nProjectileTime;
@@ -585,7 +585,7 @@ int CQVCMessage::ReadActionState(CQVCCreature* creature) {
     if (MessageReadOverflow()) {
         return 0;
     }
-    uint64_t aiTarget = kNone;
+    uint64_t aiTarget = kCreatureUpdateNone;
     if (aiKind == 2) {
         aiTarget = ReadOBJECTIDClient();
         if (MessageReadOverflow()) {
@@ -623,7 +623,7 @@ int CQVCMessage::ReadActionState(CQVCCreature* creature) {
             for (int slot = 0; slot < party->GetNumMembers(); ++slot) {
                 if (party->GetCharacter(slot) == creature->m_idSelf) {
                     if (CGuiInGame* gui = app->GetInGameGui()) {
-                        gui->ShowTutorialWindow(15, kNone, kNone, 0);
+                        gui->ShowTutorialWindow(15, kCreatureUpdateNone, kCreatureUpdateNone, 0);
                     }
                     break;
                 }
@@ -652,7 +652,7 @@ int CQVCMessage::ReadPartyStatus(CQVCCreature* creature) {
     for (int32_t& flag : flags) {
         flag = ReadBOOL();
     }
-    uint64_t inviter = kNone;
+    uint64_t inviter = kCreatureUpdateNone;
     CQelString inviterName;
     if (flags[4]) {
         inviter = ReadOBJECTIDClient();
@@ -694,7 +694,7 @@ int CQVCMessage::ReadVisibility(CQVCCreature* creature) {
         return 1;
     }
     CQVCCreature* player = App()->GetPlayerCreature();
-    const uint64_t own = player != nullptr ? player->m_idSelf : kNone;
+    const uint64_t own = player != nullptr ? player->m_idSelf : kCreatureUpdateNone;
     std::vector<CQVVisibilityNode>& list = creature->m_aVisibleCreatures;
     CQVVisibilityNode* entry = nullptr;
     for (CQVVisibilityNode& node : list) {
@@ -721,7 +721,7 @@ int CQVCMessage::ReadVisibility(CQVCCreature* creature) {
         return 1;
     }
     list.clear();
-    if (own != kNone) {
+    if (own != kCreatureUpdateNone) {
         list.push_back({own, bits});
     }
     return 1;

@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr uint64_t kNone = CQVCMessage::kNoObject;
-constexpr uint32_t kSlotHead = 0x01;
-constexpr uint32_t kSlotRight = 0x10;
-constexpr uint32_t kSlotLeft = 0x20;
+constexpr uint64_t kItemsNone = CQVCMessage::kNoObject;
+constexpr uint32_t kItemsSlotHead = 0x01;
+constexpr uint32_t kItemsSlotRight = 0x10;
+constexpr uint32_t kItemsSlotLeft = 0x20;
 constexpr int kQuickbarButtons = 36;
 
 CQVBaseItem* BaseItemOf(uint32_t row) {
@@ -42,7 +42,7 @@ int CQVCMessage::SkipActiveItemProperties(uint32_t baseItem) {
     if (base != nullptr && base->m_nItemType >= 31 && base->m_nItemType <= 38) {
         ReadSHORT();
     }
-    return HandleServerToPlayerActiveItemProperties(kNone);
+    return HandleServerToPlayerActiveItemProperties(kItemsNone);
 }
 
 int CQVCMessage::ReadItemRecordHead(ItemRecordHead& head) {
@@ -86,7 +86,7 @@ int CQVCMessage::HandleServerToPlayerItemUpdate_Add(int mode, CQVCItem** out) {
             }
         } else if (mode == 0) {
             CQVCCreature* wearer = App()->GetCreatureByGameObjectID(item->GetEquippedBy());
-            const int wasHeld = item->m_oidPossessor != kNone || item->GetEquippedBy() != kNone;
+            const int wasHeld = item->m_oidPossessor != kItemsNone || item->GetEquippedBy() != kItemsNone;
             if (!wasHeld) {
                 item->SetObjectVisibilityOnSetArea(area);
                 item->AttachToScene(CurrentScene());
@@ -96,7 +96,7 @@ int CQVCMessage::HandleServerToPlayerItemUpdate_Add(int mode, CQVCItem** out) {
             } else {
                 // It was held and now lies in the world.
                 if (wearer != nullptr) {
-                    for (uint32_t slot : {kSlotRight, kSlotLeft, kSlotHead}) {
+                    for (uint32_t slot : {kItemsSlotRight, kItemsSlotLeft, kItemsSlotHead}) {
                         if (wearer->GetEquippedItemID(slot) == id) {
                             wearer->EquipToInventorySlot(slot, nullptr, 0);
                         }
@@ -111,7 +111,7 @@ int CQVCMessage::HandleServerToPlayerItemUpdate_Add(int mode, CQVCItem** out) {
                 item->SetArea(nullptr);
                 item->AttachToScene(CurrentScene());
             }
-            item->m_oidPossessor = kNone;
+            item->m_oidPossessor = kItemsNone;
         }
     } else {
         CQVCCreature* player = App()->GetPlayerCreature();
@@ -178,7 +178,7 @@ int CQVCMessage::HandleServerToPlayerItemUpdate_Delete() {
         return 0;
     }
     item->SetArea(nullptr);
-    if (item->GetEquippedBy() == kNone) {
+    if (item->GetEquippedBy() == kItemsNone) {
         item->AttachToScene(nullptr);
     }
     return 1;
@@ -261,9 +261,10 @@ CQVCCreature* CQVCMessage::TopMenuCreature() {
     CServerQelAppInternal* internal = CServerQelAppInternal::s_pInternal;
     CServerQelApp* server = internal != nullptr ? internal->m_pFacade : nullptr;
     CQVPartyTable* party = server != nullptr ? server->GetPartyTable() : nullptr;
-    const uint64_t serverId = party != nullptr ? party->GetNPCObject(member) : kNone;
-    return serverId != kNone ? App()->GetCreatureByGameObjectID(serverId | CGameObjectArray::LISTTYPE_MASK)
-                             : nullptr;
+    const uint64_t serverId = party != nullptr ? party->GetNPCObject(member) : kItemsNone;
+    return serverId != kItemsNone
+               ? App()->GetCreatureByGameObjectID(serverId | CGameObjectArray::LISTTYPE_MASK)
+               : nullptr;
 }
 
 int CQVCMessage::HandleServerToPlayerUpdate_GuiInventory() {
@@ -435,7 +436,7 @@ int CQVCMessage::HandleServerToPlayerInventory(uint8_t minor) {
             }
             player->SetLastInstant(slot, instant);
             CQVCItem* item = App()->GetItemByGameObjectID(id);
-            if (item != nullptr && slot != kSlotHead &&
+            if (item != nullptr && slot != kItemsSlotHead &&
                 player->GetEquippedItemID(static_cast<uint32_t>(item->m_nInventorySlot)) != id) {
                 player->EquipToInventorySlot(slot, item, 0);
             }
@@ -457,7 +458,7 @@ int CQVCMessage::HandleServerToPlayerInventory(uint8_t minor) {
                 }
                 const uint32_t slot = static_cast<uint32_t>(item->m_nInventorySlot);
                 item->m_bRequestPending = 0;
-                if (player != nullptr && item->m_nInventorySlot != -1 && slot != kSlotHead &&
+                if (player != nullptr && item->m_nInventorySlot != -1 && slot != kItemsSlotHead &&
                     player->GetEquippedItemID(slot) == id) {
                     player->EquipToInventorySlot(slot, nullptr, 0);
                 }
@@ -510,7 +511,7 @@ int CQVCMessage::HandleServerToPlayerInventory(uint8_t minor) {
             const uint32_t slot = static_cast<uint32_t>(item->m_nInventorySlot);
             if (creature != nullptr && item->m_nInventorySlot != -1 && creature->GetEquippedItemID(slot) == id) {
                 CGuiInGame* gui = App()->GetInGameGui();
-                if (slot != kSlotHead || (gui != nullptr && gui->IsStorePanelShown())) {
+                if (slot != kItemsSlotHead || (gui != nullptr && gui->IsStorePanelShown())) {
                     creature->SetLastInstant(slot, instant);
                     creature->EquipToInventorySlot(slot, nullptr, option);
                 }

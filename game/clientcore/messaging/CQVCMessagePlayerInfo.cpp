@@ -43,7 +43,7 @@ constexpr uint32_t kSheetArmourClass = 0x400;
 constexpr uint32_t kSheetSkills = 0x080;
 constexpr uint32_t kSheetFeats = 0x200;
 
-constexpr uint16_t kCustomPortrait = 0xFFFE;
+constexpr uint16_t kPlayerInfoCustomPortrait = 0xFFFE;
 
 int SkillCount() {
     return g_pRules != nullptr ? g_pRules->m_nNumSkills : 0;
@@ -194,13 +194,13 @@ int CQVCMessage::HandleServerToPlayerUpdate_PlayerInfo() {
     if (flags & kInfoPortrait) {
         const uint16_t portrait = ReadWORD();
         CResRef name;
-        if (portrait >= kCustomPortrait) {
+        if (portrait >= kPlayerInfoCustomPortrait) {
             name = ReadCResRef();
         }
         if (MessageReadOverflow()) {
             return 0;
         }
-        if (portrait >= kCustomPortrait && creature != nullptr) {
+        if (portrait >= kPlayerInfoCustomPortrait && creature != nullptr) {
             creature->SetPortrait(name);
         }
     }

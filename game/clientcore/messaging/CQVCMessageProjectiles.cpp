@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr uint64_t kNone = CQVCMessage::kNoObject;
+constexpr uint64_t kProjectilesNone = CQVCMessage::kNoObject;
 constexpr uint32_t kDummyLingerMs = 500;
 constexpr uint16_t kDummyAppearance = 201;
 constexpr uint8_t kCastSoundGroup = 13;
@@ -86,7 +86,7 @@ CQVCProjectile* CQVCMessage::LaunchProjectile(uint32_t power, const CResRef& mod
                                               const Vector& targetPoint) {
     CQVCProjectile* projectile = new CQVCProjectile();
     // One the table could not take has no way to leave it.
-    if (projectile->m_idSelf == kNone) {
+    if (projectile->m_idSelf == kProjectilesNone) {
         delete projectile;
         return nullptr;
     }
@@ -150,12 +150,12 @@ int CQVCMessage::HandleServerToPlayerSafeProjectileSpell() {
     } else {
         direction = Vector(1.0f, 0.0f, 0.0f);
     }
-    if (target != kNone && aimedAt == nullptr) {
+    if (target != kProjectilesNone && aimedAt == nullptr) {
         CQVCCreature* player = App()->GetPlayerCreature();
         CQVCArea* area = player != nullptr ? player->m_pArea : nullptr;
         CQVCCreature* dummy = area != nullptr ? CreateDummyCreature() : nullptr;
         if (dummy != nullptr) {
-            uint64_t id = kNone;
+            uint64_t id = kProjectilesNone;
             if (App()->GetGameObjectArray()->AddInternalObject(id, dummy, 0) != CGameObjectArray::SUCCESS) {
                 delete dummy;
                 return 0;
@@ -277,7 +277,7 @@ int CQVCMessage::HandleServerToPlayerSafeProjectileProjectile() {
     }
     C2DA* rows = AmmunitionTable();
     CQVCProjectile* projectile = new CQVCProjectile();
-    if (projectile->m_idSelf == kNone) {
+    if (projectile->m_idSelf == kProjectilesNone) {
         delete projectile;
         return 0;
     }
@@ -328,7 +328,7 @@ int CQVCMessage::HandleServerToPlayerSafeProjectileProjectile() {
             }
             break;
         default:
-            projectile->SetDesiredTargetObject(kNone, CQelString());
+            projectile->SetDesiredTargetObject(kProjectilesNone, CQelString());
             projectile->m_vTargetPoint = targetPoint;
             projectile->SetProjectileType(1);
             break;

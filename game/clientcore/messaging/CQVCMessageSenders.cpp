@@ -22,7 +22,7 @@
 namespace {
 
 constexpr uint8_t kDirectionPlayerToServer = 'p';
-constexpr unsigned short kCharacterFileType = 2015;
+constexpr unsigned short kSendersCharacterFileType = 2015;
 // The whole character file rides in one frame after the header and its
 // length.
 constexpr uint32_t kMaxCharacterFile = CQVMessage::kMaxMessageSize - CQVMessage::kHeaderSize - 4;
@@ -111,7 +111,7 @@ int CQVCMessage::SendPlayerToServerLogin_LoginLocalCharacter(const CResRef& name
         return 0;
     }
     const CQelString path = CQelString(strcasecmp(text.CStr(), "test") == 0 ? "LOCALVAULT:" : "TEMP:") + text;
-    CQelFile file(path, kCharacterFileType, CQelString("rb"));
+    CQelFile file(path, kSendersCharacterFileType, CQelString("rb"));
     if (!file.FileOpened()) {
         return 0;
     }

@@ -34,7 +34,7 @@ CTwoDimArrays* Tables() {
 }
 
 // The text of a cell, empty when the table, row or column is missing.
-CQelString Cell(C2DA* table, int row, const char* column) {
+CQelString WorldObjectsCell(C2DA* table, int row, const char* column) {
     CQelString text;
     if (table != nullptr) {
         table->GetCQelStringEntry(row, CQelString(column), &text);
@@ -135,12 +135,13 @@ int CQVCMessage::HandleServerToPlayerDoorUpdate_Add() {
     int visibleModel = 1;
     if (appearance != 0) {
         C2DA* types = tables != nullptr ? tables->m_pDoorTypesTable : nullptr;
-        model = Cell(types, appearance, "Model");
+        model = WorldObjectsCell(types, appearance, "Model");
         if (types != nullptr) {
             types->GetINTEntry(appearance, CQelString("VisibleModel"), &visibleModel);
         }
     } else {
-        model = Cell(tables != nullptr ? tables->m_pGenericDoorsTable : nullptr, genericType, "ModelName");
+        model = WorldObjectsCell(tables != nullptr ? tables->m_pGenericDoorsTable : nullptr, genericType,
+                                 "ModelName");
     }
     CQVCArea* area = CurrentArea();
     CQVCDoor* door = App()->GetDoorByGameObjectID(id);
@@ -267,9 +268,9 @@ int CQVCMessage::HandleServerToPlayerPlaceableUpdate_Add() {
         CTwoDimArrays* tables = Tables();
         C2DA* rows = tables != nullptr ? tables->m_pPlaceablesTable : nullptr;
         const int gore = services.GetGoreLevel != nullptr ? services.GetGoreLevel() : 2;
-        CQelString model = Cell(rows, appearance, gore != 0 ? "ModelName" : "LowGore");
+        CQelString model = WorldObjectsCell(rows, appearance, gore != 0 ? "ModelName" : "LowGore");
         if (model.CStr()[0] == 0) {
-            model = Cell(rows, appearance, "ModelName");
+            model = WorldObjectsCell(rows, appearance, "ModelName");
         }
         placeable = new CQVCPlaceable();
         placeable->SetId(id);
@@ -414,7 +415,7 @@ int CQVCMessage::HandleServerToPlayerTriggerUpdate_Add() {
     CQelString model("EMPTY");
     if (trap) {
         CTwoDimArrays* tables = Tables();
-        model = Cell(tables != nullptr ? tables->m_pTrapsTable : nullptr, trapType, "Model");
+        model = WorldObjectsCell(tables != nullptr ? tables->m_pTrapsTable : nullptr, trapType, "Model");
         if (model.CStr()[0] == 0) {
             model = "v_mnfrag";
         }
@@ -509,8 +510,8 @@ int CQVCMessage::HandleServerToPlayerTriggerUpdate_Delete() {
     if (mode == 1) {
         if (trigger->m_nTrapType != CQVCTrigger::kNoTrapType) {
             CTwoDimArrays* tables = Tables();
-            const CQelString sound =
-                Cell(tables != nullptr ? tables->m_pTrapsTable : nullptr, trigger->m_nTrapType, "ExplosionSound");
+            const CQelString sound = WorldObjectsCell(tables != nullptr ? tables->m_pTrapsTable : nullptr,
+                                                      trigger->m_nTrapType, "ExplosionSound");
             if (sound.CStr()[0] != 0 && g_pQelSound != nullptr) {
                 g_pQelSound->Play3DOneShotSound(CResRef(sound.CStr()), trigger->m_vPosition, 0.0f, kTrapSoundGroup,
                                                 0, 0, 0.0f, 0.0f);

@@ -17,22 +17,22 @@
 
 namespace {
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* ClientCreatureServerLinkServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
 CServerQelApp* Facade() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ClientCreatureServerLinkServer();
     return server != nullptr ? server->m_pFacade : nullptr;
 }
 
-CQVSCreature* AsCreature(CQVSObject* object) {
+CQVSCreature* ClientCreatureServerLinkAsCreature(CQVSObject* object) {
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
 
 // The server object of a server or client id; null without one.
 CQVSObject* LookUp(uint64_t id) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ClientCreatureServerLinkServer();
     if (server == nullptr || id == CQVSObject::INVALID_OBJECT_ID) {
         return nullptr;
     }
@@ -41,7 +41,7 @@ CQVSObject* LookUp(uint64_t id) {
 }
 
 CQVSCreature* FindCreature(uint64_t id) {
-    return AsCreature(LookUp(id));
+    return ClientCreatureServerLinkAsCreature(LookUp(id));
 }
 
 // How the creature regards the target; no target: none.
@@ -56,7 +56,7 @@ int ReputationToward(CQVSCreature* creature, uint64_t target, int* reputation) {
 }
 
 int GetCombatFacing(CQVSObject* object, Vector* orientation) {
-    CQVSCreature* c = AsCreature(object);
+    CQVSCreature* c = ClientCreatureServerLinkAsCreature(object);
     if (c == nullptr || !c->m_bCombatState || c->HasAction(1)) {
         return 0;
     }
@@ -84,7 +84,7 @@ int GetEffect(CQVSObject* object, int index, int* type, int* value) {
 }
 
 float BeginPlayerStep(CQVSObject* object) {
-    CQVSCreature* c = AsCreature(object);
+    CQVSCreature* c = ClientCreatureServerLinkAsCreature(object);
     if (c == nullptr || c->m_pcPathfindInformation == nullptr) {
         return 0.5f;
     }
@@ -93,7 +93,7 @@ float BeginPlayerStep(CQVSObject* object) {
 }
 
 int BumpFriends(CQVSObject* object, uint64_t blocker, const Vector& from, const Vector& to) {
-    CQVSCreature* c = AsCreature(object);
+    CQVSCreature* c = ClientCreatureServerLinkAsCreature(object);
     CQVSCreature* other = c != nullptr ? FindCreature(blocker) : nullptr;
     if (other == nullptr) {
         return 0;
@@ -103,7 +103,9 @@ int BumpFriends(CQVSObject* object, uint64_t blocker, const Vector& from, const 
 }
 
 Vector GetNormalOfPoint(const Vector& point) {
-    CQVSArea* area = Server() != nullptr ? Server()->GetCurrentArea() : nullptr;
+    CQVSArea* area = ClientCreatureServerLinkServer() != nullptr
+                         ? ClientCreatureServerLinkServer()->GetCurrentArea()
+                         : nullptr;
     int triangle = -1;
     int room = -1;
     CQVSRoom* found = area != nullptr ? area->GetRoom(point, &triangle, &room) : nullptr;
@@ -111,7 +113,9 @@ Vector GetNormalOfPoint(const Vector& point) {
 }
 
 int CheckRooms(const Vector& start, const Vector& end, Vector* hitPoint) {
-    CQVSArea* area = Server() != nullptr ? Server()->GetCurrentArea() : nullptr;
+    CQVSArea* area = ClientCreatureServerLinkServer() != nullptr
+                         ? ClientCreatureServerLinkServer()->GetCurrentArea()
+                         : nullptr;
     if (area == nullptr) {
         return 0;
     }
@@ -132,7 +136,7 @@ int CheckRooms(const Vector& start, const Vector& end, Vector* hitPoint) {
 }
 
 void PowerWieldedItems(CQVSObject* object) {
-    CQVSCreature* c = AsCreature(object);
+    CQVSCreature* c = ClientCreatureServerLinkAsCreature(object);
     if (c == nullptr || c->GetCurrentHitPoints(0) <= 0 || c->m_pInventory == nullptr) {
         return;
     }
@@ -148,22 +152,22 @@ void PowerWieldedItems(CQVSObject* object) {
 
 void InstallClientCreatureServerLink() {
     CQVCCreatureServices& s = g_cQVCCreatureServices;
-    s.AsServerCreature = [](CQVSObject* object) { return AsCreature(object); };
+    s.AsServerCreature = [](CQVSObject* object) { return ClientCreatureServerLinkAsCreature(object); };
     s.IsDebilitated = [](CQVSObject* object) {
-        CQVSCreature* c = AsCreature(object);
+        CQVSCreature* c = ClientCreatureServerLinkAsCreature(object);
         return c != nullptr ? c->IsDebilitated(0) : 0;
     };
     s.GetEffect = GetEffect;
     s.IsInjured = [](CQVSObject* object) {
-        CQVSCreature* c = AsCreature(object);
+        CQVSCreature* c = ClientCreatureServerLinkAsCreature(object);
         return c != nullptr ? c->IsInjured() : 0;
     };
     s.GetAIState = [](CQVSObject* object) -> uint32_t {
-        CQVSCreature* c = AsCreature(object);
+        CQVSCreature* c = ClientCreatureServerLinkAsCreature(object);
         return c != nullptr ? c->m_nAIStateMask : 0;
     };
     s.IsFollowingLeader = [](CQVSObject* object) {
-        CQVSCreature* c = AsCreature(object);
+        CQVSCreature* c = ClientCreatureServerLinkAsCreature(object);
         return c != nullptr ? c->GetCurrentlyFollowingLeader() : 0;
     };
     s.GetCombatFacing = GetCombatFacing;
@@ -184,7 +188,7 @@ void InstallClientCreatureServerLink() {
     };
     s.GetNormalOfPoint = GetNormalOfPoint;
     s.UpdateSubareasOnMoveTo = [](CQVSObject* object, const Vector& from, const Vector& to) {
-        if (CQVSCreature* c = AsCreature(object)) {
+        if (CQVSCreature* c = ClientCreatureServerLinkAsCreature(object)) {
             c->UpdateSubareasOnMoveTo(from, to, 0, nullptr, 1);
         }
     };
@@ -194,16 +198,16 @@ void InstallClientCreatureServerLink() {
         }
     };
     s.GetMovementRateFactor = [](CQVSObject* object) {
-        CQVSCreature* c = AsCreature(object);
+        CQVSCreature* c = ClientCreatureServerLinkAsCreature(object);
         return c != nullptr ? c->GetMovementRateFactor(1) : 1.0f;
     };
     s.GetTag = [](CQVSObject* object) { return object->m_sTag; };
     s.GetAppearanceRow = [](CQVSObject* object) -> uint16_t {
-        CQVSCreature* c = AsCreature(object);
+        CQVSCreature* c = ClientCreatureServerLinkAsCreature(object);
         return c != nullptr ? c->m_nAppearance : 0xFFFF;
     };
     s.Disguise = [](CQVSObject* object, int row) {
-        if (CQVSCreature* c = AsCreature(object)) {
+        if (CQVSCreature* c = ClientCreatureServerLinkAsCreature(object)) {
             c->Disguise(row, nullptr, 0, 1);
         }
     };
@@ -214,13 +218,13 @@ void InstallClientCreatureServerLink() {
         return item != nullptr ? item->IsGlowblade() : 0;
     };
     s.HasFeat = [](CQVSObject* object, uint16_t feat) {
-        CQVSCreature* c = AsCreature(object);
+        CQVSCreature* c = ClientCreatureServerLinkAsCreature(object);
         return c != nullptr && c->m_pStats != nullptr ? c->m_pStats->HasFeat(feat) : 0;
     };
     // The server creature keeps no hologram or will-not-render value: both
     // stay 0.
     s.GetModelState = [](CQVSObject* object, int* hologram, int* willNotRender, int* maxPsi) {
-        CQVSCreature* c = AsCreature(object);
+        CQVSCreature* c = ClientCreatureServerLinkAsCreature(object);
         if (c == nullptr) {
             return 0;
         }

@@ -17,7 +17,7 @@
 
 namespace {
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* ClientObjectServerLinkServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
@@ -35,7 +35,7 @@ void Link(CQVCObject* twin, CQVSObject* object) {
 }
 
 CQVSObject* AttachServerObject(CQVCObject* twin) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ClientObjectServerLinkServer();
     if (server == nullptr) {
         return nullptr;
     }
@@ -103,7 +103,7 @@ CQVCArea* FindClientArea(CQVSArea* area) {
 
 void InstallClientObjectServerLink() {
     CQVCObjectServices& client = g_cQVCObjectServices;
-    client.ServerExists = [] { return Server() != nullptr ? 1 : 0; };
+    client.ServerExists = [] { return ClientObjectServerLinkServer() != nullptr ? 1 : 0; };
     client.AttachServerObject = AttachServerObject;
     client.DetachServerObject = DetachServerObject;
     client.IsCreatureDown = IsCreatureDown;
@@ -122,12 +122,14 @@ void InstallClientObjectServerLink() {
     InstallClientCreatureActionServerLink();
     InstallClientTwinServerLink();
     client.ClearAllActions = [](uint64_t id) {
-        if (CServerQelAppInternal* server = Server(); server != nullptr && server->m_pFacade != nullptr) {
+        if (CServerQelAppInternal* server = ClientObjectServerLinkServer();
+            server != nullptr && server->m_pFacade != nullptr) {
             server->m_pFacade->ClearAllActions(id);
         }
     };
     client.ClearAllQueuedCombatActions = [](uint64_t id) {
-        if (CServerQelAppInternal* server = Server(); server != nullptr && server->m_pFacade != nullptr) {
+        if (CServerQelAppInternal* server = ClientObjectServerLinkServer();
+            server != nullptr && server->m_pFacade != nullptr) {
             server->m_pFacade->ClearAllQueuedCombatActions(id);
         }
     };

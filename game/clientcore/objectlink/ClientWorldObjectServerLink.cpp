@@ -27,16 +27,16 @@ namespace {
 constexpr int kPsiBodyEffect = 110;
 constexpr uint64_t kClientBit = 0x80000000u;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* ClientWorldObjectServerLinkServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSCreature* AsCreature(CQVSObject* object) {
+CQVSCreature* ClientWorldObjectServerLinkAsCreature(CQVSObject* object) {
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
 
-CQVSItem* ItemById(uint64_t id) {
-    CServerQelAppInternal* server = Server();
+CQVSItem* ClientWorldObjectServerLinkItemById(uint64_t id) {
+    CServerQelAppInternal* server = ClientWorldObjectServerLinkServer();
     if (server == nullptr || id == CQVSObject::INVALID_OBJECT_ID) {
         return nullptr;
     }
@@ -130,14 +130,14 @@ void InstallClientWorldObjectServerLink() {
         return area != nullptr ? static_cast<int>(area->m_nRestrictMode) : 0;
     };
     s.GetPlayerCanSetMines = [] {
-        CServerQelAppInternal* server = Server();
+        CServerQelAppInternal* server = ClientWorldObjectServerLinkServer();
         CQVSCreature* player = server != nullptr ? server->GetCreatureByGameObjectID(server->GetPlayerCreatureId())
                                                  : nullptr;
         CQVSArea* area = AreaOf(player);
         return area != nullptr ? area->GetPlayerCanSetMines() : 1;
     };
     s.GetCarriedItems = [](CQVSObject* object, std::vector<CQVCCarriedItem>& out) {
-        CQVSCreature* creature = AsCreature(object);
+        CQVSCreature* creature = ClientWorldObjectServerLinkAsCreature(object);
         CItemRepository* items = creature != nullptr ? creature->m_pcItemRepository : nullptr;
         for (int i = 0; items != nullptr && i < items->GetItemCount(); ++i) {
             if (CQVSItem* item = items->ItemListGetItem(i)) {
@@ -148,9 +148,9 @@ void InstallClientWorldObjectServerLink() {
         }
     };
     s.GetRightHandItem = [](CQVSObject* object, CQVCCarriedItem* out) {
-        CQVSCreature* creature = AsCreature(object);
+        CQVSCreature* creature = ClientWorldObjectServerLinkAsCreature(object);
         CQVSItem* item = creature != nullptr && creature->m_pInventory != nullptr
-                             ? ItemById(creature->m_pInventory->GetItemInSlot(16))
+                             ? ClientWorldObjectServerLinkItemById(creature->m_pInventory->GetItemInSlot(16))
                              : nullptr;
         if (item == nullptr) {
             return 0;
@@ -159,10 +159,10 @@ void InstallClientWorldObjectServerLink() {
         return 1;
     };
     s.GetSpikeDetails = [](CQVSObject* object, CQelArrayList<CQVGuiInterfaceAction>& list) {
-        AppendSpikeEntries(AsCreature(object), list, 1);
+        AppendSpikeEntries(ClientWorldObjectServerLinkAsCreature(object), list, 1);
     };
     s.GetPsiState = [](CQVSObject* object, CQVCServerPsiState* out) {
-        CQVSCreature* creature = AsCreature(object);
+        CQVSCreature* creature = ClientWorldObjectServerLinkAsCreature(object);
         if (creature == nullptr) {
             return 0;
         }
@@ -185,12 +185,12 @@ void InstallClientWorldObjectServerLink() {
         return 1;
     };
     s.GetPlayerCharacterId = []() -> uint64_t {
-        CServerQelAppInternal* server = Server();
+        CServerQelAppInternal* server = ClientWorldObjectServerLinkServer();
         const uint64_t id = server != nullptr ? server->GetPlayerCreatureId() : CQVSObject::INVALID_OBJECT_ID;
         return id != CQVSObject::INVALID_OBJECT_ID ? (id & 0x7FFFFFFF) | kClientBit : id;
     };
     s.IsServerPartyMember = [](uint64_t id) {
-        CServerQelAppInternal* server = Server();
+        CServerQelAppInternal* server = ClientWorldObjectServerLinkServer();
         CQVSCreature* creature =
             server != nullptr ? server->GetCreatureByGameObjectID(CServerQelAppInternal::ClientToServerObjectId(id))
                               : nullptr;

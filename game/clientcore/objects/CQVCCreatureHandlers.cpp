@@ -22,12 +22,12 @@ namespace {
 
 using QVCWorldObjects::BaseItemType;
 
-constexpr uint32_t kPowerBit = CQVGuiInterfaceAction::kPowerBit;
-constexpr uint32_t kItemBit = CQVGuiInterfaceAction::kItemBit;
+constexpr uint32_t kCreatureHandlersPowerBit = CQVGuiInterfaceAction::kPowerBit;
+constexpr uint32_t kCreatureHandlersItemBit = CQVGuiInterfaceAction::kItemBit;
 constexpr float kMessageSeconds = 4.0f;
 constexpr int32_t kSwitchWeaponsGuardMs = 1000;
 constexpr uint32_t kAttackMashMs = 3000;
-constexpr int kAutomechRace = 5;
+constexpr int kCreatureHandlersAutomechRace = 5;
 
 int IsFormPower(uint32_t power) {
     return power >= 258 && power <= 268;
@@ -52,7 +52,7 @@ CQVCCreature* ClientCreature(uint64_t id) {
     return object != nullptr ? object->AsQVCCreature() : nullptr;
 }
 
-CQVCItem* ClientItem(uint64_t id) {
+CQVCItem* CreatureHandlersClientItem(uint64_t id) {
     CGameObject* object = TableObject(id);
     return object != nullptr ? object->AsQVCItem() : nullptr;
 }
@@ -70,7 +70,7 @@ void HudMessage(uint32_t stringRef) {
     }
 }
 
-CGuiInGame* InGameGui() {
+CGuiInGame* CreatureHandlersInGameGui() {
     return g_cQVCObjectServices.GetInGameGui != nullptr ? g_cQVCObjectServices.GetInGameGui() : nullptr;
 }
 
@@ -108,7 +108,7 @@ int CQVCCreature::GetPsiClassSlot(uint8_t* slot) {
 }
 
 void CQVCCreature::PsiMenuAction(uint32_t id, CQVCCreature* actor) {
-    const uint32_t power = id & ~kPowerBit;
+    const uint32_t power = id & ~kCreatureHandlersPowerBit;
     if (IsFormPower(power)) {
         ActionMenuForm(power, actor);
         return;
@@ -134,7 +134,8 @@ void CQVCCreature::PsiMenuAction(uint32_t id, CQVCCreature* actor) {
         }
         return;
     }
-    if (actor != nullptr && actor->m_pStats != nullptr && actor->m_pStats->m_nRace == kAutomechRace) {
+    if (actor != nullptr && actor->m_pStats != nullptr &&
+        actor->m_pStats->m_nRace == kCreatureHandlersAutomechRace) {
         if (g_cQVCCreatureServices.SendUseItem != nullptr) {
             g_cQVCCreatureServices.SendUseItem(power, 0, 0, m_idSelf, m_vPosition);
         }
@@ -274,24 +275,24 @@ void CQVCCreature::ActionMenuAttack(uint32_t, CQVCCreature* actor) {
 }
 
 void CQVCCreature::PartyMenuUseItem(uint32_t id, CQVCCreature* actor) {
-    const uint64_t item = id & ~kItemBit;
+    const uint64_t item = id & ~kCreatureHandlersItemBit;
     const Vector position = actor == this ? Vector(0.0f, 0.0f, 0.0f) : m_vPosition;
     PerformUseItem(item, 0, m_idSelf, position);
 }
 
 void CQVCCreature::PartyMenuUseItemSelect(uint32_t id, CQVCCreature* actor) {
     const CQVCCreatureActionServices& a = g_cQVCCreatureActionServices;
-    const uint64_t itemId = id & ~kItemBit;
+    const uint64_t itemId = id & ~kCreatureHandlersItemBit;
     if (a.GetInitiatedByController != nullptr && a.GetInitiatedByController()) {
         if (CanUse(actor, itemId, 1, 1)) {
             PartyMenuUseItem(id, actor);
         }
         return;
     }
-    CQVCItem* item = ClientItem(itemId);
+    CQVCItem* item = CreatureHandlersClientItem(itemId);
     const int type = item != nullptr ? BaseItemType(item->m_nBaseItem) : -1;
     CQVParty* party = Party();
-    CGuiInGame* gui = InGameGui();
+    CGuiInGame* gui = CreatureHandlersInGameGui();
     if (PartySize() > 1 && type != 47) {
         if (gui == nullptr) {
             return;
@@ -322,7 +323,7 @@ void CQVCCreature::PartyMenuUseItemSelect(uint32_t id, CQVCCreature* actor) {
 }
 
 void CQVCCreature::PartyMenuUseHostileItem(uint32_t id, CQVCCreature* actor) {
-    CQVCItem* item = ClientItem(id & ~kItemBit);
+    CQVCItem* item = CreatureHandlersClientItem(id & ~kCreatureHandlersItemBit);
     const int type = item != nullptr ? BaseItemType(item->m_nBaseItem) : -1;
     if ((type == 6 || type == 49) &&
         OfferTutorial(1, m_idSelf, actor != nullptr ? actor->m_idSelf : 0x7F000000, static_cast<int>(id))) {
@@ -342,8 +343,9 @@ void CQVCCreature::PartyMenuStealth(uint32_t, CQVCCreature*) {
     const CQVCCreatureActionServices& a = g_cQVCCreatureActionServices;
     const int solo = a.GetSoloMode != nullptr ? a.GetSoloMode() : 0;
     if (!solo && PartySize() > 1) {
-        if (CGuiInGame* gui = InGameGui()) {
-            gui->ShowSoloModeQuery(1);
+        CGuiInGame* gui = CreatureHandlersInGameGui();
+        if (gui != nullptr && g_cQVCObjectServices.GuiShowSoloModeQuery != nullptr) {
+            g_cQVCObjectServices.GuiShowSoloModeQuery(gui, 1);
         }
         return;
     }
@@ -365,8 +367,10 @@ void CQVCCreature::ActionMenuSwitchWeapons(uint32_t id, CQVCCreature*) {
 }
 
 void CQVCCreature::ActionInitiateDialog(uint32_t, CQVCCreature*) {
-    CGuiInGame* gui = InGameGui();
-    if (gui == nullptr || !gui->GetCanClick() || gui->GetGlobalDialogState() != 0 || m_bCombatState != 0) {
+    CGuiInGame* gui = CreatureHandlersInGameGui();
+    if (gui == nullptr || g_cQVCObjectServices.GuiGetCanClick == nullptr ||
+        !g_cQVCObjectServices.GuiGetCanClick(gui) || gui->GetGlobalDialogState() != 0 ||
+        m_bCombatState != 0) {
         return;
     }
     CQVSObject* server = GetServerObject();
@@ -392,7 +396,7 @@ void CQVCCreature::SetOverrideGlowbladeState(int override, int powered, int inst
         return;
     }
     for (uint32_t slot : {0x10u, 0x20u}) {
-        if (CQVCItem* item = ClientItem(GetEquippedItemID(slot))) {
+        if (CQVCItem* item = CreatureHandlersClientItem(GetEquippedItemID(slot))) {
             item->PowerItem(powered, 1, instant, 0);
         }
     }

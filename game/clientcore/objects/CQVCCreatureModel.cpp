@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr uint64_t kNone = 0x7F000000;
+constexpr uint64_t kCreatureModelNone = 0x7F000000;
 constexpr uint32_t kRightHand = 0x10;
 constexpr uint32_t kLeftHand = 0x20;
 constexpr uint32_t kHeadSlot = 0x1;
@@ -42,18 +42,19 @@ constexpr uint32_t kWeaponSlots[4] = {0x10, 0x20, 0x40000, 0x80000};
 // The race of the automatic-mechanical creatures, which have no psi glow.
 constexpr uint16_t kRaceAutomech = 5;
 
-CGameObject* FindObject(uint64_t id) {
+CGameObject* CreatureModelFindObject(uint64_t id) {
     CGameObjectArray* table =
         g_cQVCObjectServices.GetGameObjectArray != nullptr ? g_cQVCObjectServices.GetGameObjectArray() : nullptr;
     CGameObject* object = nullptr;
-    if (id == kNone || table == nullptr || table->GetGameObject(id, object) != CGameObjectArray::SUCCESS) {
+    if (id == kCreatureModelNone || table == nullptr ||
+        table->GetGameObject(id, object) != CGameObjectArray::SUCCESS) {
         return nullptr;
     }
     return object;
 }
 
 CQVCItem* FindItem(uint64_t id) {
-    CGameObject* object = FindObject(id);
+    CGameObject* object = CreatureModelFindObject(id);
     return object != nullptr ? object->AsQVCItem() : nullptr;
 }
 
@@ -512,7 +513,7 @@ void CQVCCreature::EquipToInventorySlot(uint32_t slotBit, CQVCItem* item, int in
     if (index < 0) {
         return;
     }
-    const uint64_t newId = item != nullptr ? item->m_idSelf : kNone;
+    const uint64_t newId = item != nullptr ? item->m_idSelf : kCreatureModelNone;
     const uint64_t oldId = m_oidEquippedItems[index];
     if (item != nullptr) {
         item->GetModel(255, 1);
@@ -544,7 +545,8 @@ void CQVCCreature::EquipToInventorySlot(uint32_t slotBit, CQVCItem* item, int in
             // old one marked: a weapon that moves hands stays equipped.
             const uint32_t partner = slotBit == 0x10 ? 0x20 : slotBit == 0x20 ? 0x10 : slotBit == 0x40000 ? 0x80000
                                                                                                           : 0x40000;
-            if (!heldElsewhere(slotBit) && !(newId != kNone && GetEquippedItemID(partner) == newId)) {
+            if (!heldElsewhere(slotBit) &&
+                !(newId != kCreatureModelNone && GetEquippedItemID(partner) == newId)) {
                 SetItemUnEquippedByMe(oldId);
             }
         }
@@ -562,7 +564,7 @@ void CQVCCreature::EquipToInventorySlot(uint32_t slotBit, CQVCItem* item, int in
     }
     CQVCItem* old = FindItem(oldId);
     if (old != nullptr && old != item && unloadOld && old->GetModel(255, 1) != nullptr &&
-        old->GetEquippedBy() == kNone) {
+        old->GetEquippedBy() == kCreatureModelNone) {
         old->UnloadModel();
     }
     if (item != nullptr) {
@@ -575,8 +577,8 @@ void CQVCCreature::StripEquippedItems() {
         SetItemUnEquippedByMe(id);
     }
     if (m_pAnimBase != nullptr) {
-        m_pAnimBase->Wield(kNone, CQelString(), 0, 1.0f);
-        m_pAnimBase->Wield(kNone, CQelString(), 1, 1.0f);
+        m_pAnimBase->Wield(kCreatureModelNone, CQelString(), 0, 1.0f);
+        m_pAnimBase->Wield(kCreatureModelNone, CQelString(), 1, 1.0f);
     }
 }
 
@@ -595,13 +597,13 @@ void CQVCCreature::ShowEquippedItems() {
     ComputeWeaponOverlays(1, 0);
     m_pAnimBase->ShowWieldedItems();
     m_bEquippedItemsHidden = 0;
-    if (m_oidThrownGlowblade != kNone) {
-        if (CGameObject* thrown = FindObject(m_oidThrownGlowblade)) {
+    if (m_oidThrownGlowblade != kCreatureModelNone) {
+        if (CGameObject* thrown = CreatureModelFindObject(m_oidThrownGlowblade)) {
             if (CQVCObject* object = thrown->AsQVCObject()) {
                 object->AttachToScene(nullptr);
             }
         }
-        m_oidThrownGlowblade = kNone;
+        m_oidThrownGlowblade = kCreatureModelNone;
     }
 }
 
@@ -629,23 +631,24 @@ void CQVCCreature::SetStealthState(int state, int) {
     const Vector none(0.0f, 0.0f, 0.0f);
     if (state == 1 && m_nStealthState == 0) {
         PlaySoundSetSound(21, 1);
-        AddVisualEffect(visual, 0, kNone, kNone, 0, 0, none);
+        AddVisualEffect(visual, 0, kCreatureModelNone, kCreatureModelNone, 0, 0, none);
     } else if (state == 0 && m_nStealthState == 1) {
         DeleteVisualEffect(visual);
-        AddVisualEffect(8001, 1, kNone, kNone, 0, 0, none);
+        AddVisualEffect(8001, 1, kCreatureModelNone, kCreatureModelNone, 0, 0, none);
     }
     m_nStealthState = state;
 }
 
 void CQVCCreature::UpdateRelativePerception(const CQVVisibilityNode& node) {
-    CGameObject* object = FindObject(node.m_nObjectId);
+    CGameObject* object = CreatureModelFindObject(node.m_nObjectId);
     CQVCCreature* perceived = object != nullptr ? object->AsQVCCreature() : nullptr;
     if (perceived == nullptr || m_pArea == nullptr || !m_pArea->GetObjectsAtPositionVisible(m_vPosition)) {
         return;
     }
     const bool perceives = (node.m_nFlags & 0x3) == 2 || (node.m_nFlags & 0x10) != 0;
     if (perceives && !perceived->m_bRelativePerception) {
-        perceived->AddVisualEffect(2001, 0, kNone, kNone, 0, 0, Vector(0.0f, 0.0f, 0.0f));
+        perceived->AddVisualEffect(2001, 0, kCreatureModelNone, kCreatureModelNone, 0, 0,
+                                   Vector(0.0f, 0.0f, 0.0f));
         perceived->m_bRelativePerception = 1;
     } else if (!perceives && perceived->m_bRelativePerception) {
         perceived->DeleteVisualEffect(2001);
@@ -803,7 +806,7 @@ void InstallClientItemAnimCalls() {
     items.ItemExists = [](uint64_t id) { return FindItem(id) != nullptr ? 1 : 0; };
     items.IsItemEquipped = [](uint64_t id) {
         CQVCItem* item = FindItem(id);
-        return item != nullptr && item->GetEquippedBy() != kNone ? 1 : 0;
+        return item != nullptr && item->GetEquippedBy() != kCreatureModelNone ? 1 : 0;
     };
     items.GetItemType = [](uint64_t id) {
         CQVBaseItem* base = BaseItemOf(FindItem(id));

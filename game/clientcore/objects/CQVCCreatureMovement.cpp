@@ -29,10 +29,10 @@ CQelString g_sHeadTurnBone;
 
 namespace {
 
-const float kDegrees = 57.29578f;
+const float kCreatureMovementDegrees = 57.29578f;
 const float kNear = 0.00001f;
 
-C2DA* AppearanceTable() {
+C2DA* CreatureMovementAppearanceTable() {
     return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pAppearanceTable
                                                                      : nullptr;
 }
@@ -50,7 +50,7 @@ float DistanceSquared(const Vector& a, const Vector& b) {
 
 // Heading in degrees, -180 to 180.
 float YawOf(const Vector& v) {
-    return std::atan2(-v.x, v.y) * kDegrees;
+    return std::atan2(-v.x, v.y) * kCreatureMovementDegrees;
 }
 
 Vector Flatten(const Vector& v) {
@@ -67,7 +67,7 @@ int ServerExists() {
     return g_cQVCObjectServices.ServerExists != nullptr && g_cQVCObjectServices.ServerExists();
 }
 
-CQVCObject* FindObject(uint64_t id) {
+CQVCObject* CreatureMovementFindObject(uint64_t id) {
     CGameObjectArray* table =
         g_cQVCObjectServices.GetGameObjectArray != nullptr ? g_cQVCObjectServices.GetGameObjectArray() : nullptr;
     CGameObject* found = nullptr;
@@ -255,7 +255,7 @@ void CQVCCreature::SetPosition(const Vector& position) {
 // ---- Turning and head tracking ---------------------------------------------------
 
 void CQVCCreature::SetDesiredOrientationForLock() {
-    CQVCObject* target = FindObject(m_oidOrientationLockTarget);
+    CQVCObject* target = CreatureMovementFindObject(m_oidOrientationLockTarget);
     if (target == nullptr) {
         SetOrientation(m_vOrientation);
         return;
@@ -289,7 +289,7 @@ void CQVCCreature::RotateCreatureToOrientation(const Vector& direction) {
         turn = turn > limit ? limit : (turn < -limit ? -limit : turn);
         Vector facing = serverFacing;
         if (!(quaternionidentityoptimization && turn == 0.0f)) {
-            facing = RotateAboutZ(serverFacing, turn / kDegrees);
+            facing = RotateAboutZ(serverFacing, turn / kCreatureMovementDegrees);
         }
         if (s.SetServerOrientation != nullptr) {
             s.SetServerOrientation(server, facing);
@@ -330,7 +330,7 @@ void CQVCCreature::RotateCreatureToOrientation(const Vector& direction) {
 }
 
 int CQVCCreature::AppearanceFloat(const char* column, float& value) {
-    C2DA* table = AppearanceTable();
+    C2DA* table = CreatureMovementAppearanceTable();
     return table != nullptr && table->GetFLOATEntry(GetAppearanceType(), CQelString(column), &value);
 }
 
@@ -353,7 +353,7 @@ int CQVCCreature::LookAt(uint64_t id, float range) {
     if (head == nullptr && body == nullptr) {
         return 0;
     }
-    C2DA* table = AppearanceTable();
+    C2DA* table = CreatureMovementAppearanceTable();
     int headTrack = 0;
     if (table == nullptr || !table->GetINTEntry(GetAppearanceType(), CQelString("HEADTRACK"), &headTrack) ||
         headTrack == 0 || id == INVALID_OBJECT_ID) {
@@ -365,7 +365,7 @@ int CQVCCreature::LookAt(uint64_t id, float range) {
         }
         return 0;
     }
-    CQVCObject* target = FindObject(id);
+    CQVCObject* target = CreatureMovementFindObject(id);
     COzmObject* targetModel = target != nullptr ? target->GetModel(255, 0) : nullptr;
     if (targetModel == nullptr || DistanceSquared(target->m_vPosition, m_vPosition) > range * range) {
         return 0;
@@ -595,7 +595,7 @@ int RadiusOf(COzmObject* model, const char* column, float* out) {
     *out = 0.0f;
     CQVCObject* object = model != nullptr ? static_cast<CQVCObject*>(model->GetExternalData()) : nullptr;
     CQVCCreature* creature = object != nullptr ? object->AsQVCCreature() : nullptr;
-    C2DA* table = AppearanceTable();
+    C2DA* table = CreatureMovementAppearanceTable();
     if (creature == nullptr || table == nullptr) {
         return 0;
     }

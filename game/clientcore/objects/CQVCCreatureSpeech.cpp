@@ -38,7 +38,7 @@ constexpr int kMaxSightPasses = 32;
 constexpr uint8_t kBody = 255;
 constexpr uint8_t kHead = 254;
 
-int ServerExists() {
+int CreatureSpeechServerExists() {
     return g_cQVCObjectServices.ServerExists != nullptr && g_cQVCObjectServices.ServerExists();
 }
 
@@ -268,7 +268,7 @@ void CQVCCreature::Setup3DScene(CQVGui3DSceneView* view, CQVCCreature* alignment
     const CQelString sceneAnimation = GetAlignmentSceneAnimation(a);
     const char* alignmentAnimation = a < 40 ? "evil" : (a < 60 ? "neutral" : "good");
 
-    if (server == nullptr && ServerExists()) {
+    if (server == nullptr && CreatureSpeechServerExists()) {
         server = source->GetServerObject();
     }
     const CQVCCreatureActionServices& services = g_cQVCCreatureActionServices;
@@ -386,7 +386,7 @@ float CQVCCreature::GetGlowBladeThrowRate() {
 }
 
 void CQVCCreature::SetLockOrientationToObject(uint64_t id, int force) {
-    if (!ServerExists()) {
+    if (!CreatureSpeechServerExists()) {
         return;
     }
     if (!force) {

@@ -25,7 +25,7 @@ CTwoDimArrays* Tables() {
 }
 
 template <class Handler>
-CQVGuiActionCallback Callback(Handler handler) {
+CQVGuiActionCallback DoorCallback(Handler handler) {
     return static_cast<CQVGuiActionCallback>(handler);
 }
 
@@ -291,7 +291,8 @@ void CQVCDoor::GetTargetActions(CQVCCreature* actor, int kind, CQelArrayList<CQV
         CQVSObject* server = GetServerDoor();
         if (m_bLocked && server != nullptr &&
             (s.GetDoorKeyRequired == nullptr || s.GetDoorKeyRequired(server) == 0) && ActorCanUseSkill(actor, 6)) {
-            AppendEntry(list, GuiString(329), 1011, Callback(&CQVCDoor::MenuActionSecurity), m_idSelf, SkillIcon(6));
+            AppendEntry(list, GuiString(329), 1011, DoorCallback(&CQVCDoor::MenuActionSecurity), m_idSelf,
+                        SkillIcon(6));
             GetUseItems(actor, list);
         }
         return;
@@ -301,13 +302,13 @@ void CQVCDoor::GetTargetActions(CQVCCreature* actor, int kind, CQelArrayList<CQV
             return;
         }
         if (CarriesDoorBlade(actor)) {
-            AppendEntry(list, GuiString(48208), 1031, Callback(&CQVCDoor::DoorBlade), m_idSelf,
+            AppendEntry(list, GuiString(48208), 1031, DoorCallback(&CQVCDoor::DoorBlade), m_idSelf,
                         CResRef("i_doorblade"));
             return;
         }
         const int restrictMode = s.GetAreaRestrictMode != nullptr && m_pArea != nullptr ? s.GetAreaRestrictMode(m_pArea) : 0;
         if (restrictMode == 0) {
-            AppendEntry(list, GuiString(368), 1013, Callback(&CQVCDoor::MenuActionBash), m_idSelf,
+            AppendEntry(list, GuiString(368), 1013, DoorCallback(&CQVCDoor::MenuActionBash), m_idSelf,
                         CResRef("i_attack"));
         }
         return;
@@ -336,7 +337,7 @@ void CQVCDoor::GetUseItems(CQVCCreature* actor, CQelArrayList<CQVGuiInterfaceAct
 
 void CQVCDoor::GetDoorInterfaceMines(CQVCCreature* actor, CQelArrayList<CQVGuiInterfaceAction>& list) {
     if (!m_bNotBlastable) {
-        AppendMineEntries(this, actor, 48089, Callback(&CQVCDoor::MenuActionSetDoorMine), list);
+        AppendMineEntries(this, actor, 48089, DoorCallback(&CQVCDoor::MenuActionSetDoorMine), list);
     }
 }
 

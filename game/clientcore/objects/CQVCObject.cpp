@@ -39,7 +39,7 @@ bool IsOneOf(uint16_t a, std::initializer_list<uint16_t> ids) {
     return false;
 }
 
-CGuiInGame* InGameGui() {
+CGuiInGame* ObjectInGameGui() {
     return g_cQVCObjectServices.GetInGameGui != nullptr ? g_cQVCObjectServices.GetInGameGui() : nullptr;
 }
 
@@ -47,7 +47,7 @@ CWorldTimer* WorldTimer() {
     return g_cQVCObjectServices.GetWorldTimer != nullptr ? g_cQVCObjectServices.GetWorldTimer() : nullptr;
 }
 
-int ServerExists() {
+int ObjectServerExists() {
     return g_cQVCObjectServices.ServerExists != nullptr && g_cQVCObjectServices.ServerExists();
 }
 
@@ -195,8 +195,9 @@ int CQVCObject::BarkString(const CQelString& text, const CQelString& sound, int 
 }
 
 int CQVCObject::BarkBubble(uint64_t speaker, const CQelString& text, const CQelString& sound, int flag) {
-    if (CGuiInGame* gui = InGameGui()) {
-        gui->ShowBarkBubble(speaker, text, sound, flag);
+    CGuiInGame* gui = ObjectInGameGui();
+    if (gui != nullptr && g_cQVCObjectServices.GuiShowBarkBubble != nullptr) {
+        g_cQVCObjectServices.GuiShowBarkBubble(gui, speaker, text, sound, flag);
     }
     return 1;
 }
@@ -270,9 +271,9 @@ int CQVCObject::AnimationHideEquippedItems(uint16_t animation) {
 }
 
 int CQVCObject::AnimationDialog(uint16_t animation) {
-    CGuiInGame* gui = InGameGui();
-    return gui != nullptr &&
-                   (gui->IsFireForgetDialogAnimation(animation) || gui->IsLoopingDialogAnimation(animation))
+    CGuiInGame* gui = ObjectInGameGui();
+    return gui != nullptr && g_cQVCObjectServices.GuiIsDialogAnimation != nullptr &&
+                   g_cQVCObjectServices.GuiIsDialogAnimation(gui, animation)
                ? 1
                : 0;
 }
@@ -284,7 +285,7 @@ int CQVCObject::AnimationPlayOutOfPlace(uint16_t animation) {
 // --- SetAnimation ---------------------------------------------------------
 
 int CQVCObject::RefusesAnimation(uint16_t animation) {
-    if (m_nObjectType == OBJECT_TYPE_CREATURE && ServerExists()) {
+    if (m_nObjectType == OBJECT_TYPE_CREATURE && ObjectServerExists()) {
         CQVSObject* server = GetServerObject();
         bool down = server == nullptr ||
                     (g_cQVCObjectServices.IsCreatureDown != nullptr && g_cQVCObjectServices.IsCreatureDown(server));
@@ -292,7 +293,7 @@ int CQVCObject::RefusesAnimation(uint16_t animation) {
             return 1;
         }
     }
-    CGuiInGame* gui = InGameGui();
+    CGuiInGame* gui = ObjectInGameGui();
     if (gui != nullptr && gui->m_bAnimatedCutscene && m_bOutOfPlacePlayed) {
         return 1;
     }
@@ -339,7 +340,7 @@ void CQVCObject::TestAndReEquipweapons(int, uint16_t animation) {
     if (creature == nullptr || !creature->m_bEquippedItemsHidden || AnimationHideEquippedItems(animation)) {
         return;
     }
-    CGuiInGame* gui = InGameGui();
+    CGuiInGame* gui = ObjectInGameGui();
     if (gui == nullptr || gui->m_nGlobalDialogState == 0) {
         creature->ShowEquippedItems();
     }
@@ -719,7 +720,7 @@ void CQVCObject::ClientServerSyncHandler_Orientation(const Vector& orientation) 
 // --- Server link ------------------------------------------------------------
 
 CQVSObject* CQVCObject::GetServerObject() {
-    if (m_pServerObject == nullptr && !m_bServerDeleted && ServerExists() &&
+    if (m_pServerObject == nullptr && !m_bServerDeleted && ObjectServerExists() &&
         g_cQVCObjectServices.AttachServerObject != nullptr) {
         // The link call stores the object through AttachmentFromServerObject.
         g_cQVCObjectServices.AttachServerObject(this);
@@ -728,13 +729,13 @@ CQVSObject* CQVCObject::GetServerObject() {
 }
 
 void CQVCObject::ClearAllActions() {
-    if (g_cQVCObjectServices.ClearAllActions != nullptr && ServerExists()) {
+    if (g_cQVCObjectServices.ClearAllActions != nullptr && ObjectServerExists()) {
         g_cQVCObjectServices.ClearAllActions(m_idSelf & 0x7FFFFFFF);
     }
 }
 
 void CQVCObject::ClearAllQueuedCombatActions() {
-    if (g_cQVCObjectServices.ClearAllQueuedCombatActions != nullptr && ServerExists()) {
+    if (g_cQVCObjectServices.ClearAllQueuedCombatActions != nullptr && ObjectServerExists()) {
         g_cQVCObjectServices.ClearAllQueuedCombatActions(m_idSelf & 0x7FFFFFFF);
     }
 }

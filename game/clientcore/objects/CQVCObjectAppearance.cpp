@@ -21,7 +21,7 @@ namespace {
 
 constexpr float kFullFadeMs = 2000.0f;
 
-CWorldTimer* WorldTimer() {
+CWorldTimer* ObjectAppearanceWorldTimer() {
     return g_cQVCObjectServices.GetWorldTimer != nullptr ? g_cQVCObjectServices.GetWorldTimer() : nullptr;
 }
 
@@ -106,7 +106,7 @@ void CQVCObject::SetDesiredFadeState(uint8_t state, int timed, uint32_t hold, ui
     m_nFadeHold = hold;
     m_nFadeDelay = delay;
     if (timed) {
-        if (CWorldTimer* timer = WorldTimer()) {
+        if (CWorldTimer* timer = ObjectAppearanceWorldTimer()) {
             unsigned day = 0;
             unsigned time = 0;
             timer->GetWorldTime(&day, &time);
@@ -149,7 +149,7 @@ int CQVCObject::SetAlpha(float alpha, uint8_t part) {
 }
 
 int CQVCObject::FadeObject() {
-    CWorldTimer* timer = WorldTimer();
+    CWorldTimer* timer = ObjectAppearanceWorldTimer();
     unsigned day = 0;
     unsigned time = 0;
     if (timer != nullptr) {
@@ -458,7 +458,7 @@ namespace {
 
 // The map a "DEFAULT" request names: the current area's default map;
 // empty when there is none.
-CResRef ResolveEnvMap(const CResRef& texture) {
+CResRef ObjectAppearanceResolveEnvMap(const CResRef& texture) {
     if (CQelString(texture.GetResRefStr()).CompareNoCase("DEFAULT") == 0) {
         return texture;
     }
@@ -473,7 +473,7 @@ bool IsEmpty(const CResRef& name) {
 }  // namespace
 
 int CQVCObject::SetEnvMap(int on, int remember, const CResRef& texture) {
-    const CResRef map = ResolveEnvMap(texture);
+    const CResRef map = ObjectAppearanceResolveEnvMap(texture);
     if (IsEmpty(map) && !IsEmpty(texture)) {
         return 0;
     }
@@ -481,7 +481,7 @@ int CQVCObject::SetEnvMap(int on, int remember, const CResRef& texture) {
 }
 
 int CQVCObject::SetEnvMap(uint8_t part, int on, int remember, const CResRef& texture) {
-    const CResRef map = ResolveEnvMap(texture);
+    const CResRef map = ObjectAppearanceResolveEnvMap(texture);
     if (IsEmpty(map) && !IsEmpty(texture)) {
         return 0;
     }

@@ -21,6 +21,7 @@ class CQVCModule;
 class CQVCObject;
 class CQVGuiManager;
 class CQVSObject;
+class CQelString;
 class CWorldTimer;
 
 struct CQVCObjectServices {
@@ -31,6 +32,19 @@ struct CQVCObjectServices {
     // The timer the area's animations run on.
     CWorldTimer* (*GetAnimationTimer)() = nullptr;
     CGuiInGame* (*GetInGameGui)() = nullptr;
+    // What the objects ask of the in-game GUI GetInGameGui returned (its
+    // code is the client library's): installed beside GetInGameGui
+    // (CGuiInGame::InstallObjectCalls). The player may click in the world;
+    // 0.
+    int (*GuiGetCanClick)(const CGuiInGame* gui) = nullptr;
+    // Asks whether to leave solo mode (1 for the stealth action); nothing.
+    void (*GuiShowSoloModeQuery)(CGuiInGame* gui, int queryKind) = nullptr;
+    // Shows the speaker's bark bubble; nothing.
+    void (*GuiShowBarkBubble)(CGuiInGame* gui, uint64_t speaker, const CQelString& text,
+                              const CQelString& sound, int flag) = nullptr;
+    // 1 for one of the conversation's fire-and-forget or looping
+    // animations; 0.
+    int (*GuiIsDialogAnimation)(CGuiInGame* gui, uint16_t animation) = nullptr;
     CClientAIMaster* (*GetClientAIMaster)() = nullptr;
     CQVCModule* (*GetModule)() = nullptr;
     // Nothing.

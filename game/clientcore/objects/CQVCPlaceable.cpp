@@ -28,11 +28,11 @@ C2DA* PlaceablesTable() {
 }
 
 template <class Handler>
-CQVGuiActionCallback Callback(Handler handler) {
+CQVGuiActionCallback PlaceableCallback(Handler handler) {
     return static_cast<CQVGuiActionCallback>(handler);
 }
 
-int ShowTutorial(uint8_t reason, uint64_t first, uint64_t second, int value) {
+int PlaceableShowTutorial(uint8_t reason, uint64_t first, uint64_t second, int value) {
     return g_cQVCWorldObjectServices.ShowTutorialWindow != nullptr
                ? g_cQVCWorldObjectServices.ShowTutorialWindow(reason, first, second, value)
                : 0;
@@ -381,8 +381,8 @@ void CQVCPlaceable::GetTargetActions(CQVCCreature* actor, int kind, CQelArrayLis
     const int withInventory = ServerState(&state) && state.m_bHasInventory;
     if (kind == 1) {
         if (withInventory && m_bLocked && ActorCanUseSkill(actor, 6)) {
-            AppendEntry(list, GuiString(329), 1011, Callback(&CQVCPlaceable::ActionMenuSecurity), m_idSelf,
-                        SkillIcon(6));
+            AppendEntry(list, GuiString(329), 1011, PlaceableCallback(&CQVCPlaceable::ActionMenuSecurity),
+                        m_idSelf, SkillIcon(6));
             GetUseItems(actor, list);
         }
         return;
@@ -392,8 +392,9 @@ void CQVCPlaceable::GetTargetActions(CQVCCreature* actor, int kind, CQelArrayLis
         if (restrictMode != 0 || m_bPlot || !m_bLocked) {
             return;
         }
-        CQVGuiInterfaceAction& entry = AppendEntry(list, GuiString(368), 1013, Callback(&CQVCPlaceable::BashPlaceable),
-                                                   m_idSelf, CResRef("i_attack"));
+        CQVGuiInterfaceAction& entry =
+            AppendEntry(list, GuiString(368), 1013, PlaceableCallback(&CQVCPlaceable::BashPlaceable),
+                        m_idSelf, CResRef("i_attack"));
         if (withInventory && BashUnavailable(actor)) {
             entry.SetAvailable(0, 6);
         }
@@ -428,16 +429,17 @@ void CQVCPlaceable::GetUseItems(CQVCCreature* actor, CQelArrayList<CQVGuiInterfa
         if (!item.m_bPlot || spell == nullptr || spell->m_nItemTargeting != 2) {
             continue;
         }
-        CQVGuiInterfaceAction& entry =
-            AppendEntry(list, item.m_sName, static_cast<uint32_t>(item.m_oidItem) | CQVGuiInterfaceAction::kItemBit,
-                        Callback(&CQVCPlaceable::MenuActionUseItem), m_idSelf, item.m_cIcon);
+        CQVGuiInterfaceAction& entry = AppendEntry(
+            list, item.m_sName, static_cast<uint32_t>(item.m_oidItem) | CQVGuiInterfaceAction::kItemBit,
+            PlaceableCallback(&CQVCPlaceable::MenuActionUseItem), m_idSelf, item.m_cIcon);
         entry.m_nCount = item.m_nCharges > item.m_nStackSize ? item.m_nCharges : item.m_nStackSize;
     }
 }
 
 void CQVCPlaceable::GetPlaceableInterfaceMines(CQVCCreature* actor, CQelArrayList<CQVGuiInterfaceAction>& list) {
     if (!m_bNotBlastable) {
-        AppendMineEntries(this, actor, 48180, Callback(&CQVCPlaceable::MenuActionSetPlaceableMine), list);
+        AppendMineEntries(this, actor, 48180, PlaceableCallback(&CQVCPlaceable::MenuActionSetPlaceableMine),
+                          list);
     }
 }
 
@@ -445,7 +447,9 @@ void CQVCPlaceable::GetPlaceableInterfaceMines(CQVCCreature* actor, CQelArrayLis
 
 void CQVCPlaceable::UsePlaceable(uint32_t, CQVCCreature*) {
     CGuiInGame* gui = g_cQVCObjectServices.GetInGameGui != nullptr ? g_cQVCObjectServices.GetInGameGui() : nullptr;
-    if (gui != nullptr && gui->GetCanClick() && g_cQVCWorldObjectServices.SendUseObject != nullptr) {
+    const CQVCObjectServices& s = g_cQVCObjectServices;
+    if (gui != nullptr && s.GuiGetCanClick != nullptr && s.GuiGetCanClick(gui) &&
+        g_cQVCWorldObjectServices.SendUseObject != nullptr) {
         g_cQVCWorldObjectServices.SendUseObject(m_idSelf);
     }
 }
@@ -463,7 +467,7 @@ void CQVCPlaceable::MenuActionUseItem(uint32_t actionId, CQVCCreature* actor) {
 }
 
 void CQVCPlaceable::BashPlaceable(uint32_t, CQVCCreature* actor) {
-    if (actor == nullptr || ShowTutorial(33, actor->m_idSelf, m_idSelf, 0)) {
+    if (actor == nullptr || PlaceableShowTutorial(33, actor->m_idSelf, m_idSelf, 0)) {
         return;
     }
     actor->PerformAttack(m_idSelf);
@@ -478,7 +482,7 @@ void CQVCPlaceable::MenuActionSetPlaceableMine(uint32_t actionId, CQVCCreature* 
         return;
     }
     const uint64_t item = actionId & ~CQVGuiInterfaceAction::kItemBit;
-    if (ShowTutorial(2, m_idSelf, item, 0) || actor == nullptr) {
+    if (PlaceableShowTutorial(2, m_idSelf, item, 0) || actor == nullptr) {
         return;
     }
     actor->PerformUseItem(item, 0, m_idSelf, m_vPosition);

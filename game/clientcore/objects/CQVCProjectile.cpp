@@ -23,7 +23,7 @@ int bWentLeft = 0;
 namespace {
 
 constexpr uint8_t kFlightSoundGroup = 14;
-constexpr float kSoundHeight = 1.5f;
+constexpr float kProjectileSoundHeight = 1.5f;
 // The parry reaction starts this close to the end of the flight.
 constexpr uint32_t kReactionMs = 111;
 // The cheat projectile's id, which has no power of its own.
@@ -271,7 +271,7 @@ void CQVCProjectile::AIUpdate() {
         MoveProjectileToPosition(frame);
     }
     if (m_pFlightSound != nullptr) {
-        m_pFlightSound->SetPosition(m_vPosition, kSoundHeight);
+        m_pFlightSound->SetPosition(m_vPosition, kProjectileSoundHeight);
     }
     if (m_bImpacted) {
         m_nTimer = m_nTimer > frame ? m_nTimer - frame : 0;
@@ -302,7 +302,7 @@ void CQVCProjectile::StartFlightSound() {
     m_pFlightSound->SetPriorityGroup(kFlightSoundGroup);
     m_pFlightSound->Set3D(1);
     m_pFlightSound->SetLooping(1);
-    m_pFlightSound->SetPosition(m_vPosition, kSoundHeight);
+    m_pFlightSound->SetPosition(m_vPosition, kProjectileSoundHeight);
     m_pFlightSound->Play();
 }
 

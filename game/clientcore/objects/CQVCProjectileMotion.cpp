@@ -24,7 +24,7 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr float kNear = 0.00001f;
+constexpr float kProjectileMotionNear = 0.00001f;
 constexpr uint8_t kGrenadeSoundGroup = 15;
 // Speed, units per second, at which the spiral circles and its lead-in
 // arrives.
@@ -90,7 +90,7 @@ void CQVCProjectile::SetProjectileVelAndAccel(const Vector& orientation) {
     }
     const Vector d = destination - m_vPosition;
     const float t = Seconds(m_nTimer);
-    if (dot(d, d) <= kNear) {
+    if (dot(d, d) <= kProjectileMotionNear) {
         m_vVelocity = Vector(0.0f, 0.0f, 0.0f);
         m_vAcceleration = Vector(0.0f, 0.0f, 0.0f);
         return;
@@ -236,7 +236,7 @@ void CQVCProjectile::MoveProjectileToPosition(uint32_t ms) {
     CProjectileBehavior* step = m_pCurrentBehavior;
     const Vector d = m_vTargetPoint - m_vPosition;
     bool arrived = false;
-    if (dot(d, d) <= kNear) {
+    if (dot(d, d) <= kProjectileMotionNear) {
         SetPosition(m_vTargetPoint);
         arrived = step->m_fArrivalRadius >= 0.0f;
         if (!arrived) {
@@ -287,7 +287,7 @@ void CQVCProjectile::FinishMove(const Vector& newPosition, const Vector& d) {
     } else if (m_nOrientationMode == 1 && m_pCurrentBehavior != nullptr) {
         facing = m_pCurrentBehavior->m_vAimPoint - next;
     }
-    if (m_nOrientationMode != 0 && dot(facing, facing) > kNear) {
+    if (m_nOrientationMode != 0 && dot(facing, facing) > kProjectileMotionNear) {
         SetOrientation(normalize(facing));
     }
     SetPosition(next);

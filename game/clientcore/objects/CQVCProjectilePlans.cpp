@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
+constexpr float kProjectilePlansPi = 3.14159265358979f;
 
 // D × numerator / denominator, truncated, without overflow.
 uint32_t Share(uint32_t d, uint32_t numerator, uint32_t denominator) {
@@ -211,10 +211,11 @@ void CQVCProjectile::SetBehaviorListTripleBallistic() {
 void CQVCProjectile::SetBehaviorListDoubleBallistic() {
     AddStepToTarget(CProjectileBehavior::kBallistic, m_nTravelMs);
     const Vector o = m_vOrientation;
-    float angle = o.x != 0.0f ? std::atan(o.y / o.x) : (o.y < 0.0f ? -kPi / 2.0f : kPi / 2.0f);
-    angle += kPi / 4.0f + static_cast<float>(rand_wincompatible() % 1570) / 1000.0f;
-    if (angle > 3.0f * kPi / 4.0f) {
-        angle = 3.0f * kPi / 4.0f;
+    float angle = o.x != 0.0f ? std::atan(o.y / o.x)
+                              : (o.y < 0.0f ? -kProjectilePlansPi / 2.0f : kProjectilePlansPi / 2.0f);
+    angle += kProjectilePlansPi / 4.0f + static_cast<float>(rand_wincompatible() % 1570) / 1000.0f;
+    if (angle > 3.0f * kProjectilePlansPi / 4.0f) {
+        angle = 3.0f * kProjectilePlansPi / 4.0f;
     }
     Vector direction(std::cos(angle), std::sin(angle), 0.0f);
     if (o.x > 0.0f) {

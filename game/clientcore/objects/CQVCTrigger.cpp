@@ -28,7 +28,7 @@ int RenderQATriggers = 0;
 namespace {
 
 template <class Handler>
-CQVGuiActionCallback Callback(Handler handler) {
+CQVGuiActionCallback TriggerCallback(Handler handler) {
     return static_cast<CQVGuiActionCallback>(handler);
 }
 
@@ -329,15 +329,15 @@ int CQVCTrigger::ClassKnowsSpell(CQVCCreature* actor, int spell) {
 void CQVCTrigger::GetTargetActions(CQVCCreature* actor, int kind, CQelArrayList<CQVGuiInterfaceAction>& list) {
     if (kind == 0) {
         if (ActorCanUseSkill(actor, 1) && m_bHostile) {
-            AppendEntry(list, GuiString(370), 1012, Callback(&CQVCTrigger::ActionMenuDisableMine), m_idSelf,
-                        CResRef("i_disablemine"));
+            AppendEntry(list, GuiString(370), 1012, TriggerCallback(&CQVCTrigger::ActionMenuDisableMine),
+                        m_idSelf, CResRef("i_disablemine"));
         }
         return;
     }
     if (kind == 1) {
         if (ActorCanUseSkill(actor, 1)) {
-            AppendEntry(list, GuiString(1531), 1026, Callback(&CQVCTrigger::ActionMenuRecoverMine), m_idSelf,
-                        CResRef("i_recovermine"));
+            AppendEntry(list, GuiString(1531), 1026, TriggerCallback(&CQVCTrigger::ActionMenuRecoverMine),
+                        m_idSelf, CResRef("i_recovermine"));
         }
         return;
     }
@@ -376,7 +376,7 @@ void CQVCTrigger::GetMinePsiPowers(CQVCCreature* actor, int spellId, CQelArrayLi
     CQVGuiInterfaceAction& entry =
         AppendEntry(list, GuiString(static_cast<uint32_t>(spell->m_nName)),
                     static_cast<uint32_t>(spellId) | CQVGuiInterfaceAction::kPowerBit,
-                    Callback(&CQVCTrigger::MenuActionMinePsiPower), m_idSelf, spell->m_resrefIcon);
+                    TriggerCallback(&CQVCTrigger::MenuActionMinePsiPower), m_idSelf, spell->m_resrefIcon);
     const uint32_t alignment = actor->m_pStats != nullptr ? static_cast<uint16_t>(actor->m_pStats->m_nGoodEvil) : 0;
     const int cost = spell->GetAdjustedPsiPoints(alignment, 1, psi.m_nRoomPsiRating, psi.m_nCurrentForm,
                                                  static_cast<int8_t>(psi.m_nCharismaModifier));

@@ -23,15 +23,15 @@
 
 namespace {
 
-constexpr uint8_t kSoundGroup = 13;
-constexpr float kSoundHeight = 1.5f;
+constexpr uint8_t kVisualEffectSoundGroup = 13;
+constexpr float kVisualEffectSoundHeight = 1.5f;
 
-CGameObjectArray* Table() {
+CGameObjectArray* VisualEffectObjectTable() {
     return g_cQVCObjectServices.GetGameObjectArray != nullptr ? g_cQVCObjectServices.GetGameObjectArray()
                                                               : nullptr;
 }
 
-C2DA* VisualEffects() {
+C2DA* VisualEffectVisualEffects() {
     return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr
                ? g_pRules->m_p2DArrays->m_pVisualEffectTable
                : nullptr;
@@ -134,7 +134,7 @@ CQVCVisualEffect::CQVCVisualEffect(int registerObject)
     if (registerObject == 0) {
         return;
     }
-    CGameObjectArray* table = Table();
+    CGameObjectArray* table = VisualEffectObjectTable();
     uint64_t id = INVALID_OBJECT_ID;
     if (table != nullptr && table->AddInternalObject(id, this, 0) == CGameObjectArray::SUCCESS) {
         SetId(id);
@@ -147,7 +147,7 @@ CQVCVisualEffect::CQVCVisualEffect(int registerObject)
 }
 
 CQVCVisualEffect::~CQVCVisualEffect() {
-    CGameObjectArray* table = Table();
+    CGameObjectArray* table = VisualEffectObjectTable();
     CGameObject* found = nullptr;
     if (table != nullptr && m_idSelf != INVALID_OBJECT_ID &&
         table->GetGameObject(m_idSelf, found) == CGameObjectArray::SUCCESS && found == this) {
@@ -165,7 +165,7 @@ void CQVCVisualEffect::UnloadCachedVFX() {
 }
 
 int CQVCVisualEffect::LoadEffect(int id) {
-    C2DA* table = VisualEffects();
+    C2DA* table = VisualEffectVisualEffects();
     const CQelString row = RowLabel(id);
     int orient = 0;
     if (table == nullptr || !table->GetINTEntry(row, CQelString("OrientWithGround"), &orient)) {
@@ -239,8 +239,9 @@ void CQVCVisualEffect::UnloadModel(uint8_t part) {
 }
 
 void CQVCVisualEffect::PlayRowSound(const char* column) {
-    const CQelString sound = QVCEffects::TextCell(VisualEffects(), RowLabel(m_nEffectId), column);
-    QVCWorldObjects::PlaySound3D(CResRef(sound.CStr()), m_vPosition, kSoundHeight, kSoundGroup);
+    const CQelString sound = QVCEffects::TextCell(VisualEffectVisualEffects(), RowLabel(m_nEffectId), column);
+    QVCWorldObjects::PlaySound3D(CResRef(sound.CStr()), m_vPosition, kVisualEffectSoundHeight,
+                                 kVisualEffectSoundGroup);
 }
 
 void CQVCVisualEffect::StopDurationSound() {
@@ -270,12 +271,13 @@ int CQVCVisualEffect::SetAnimation(uint16_t phase) {
         return 1;
     }
     StopDurationSound();
-    const CQelString sound = QVCEffects::TextCell(VisualEffects(), RowLabel(m_nEffectId), "SoundDuration");
+    const CQelString sound =
+        QVCEffects::TextCell(VisualEffectVisualEffects(), RowLabel(m_nEffectId), "SoundDuration");
     m_pDurationSound = new CQelSoundSource(CResRef(sound.CStr()));
     m_pDurationSound->Set3D(1);
-    m_pDurationSound->SetPriorityGroup(kSoundGroup);
+    m_pDurationSound->SetPriorityGroup(kVisualEffectSoundGroup);
     m_pDurationSound->SetLooping(1);
-    m_pDurationSound->SetPosition(m_vPosition, kSoundHeight);
+    m_pDurationSound->SetPosition(m_vPosition, kVisualEffectSoundHeight);
     m_pDurationSound->Play();
     if (m_pAnimBase != nullptr) {
         m_pAnimBase->SetAnimation(phase, speed, 0, 0.0f);
@@ -293,7 +295,7 @@ void CQVCVisualEffect::AIUpdate() {
     m_nUpdateTimes[0] = day;
     m_nUpdateTimes[1] = time;
     if (m_pDurationSound != nullptr) {
-        m_pDurationSound->SetPosition(m_vPosition, kSoundHeight);
+        m_pDurationSound->SetPosition(m_vPosition, kVisualEffectSoundHeight);
     }
     if (m_nPhaseTimeLeft != 0) {
         if (frame >= m_nPhaseTimeLeft) {
@@ -326,7 +328,7 @@ void CQVCVisualEffect::AIUpdate() {
 
 void CQVCVisualEffect::SetPosition(const Vector& position) {
     if (m_pDurationSound != nullptr) {
-        m_pDurationSound->SetPosition(position, kSoundHeight);
+        m_pDurationSound->SetPosition(position, kVisualEffectSoundHeight);
     }
     CQVCObject::SetPosition(position);
     Quaternion orientation;

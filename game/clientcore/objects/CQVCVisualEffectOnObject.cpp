@@ -26,7 +26,7 @@ uint16_t CQVCVisualEffectOnObject::m_nMotionBlurVFXCount = 0;
 
 namespace {
 
-constexpr float kSoundHeight = 1.5f;
+constexpr float kVisualEffectOnObjectSoundHeight = 1.5f;
 constexpr uint8_t kEffectSoundGroup = 13;
 
 C2DA* VisualEffectTable() {
@@ -50,7 +50,7 @@ CQelString Text(const CQelString& row, const char* column) {
     return value;
 }
 
-bool Empty(const CQelString& text) {
+bool VisualEffectOnObjectEmpty(const CQelString& text) {
     return text.CStr()[0] == '\0';
 }
 
@@ -60,10 +60,10 @@ CQelString GroundModel(const CQelString& row, int size) {
     if (size > 4) {
         name = Text(row, "Imp_Root_H_Node");
     }
-    if (Empty(name) && size > 3) {
+    if (VisualEffectOnObjectEmpty(name) && size > 3) {
         name = Text(row, "Imp_Root_L_Node");
     }
-    if (Empty(name) && size > 0) {
+    if (VisualEffectOnObjectEmpty(name) && size > 0) {
         name = Text(row, "Imp_Root_M_Node");
     }
     return name;
@@ -139,7 +139,7 @@ void FallBackToRoot(CQVCObject* object, CQelString& node) {
 }
 
 COzmObject* NewEffectModel(const CQelString& name, const char* objectName) {
-    if (Empty(name) || g_pfnNewAnimModel == nullptr) {
+    if (VisualEffectOnObjectEmpty(name) || g_pfnNewAnimModel == nullptr) {
         return nullptr;
     }
     COzmObject* model = g_pfnNewAnimModel(name.CStr(), objectName);
@@ -159,10 +159,11 @@ int64_t AnimationMs(COzmObject* model, const char* name) {
 }
 
 void PlayOneShot(const CQelString& name, const Vector& position) {
-    if (Empty(name) || g_pQelSound == nullptr) {
+    if (VisualEffectOnObjectEmpty(name) || g_pQelSound == nullptr) {
         return;
     }
-    g_pQelSound->Play3DOneShotSound(CResRef(name), position, kSoundHeight, kEffectSoundGroup, 0, 0, 0.0f, 0.0f);
+    g_pQelSound->Play3DOneShotSound(CResRef(name), position, kVisualEffectOnObjectSoundHeight,
+                                    kEffectSoundGroup, 0, 0, 0.0f, 0.0f);
 }
 
 bool BothLights(uint16_t a, uint16_t b) {
@@ -271,13 +272,13 @@ int CQVCVisualEffectOnObject::LoadVisualEffect(uint16_t id, int instant, uint64_
     const CQelString row = RowLabel(id);
     const CQelString lowQuality = Text(row, "LowQuality");
     const CQelString lowViolence = Text(row, "LowViolence");
-    const bool useLowQuality = !HighQualityEffects() && !Empty(lowQuality);
-    const bool useLowViolence = ViolenceLevel() < 2 && !Empty(lowViolence);
+    const bool useLowQuality = !HighQualityEffects() && !VisualEffectOnObjectEmpty(lowQuality);
+    const bool useLowViolence = ViolenceLevel() < 2 && !VisualEffectOnObjectEmpty(lowViolence);
 
     // Head and impact parts: the low-violence cell names another row whose
     // part is taken instead.
     CQelString head = Text(row, "Imp_HeadCon_Node");
-    if (!Empty(head)) {
+    if (!VisualEffectOnObjectEmpty(head)) {
         if (useLowQuality) {
             head = lowQuality;
         }
@@ -286,7 +287,7 @@ int CQVCVisualEffectOnObject::LoadVisualEffect(uint16_t id, int instant, uint64_
         }
     }
     CQelString impact = Text(row, "Imp_Impact_Node");
-    if (!Empty(impact)) {
+    if (!VisualEffectOnObjectEmpty(impact)) {
         if (useLowQuality) {
             impact = lowQuality;
         }
@@ -296,7 +297,7 @@ int CQVCVisualEffectOnObject::LoadVisualEffect(uint16_t id, int instant, uint64_
     }
     const int size = TargetSize(object);
     CQelString ground = GroundModel(row, size);
-    if (!Empty(ground)) {
+    if (!VisualEffectOnObjectEmpty(ground)) {
         if (useLowQuality) {
             ground = lowQuality;
         }
@@ -306,7 +307,7 @@ int CQVCVisualEffectOnObject::LoadVisualEffect(uint16_t id, int instant, uint64_
     }
 
     m_nImpactId = m_nDurationId = m_nCessationId = kNoStage;
-    if (Empty(ground)) {
+    if (VisualEffectOnObjectEmpty(ground)) {
         C2DA* table = VisualEffectTable();
         int value = 0;
         if (table != nullptr && table->GetINTEntry(row, CQelString("ProgFX_Impact"), &value)) {
@@ -575,7 +576,7 @@ void CQVCVisualEffectOnObject::StartVisualEffect() {
     }
     PlayRowSound("SoundImpact");
     const CQelString looping = Text(RowLabel(m_nVisualId), "SoundDuration");
-    if (!Empty(looping)) {
+    if (!VisualEffectOnObjectEmpty(looping)) {
         StopLoopingSound();
         m_pLoopingSound = new CQelSoundSource(CResRef(looping));
         m_pLoopingSound->Set3D(1);

@@ -38,12 +38,12 @@ CQVCModule* EffectModule() {
     return g_cQVCObjectServices.GetModule != nullptr ? g_cQVCObjectServices.GetModule() : nullptr;
 }
 
-CQVCCreature* PlayerCreature() {
+CQVCCreature* VisualEffectOnObjectHardCodedPlayerCreature() {
     return g_cQVCObjectServices.GetPlayerCreature != nullptr ? g_cQVCObjectServices.GetPlayerCreature() : nullptr;
 }
 
 bool IsPlayer(CQVCObject* object) {
-    CQVCCreature* player = PlayerCreature();
+    CQVCCreature* player = VisualEffectOnObjectHardCodedPlayerCreature();
     return object != nullptr && player != nullptr && object->AsQVCCreature() == player;
 }
 
@@ -959,7 +959,8 @@ void CQVCVisualEffectOnObject::UpdateFOV(uint16_t id, uint32_t) {
 
 void CQVCVisualEffectOnObject::RemoveFOV(uint16_t id, int force) {
     CQVCObject* target = GetTargetCQVCObject();
-    if (PlayerCreature() == nullptr || target == nullptr || (!force && !IsPlayer(target)) || id != 1500) {
+    if (VisualEffectOnObjectHardCodedPlayerCreature() == nullptr || target == nullptr ||
+        (!force && !IsPlayer(target)) || id != 1500) {
         return;
     }
     CQVCModule* module = EffectModule();
@@ -985,7 +986,7 @@ void CQVCVisualEffectOnObject::ApplyMotionBlur(uint16_t id) {
         return;
     }
     ++m_nMotionBlurVFXCount;
-    if (PlayerCreature() != nullptr && !IsPlayer(target)) {
+    if (VisualEffectOnObjectHardCodedPlayerCreature() != nullptr && !IsPlayer(target)) {
         return;
     }
     if (m_nMotionBlurVFXCount == 1 && !MiniGameRuns()) {
@@ -995,7 +996,7 @@ void CQVCVisualEffectOnObject::ApplyMotionBlur(uint16_t id) {
 }
 
 void CQVCVisualEffectOnObject::UpdateMotionBlur(uint32_t) {
-    CQVCCreature* player = PlayerCreature();
+    CQVCCreature* player = VisualEffectOnObjectHardCodedPlayerCreature();
     if (player == nullptr) {
         return;
     }

@@ -31,7 +31,7 @@ CWorldTimer* PauseTimer() {
     return s.GetPauseTimer != nullptr ? s.GetPauseTimer() : nullptr;
 }
 
-CQVCModule* Module() {
+CQVCModule* AmbientSoundModule() {
     const CQVCObjectServices& s = g_cQVCObjectServices;
     return s.GetModule != nullptr ? s.GetModule() : nullptr;
 }
@@ -44,7 +44,7 @@ C2DA* Table(int music) {
 }
 
 // The cell upper-cased; empty when the cell is empty or missing.
-CQelString Cell(C2DA* table, int row, const char* column) {
+CQelString AmbientSoundCell(C2DA* table, int row, const char* column) {
     CQelString value;
     if (table == nullptr || !table->GetCQelStringEntry(row, CQelString(column), &value)) {
         return CQelString();
@@ -52,7 +52,7 @@ CQelString Cell(C2DA* table, int row, const char* column) {
     return value.UpperCase();
 }
 
-bool Empty(const CQelString& text) {
+bool AmbientSoundEmpty(const CQelString& text) {
     return text.CStr()[0] == '\0';
 }
 
@@ -107,18 +107,18 @@ int CQVCAmbientSound::LoadFromMessage(CQVCMessage* message) {
 
 void CQVCAmbientSound::ReadInfo(int music, int row, CQVCAmbientSoundTrack& track) {
     C2DA* table = Table(music);
-    track.m_sResource = Cell(table, row, "Resource");
+    track.m_sResource = AmbientSoundCell(table, row, "Resource");
     if (music) {
-        track.m_sStinger1 = Cell(table, row, "Stinger1");
-        track.m_sStinger2 = Cell(table, row, "Stinger2");
-        track.m_sStinger3 = Cell(table, row, "Stinger3");
-    } else if (!Empty(track.m_sResource)) {
+        track.m_sStinger1 = AmbientSoundCell(table, row, "Stinger1");
+        track.m_sStinger2 = AmbientSoundCell(table, row, "Stinger2");
+        track.m_sStinger3 = AmbientSoundCell(table, row, "Stinger3");
+    } else if (!AmbientSoundEmpty(track.m_sResource)) {
         m_bAmbientFailed = 0;
     }
 }
 
 int CQVCAmbientSound::Plays(CQelStreamingSoundSource* stream, const CQelString& resource) {
-    if (stream == nullptr || Empty(resource) || !stream->IsPlaying()) {
+    if (stream == nullptr || AmbientSoundEmpty(resource) || !stream->IsPlaying()) {
         return 0;
     }
     return CQelString(stream->GetFilePlaying().GetResRefStr()).CompareNoCase(resource) != 0;
@@ -288,7 +288,7 @@ void CQVCAmbientSound::PlayBattleMusic(int on) {
     }
     const CQelString& battle = m_cBattleMusic.m_sResource;
     if (on) {
-        if (!m_bMusicEnabled || !m_bStarted || Empty(battle)) {
+        if (!m_bMusicEnabled || !m_bStarted || AmbientSoundEmpty(battle)) {
             return;
         }
         m_bBattleOn = 1;
@@ -322,10 +322,12 @@ void CQVCAmbientSound::PlayBattleMusic(int on) {
 }
 
 void CQVCAmbientSound::PlayStinger(const CQVCAmbientSoundTrack& track) {
-    if (!m_bStarted || Empty(track.m_sStinger1)) {
+    if (!m_bStarted || AmbientSoundEmpty(track.m_sStinger1)) {
         return;
     }
-    const int choices = Empty(track.m_sStinger2) ? 1 : Empty(track.m_sStinger3) ? 2 : 3;
+    const int choices = AmbientSoundEmpty(track.m_sStinger2)   ? 1
+                        : AmbientSoundEmpty(track.m_sStinger3) ? 2
+                                                               : 3;
     const int pick = rand_wincompatible() % choices;
     const CQelString& name = pick == 0 ? track.m_sStinger1 : pick == 1 ? track.m_sStinger2 : track.m_sStinger3;
     delete m_pStingerStream;
@@ -446,7 +448,7 @@ void CQVCAmbientSound::Update() {
 }
 
 void CQVCAmbientSound::UpdateTimeOfDay() {
-    CQVCModule* module = Module();
+    CQVCModule* module = AmbientSoundModule();
     if (module == nullptr) {
         return;
     }

@@ -41,7 +41,7 @@ namespace {
 
 constexpr float kDegrees = 0.017453292f;
 constexpr float kUnplaced = 3.4028235e38f;
-const Vector kUp(0.0f, 0.0f, 1.0f);
+const Vector kCameraOnAStickUp(0.0f, 0.0f, 1.0f);
 const Vector kForward(0.0f, 1.0f, 0.0f);
 
 CClientOptions* Options() {
@@ -107,7 +107,7 @@ void CQVCameraOnAStick::PlaceBehindTarget(bool takeDesired) {
     if (target == nullptr || m_pCamera == nullptr)
         return;
     const Quaternion q = target->GetOrientation();
-    const Vector u = normalize(q * kUp);
+    const Vector u = normalize(q * kCameraOnAStickUp);
     m_qDesiredOrientation = YawPitchRoll(Yaw(u) + m_fYawShake, m_fPresetPitch + m_fPitchShake, 0.0f);
     m_pCamera->SetOrientation(takeDesired ? m_qDesiredOrientation : q);
     const Vector place = target->GetPosition() - q * kForward + Vector(0.0f, 0.0f, 1.5f);
@@ -211,7 +211,7 @@ Quaternion CQVCameraOnAStick::Control_UpdateCameraDesiredOrientation(Quaternion 
         if (object != nullptr && target != nullptr) {
             const Vector d = object->m_vPosition - target->GetPosition();
             const Vector f = q * kForward;
-            const Vector side = cross(kUp, f);
+            const Vector side = cross(kCameraOnAStickUp, f);
             const float across = dot(side, d);
             const float offset = across < 0.0f ? -15.0f : 15.0f;
             if (std::fabs(across) < 0.866f)
@@ -336,7 +336,7 @@ Vector CQVCameraOnAStick::Control_HitCheckCamera(const Vector& proposed) {
         g_cQVCameraServices.ShrinkLineByCreatures(t, p, &shortened))
         p = shortened;
     const Vector d = p - t;
-    const Vector side = normalize(cross(kUp, t - p));
+    const Vector side = normalize(cross(kCameraOnAStickUp, t - p));
     const float w = CameraPersonalSpace;
     const Vector ends[4] = {p + side * w, p - side * w, p + Vector(0.0f, 0.0f, w), p - Vector(0.0f, 0.0f, w)};
     CHitInfo info(0, CHitInfo::kDefaultSurfaceMask, 0);
@@ -359,7 +359,7 @@ Vector CQVCameraOnAStick::Control_HitCheckCamera(const Vector& proposed) {
     Vector result = p - normalize(d) * deepest;
     // A camera on its target has no line to lift along.
     if (length >= 1e-6f) {
-        const Vector up = normalize(target->GetOrientation() * kUp);
+        const Vector up = normalize(target->GetOrientation() * kCameraOnAStickUp);
         result = result + up * ((deepest / length) * (CameraPersonalSpace + 0.15f));
     }
     return result;

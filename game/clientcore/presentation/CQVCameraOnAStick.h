@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "CQVBehaviorCamera.h"
+#include "COzmObject.h"
 #include "CQVRK4Acceleration.h"
 #include "Quaternion.h"
 #include "SafePointer.h"

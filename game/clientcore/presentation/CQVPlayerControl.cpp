@@ -37,7 +37,7 @@ float Positive(float yaw) {
     return yaw < 0.0f ? yaw + 360.0f : yaw;
 }
 
-CClientOptions* Options() {
+CClientOptions* PlayerControlOptions() {
     return g_cQVCameraServices.GetOptions != nullptr ? g_cQVCameraServices.GetOptions() : nullptr;
 }
 
@@ -99,7 +99,7 @@ void CQVPlayerControlCamRelative::Init() {
         styles->GetFLOATEntry(row, CQelString("MaxTurnRate"), &m_fMaxTurnRate);
         styles->GetFLOATEntry(row, CQelString("MinTurnRate"), &m_fMinTurnRate);
     }
-    if (const CClientOptions* options = Options()) {
+    if (const CClientOptions* options = PlayerControlOptions()) {
         m_cTurn.m_fMaxSpeed = options->GetCameraKeyboardDPS();
         m_cTurn.m_fAccelerationGain = options->GetCameraKeyboardAcceleration();
         m_cTurn.m_fDecelerationGain = options->GetCameraKeyboardDeceleration();
@@ -118,12 +118,12 @@ float CQVPlayerControlCamRelative::GetCurSpeed() {
 }
 
 int CQVPlayerControlCamRelative::GetCameraMode() {
-    const CClientOptions* options = Options();
+    const CClientOptions* options = PlayerControlOptions();
     return options != nullptr ? options->m_nCameraMode : 0;
 }
 
 int CQVPlayerControlCamRelative::GetTurbo() {
-    const CClientOptions* options = Options();
+    const CClientOptions* options = PlayerControlOptions();
     return options != nullptr && options->m_bTurbo ? 1 : 0;
 }
 

@@ -24,7 +24,7 @@ const unsigned char kHiddenScrambled[] = {83,  112, 111, 104, 111, 111, 103, 35,
                                           34,  112, 101, 116, 117, 100, 103, 102, 117, 49};
 constexpr int kMessagesTutorialRow = 12;
 constexpr int kProvisionalRowHeight = 100;
-constexpr uint64_t kNoObject = 0x7F000000;
+constexpr uint64_t kInGameMessagesNoObject = 0x7F000000;
 
 CGameObject* MessagesPlayerCharacter() {
     CClientQelAppInternal* client = QVScreenClient();
@@ -368,5 +368,5 @@ void CQVGuiInGameMessages::OnPanelAdded() {
         UpdateFromHistory(*gui);
     ShowView(RememberedView());
     if (CClientQelAppInternal* client = QVScreenClient())
-        client->ShowTutorialWindow(kMessagesTutorialRow, kNoObject, kNoObject, 0);
+        client->ShowTutorialWindow(kMessagesTutorialRow, kInGameMessagesNoObject, kInGameMessagesNoObject, 0);
 }

@@ -7,6 +7,7 @@
 #include "CGuiInGame.h"
 #include "CItemRepository.h"
 #include "CQVBaseItem.h"
+#include "CQVCCreature.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
 #include "CQVGuiUpgradeItemSelect.h"

@@ -23,12 +23,12 @@
 
 namespace {
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* AreaServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
 CServerAIMaster* AIMaster() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaServer();
     return server != nullptr ? server->m_pServerAIMaster : nullptr;
 }
 
@@ -48,7 +48,7 @@ CQVSArea::CQVSArea(const CResRef& name, int request, uint64_t id) : CGameObject(
     if (g_pQelResMan != nullptr) {
         SetResRef(name, request);
     }
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaServer();
     if (server != nullptr && server->m_pGameObjectArray != nullptr) {
         if (id == INVALID_OBJECT_ID) {
             uint64_t fresh = id;
@@ -193,7 +193,7 @@ void CQVSArea::InstallObjectCalls() {
 
 CQVSArea::~CQVSArea() {
     UnloadArea();
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaServer();
     if (server != nullptr && server->m_pGameObjectArray != nullptr) {
         server->m_pGameObjectArray->DeleteObject(m_idSelf, this);
     }
@@ -219,7 +219,7 @@ void CQVSArea::UnloadArea() {
     }
     delete m_pHeader;
     m_pHeader = nullptr;
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaServer();
     CQVSModule* module = server != nullptr ? server->GetModule() : nullptr;
     if (module != nullptr && m_sTag != "") {
         module->RemoveObjectFromLookupTable(m_sTag, m_idSelf);
@@ -235,7 +235,7 @@ void CQVSArea::RunOnExitScript(uint64_t exitingId) {
 }
 
 void CQVSArea::ClearObjects() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaServer();
     CGameObjectArray* table = server != nullptr ? server->m_pGameObjectArray : nullptr;
     while (m_aGameObjects.m_nCount > 0) {
         uint64_t id = m_aGameObjects[m_aGameObjects.m_nCount - 1];
@@ -255,13 +255,13 @@ void CQVSArea::ClearObjects() {
 }
 
 CQVSAreaMap* CQVSArea::ModuleAreaMap() const {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaServer();
     CQVSModule* module = server != nullptr ? server->GetModule() : nullptr;
     return module != nullptr ? module->GetAreaMap() : nullptr;
 }
 
 CGameObject* CQVSArea::LookUp(uint64_t id) const {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaServer();
     return server != nullptr ? server->GetGameObject(id) : nullptr;
 }
 
@@ -276,7 +276,7 @@ int CQVSArea::GetObjectX(uint64_t id, float* x) const {
 }
 
 int CQVSArea::IsPlayerControlled(uint64_t id) const {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaServer();
     return server != nullptr && server->GetClientObjectByObjectId(id) != nullptr;
 }
 
@@ -375,7 +375,7 @@ void CQVSArea::PostScriptEvent(uint16_t type, uint64_t creatureId) {
     CScriptEvent* event = new CScriptEvent();
     event->m_nType = type;
     if (type == 12 && g_cQVSAreaServices.SetEventInteger) {
-        g_cQVSAreaServices.SetEventInteger(event, 0, Server()->m_bLoadFromSaveGame);
+        g_cQVSAreaServices.SetEventInteger(event, 0, AreaServer()->m_bLoadFromSaveGame);
     }
     master->AddEventDeltaTime(0, 0, creatureId, m_idSelf, CServerAIMaster::EVENT_SIGNAL_EVENT, event);
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-float Dist2d(const Vector& a, const Vector& b) {
+float AreaQueriesSafeDist2d(const Vector& a, const Vector& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
 }
 
@@ -118,7 +118,7 @@ Vector CQVSArea::ComputeAwayVector(const Vector& from, const Vector& away, float
     l.Normalize();
     static const float kWeights[8] = {1, 4, 16, 64, 256, 64, 16, 4};
     const float sinCos = std::sqrt(0.5f);
-    const float fromAway = Dist2d(from, away);
+    const float fromAway = AreaQueriesSafeDist2d(from, away);
     Vector best = from;
     float bestScore = -1.0f;
     Vector dir = l;
@@ -128,14 +128,14 @@ Vector CQVSArea::ComputeAwayVector(const Vector& from, const Vector& away, float
             dir = Vector(sinCos * (dir.x + dir.y), sinCos * (dir.y - dir.x), 0.0f);
         }
         Vector c(from.x + distance * dir.x, from.y + distance * dir.y, from.z);
-        if (Dist2d(c, away) < distance) {
+        if (AreaQueriesSafeDist2d(c, away) < distance) {
             c = Vector(from.x + 2.0f * distance * dir.x, from.y + 2.0f * distance * dir.y, from.z);
         }
         bool found = TestDirectLine(from, c, state->m_fPersonalSpace, state->m_fHeight, nullptr) == 1;
         for (float scale = 1.0f; !found && scale >= 0.0078125f; scale *= 0.5f) {
             c = Vector(from.x + scale * distance * dir.x, from.y + scale * distance * dir.y, from.z);
             if (TestDirectLine(from, c, state->m_fPersonalSpace, state->m_fHeight, nullptr) == 1) {
-                found = Dist2d(c, away) >= fromAway;
+                found = AreaQueriesSafeDist2d(c, away) >= fromAway;
                 break;
             }
         }
@@ -169,7 +169,7 @@ int CQVSArea::ShrinkLineByCreatures(const Vector& from, const Vector& to, Vector
             float personal =
                 c != nullptr && s_cSightCalls.GetPersonalSpace ? s_cSightCalls.GetPersonalSpace(c) : 0.0f;
             if (c != nullptr && c->m_vPosition.y >= minY && c->m_vPosition.y <= maxY &&
-                Dist2d(c->m_vPosition, from) > personal) {
+                AreaQueriesSafeDist2d(c->m_vPosition, from) > personal) {
                 near.Add(c);
             }
         }
@@ -183,7 +183,7 @@ int CQVSArea::ShrinkLineByCreatures(const Vector& from, const Vector& to, Vector
         for (int i = 0; i < near.m_nCount; ++i) {
             CQVSCreature* c = near.m_pData[i];
             float camera = s_cSightCalls.GetCameraSpace ? s_cSightCalls.GetCameraSpace(c) : 0.0f;
-            if (Dist2d(*end, c->m_vPosition) > camera) {
+            if (AreaQueriesSafeDist2d(*end, c->m_vPosition) > camera) {
                 continue;
             }
             Vector centre(c->m_vPosition.x, c->m_vPosition.y, from.z);
@@ -191,8 +191,9 @@ int CQVSArea::ShrinkLineByCreatures(const Vector& from, const Vector& to, Vector
             Vector h1;
             Vector h2;
             int n = IntersectCircle2d(centre, camera, from, flatEnd, h1, h2, false);
-            Vector cut = n == 2 && Dist2d(h2, from) < Dist2d(h1, from) ? h2 : h1;
-            if (n == 0 || (n == 1 && Dist2d(cut, *end) == 0.0f)) {
+            Vector cut =
+                n == 2 && AreaQueriesSafeDist2d(h2, from) < AreaQueriesSafeDist2d(h1, from) ? h2 : h1;
+            if (n == 0 || (n == 1 && AreaQueriesSafeDist2d(cut, *end) == 0.0f)) {
                 continue;
             }
             Vector back = *end - from;

@@ -24,7 +24,7 @@ CQVSArea::SaveCalls CQVSArea::s_cSaveCalls;
 
 namespace {
 
-const uint16_t kResTypeGIT = 2023;
+const uint16_t kAreaSaveResTypeGIT = 2023;
 
 // The object-list sort buckets, in the order their lists are written.
 enum Bucket {
@@ -41,7 +41,7 @@ enum Bucket {
     kBucketCount
 };
 
-CGameObject* Find(uint64_t id) {
+CGameObject* AreaSaveFind(uint64_t id) {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
     CGameObject* object = nullptr;
     if (server == nullptr || server->m_pGameObjectArray == nullptr ||
@@ -105,7 +105,7 @@ int SaveList(CResGFF* gff, CResStruct* top, const char* label, uint32_t structId
     }
     int ok = 1;
     for (int i = 0; i < ids.m_nCount; ++i) {
-        CGameObject* found = Find(ids[i]);
+        CGameObject* found = AreaSaveFind(ids[i]);
         T* object = found != nullptr ? (found->*cast)() : nullptr;
         if (object == nullptr || write(object, nullptr, nullptr) < 0) {
             continue;
@@ -147,7 +147,7 @@ int CQVSArea::SaveGIT(CERFFile* capsule, const CQelString&, CQelArrayList<uint64
     }
     CQelArrayList<uint64_t> buckets[kBucketCount];
     for (int i = 0; i < m_aGameObjects.m_nCount; ++i) {
-        CGameObject* object = Find(m_aGameObjects[i]);
+        CGameObject* object = AreaSaveFind(m_aGameObjects[i]);
         int bucket = object != nullptr ? BucketOf(object) : -1;
         if (bucket < 0) {
             continue;
@@ -181,7 +181,7 @@ int CQVSArea::SaveGIT(CERFFile* capsule, const CQelString&, CQelArrayList<uint64
     ok &= SaveProperties(&gff, &top);
     ok &= SaveMaps(&gff, &top);
     ok &= SavePlaceableCameras(&gff, &top);
-    return ok && capsule->WriteResource(m_cResRef.GetResRefStr(), kResTypeGIT, &gff, 1, nullptr);
+    return ok && capsule->WriteResource(m_cResRef.GetResRefStr(), kAreaSaveResTypeGIT, &gff, 1, nullptr);
 }
 
 int CQVSArea::SaveCreatures(CResGFF* gff, CResStruct* top, CQelArrayList<uint64_t>& ids) {

@@ -68,14 +68,14 @@ void PutVector(Bytes& out, const Vector& v) {
     PutFloat(out, v.z);
 }
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* AreaSaveMessageServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
 // A localised string in the client's form: the text for the player's
 // language when the string holds one, else its talk-table reference.
 void PutLocString(Bytes& out, const CQelLocString& s, int language) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaSaveMessageServer();
     CQelString own;
     if (CQVSMessage::SelectOwnText(s, language, server != nullptr ? server->GetModuleLanguage() : 0, 0, &own)) {
         PutBool(out, 0);
@@ -91,12 +91,12 @@ void PutLocString(Bytes& out, const CQelLocString& s, int language) {
 }
 
 int PlayerLanguage(CQVSPlayer* player) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaSaveMessageServer();
     return server != nullptr && player != nullptr ? server->GetPlayerLanguage(player->m_nPlayerID) : 0;
 }
 
-CGameObject* Find(uint64_t id) {
-    CServerQelAppInternal* server = Server();
+CGameObject* AreaSaveMessageFind(uint64_t id) {
+    CServerQelAppInternal* server = AreaSaveMessageServer();
     CGameObject* object = nullptr;
     if (server == nullptr || server->m_pGameObjectArray == nullptr ||
         server->m_pGameObjectArray->GetGameObject(id, object) != CGameObjectArray::SUCCESS) {
@@ -106,7 +106,7 @@ CGameObject* Find(uint64_t id) {
 }
 
 CQVSModule* Module() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaSaveMessageServer();
     return server != nullptr ? server->GetModule() : nullptr;
 }
 
@@ -150,7 +150,7 @@ void PutMapPins(Bytes& out, CQVSObject* creature, uint64_t areaId) {
 }  // namespace
 
 int CQVSArea::PackAreaIntoMessage(float entryX, float entryY, float entryZ, CQVSPlayer* player) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaSaveMessageServer();
     CQVSMessage* message = server != nullptr ? server->m_pQVSMessage : nullptr;
     if (message == nullptr) {
         return 0;
@@ -257,7 +257,7 @@ void CQVSArea::PackAreaTail(CQVSPlayer* player, std::vector<uint8_t>& out) {
     std::vector<CQVSPlaceable*> lit;
     std::vector<CQVSPlaceable*> statics;
     for (int i = 0; i < m_aGameObjects.m_nCount; ++i) {
-        CGameObject* object = Find(m_aGameObjects[i]);
+        CGameObject* object = AreaSaveMessageFind(m_aGameObjects[i]);
         if (object == nullptr) {
             continue;
         }

@@ -24,7 +24,7 @@ constexpr int kTransitionStrings = 8;  // module, start waypoint, six movies
 constexpr uint8_t kRain = 1;
 constexpr uint8_t kSnow = 2;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* AreaUpdateServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
@@ -41,7 +41,7 @@ uint32_t ElapsedSince(CWorldTimer* timer, uint32_t nowDay, uint32_t nowTime, uin
 }  // namespace
 
 int CQVSArea::AIUpdate() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaUpdateServer();
     CWorldTimer* timer = server != nullptr ? server->m_pWorldTimer : nullptr;
     if (timer == nullptr) {
         return 0;
@@ -128,7 +128,7 @@ void CQVSArea::SetCurrentWeather(uint8_t kind, int started) {
 }
 
 void CQVSArea::SendWeatherToPlayers(uint8_t kind, int started) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaUpdateServer();
     if (server == nullptr || server->m_pQVSMessage == nullptr) {
         return;
     }
@@ -184,7 +184,7 @@ void CQVSArea::EventHandler(uint32_t kind, uint64_t callerId, void* eventData, u
 }
 
 void CQVSArea::SpawnBodyBag(CServerAIBodyBagInfo* info) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaUpdateServer();
     CGameObject* object = server != nullptr ? server->GetGameObject(info->m_oidBodyBag) : nullptr;
     CQVSPlaceable* bag = object != nullptr ? object->AsQVSPlaceable() : nullptr;
     if (bag == nullptr) {
@@ -213,7 +213,7 @@ void CQVSArea::HandleSignalEvent(CScriptEvent* event, uint64_t callerId, uint32_
             break;
         case 12: {
             m_oidLastEntered = callerId;
-            CServerQelAppInternal* server = Server();
+            CServerQelAppInternal* server = AreaUpdateServer();
             int32_t saved = server != nullptr ? server->m_bLoadFromSaveGame : 0;
             if (server != nullptr) {
                 server->m_bLoadFromSaveGame = calls.GetEventInteger ? calls.GetEventInteger(event, 0) : 0;
@@ -235,7 +235,7 @@ void CQVSArea::HandleSignalEvent(CScriptEvent* event, uint64_t callerId, uint32_
 
 void CQVSArea::HandleAreaTransition(CScriptEvent* event) {
     const CQVSAreaUpdateServices& calls = g_cQVSAreaUpdateServices;
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaUpdateServer();
     if (!m_bTransPending) {
         CServerAIMaster* master = server != nullptr ? server->m_pServerAIMaster : nullptr;
         if (master == nullptr) {

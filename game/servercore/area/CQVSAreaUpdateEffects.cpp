@@ -26,7 +26,7 @@
 namespace {
 
 constexpr uint16_t kEffectSummonCreature = 6;
-constexpr uint16_t kEffectVisual = 30;
+constexpr uint16_t kAreaUpdateEffectsEffectVisual = 30;
 constexpr uint16_t kEffectAreaOfEffect = 31;
 constexpr uint16_t kStatusStealthXP = 3;
 constexpr uint16_t kSubtypeBits = 0x18;
@@ -35,12 +35,12 @@ constexpr float kBudgeMargin = 3.0f;
 constexpr float kBudgePush = 1.0f;
 constexpr float kSafeSpotRadius = 10.0f;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* AreaUpdateEffectsServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CGameObject* Find(uint64_t id) {
-    CServerQelAppInternal* server = Server();
+CGameObject* AreaUpdateEffectsFind(uint64_t id) {
+    CServerQelAppInternal* server = AreaUpdateEffectsServer();
     return server != nullptr ? server->GetGameObject(id) : nullptr;
 }
 
@@ -69,7 +69,7 @@ void CQVSArea::SetCurrentStealthXP(uint32_t x) {
 }
 
 void CQVSArea::AwardStealthXP(uint64_t creatureId) {
-    if (Find(creatureId) == nullptr || !m_bStealthXPEnabled || m_nStealthXPCurrent == 0) {
+    if (AreaUpdateEffectsFind(creatureId) == nullptr || !m_bStealthXPEnabled || m_nStealthXPCurrent == 0) {
         return;
     }
     const CQVSAreaUpdateServices& calls = g_cQVSAreaUpdateServices;
@@ -86,7 +86,7 @@ void CQVSArea::AwardStealthXP(uint64_t creatureId) {
 uint8_t CQVSArea::GetNumMinesSetByPlayerParty() {
     uint8_t count = 0;
     for (int i = 0; i < m_aTrapObjects.m_nCount; ++i) {
-        CGameObject* object = Find(m_aTrapObjects[i]);
+        CGameObject* object = AreaUpdateEffectsFind(m_aTrapObjects[i]);
         CQVSTrigger* trigger = object != nullptr ? object->AsQVSTrigger() : nullptr;
         if (trigger != nullptr && trigger->m_bTrap && trigger->m_bSetByPlayerParty) {
             ++count;
@@ -110,7 +110,7 @@ void CQVSArea::EnforceNoPCHeadCloning(int head) {
         return;
     }
     for (int i = 0; i < m_aGameObjects.m_nCount; ++i) {
-        CGameObject* object = Find(m_aGameObjects[i]);
+        CGameObject* object = AreaUpdateEffectsFind(m_aGameObjects[i]);
         CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr;
         if (creature == nullptr || creature->m_pStats == nullptr) {
             continue;
@@ -134,7 +134,7 @@ void CQVSArea::ApplyEffect(CGameEffect* effect, const Vector& position, const Ve
             ApplyAreaOfEffect(effect, position, orientation);
             break;
         case kEffectSummonCreature: {
-            CGameObject* creator = Find(effect->m_oidCreator);
+            CGameObject* creator = AreaUpdateEffectsFind(effect->m_oidCreator);
             CQVSCreature* creature = creator != nullptr ? creator->AsQVSCreature() : nullptr;
             if (creature != nullptr) {
                 effect->SetObjectID(0, m_idSelf);
@@ -146,7 +146,7 @@ void CQVSArea::ApplyEffect(CGameEffect* effect, const Vector& position, const Ve
             }
             break;
         }
-        case kEffectVisual:
+        case kAreaUpdateEffectsEffectVisual:
             PlayVisualEffect(effect->GetInteger(0), position);
             break;
         default:
@@ -156,7 +156,7 @@ void CQVSArea::ApplyEffect(CGameEffect* effect, const Vector& position, const Ve
 }
 
 void CQVSArea::ApplyAreaOfEffect(CGameEffect* effect, const Vector& position, const Vector& orientation) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaUpdateEffectsServer();
     CGameObjectArray* table = server != nullptr ? server->m_pGameObjectArray : nullptr;
     if (table == nullptr) {
         return;
@@ -168,7 +168,7 @@ void CQVSArea::ApplyAreaOfEffect(CGameEffect* effect, const Vector& position, co
     }
     const uint64_t id = zone->m_idSelf;
     zone->SetCreator(effect->m_oidCreator);
-    CGameObject* creator = Find(effect->m_oidCreator);
+    CGameObject* creator = AreaUpdateEffectsFind(effect->m_oidCreator);
     CQVSObject* serverCreator = creator != nullptr ? creator->AsQVSObject() : nullptr;
     CQVSCreature* creatorCreature = serverCreator != nullptr ? serverCreator->AsQVSCreature() : nullptr;
     if ((effect->m_nSubType & kSubtypeBits) == kSubtypeSupernatural && creatorCreature != nullptr) {
@@ -190,7 +190,7 @@ void CQVSArea::ApplyAreaOfEffect(CGameEffect* effect, const Vector& position, co
 }
 
 void CQVSArea::PlayVisualEffect(int row, const Vector& position) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = AreaUpdateEffectsServer();
     if (server == nullptr || server->m_pQVSMessage == nullptr) {
         return;
     }
@@ -229,7 +229,7 @@ void CQVSArea::BudgeCreatures(const Vector& centre, const Vector& boxMin, const 
     // Gathered first: moving a creature reorders the list being walked.
     std::vector<CQVSCreature*> inside;
     for (; index < m_aGameObjects.m_nCount; ++index) {
-        CGameObject* object = Find(m_aGameObjects[index]);
+        CGameObject* object = AreaUpdateEffectsFind(m_aGameObjects[index]);
         CQVSObject* serverObject = object != nullptr ? object->AsQVSObject() : nullptr;
         if (serverObject == nullptr) {
             continue;
@@ -276,7 +276,7 @@ int CQVSArea::BudgeTarget(CQVSCreature* creature, const Vector& centre, uint64_t
         *target = position + normalize(position - centre) * kBudgePush;
         return 1;
     }
-    CGameObject* object = Find(objectId);
+    CGameObject* object = AreaUpdateEffectsFind(objectId);
     if (object == nullptr) {
         return 0;
     }

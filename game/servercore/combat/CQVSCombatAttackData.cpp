@@ -10,7 +10,7 @@
 
 namespace {
 
-const uint64_t kNoObject = 0x7F000000;
+const uint64_t kCombatAttackDataNoObject = 0x7F000000;
 
 // The order in which GetDamage tests the damage bits.
 const uint16_t kDamageTestOrder[14] = {0x10, 0x20, 0x40, 0x80, 0x100, 0x8, 0x200,
@@ -55,7 +55,7 @@ void CQVSCombatAttackData::ClearAttackData() {
     m_nAttackGroup = 255;
     m_bIsAttackShot = 0;
     m_nAnimationLength = 0;
-    m_oidReactObject = kNoObject;
+    m_oidReactObject = kCombatAttackDataNoObject;
     m_nReaxnDelay = 0;
     m_nReaxnAnimation = 10001;
     m_nReaxnAnimLength = 0;
@@ -73,7 +73,7 @@ void CQVSCombatAttackData::ClearAttackData() {
     m_nAttackResult = 0;
     m_nAttackType = 0;
     m_fRangedTarget[0] = m_fRangedTarget[1] = m_fRangedTarget[2] = 0.0f;
-    m_oidAmmoItem = kNoObject;
+    m_oidAmmoItem = kCombatAttackDataNoObject;
     m_sAttackDebugText = CQelString();
     m_sDamageDebugText = CQelString();
     DeleteOwned();

@@ -21,13 +21,13 @@
 
 namespace {
 
-const uint64_t kNone = CQVSCombatRound::kNoObject;
+const uint64_t kCombatRoundNone = CQVSCombatRound::kNoObject;
 const uint32_t kSlotMainHand = 0x10;
 const uint32_t kSlotOffHand = 0x20;
 const uint32_t kSlotGloves = 0x8;
 const uint32_t kSlotCreatureWeapons[3] = {0x4000, 0x8000, 0x10000};
 const uint32_t kActionCastPower = 15;
-const int32_t kAnimationCombatReady = 10001;
+const int32_t kCombatRoundAnimationCombatReady = 10001;
 const int32_t kAttackAnimation = 10009;
 const int32_t kAttackAnimationTime = 1500;  // ms
 const int32_t kGlowbladeForm = 264;
@@ -40,7 +40,7 @@ CQVSCreature* CreatureOf(uint64_t id) {
 }
 
 // Dead, or a party member without hit points.
-bool Fallen(CQVSCreature* creature) {
+bool CombatRoundFallen(CQVSCreature* creature) {
     return creature->GetDead() || creature->IsDyingPartyMember();
 }
 
@@ -53,7 +53,7 @@ int32_t Truncate(float value) {
     return value >= 2147483648.0f ? INT32_MAX : static_cast<int32_t>(value);
 }
 
-uint32_t Id32(uint64_t id) {
+uint32_t CombatRoundId32(uint64_t id) {
     return static_cast<uint32_t>(id);
 }
 
@@ -196,7 +196,7 @@ void CQVSCombatRound::EndCombatRound(int continueRound) {
         if (target == nullptr) {
             m_oidRoundTarget = kNoObject;
         } else if (CQVSCreature* creature = target->AsQVSCreature()) {
-            if (Fallen(creature)) {
+            if (CombatRoundFallen(creature)) {
                 m_oidRoundTarget = kNoObject;
                 retarget = 1;
                 followUp = m_bSpellCastRound ? owner->m_oidAttemptedSpellTarget : owner->m_oidAttemptedAttackTarget;
@@ -212,7 +212,7 @@ void CQVSCombatRound::EndCombatRound(int continueRound) {
         }
     }
 
-    owner->SetAnimation(kAnimationCombatReady);
+    owner->SetAnimation(kCombatRoundAnimationCombatReady);
     ClearAllAttacks();
     EndRoundOwnerTargets();
 
@@ -244,26 +244,26 @@ void CQVSCombatRound::EndCombatRound(int continueRound) {
 void CQVSCombatRound::EndRoundOwnerTargets() {
     CQVSCreature* owner = m_pBaseCreature;
     auto gone = [](uint64_t id) {
-        if (id == kNone) {
+        if (id == kCombatRoundNone) {
             return false;
         }
         CQVSObject* object = objactions::FindServerObject(id);
         return object == nullptr || object->GetDead();
     };
     if (gone(owner->m_oidAttemptedAttackTarget)) {
-        owner->SetAttemptedAttackTarget(kNone);
+        owner->SetAttemptedAttackTarget(kCombatRoundNone);
     }
     if (gone(owner->m_oidAttemptedSpellTarget)) {
-        owner->m_oidAttemptedSpellTarget = kNone;
+        owner->m_oidAttemptedSpellTarget = kCombatRoundNone;
     }
     if (gone(owner->m_oidAttackTarget)) {
-        owner->m_oidAttackTarget = kNone;
+        owner->m_oidAttackTarget = kCombatRoundNone;
     }
     if (gone(owner->m_oidSpellTarget)) {
-        owner->m_oidSpellTarget = kNone;
+        owner->m_oidSpellTarget = kCombatRoundNone;
     }
     if (gone(owner->m_oidRecordedAttacker)) {
-        owner->m_oidRecordedAttacker = kNone;
+        owner->m_oidRecordedAttacker = kCombatRoundNone;
     }
     if (owner->m_pAttackerList != nullptr) {
         owner->m_pAttackerList->SetSize(0);
@@ -283,7 +283,7 @@ int CQVSCombatRound::OwnerIsPlayer() const {
 
 void CQVSCombatRound::RunEndOfRoundScript(int continueRound, int isPlayer) {
     CQVSCreature* owner = m_pBaseCreature;
-    if (!continueRound || m_bSpellCastQuiet || m_bCutsceneRound || isPlayer || Fallen(owner)) {
+    if (!continueRound || m_bSpellCastQuiet || m_bCutsceneRound || isPlayer || CombatRoundFallen(owner)) {
         return;
     }
     CQelLinkedListNode* head = owner->m_lQueuedActions.GetHeadPos();
@@ -510,7 +510,7 @@ void CQVSCombatRound::AddAttackAction(uint64_t target, uint16_t feat, int32_t gr
     action->m_nAnimationTime = kAttackAnimationTime;
     action->m_nNumAttacks = numAttacks;
     AddAction(action, -1);
-    if (m_pBaseCreature->m_oidAttemptedAttackTarget == kNone) {
+    if (m_pBaseCreature->m_oidAttemptedAttackTarget == kCombatRoundNone) {
         m_pBaseCreature->SetAttemptedAttackTarget(target);
     }
 }
@@ -525,14 +525,14 @@ void CQVSCombatRound::AddCutsceneAttackAction(uint64_t target, int32_t animation
     action->m_nCutsceneResult = result;
     action->m_nCutsceneDamage = damage;
     AddAction(action, -1);
-    if (m_pBaseCreature->m_oidAttemptedAttackTarget == kNone) {
+    if (m_pBaseCreature->m_oidAttemptedAttackTarget == kCombatRoundNone) {
         m_pBaseCreature->SetAttemptedAttackTarget(target);
     }
 }
 
 void CQVSCombatRound::AddStanceAction(int32_t stance, uint64_t target, int32_t groupFlag) {
     CQVSCombatRoundAction* action = NewAction(kActionStance, target, groupFlag);
-    action->m_nAnimation = kAnimationCombatReady;
+    action->m_nAnimation = kCombatRoundAnimationCombatReady;
     action->m_nAnimationTime = kRoundLength;
     action->m_nNumAttacks = stance;
     AddAction(action, -1);
@@ -553,7 +553,7 @@ void CQVSCombatRound::AddQVSpellAction(int32_t powerId, const int32_t values[3],
     action->m_oidPowerTarget = target;
     std::copy(extras, extras + 5, action->m_nPowerExtras);
     AddAction(action, -1);
-    if (m_pBaseCreature->m_oidAttemptedSpellTarget == kNone) {
+    if (m_pBaseCreature->m_oidAttemptedSpellTarget == kCombatRoundNone) {
         m_pBaseCreature->m_oidAttemptedSpellTarget = target;
     }
 }
@@ -569,7 +569,7 @@ void CQVSCombatRound::AddQVItemSpellAction(uint64_t item, int32_t propertyIndex,
     action->m_vPowerTarget[2] = location.z;
     action->m_oidPowerTarget = target;
     AddAction(action, -1);
-    if (m_pBaseCreature->m_oidAttemptedSpellTarget == kNone) {
+    if (m_pBaseCreature->m_oidAttemptedSpellTarget == kCombatRoundNone) {
         m_pBaseCreature->m_oidAttemptedSpellTarget = target;
     }
 }
@@ -755,20 +755,20 @@ int CQVSCombatRound::ResolveEngagedState(uint64_t target) {
     const uint64_t self = m_pBaseCreature->m_idSelf;
     const uint64_t attack = other->m_oidAttemptedAttackTarget;
     const uint64_t power = other->m_oidAttemptedSpellTarget;
-    int engaged = attack == kNone || attack == self || power == self;
+    int engaged = attack == kCombatRoundNone || attack == self || power == self;
     const CServerQelAppServices& s = g_cServerQelAppServices;
     CServerPartySlot slot;
     if (s.GetPartySlotCount != nullptr && s.GetPartySlot != nullptr && s.GetPartySlotCount() > 0 &&
         s.GetPartySlot(0, &slot) && slot.m_bHasClientCreature && slot.m_pServerCreature == other) {
-        if (attack == kNone) {
-            engaged = power != kNone ? engaged : 0;
+        if (attack == kCombatRoundNone) {
+            engaged = power != kCombatRoundNone ? engaged : 0;
         } else if (attack != self) {
             return 0;
         }
-        if (power != kNone && power != self) {
+        if (power != kCombatRoundNone && power != self) {
             return 0;
         }
-        if (other->m_oidOrderedAttackTarget != kNone) {
+        if (other->m_oidOrderedAttackTarget != kCombatRoundNone) {
             engaged = other->m_oidOrderedAttackTarget == self ? engaged : 0;
         }
     }
@@ -784,7 +784,7 @@ int CQVSCombatRound::ResolveMasterState(uint64_t target, int engaged) {
         return 1;
     }
     const uint64_t attack = other->m_oidAttemptedAttackTarget;
-    return attack == kNone ||
+    return attack == kCombatRoundNone ||
            (attack == m_pBaseCreature->m_idSelf && other->m_pcCombatRound != nullptr &&
             !other->m_pcCombatRound->m_bMaster);
 }
@@ -803,13 +803,13 @@ int CQVSCombatRound::SaveCombatRound(CResGFF* gff, CResStruct* s) {
     ok &= gff->WriteFieldBYTE(s, m_bSpellCastRound ? 1 : 0, "SpellCastRound");
     ok &= gff->WriteFieldBYTE(s, m_bDeflectArrow ? 1 : 0, "DeflectArrow");
     ok &= gff->WriteFieldBYTE(s, m_bWeaponSucks ? 1 : 0, "WeaponSucks");
-    ok &= gff->WriteFieldDWORD(s, Id32(m_oidDodgeTarget), "DodgeTarget");
-    ok &= gff->WriteFieldDWORD(s, Id32(m_oidNewAttackTarget), "NewAttackTarget");
+    ok &= gff->WriteFieldDWORD(s, CombatRoundId32(m_oidDodgeTarget), "DodgeTarget");
+    ok &= gff->WriteFieldDWORD(s, CombatRoundId32(m_oidNewAttackTarget), "NewAttackTarget");
     ok &= gff->WriteFieldINT(s, m_bEngaged, "Engaged");
     ok &= gff->WriteFieldINT(s, m_bMaster, "Master");
-    ok &= gff->WriteFieldDWORD(s, Id32(m_oidMaster), "MasterID");
+    ok &= gff->WriteFieldDWORD(s, CombatRoundId32(m_oidMaster), "MasterID");
     ok &= gff->WriteFieldBYTE(s, m_bRoundPaused ? 1 : 0, "RoundPaused");
-    ok &= gff->WriteFieldDWORD(s, Id32(m_oidRoundPausedBy), "RoundPausedBy");
+    ok &= gff->WriteFieldDWORD(s, CombatRoundId32(m_oidRoundPausedBy), "RoundPausedBy");
     ok &= gff->WriteFieldBYTE(s, m_bInfinitePause ? 1 : 0, "InfinitePause");
     ok &= gff->WriteFieldINT(s, m_nPauseTimer, "PauseTimer");
     ok &= gff->WriteFieldINT(s, m_nTimer, "Timer");
@@ -857,10 +857,11 @@ int CQVSCombatRound::SaveCombatRound(CResGFF* gff, CResStruct* s) {
         ok &= gff->WriteFieldINT(&element, action->m_nAnimationTime, "AnimationTime");
         ok &= gff->WriteFieldINT(&element, action->m_nNumAttacks, "NumAttacks");
         ok &= gff->WriteFieldBYTE(&element, action->m_nActionType, "ActionType");
-        ok &= gff->WriteFieldDWORD(&element, Id32(action->m_oidTarget), "Target");
+        ok &= gff->WriteFieldDWORD(&element, CombatRoundId32(action->m_oidTarget), "Target");
         ok &= gff->WriteFieldBYTE(&element, action->m_bRetargettable ? 1 : 0, "Retargettable");
         ok &= gff->WriteFieldDWORD(&element, static_cast<uint32_t>(action->m_nInventorySlot), "InventorySlot");
-        ok &= gff->WriteFieldDWORD(&element, Id32(action->m_oidTargetRepository), "TargetRepository");
+        ok &= gff->WriteFieldDWORD(&element, CombatRoundId32(action->m_oidTargetRepository),
+                                   "TargetRepository");
     }
     return ok ? 1 : 0;
 }
@@ -898,7 +899,7 @@ int CQVSCombatRound::LoadCombatRound(CResGFF* gff, CResStruct* s) {
     };
     auto readInt = [&](const char* label, int32_t current) { return gff->ReadFieldINT(s, label, found, current); };
     auto readId = [&](const char* label, uint64_t current) {
-        return static_cast<uint64_t>(gff->ReadFieldDWORD(s, label, found, Id32(current)));
+        return static_cast<uint64_t>(gff->ReadFieldDWORD(s, label, found, CombatRoundId32(current)));
     };
     m_bSpellCastRound = readByte("SpellCastRound", m_bSpellCastRound);
     m_bDeflectArrow = readByte("DeflectArrow", m_bDeflectArrow);
@@ -962,11 +963,11 @@ int CQVSCombatRound::LoadCombatRound(CResGFF* gff, CResStruct* s) {
             action->m_nAnimation = gff->ReadFieldWORD(&element, "Animation", found, 0);
             action->m_nAnimationTime = gff->ReadFieldINT(&element, "AnimationTime", found, 0);
             action->m_nNumAttacks = gff->ReadFieldINT(&element, "NumAttacks", found, 0);
-            action->m_oidTarget = gff->ReadFieldDWORD(&element, "Target", found, Id32(kNoObject));
+            action->m_oidTarget = gff->ReadFieldDWORD(&element, "Target", found, CombatRoundId32(kNoObject));
             action->m_bRetargettable = gff->ReadFieldBYTE(&element, "Retargettable", found, 1);
             action->m_nInventorySlot = static_cast<int32_t>(gff->ReadFieldDWORD(&element, "InventorySlot", found, 0));
             action->m_oidTargetRepository =
-                gff->ReadFieldDWORD(&element, "TargetRepository", found, Id32(kNoObject));
+                gff->ReadFieldDWORD(&element, "TargetRepository", found, CombatRoundId32(kNoObject));
             if (kind == kActionEquip || kind == kActionUnequip) {
                 action->m_oidItem = action->m_oidTarget;
             }

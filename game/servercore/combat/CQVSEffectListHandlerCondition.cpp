@@ -29,12 +29,12 @@ constexpr int kAllSkills = 255;
 constexpr int kAllSaves = 0;
 constexpr int32_t kAnimationKnockdownFront = 10007;
 constexpr int32_t kAnimationKnockdownBack = 10005;
-constexpr int32_t kAnimationCombatReady = 10001;
+constexpr int32_t kEffectListHandlerConditionAnimationCombatReady = 10001;
 constexpr float kFrontCosine = 0.707f;
 constexpr float kKnockdownHoldExtra = 1.5f;
-constexpr uint32_t kSlotMainHand = 0x10;
+constexpr uint32_t kEffectListHandlerConditionSlotMainHand = 0x10;
 
-enum Feedback {
+enum EffectListHandlerConditionFeedback {
     kFeedbackImmuneKnockdown = 129,
     kFeedbackImmuneNegativeLevel = 131,
     kFeedbackImmuneDeafness = 140,
@@ -249,7 +249,7 @@ int CQVSEffectListHandler::OnRemoveKnockdown(CQVSObject* target, CGameEffect*) {
         c->m_pcCombatRound->SetPauseTimer(0, 0);
     }
     if (!Fallen(c)) {
-        c->SetAnimation(kAnimationCombatReady);
+        c->SetAnimation(kEffectListHandlerConditionAnimationCombatReady);
         c->m_bCommandable = 1;
     }
     return DELETE_EFFECT;
@@ -262,12 +262,13 @@ int CQVSEffectListHandler::OnApplyDisarm(CQVSObject* target, CGameEffect* effect
     if (c == nullptr || !c->m_bDisarmable) {
         return DELETE_EFFECT;
     }
-    CQVSItem* weapon = c->GetItemInSlot(kSlotMainHand);
+    CQVSItem* weapon = c->GetItemInSlot(kEffectListHandlerConditionSlotMainHand);
     if (weapon == nullptr) {
         return DELETE_EFFECT;
     }
     CQVSCreature* taker = FindCreature(effect->m_oidCreator);
-    if (effect->GetInteger(0) == 1 && taker != nullptr && taker != c && taker->GetItemInSlot(kSlotMainHand) == nullptr) {
+    if (effect->GetInteger(0) == 1 && taker != nullptr && taker != c &&
+        taker->GetItemInSlot(kEffectListHandlerConditionSlotMainHand) == nullptr) {
         TakeWeapon(c, taker, weapon);
     } else {
         KnockAway(c, weapon);

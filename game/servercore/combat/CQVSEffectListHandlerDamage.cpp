@@ -40,7 +40,7 @@ namespace {
 
 using H = CQVSEffectListHandler;
 
-CQVSObject* FindObject(uint64_t id) {
+CQVSObject* EffectListHandlerDamageFindObject(uint64_t id) {
     CGameObject* object = objactions::Find(id);
     return object != nullptr ? object->AsQVSObject() : nullptr;
 }
@@ -58,8 +58,8 @@ constexpr int kFeedbackDeathImmune = 127;
 constexpr int kSubtypeKind8 = 8;
 constexpr int kScriptEventDamaged = 4;
 constexpr int kScriptEventDeath = 10;
-constexpr int32_t kAnimationReady = 10000;
-constexpr int32_t kAnimationCombatReady = 10001;
+constexpr int32_t kEffectListHandlerDamageAnimationReady = 10000;
+constexpr int32_t kEffectListHandlerDamageAnimationCombatReady = 10001;
 constexpr int32_t kAnimationFlinch = 10302;
 constexpr int32_t kAnimationStagger = 10023;
 constexpr int32_t kAnimationDoorHit = 10014;
@@ -76,10 +76,12 @@ constexpr int kAutoPauseReasonDeath = 9;
 constexpr int32_t kHitPointsDead = -11;
 constexpr float kPlaceableReach = 3.0f;
 
-CServerQelAppInternal* Server() { return CQVSCreature::Server(); }
+CServerQelAppInternal* EffectListHandlerDamageServer() {
+    return CQVSCreature::Server();
+}
 
 uint64_t PlayerCreatureId() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = EffectListHandlerDamageServer();
     return server != nullptr ? server->GetPlayerCreatureId() : CQVSObject::INVALID_OBJECT_ID;
 }
 
@@ -89,11 +91,11 @@ void Floaty(uint64_t id, int kind, int32_t value) {
     }
 }
 
-CQVSCreature* AsCreature(CQVSObject* object) {
+CQVSCreature* EffectListHandlerDamageAsCreature(CQVSObject* object) {
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
 
-bool Fallen(CQVSCreature* creature) {
+bool EffectListHandlerDamageFallen(CQVSCreature* creature) {
     return creature->GetDead() || creature->IsDyingPartyMember();
 }
 
@@ -205,8 +207,8 @@ bool IsPartyLeader(CQVSCreature* creature) {
 }
 
 void DamageCreature(CQVSCreature* target, CGameEffect* effect, Damage& d, int loading) {
-    CQVSObject* creator = FindObject(effect->m_oidCreator);
-    CQVSCreature* attacker = AsCreature(creator);
+    CQVSObject* creator = EffectListHandlerDamageFindObject(effect->m_oidCreator);
+    CQVSCreature* attacker = EffectListHandlerDamageAsCreature(creator);
     if (!d.combat) {
         d.total = Filter(target, attacker, d);
         for (int32_t& entry : d.entries) {
@@ -243,7 +245,8 @@ void DamageCreature(CQVSCreature* target, CGameEffect* effect, Damage& d, int lo
         if (!d.combat && !target->IsDebilitated(1)) {
             if (d.entries[kElectricalSlot] <= 0 && d.entries[kDarkPathSlot] <= 0) {
                 target->SetAnimation(kAnimationFlinch);
-            } else if (target->m_nAnimation == kAnimationReady || target->m_nAnimation == kAnimationCombatReady) {
+            } else if (target->m_nAnimation == kEffectListHandlerDamageAnimationReady ||
+                       target->m_nAnimation == kEffectListHandlerDamageAnimationCombatReady) {
                 CQVSCombatRound* round = target->m_pcCombatRound;
                 if (round != nullptr && !round->m_bRoundPaused) {
                     round->SetRoundPaused(1, effect->m_oidCreator);
@@ -255,8 +258,8 @@ void DamageCreature(CQVSCreature* target, CGameEffect* effect, Damage& d, int lo
         }
     }
     const bool isPC = target->m_pStats != nullptr && target->m_pStats->m_bIsPC;
-    if (!isPC && !Fallen(target) && !IsPartyLeader(target) && g_pVirtualMachine != nullptr &&
-        target->m_sScripts[CQVSCreature::SCRIPT_DAMAGED].CStr()[0] != 0) {
+    if (!isPC && !EffectListHandlerDamageFallen(target) && !IsPartyLeader(target) &&
+        g_pVirtualMachine != nullptr && target->m_sScripts[CQVSCreature::SCRIPT_DAMAGED].CStr()[0] != 0) {
         g_pVirtualMachine->RunScript(target->m_sScripts[CQVSCreature::SCRIPT_DAMAGED],
                                      static_cast<uint32_t>(target->m_idSelf), 1);
     }
@@ -272,7 +275,7 @@ void DamageCreature(CQVSCreature* target, CGameEffect* effect, Damage& d, int lo
             target->BroadcastDamageDataToParty(data.get(), 1);
         }
     }
-    if (Fallen(target)) {
+    if (EffectListHandlerDamageFallen(target)) {
         CGameEffect* death = NewInstant(H::EFFECT_DEATH, effect->m_oidCreator);
         death->SetInteger(1, 1);
         if (!AttackIsRanged(attacker)) {
@@ -283,8 +286,8 @@ void DamageCreature(CQVSCreature* target, CGameEffect* effect, Damage& d, int lo
 }
 
 void DamageDoorOrPlaceable(CQVSObject* target, CGameEffect* effect, Damage& d, int loading) {
-    CQVSObject* creator = FindObject(effect->m_oidCreator);
-    CQVSCreature* attacker = AsCreature(creator);
+    CQVSObject* creator = EffectListHandlerDamageFindObject(effect->m_oidCreator);
+    CQVSCreature* attacker = EffectListHandlerDamageAsCreature(creator);
     if (!d.combat) {
         d.total = Filter(target, attacker, d);
         if (target->m_nAnimation == 10022 || target->m_nAnimation == 10076) {
@@ -314,7 +317,7 @@ void DamageDoorOrPlaceable(CQVSObject* target, CGameEffect* effect, Damage& d, i
         if (placeable->m_bHasInventory) {
             placeable->m_bPlotObject = 1;
             placeable->m_bLocked = 0;
-            CQVSObject* player = FindObject(PlayerCreatureId());
+            CQVSObject* player = EffectListHandlerDamageFindObject(PlayerCreatureId());
             if (player != nullptr && player->GetAreaId() == target->GetAreaId()) {
                 const Vector delta = player->m_vPosition - target->m_vPosition;
                 if (delta.x * delta.x + delta.y * delta.y + delta.z * delta.z <= kPlaceableReach * kPlaceableReach) {
@@ -339,8 +342,9 @@ void DamageDoorOrPlaceable(CQVSObject* target, CGameEffect* effect, Damage& d, i
 }  // namespace
 
 int CQVSEffectListHandler::OnApplyDamage(CQVSObject* target, CGameEffect* effect, int loading) {
-    CQVSCreature* creature = AsCreature(target);
-    if (target == nullptr || (creature != nullptr ? Fallen(creature) : target->GetDead())) {
+    CQVSCreature* creature = EffectListHandlerDamageAsCreature(target);
+    if (target == nullptr ||
+        (creature != nullptr ? EffectListHandlerDamageFallen(creature) : target->GetDead())) {
         return DELETE_EFFECT;
     }
     Damage d = ReadDamage(target, effect);
@@ -356,7 +360,7 @@ int CQVSEffectListHandler::OnApplyDamage(CQVSObject* target, CGameEffect* effect
 }
 
 int CQVSEffectListHandler::OnApplyHeal(CQVSObject* target, CGameEffect* effect, int) {
-    CQVSCreature* creature = AsCreature(target);
+    CQVSCreature* creature = EffectListHandlerDamageAsCreature(target);
     if (creature == nullptr) {
         return DELETE_EFFECT;
     }
@@ -376,7 +380,7 @@ int CQVSEffectListHandler::OnApplyHeal(CQVSObject* target, CGameEffect* effect, 
         creature->SendFeedbackMessage(kFeedbackPsiHealed, data);
         return DELETE_EFFECT;
     }
-    if (Fallen(creature)) {
+    if (EffectListHandlerDamageFallen(creature)) {
         return DELETE_EFFECT;
     }
     // Healing raises the creature's own hit points up to the maximum; it
@@ -391,7 +395,8 @@ int CQVSEffectListHandler::OnApplyHeal(CQVSObject* target, CGameEffect* effect, 
         CQVCCMessageData* data = new CQVCCMessageData();
         data->SetObjectID(0, creature->m_idSelf);
         data->SetInteger(0, healed);
-        CQVSCreature* healer = AsCreature(FindObject(effect->m_oidCreator));
+        CQVSCreature* healer =
+            EffectListHandlerDamageAsCreature(EffectListHandlerDamageFindObject(effect->m_oidCreator));
         if (healer != nullptr && healer != creature) {
             CQVCCMessageData* copy = new CQVCCMessageData();
             data->CopyTo(copy);
@@ -434,7 +439,7 @@ void RemoveEffectsOnDeath(CQVSCreature* creature, H* handler) {
 }
 
 bool AnyPartyMemberStanding(CQVSCreature* except) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = EffectListHandlerDamageServer();
     CQVPartyTable* party = CQVSCreature::PartyTable();
     if (server == nullptr || party == nullptr) {
         return false;
@@ -451,7 +456,8 @@ bool AnyPartyMemberStanding(CQVSCreature* except) {
 }
 
 void KillCreature(CQVSCreature* target, CGameEffect* effect, H* handler) {
-    CQVSCreature* killer = AsCreature(FindObject(effect->m_oidCreator));
+    CQVSCreature* killer =
+        EffectListHandlerDamageAsCreature(EffectListHandlerDamageFindObject(effect->m_oidCreator));
     if (g_cCreatureClientCalls.SetLastPartyMemberTempKilled != nullptr) {
         g_cCreatureClientCalls.SetLastPartyMemberTempKilled(target->m_idSelf);
     }
@@ -493,7 +499,7 @@ void KillCreature(CQVSCreature* target, CGameEffect* effect, H* handler) {
     const uint8_t ambient = target->m_nAmbientAnimState;
     if (ambient != 3 && ambient != 4 && ambient != 14) {
         target->m_nAmbientAnimState = (std::rand() & 1) ? 3 : 4;
-        target->SetAnimation(kAnimationReady);
+        target->SetAnimation(kEffectListHandlerDamageAnimationReady);
     }
     target->m_bListening = 0;
     target->m_nAIStateMask = 0;
@@ -508,7 +514,7 @@ void KillCreature(CQVSCreature* target, CGameEffect* effect, H* handler) {
     }
     const uint32_t delay = DestroyDelay(target);
     if (target->IsDyingPartyMember()) {
-        if (CServerQelAppInternal* server = Server()) {
+        if (CServerQelAppInternal* server = EffectListHandlerDamageServer()) {
             if (CQVSModule* module = server->GetModule()) {
                 PostScriptEvent(target->m_idSelf, module->m_idSelf, kScriptEventDeath, 0, false);
             }
@@ -520,7 +526,7 @@ void KillCreature(CQVSCreature* target, CGameEffect* effect, H* handler) {
         if (effect->GetInteger(2) == 0) {
             PostDestroy(effect->m_oidCreator, target->m_idSelf, delay);
         }
-        CServerQelAppInternal* server = Server();
+        CServerQelAppInternal* server = EffectListHandlerDamageServer();
         CGameObject* found = server != nullptr ? server->GetGameObject(target->m_oidEncounter) : nullptr;
         CQVSEncounter* encounter = found != nullptr ? found->AsQVSEncounter() : nullptr;
         if (encounter != nullptr && !target->m_bRemovedFromEncounter) {
@@ -577,7 +583,7 @@ int CQVSEffectListHandler::OnApplyDeath(CQVSObject* target, CGameEffect* effect,
     }
     target->SetLockOrientationToObject(CQVSObject::INVALID_OBJECT_ID);
     target->ClearAllActions(0);
-    if (CQVSCreature* creature = AsCreature(target)) {
+    if (CQVSCreature* creature = EffectListHandlerDamageAsCreature(target)) {
         if (creature->m_nAIStateMask != 0) {
             KillCreature(creature, effect, this);
         }
@@ -588,7 +594,7 @@ int CQVSEffectListHandler::OnApplyDeath(CQVSObject* target, CGameEffect* effect,
 }
 
 int CQVSEffectListHandler::OnApplyResurrection(CQVSObject* target, CGameEffect* effect, int) {
-    CQVSCreature* creature = AsCreature(target);
+    CQVSCreature* creature = EffectListHandlerDamageAsCreature(target);
     if (creature == nullptr || !target->m_bRaiseable) {
         return DELETE_EFFECT;
     }
@@ -603,7 +609,7 @@ int CQVSEffectListHandler::OnApplyResurrection(CQVSObject* target, CGameEffect* 
     creature->m_nAIStateMask = 0xFFFF;
     creature->RecomputeAmbientAnimationState();
     if (CQVSPlayer* player = creature->GetControllingPlayer()) {
-        CServerQelAppInternal* server = Server();
+        CServerQelAppInternal* server = EffectListHandlerDamageServer();
         if (server != nullptr && server->m_pQVSMessage != nullptr) {
             server->m_pQVSMessage->SendServerToPlayerDestroyDeathGUI(player->m_nPlayerID);
         }

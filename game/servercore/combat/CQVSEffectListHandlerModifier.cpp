@@ -20,13 +20,13 @@ namespace {
 
 using H = CQVSEffectListHandler;
 
-CQVSObject* FindObject(uint64_t id) {
+CQVSObject* EffectListHandlerModifierFindObject(uint64_t id) {
     CGameObject* object = objactions::Find(id);
     return object != nullptr ? object->AsQVSObject() : nullptr;
 }
 
-constexpr int kKeep = 0;
-constexpr int kDrop = H::DELETE_EFFECT;
+constexpr int kEffectListHandlerModifierKeep = 0;
+constexpr int kEffectListHandlerModifierDrop = H::DELETE_EFFECT;
 constexpr int kPsiResistanceCap = 128;
 constexpr int32_t kDodgeFlagsA = 8199;
 constexpr int32_t kDodgeFlagsB = 16391;
@@ -40,11 +40,11 @@ CQVSCreature* Creature(CQVSObject* object) {
 }
 
 // 1 when the creature resists effects of the immunity kind from the creator.
-int Immune(CQVSCreature* creature, const CGameEffect* effect, int kind) {
+int EffectListHandlerModifierImmune(CQVSCreature* creature, const CGameEffect* effect, int kind) {
     if (creature == nullptr || creature->m_pStats == nullptr) {
         return 0;
     }
-    CQVSObject* creator = FindObject(effect->m_oidCreator);
+    CQVSObject* creator = EffectListHandlerModifierFindObject(effect->m_oidCreator);
     return creature->m_pStats->GetEffectImmunity(static_cast<uint8_t>(kind),
                                                  creator != nullptr ? creator->AsQVSCreature() : nullptr);
 }
@@ -62,7 +62,7 @@ void Refresh(CQVSCreature* creature) {
 // Keeps the effect after marking the creature's combat summary.
 int RefreshKeep(CQVSObject* target) {
     Refresh(Creature(target));
-    return kKeep;
+    return kEffectListHandlerModifierKeep;
 }
 
 int RefreshRemove(CQVSObject* target) {
@@ -71,7 +71,7 @@ int RefreshRemove(CQVSObject* target) {
 }
 
 // A creature's hit points are spent: dead, or a party member at 0 or fewer.
-bool Fallen(CQVSCreature* creature) {
+bool EffectListHandlerModifierFallen(CQVSCreature* creature) {
     return creature->GetDead() || creature->IsDyingPartyMember();
 }
 
@@ -88,14 +88,15 @@ int ACSlot(int kind) {
     }
 }
 
-int AnyRace() {
+int EffectListHandlerModifierAnyRace() {
     return g_pRules != nullptr ? g_pRules->m_nNumRaces : -1;
 }
 
 // An armour-class effect that holds only against some attackers: the
 // armour-class rules read such effects from the list, not from the cache.
 bool VersusRestricted(const CGameEffect* effect) {
-    return effect->GetInteger(2) != AnyRace() || effect->GetInteger(3) != 0 || effect->GetInteger(4) != 0;
+    return effect->GetInteger(2) != EffectListHandlerModifierAnyRace() || effect->GetInteger(3) != 0 ||
+           effect->GetInteger(4) != 0;
 }
 
 bool DodgeFlags(const CGameEffect* effect) {
@@ -112,7 +113,7 @@ int LargestOtherAC(CQVSObject* target, const CGameEffect* removed, uint16_t type
         if (e == removed || e->m_nType != type || e->GetInteger(0) != kind) {
             continue;
         }
-        if (skipAnyRace ? e->GetInteger(2) != AnyRace() : VersusRestricted(e)) {
+        if (skipAnyRace ? e->GetInteger(2) != EffectListHandlerModifierAnyRace() : VersusRestricted(e)) {
             continue;
         }
         best = std::max(best, e->GetInteger(1));
@@ -172,12 +173,13 @@ CGameEffect* Instant(uint16_t type) {
 }  // namespace
 
 int CQVSEffectListHandler::OnApplyAttackIncrease(CQVSObject* target, CGameEffect* effect, int) {
-    return effect->GetInteger(0) <= 0 ? kDrop : RefreshKeep(target);
+    return effect->GetInteger(0) <= 0 ? kEffectListHandlerModifierDrop : RefreshKeep(target);
 }
 
 int CQVSEffectListHandler::OnApplyAttackDecrease(CQVSObject* target, CGameEffect* effect, int) {
-    if (effect->GetInteger(0) < 1 || Plot(target) || Immune(Creature(target), effect, IMMUNITY_TYPE_ATTACK_DECREASE)) {
-        return kDrop;
+    if (effect->GetInteger(0) < 1 || Plot(target) ||
+        EffectListHandlerModifierImmune(Creature(target), effect, IMMUNITY_TYPE_ATTACK_DECREASE)) {
+        return kEffectListHandlerModifierDrop;
     }
     return RefreshKeep(target);
 }
@@ -187,17 +189,19 @@ int CQVSEffectListHandler::OnApplyDamageIncrease(CQVSObject* target, CGameEffect
 }
 
 int CQVSEffectListHandler::OnApplyDamageDecrease(CQVSObject* target, CGameEffect* effect, int) {
-    return Immune(Creature(target), effect, IMMUNITY_TYPE_DAMAGE_DECREASE) ? kDrop : RefreshKeep(target);
+    return EffectListHandlerModifierImmune(Creature(target), effect, IMMUNITY_TYPE_DAMAGE_DECREASE)
+               ? kEffectListHandlerModifierDrop
+               : RefreshKeep(target);
 }
 
 int CQVSEffectListHandler::OnApplySavingThrowIncrease(CQVSObject* target, CGameEffect* effect, int) {
-    return effect->GetInteger(0) <= 0 ? kDrop : RefreshKeep(target);
+    return effect->GetInteger(0) <= 0 ? kEffectListHandlerModifierDrop : RefreshKeep(target);
 }
 
 int CQVSEffectListHandler::OnApplySavingThrowDecrease(CQVSObject* target, CGameEffect* effect, int) {
-    if (Immune(Creature(target), effect, IMMUNITY_TYPE_SAVING_THROW_DECREASE) || effect->GetInteger(0) < 1 ||
-        Plot(target)) {
-        return kDrop;
+    if (EffectListHandlerModifierImmune(Creature(target), effect, IMMUNITY_TYPE_SAVING_THROW_DECREASE) ||
+        effect->GetInteger(0) < 1 || Plot(target)) {
+        return kEffectListHandlerModifierDrop;
     }
     return RefreshKeep(target);
 }
@@ -215,30 +219,42 @@ int CQVSEffectListHandler::OnRemoveSavingThrowDecrease(CQVSObject* target, CGame
 
 int CQVSEffectListHandler::OnApplyAbilityIncrease(CQVSObject* target, CGameEffect* effect, int loading) {
     CQVSCreature* creature = Creature(target);
-    if (creature == nullptr || (!loading && Fallen(creature))) {
-        return kDrop;
+    if (creature == nullptr || (!loading && EffectListHandlerModifierFallen(creature))) {
+        return kEffectListHandlerModifierDrop;
     }
-    return effect->GetInteger(1) > 0 ? kKeep : kDrop;
+    return effect->GetInteger(1) > 0 ? kEffectListHandlerModifierKeep : kEffectListHandlerModifierDrop;
 }
 
 int CQVSEffectListHandler::OnApplyAbilityDecrease(CQVSObject* target, CGameEffect* effect, int loading) {
     CQVSCreature* creature = Creature(target);
-    if (creature == nullptr || Immune(creature, effect, IMMUNITY_TYPE_ABILITY_DECREASE) ||
-        (!loading && Fallen(creature))) {
-        return kDrop;
+    if (creature == nullptr ||
+        EffectListHandlerModifierImmune(creature, effect, IMMUNITY_TYPE_ABILITY_DECREASE) ||
+        (!loading && EffectListHandlerModifierFallen(creature))) {
+        return kEffectListHandlerModifierDrop;
     }
-    return effect->GetInteger(1) > 0 && !Plot(target) ? kKeep : kDrop;
+    return effect->GetInteger(1) > 0 && !Plot(target) ? kEffectListHandlerModifierKeep
+                                                      : kEffectListHandlerModifierDrop;
 }
 
 int CQVSEffectListHandler::OnRemoveAbilityIncrease(CQVSObject*, CGameEffect*) { return DELETE_EFFECT; }
 int CQVSEffectListHandler::OnRemoveAbilityDecrease(CQVSObject*, CGameEffect*) { return DELETE_EFFECT; }
 
 // Kept in the list for the object's damage filters, power checks and combat.
-int CQVSEffectListHandler::OnApplyDamageResistance(CQVSObject*, CGameEffect*, int) { return kKeep; }
-int CQVSEffectListHandler::OnApplyDamageReduction(CQVSObject*, CGameEffect*, int) { return kKeep; }
-int CQVSEffectListHandler::OnApplySpellImmunity(CQVSObject*, CGameEffect*, int) { return kKeep; }
-int CQVSEffectListHandler::OnApplyDamageShield(CQVSObject*, CGameEffect*, int) { return kKeep; }
-int CQVSEffectListHandler::OnApplySpellLevelAbsorption(CQVSObject*, CGameEffect*, int) { return kKeep; }
+int CQVSEffectListHandler::OnApplyDamageResistance(CQVSObject*, CGameEffect*, int) {
+    return kEffectListHandlerModifierKeep;
+}
+int CQVSEffectListHandler::OnApplyDamageReduction(CQVSObject*, CGameEffect*, int) {
+    return kEffectListHandlerModifierKeep;
+}
+int CQVSEffectListHandler::OnApplySpellImmunity(CQVSObject*, CGameEffect*, int) {
+    return kEffectListHandlerModifierKeep;
+}
+int CQVSEffectListHandler::OnApplyDamageShield(CQVSObject*, CGameEffect*, int) {
+    return kEffectListHandlerModifierKeep;
+}
+int CQVSEffectListHandler::OnApplySpellLevelAbsorption(CQVSObject*, CGameEffect*, int) {
+    return kEffectListHandlerModifierKeep;
+}
 int CQVSEffectListHandler::OnRemoveSpellImmunity(CQVSObject*, CGameEffect*) { return DELETE_EFFECT; }
 int CQVSEffectListHandler::OnRemoveDamageShield(CQVSObject*, CGameEffect*) { return DELETE_EFFECT; }
 int CQVSEffectListHandler::OnRemoveSpellLevelAbsorption(CQVSObject*, CGameEffect*) { return DELETE_EFFECT; }
@@ -247,7 +263,7 @@ int CQVSEffectListHandler::OnApplyTemporaryHitpoints(CQVSObject* target, CGameEf
     if (Creature(target) != nullptr) {
         target->m_nTemporaryHitPoints += effect->GetInteger(0);
     }
-    return kKeep;
+    return kEffectListHandlerModifierKeep;
 }
 
 int CQVSEffectListHandler::OnRemoveTemporaryHitpoints(CQVSObject* target, CGameEffect* effect) {
@@ -273,27 +289,28 @@ int CQVSEffectListHandler::OnRemoveTemporaryHitpoints(CQVSObject* target, CGameE
 int CQVSEffectListHandler::OnApplyDamageImmunityIncrease(CQVSObject* target, CGameEffect* effect, int) {
     const int32_t percent = effect->GetInteger(1);
     if (target == nullptr) {
-        return kKeep;
+        return kEffectListHandlerModifierKeep;
     }
     if (percent < 0) {
-        return kDrop;
+        return kEffectListHandlerModifierDrop;
     }
     const uint16_t flags = static_cast<uint16_t>(effect->GetInteger(0));
     target->SetDamageImmunity(flags, target->GetDamageImmunityByFlags(flags) + percent);
-    return kKeep;
+    return kEffectListHandlerModifierKeep;
 }
 
 int CQVSEffectListHandler::OnApplyDamageImmunityDecrease(CQVSObject* target, CGameEffect* effect, int) {
     const int32_t percent = effect->GetInteger(1);
     if (target == nullptr) {
-        return kKeep;
+        return kEffectListHandlerModifierKeep;
     }
-    if (percent < 0 || Plot(target) || Immune(Creature(target), effect, IMMUNITY_TYPE_DAMAGE_IMMUNITY_DECREASE)) {
-        return kDrop;
+    if (percent < 0 || Plot(target) ||
+        EffectListHandlerModifierImmune(Creature(target), effect, IMMUNITY_TYPE_DAMAGE_IMMUNITY_DECREASE)) {
+        return kEffectListHandlerModifierDrop;
     }
     const uint16_t flags = static_cast<uint16_t>(effect->GetInteger(0));
     target->SetDamageImmunity(flags, target->GetDamageImmunityByFlags(flags) - percent);
-    return kKeep;
+    return kEffectListHandlerModifierKeep;
 }
 
 namespace {
@@ -322,13 +339,13 @@ int CQVSEffectListHandler::OnRemoveDamageImmunityDecrease(CQVSObject* target, CG
 int CQVSEffectListHandler::OnApplyEnemyAttackBonus(CQVSObject* target, CGameEffect* effect, int) {
     CQVSCreature* creature = Creature(target);
     if (creature == nullptr || creature->m_pStats == nullptr) {
-        return kKeep;
+        return kEffectListHandlerModifierKeep;
     }
     if (Plot(target)) {
-        return kDrop;
+        return kEffectListHandlerModifierDrop;
     }
     creature->m_pStats->m_nEnemyAttackBonus += effect->GetInteger(0);
-    return kKeep;
+    return kEffectListHandlerModifierKeep;
 }
 
 int CQVSEffectListHandler::OnRemoveEnemyAttackBonus(CQVSObject* target, CGameEffect* effect) {
@@ -342,34 +359,34 @@ int CQVSEffectListHandler::OnRemoveEnemyAttackBonus(CQVSObject* target, CGameEff
 int CQVSEffectListHandler::OnApplyPsiResistanceIncrease(CQVSObject* target, CGameEffect* effect, int) {
     CQVSCreature* creature = Creature(target);
     if (creature == nullptr || creature->m_pStats == nullptr) {
-        return kKeep;
+        return kEffectListHandlerModifierKeep;
     }
     const int value = std::min(effect->GetInteger(0), kPsiResistanceCap);
     if (value < 0) {
-        return kDrop;
+        return kEffectListHandlerModifierDrop;
     }
     Refresh(creature);
     if (creature->m_pStats->m_nPsiResistance < value) {
         creature->m_pStats->SetPsiResistance(value);
     }
-    return kKeep;
+    return kEffectListHandlerModifierKeep;
 }
 
 int CQVSEffectListHandler::OnApplyPsiResistanceDecrease(CQVSObject* target, CGameEffect* effect, int) {
     CQVSCreature* creature = Creature(target);
     if (creature == nullptr || creature->m_pStats == nullptr) {
-        return kKeep;
+        return kEffectListHandlerModifierKeep;
     }
-    if (Immune(creature, effect, IMMUNITY_TYPE_PSI_RESISTANCE_DECREASE) || effect->GetInteger(0) < 0 ||
-        Plot(target)) {
-        return kDrop;
+    if (EffectListHandlerModifierImmune(creature, effect, IMMUNITY_TYPE_PSI_RESISTANCE_DECREASE) ||
+        effect->GetInteger(0) < 0 || Plot(target)) {
+        return kEffectListHandlerModifierDrop;
     }
     Refresh(creature);
     const int value = std::min(effect->GetInteger(0), kPsiResistanceCap);
     if (value >= creature->m_pStats->m_nPsiResistancePenalty) {
         creature->m_pStats->SetPsiResistancePenalty(value);
     }
-    return kKeep;
+    return kEffectListHandlerModifierKeep;
 }
 
 int CQVSEffectListHandler::OnRemovePsiResistanceIncrease(CQVSObject* target, CGameEffect* effect) {
@@ -394,14 +411,14 @@ int CQVSEffectListHandler::OnRemovePsiResistanceDecrease(CQVSObject* target, CGa
 int CQVSEffectListHandler::OnApplyACIncrease(CQVSObject* target, CGameEffect* effect, int) {
     CQVSCreature* creature = Creature(target);
     if (creature == nullptr || creature->m_pStats == nullptr) {
-        return kKeep;
+        return kEffectListHandlerModifierKeep;
     }
     const int amount = effect->GetInteger(1);
     if (amount <= 0) {
-        return kDrop;
+        return kEffectListHandlerModifierDrop;
     }
     if (VersusRestricted(effect)) {
-        return kKeep;
+        return kEffectListHandlerModifierKeep;
     }
     const int kind = effect->GetInteger(0);
     const int slot = ACSlot(kind);
@@ -416,20 +433,21 @@ int CQVSEffectListHandler::OnApplyACIncrease(CQVSObject* target, CGameEffect* ef
         }
         pairs[slot][0] = std::max(pairs[slot][0], amount);
     }
-    return kKeep;
+    return kEffectListHandlerModifierKeep;
 }
 
 int CQVSEffectListHandler::OnApplyACDecrease(CQVSObject* target, CGameEffect* effect, int) {
     CQVSCreature* creature = Creature(target);
     if (creature == nullptr || creature->m_pStats == nullptr) {
-        return kKeep;
+        return kEffectListHandlerModifierKeep;
     }
     const int amount = effect->GetInteger(1);
-    if (Immune(creature, effect, IMMUNITY_TYPE_AC_DECREASE) || amount < 1 || Plot(target)) {
-        return kDrop;
+    if (EffectListHandlerModifierImmune(creature, effect, IMMUNITY_TYPE_AC_DECREASE) || amount < 1 ||
+        Plot(target)) {
+        return kEffectListHandlerModifierDrop;
     }
     if (VersusRestricted(effect)) {
-        return kKeep;
+        return kEffectListHandlerModifierKeep;
     }
     const int kind = effect->GetInteger(0);
     const int slot = ACSlot(kind);
@@ -439,7 +457,7 @@ int CQVSEffectListHandler::OnApplyACDecrease(CQVSObject* target, CGameEffect* ef
     } else if (slot >= 0) {
         pairs[slot][1] = std::max(pairs[slot][1], amount);
     }
-    return kKeep;
+    return kEffectListHandlerModifierKeep;
 }
 
 namespace {

@@ -53,7 +53,7 @@ int TableInt(C2DA* table, int row, const char* column, int fallback) {
     return value;
 }
 
-void Now(CQVSObject* object, uint32_t* day, uint32_t* time) {
+void EffectListHandlerOngoingNow(CQVSObject* object, uint32_t* day, uint32_t* time) {
     *day = 0;
     *time = 0;
     CServerQelAppInternal* server = Server();
@@ -70,7 +70,7 @@ void Now(CQVSObject* object, uint32_t* day, uint32_t* time) {
 void SetNow(CQVSObject* object, CGameEffect* effect, int dayIndex) {
     uint32_t day = 0;
     uint32_t time = 0;
-    Now(object, &day, &time);
+    EffectListHandlerOngoingNow(object, &day, &time);
     effect->SetInteger(dayIndex, static_cast<int32_t>(day));
     effect->SetInteger(dayIndex + 1, static_cast<int32_t>(time));
 }
@@ -98,7 +98,7 @@ void RecomputeMovementRate(CQVSCreature* c, const CGameEffect* applied, const CG
     c->SetMovementRateFactor(static_cast<float>(factor));
 }
 
-CQVSCreature* PlayerCreature() {
+CQVSCreature* EffectListHandlerOngoingPlayerCreature() {
     CServerQelAppInternal* server = Server();
     return server != nullptr ? server->GetCreatureByGameObjectID(server->GetPlayerCreatureId()) : nullptr;
 }
@@ -108,7 +108,7 @@ CQVSCreature* PlayerCreature() {
 void SendVisual(CQVSObject* object, const CGameEffect* effect, uint64_t targetId, uint64_t sourceId, int missFlag,
                 const Vector& missPoint) {
     CServerQelAppInternal* server = Server();
-    CQVSCreature* player = PlayerCreature();
+    CQVSCreature* player = EffectListHandlerOngoingPlayerCreature();
     if (server == nullptr || server->m_pQVSMessage == nullptr || player == nullptr ||
         player->GetClientObject() == nullptr) {
         return;
@@ -173,7 +173,7 @@ int CQVSEffectListHandler::OnApplyDisease(CQVSObject* target, CGameEffect* effec
             minutesPerHour * 60000u;
         uint32_t day = 0;
         uint32_t time = 0;
-        Now(c, &day, &time);
+        EffectListHandlerOngoingNow(c, &day, &time);
         unsigned endDay = day;
         unsigned endTime = time;
         if (timer != nullptr) {

@@ -40,7 +40,7 @@ constexpr int32_t kStateKnockedBack = 13;
 constexpr int kMovePushed = 4;
 constexpr int kMoveJumping = 5;
 constexpr int kMoveKnockedBack = 6;
-constexpr uint32_t kSlotMainHand = 0x10;
+constexpr uint32_t kEffectListHandlerPsiSlotMainHand = 0x10;
 constexpr int32_t kPowerBladeDeflectA = 162;
 constexpr int32_t kPowerBladeDeflectB = 163;
 constexpr int32_t kPowerThrowFast = 4;
@@ -52,8 +52,8 @@ constexpr int32_t kVisualResisted = 4037;
 constexpr int32_t kVisualFizzle = 4036;
 constexpr int32_t kAnimationResisted = 10145;
 constexpr uint32_t kJumpDelayMs = 300;
-constexpr int kDamageEntries = 15;
-constexpr int kFeedbackPsiHealed = 228;
+constexpr int kEffectListHandlerPsiDamageEntries = 15;
+constexpr int kEffectListHandlerPsiFeedbackPsiHealed = 228;
 constexpr int kIconPureGood = 60;
 constexpr int kIconPureEvil = 62;
 
@@ -104,7 +104,7 @@ int CastTime(int32_t power) {
 CGameEffect* NewDamage(uint64_t creator, uint16_t durationType, int integers, int slot, int32_t amount) {
     CGameEffect* damage = NewEffect(H::EFFECT_DAMAGE, durationType, creator);
     damage->SetNumIntegers(integers);
-    for (int i = 0; i < kDamageEntries; ++i) {
+    for (int i = 0; i < kEffectListHandlerPsiDamageEntries; ++i) {
         damage->SetInteger(i, -1);
     }
     damage->SetInteger(slot, amount);
@@ -115,7 +115,7 @@ CGameEffect* NewDamage(uint64_t creator, uint16_t durationType, int integers, in
     return damage;
 }
 
-void Post(uint32_t delayMs, uint64_t caller, uint64_t target, CGameEffect* effect) {
+void PostEffect(uint32_t delayMs, uint64_t caller, uint64_t target, CGameEffect* effect) {
     CQVSObject::PostAIEvent(delayMs, caller, target, CServerAIMaster::EVENT_APPLY_EFFECT, effect);
 }
 
@@ -290,7 +290,7 @@ int CQVSEffectListHandler::OnApplyHealPsiPoints(CQVSObject* target, CGameEffect*
     CQVCCMessageData* data = new CQVCCMessageData();
     data->SetObjectID(0, c->m_idSelf);
     data->SetInteger(0, requested);
-    c->SendFeedbackMessage(kFeedbackPsiHealed, data);
+    c->SendFeedbackMessage(kEffectListHandlerPsiFeedbackPsiHealed, data);
     return DELETE_EFFECT;
 }
 
@@ -371,7 +371,7 @@ int CQVSEffectListHandler::OnApplyGlowbladeThrow(CQVSObject* target, CGameEffect
     if (s == nullptr || (!s->HasSpell(0, kPowerBladeDeflectA, 0) && !s->HasSpell(0, kPowerBladeDeflectB, 0))) {
         thrower->m_bGlowbladeThrown = 1;
     }
-    if (thrower->GetItemInSlot(kSlotMainHand) == nullptr) {
+    if (thrower->GetItemInSlot(kEffectListHandlerPsiSlotMainHand) == nullptr) {
         return kKeep;
     }
     CQVSObject* stops[5] = {thrower, nullptr, nullptr, nullptr, nullptr};
@@ -410,7 +410,7 @@ int CQVSEffectListHandler::OnApplyGlowbladeThrow(CQVSObject* target, CGameEffect
         blade->SetInteger(2, 0);
         blade->SetObjectID(0, from->m_idSelf);
         blade->SetObjectID(1, thrower->m_idSelf);
-        Post(start, from->m_idSelf, to->m_idSelf, blade);
+        PostEffect(start, from->m_idSelf, to->m_idSelf, blade);
         const uint32_t end = start + legMs;
         if (to != thrower) {
             int32_t amount = g_pRules != nullptr ? g_pRules->RollDice(static_cast<uint8_t>(std::clamp(dice, 0, 255)), 6) : 0;
@@ -419,13 +419,13 @@ int CQVSEffectListHandler::OnApplyGlowbladeThrow(CQVSObject* target, CGameEffect
                 amount = victim->DoDamageImmunity(thrower, amount, DAMAGE_FLAG_BEAM, 0, 0);
             }
             CGameEffect* damage = NewDamage(thrower->m_idSelf, CGameEffect::DURATION_TYPE_TEMPORARY, 21, 12, amount);
-            Post(end, from->m_idSelf, to->m_idSelf, damage);
+            PostEffect(end, from->m_idSelf, to->m_idSelf, damage);
             CGameEffect* impact = NewEffect(EFFECT_VISUALEFFECT, CGameEffect::DURATION_TYPE_INSTANTANEOUS,
                                             thrower->m_idSelf);
             impact->SetInteger(0, kVisualBladeImpact);
             impact->SetInteger(2, 0);
             impact->SetObjectID(0, thrower->m_idSelf);
-            Post(end, from->m_idSelf, to->m_idSelf, impact);
+            PostEffect(end, from->m_idSelf, to->m_idSelf, impact);
         }
         start = end;
     }
@@ -489,7 +489,7 @@ int CQVSEffectListHandler::OnApplyPsiJump(CQVSObject* target, CGameEffect* effec
     CGameEffect* landing = Derive(effect, EFFECT_PSIJUMP_DELAYED);
     landing->SetDurationType(CGameEffect::DURATION_TYPE_TEMPORARY);
     landing->SetObjectID(0, victim->m_idSelf);
-    Post(kJumpDelayMs, jumper->m_idSelf, jumper->m_idSelf, landing);
+    PostEffect(kJumpDelayMs, jumper->m_idSelf, jumper->m_idSelf, landing);
     CGameEffect* visual = Derive(effect, EFFECT_VISUALEFFECT);
     visual->SetDurationType(CGameEffect::DURATION_TYPE_INSTANTANEOUS);
     visual->SetInteger(0, kVisualJump);

@@ -32,16 +32,16 @@ namespace {
 
 using H = CQVSEffectListHandler;
 
-constexpr uint16_t kSubtypeTracked = 8;
+constexpr uint16_t kEffectListHandlerStateSubtypeTracked = 8;
 constexpr int32_t kMaskMoveLocked = -3;
 constexpr int32_t kMaskSilenced = -9;
 constexpr int32_t kMaskParalysed = -15;
-constexpr int32_t kMaskAsleep = -351;
+constexpr int32_t kEffectListHandlerStateMaskAsleep = -351;
 constexpr int32_t kVisualFrightened = 1007;
 constexpr int32_t kVisualStunned = 2002;
-constexpr int32_t kVisualBloodRed = 158;
-constexpr int32_t kVisualBloodGreen = 159;
-constexpr int32_t kVisualBloodYellow = 160;
+constexpr int32_t kEffectListHandlerStateVisualBloodRed = 158;
+constexpr int32_t kEffectListHandlerStateVisualBloodGreen = 159;
+constexpr int32_t kEffectListHandlerStateVisualBloodYellow = 160;
 constexpr int kFeedbackImmuneCurse = 141;
 constexpr int kFeedbackImmuneSilence = 145;
 constexpr int kMessageDispelled = 15;
@@ -64,12 +64,12 @@ void ApplyACPart(CQVSObject* target, CGameEffect* parent, uint16_t type, int32_t
               {{0, H::AC_DODGE}, {1, amount}, {2, AnyRace()}, {5, H::DAMAGE_FLAG_PHYSICAL}});
 }
 
-void RefreshVisibleList(CQVSCreature* creature) {
+void EffectListHandlerStateRefreshVisibleList(CQVSCreature* creature) {
     creature->ClearVisibleList();
     creature->UpdateVisibleList(0);
 }
 
-int BloodVisual(CQVSCreature* creature) {
+int EffectListHandlerStateBloodVisual(CQVSCreature* creature) {
     C2DA* table = g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pAppearanceTable
                                                                           : nullptr;
     CQelString colour;
@@ -77,17 +77,17 @@ int BloodVisual(CQVSCreature* creature) {
         return 0;
     }
     if (colour == CQelString("R")) {
-        return kVisualBloodRed;
+        return kEffectListHandlerStateVisualBloodRed;
     }
     if (colour == CQelString("G")) {
-        return kVisualBloodGreen;
+        return kEffectListHandlerStateVisualBloodGreen;
     }
-    return colour == CQelString("Y") ? kVisualBloodYellow : 0;
+    return colour == CQelString("Y") ? kEffectListHandlerStateVisualBloodYellow : 0;
 }
 
 void ShowBleeding(CQVSCreature* creature) {
     CGameEffect* visual = NewEffect(H::EFFECT_VISUALEFFECT, CGameEffect::DURATION_TYPE_INSTANTANEOUS, creature->m_idSelf);
-    visual->SetInteger(0, BloodVisual(creature));
+    visual->SetInteger(0, EffectListHandlerStateBloodVisual(creature));
     creature->ApplyEffect(visual, 0, 0);
 }
 
@@ -125,8 +125,9 @@ int RollD20() { return g_pRules != nullptr ? g_pRules->RollDice(1, 20) : 1; }
 // Dispellable: made by a power (subtype kind 8) and lasting.
 bool Dispellable(const CGameEffect* effect) {
     const uint16_t duration = effect->GetDurationType();
-    return effect->GetSubType() == kSubtypeTracked &&
-           (duration == CGameEffect::DURATION_TYPE_TEMPORARY || duration == CGameEffect::DURATION_TYPE_PERMANENT);
+    return effect->GetSubType() == kEffectListHandlerStateSubtypeTracked &&
+           (duration == CGameEffect::DURATION_TYPE_TEMPORARY ||
+            duration == CGameEffect::DURATION_TYPE_PERMANENT);
 }
 
 void SendToOwningPlayer(uint64_t objectId, int minor, CQVCCMessageData* data) {
@@ -180,7 +181,7 @@ int CQVSEffectListHandler::OnRemoveHasteOrSlow(CQVSObject* target, CGameEffect* 
     }
     CGameEffect* internal = NewEffect(after == 1 ? EFFECT_HASTE_INTERNAL : EFFECT_SLOW_INTERNAL,
                                       CGameEffect::DURATION_TYPE_INNATE, effect->m_oidCreator);
-    internal->SetSubType(kSubtypeTracked);
+    internal->SetSubType(kEffectListHandlerStateSubtypeTracked);
     internal->m_bExpose = 0;
     c->ApplyEffect(internal, 0, 0);
     return DELETE_EFFECT;
@@ -280,7 +281,7 @@ int CQVSEffectListHandler::OnApplySetStateInternal(CQVSObject* target, CGameEffe
             ApplyPart(c, effect, EFFECT_SET_AI_STATE, loading, {{0, kMaskParalysed}});
             break;
         case 6:
-            ApplyPart(c, effect, EFFECT_SET_AI_STATE, loading, {{0, kMaskAsleep}});
+            ApplyPart(c, effect, EFFECT_SET_AI_STATE, loading, {{0, kEffectListHandlerStateMaskAsleep}});
             break;
         case 7:
         case 8:
@@ -313,7 +314,7 @@ int CQVSEffectListHandler::OnRemoveSetStateInternal(CQVSObject* target, CGameEff
         c->RecomputeAmbientAnimationState();
     }
     if (!c->m_bPlayerControlled) {
-        RefreshVisibleList(c);
+        EffectListHandlerStateRefreshVisibleList(c);
     }
     return DELETE_EFFECT;
 }

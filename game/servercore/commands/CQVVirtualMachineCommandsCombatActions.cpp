@@ -36,7 +36,7 @@ namespace {
 using commandpush::PushInteger;
 
 const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
-const uint16_t kNewGroup = objactions::kNewGroup;
+const uint16_t kCombatActionsNewGroup = objactions::kNewGroup;
 const int kCommandSurrenderAction = 379;
 const int kCommandSurrenderKeepOwnEffects = 762;
 const int kCommandCastAtObject = 48;
@@ -241,7 +241,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSurrenderToEnemies(int command, int
     }
     if (command == kCommandSurrenderAction) {
         objactions::Params none;
-        objactions::Back(creature, kActionSurrender, kNewGroup, none);
+        objactions::Back(creature, kActionSurrender, kCombatActionsNewGroup, none);
     } else {
         creature->SurrenderToEnemies(command == kCommandSurrenderKeepOwnEffects ? 1 : 0);
     }
@@ -506,7 +506,7 @@ int CQVVirtualMachineCommands::ExecuteCommandActionSwitchWeapons(int, int) {
     CQVSObject* caller = CallerObject();
     if (CQVSCreature* creature = caller != nullptr ? caller->AsQVSCreature() : nullptr) {
         objactions::Params none;
-        objactions::Back(creature, kActionSwitchWeapons, kNewGroup, none);
+        objactions::Back(creature, kActionSwitchWeapons, kCombatActionsNewGroup, none);
     }
     return 0;
 }

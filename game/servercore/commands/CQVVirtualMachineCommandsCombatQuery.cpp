@@ -23,7 +23,7 @@ using commandpush::PushResult;
 using commandpush::PushInteger;
 using commandpush::PushObject;
 
-const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
+const uint32_t kCombatQueryInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
 const int kCommandGetEmotionHostile = 235;
 const int kCommandGetEmotionFriendly = 236;
 const int kCommandGetLastPerceptionSeen = 257;
@@ -33,7 +33,7 @@ const int kNumDamageFlags = 15;
 const int32_t kMaxDamageFlags = 0x3FFF;
 
 CGameObject* Lookup(CServerQelAppInternal* server, uint32_t id) {
-    return server != nullptr && id != kInvalid ? server->GetGameObject(id) : nullptr;
+    return server != nullptr && id != kCombatQueryInvalid ? server->GetGameObject(id) : nullptr;
 }
 
 CQVSObject* WorldObject(CServerQelAppInternal* server, uint32_t id) {
@@ -41,7 +41,7 @@ CQVSObject* WorldObject(CServerQelAppInternal* server, uint32_t id) {
     return object != nullptr ? object->AsQVSObject() : nullptr;
 }
 
-CQVSCreature* Creature(CServerQelAppInternal* server, uint32_t id) {
+CQVSCreature* CombatQueryCreature(CServerQelAppInternal* server, uint32_t id) {
     CGameObject* object = Lookup(server, id);
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
@@ -50,7 +50,7 @@ CQVSCreature* Creature(CServerQelAppInternal* server, uint32_t id) {
 // object when the reader answers none).
 template <typename Reader>
 int ObjectRecordCommand(CServerQelAppInternal* server, Reader read) {
-    uint32_t id = kInvalid;
+    uint32_t id = kCombatQueryInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return CQVVirtualMachineCommands::kPopFailed;
     }
@@ -66,14 +66,14 @@ uint64_t DoorOrPlaceable(CGameObject* object, PlaceableField placeableField, Doo
     if (CQVSDoor* door = object != nullptr ? object->AsQVSDoor() : nullptr) {
         return door->*doorField;
     }
-    return kInvalid;
+    return kCombatQueryInvalid;
 }
 
 }  // namespace
 
 int CQVVirtualMachineCommands::ExecuteCommandGetEnteringObject(int, int) {
     CGameObject* caller = Lookup(m_pServerApp, GetCurrentCaller());
-    uint64_t found = kInvalid;
+    uint64_t found = kCombatQueryInvalid;
     if (caller == nullptr) {
         return PushObject(found);
     }
@@ -95,7 +95,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetEnteringObject(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandGetLeavingObject(int, int) {
     CGameObject* caller = Lookup(m_pServerApp, GetCurrentCaller());
-    uint64_t found = kInvalid;
+    uint64_t found = kCombatQueryInvalid;
     if (caller != nullptr) {
         if (CQVSModule* module = caller->AsQVSModule()) {
             found = module->m_oidLastExit;
@@ -114,48 +114,53 @@ int CQVVirtualMachineCommands::ExecuteCommandGetLeavingObject(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandGetLastAttacker(int, int) {
     return ObjectRecordCommand(m_pServerApp, [](CGameObject* o) {
-        return o != nullptr && o->AsQVSObject() != nullptr ? o->AsQVSObject()->m_oidLastAttacker : kInvalid;
+        return o != nullptr && o->AsQVSObject() != nullptr ? o->AsQVSObject()->m_oidLastAttacker
+                                                           : kCombatQueryInvalid;
     });
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetAttackTarget(int, int) {
     return ObjectRecordCommand(m_pServerApp, [](CGameObject* o) {
-        return o != nullptr && o->AsQVSCreature() != nullptr ? o->AsQVSCreature()->m_oidAttackTarget : kInvalid;
+        return o != nullptr && o->AsQVSCreature() != nullptr ? o->AsQVSCreature()->m_oidAttackTarget
+                                                             : kCombatQueryInvalid;
     });
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetLastWeaponUsed(int, int) {
     return ObjectRecordCommand(m_pServerApp, [](CGameObject* o) {
-        return o != nullptr && o->AsQVSCreature() != nullptr ? o->AsQVSCreature()->m_oidLastWeaponUsed : kInvalid;
+        return o != nullptr && o->AsQVSCreature() != nullptr ? o->AsQVSCreature()->m_oidLastWeaponUsed
+                                                             : kCombatQueryInvalid;
     });
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetLastHostileTarget(int, int) {
     return ObjectRecordCommand(m_pServerApp, [](CGameObject* o) {
-        return o != nullptr && o->AsQVSCreature() != nullptr ? o->AsQVSCreature()->m_oidLastHostileTarget : kInvalid;
+        return o != nullptr && o->AsQVSCreature() != nullptr ? o->AsQVSCreature()->m_oidLastHostileTarget
+                                                             : kCombatQueryInvalid;
     });
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetHealTarget(int, int) {
     return ObjectRecordCommand(m_pServerApp, [](CGameObject* o) {
-        return o != nullptr && o->AsQVSCreature() != nullptr ? o->AsQVSCreature()->m_oidHealTarget : kInvalid;
+        return o != nullptr && o->AsQVSCreature() != nullptr ? o->AsQVSCreature()->m_oidHealTarget
+                                                             : kCombatQueryInvalid;
     });
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetHealTarget(int, int) {
-    uint32_t healer = kInvalid;
-    uint32_t target = kInvalid;
+    uint32_t healer = kCombatQueryInvalid;
+    uint32_t target = kCombatQueryInvalid;
     if (!g_pVirtualMachine->StackPopObject(&healer) || !g_pVirtualMachine->StackPopObject(&target)) {
         return kPopFailed;
     }
-    if (CQVSCreature* creature = Creature(m_pServerApp, healer)) {
+    if (CQVSCreature* creature = CombatQueryCreature(m_pServerApp, healer)) {
         creature->m_oidHealTarget = target;
     }
     return 0;
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetEmotions(int command, int argumentCount) {
-    uint32_t id = kInvalid;
+    uint32_t id = kCombatQueryInvalid;
     uint32_t other = GetCurrentCaller();
     if (!g_pVirtualMachine->StackPopObject(&id) ||
         (argumentCount > 1 && !g_pVirtualMachine->StackPopObject(&other))) {
@@ -179,12 +184,12 @@ int CQVVirtualMachineCommands::ExecuteCommandGetEmotions(int command, int argume
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetLastPerceived(int, int) {
-    CQVSCreature* caller = Creature(m_pServerApp, GetCurrentCaller());
-    return PushObject(caller != nullptr ? caller->m_oidLastPerceived : kInvalid);
+    CQVSCreature* caller = CombatQueryCreature(m_pServerApp, GetCurrentCaller());
+    return PushObject(caller != nullptr ? caller->m_oidLastPerceived : kCombatQueryInvalid);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetLastPerception(int command, int) {
-    CQVSCreature* caller = Creature(m_pServerApp, GetCurrentCaller());
+    CQVSCreature* caller = CombatQueryCreature(m_pServerApp, GetCurrentCaller());
     int result = 0;
     if (caller != nullptr) {
         result = command == kCommandGetLastPerceptionSeen       ? caller->m_bPerceptionSeen
@@ -196,13 +201,13 @@ int CQVVirtualMachineCommands::ExecuteCommandGetLastPerception(int command, int)
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetIsInCombat(int, int argumentCount) {
-    uint32_t id = kInvalid;
+    uint32_t id = kCombatQueryInvalid;
     int32_t onlyActive = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) ||
         (argumentCount > 1 && !g_pVirtualMachine->StackPopInteger(&onlyActive))) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = CombatQueryCreature(m_pServerApp, id);
     int result = creature != nullptr ? creature->m_bCombatState : 0;
     if (onlyActive != 0 && creature != nullptr && creature->m_nCombatKind != 1) {
         result = 0;
@@ -252,27 +257,27 @@ int CQVVirtualMachineCommands::ExecuteCommandGetLastDisarmed(int, int) {
 int CQVVirtualMachineCommands::ExecuteCommandGetLastDisturbed(int, int) {
     CGameObject* caller = Lookup(m_pServerApp, GetCurrentCaller());
     const bool keeps = caller != nullptr && (caller->AsQVSPlaceable() != nullptr || caller->AsQVSCreature() != nullptr);
-    return PushObject(keeps ? caller->AsQVSObject()->m_oidLastDisturber : kInvalid);
+    return PushObject(keeps ? caller->AsQVSObject()->m_oidLastDisturber : kCombatQueryInvalid);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetLastDamager(int, int) {
     CQVSObject* caller = WorldObject(m_pServerApp, GetCurrentCaller());
-    return PushObject(caller != nullptr ? caller->m_oidLastDamager : kInvalid);
+    return PushObject(caller != nullptr ? caller->m_oidLastDamager : kCombatQueryInvalid);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetLastKiller(int, int) {
     CQVSObject* caller = WorldObject(m_pServerApp, GetCurrentCaller());
-    return PushObject(caller != nullptr ? caller->m_oidLastKiller : kInvalid);
+    return PushObject(caller != nullptr ? caller->m_oidLastKiller : kCombatQueryInvalid);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetAttemptedAttackTarget(int, int) {
-    CQVSCreature* caller = Creature(m_pServerApp, GetCurrentCaller());
-    return PushObject(caller != nullptr ? caller->m_oidAttemptedAttackTarget : kInvalid);
+    CQVSCreature* caller = CombatQueryCreature(m_pServerApp, GetCurrentCaller());
+    return PushObject(caller != nullptr ? caller->m_oidAttemptedAttackTarget : kCombatQueryInvalid);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetAttemptedMovementTarget(int, int) {
-    CQVSCreature* caller = Creature(m_pServerApp, GetCurrentCaller());
-    return PushObject(caller != nullptr ? caller->m_oidAttemptedMoveTarget : kInvalid);
+    CQVSCreature* caller = CombatQueryCreature(m_pServerApp, GetCurrentCaller());
+    return PushObject(caller != nullptr ? caller->m_oidAttemptedMoveTarget : kCombatQueryInvalid);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetDamageDealtByType(int, int) {
@@ -304,17 +309,17 @@ int CQVVirtualMachineCommands::ExecuteCommandGetTotalDamageDealt(int, int) {
 // none, an area-of-effect actor stands for its creator, and an actor that is
 // gone, no creature, dead or a fallen party member is forgotten.
 int CQVVirtualMachineCommands::ExecuteCommandGetLastHostileActor(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kCombatQueryInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
     CQVSObject* object = WorldObject(m_pServerApp, id);
     if (object == nullptr) {
-        return PushObject(kInvalid);
+        return PushObject(kCombatQueryInvalid);
     }
     if (object->m_bPlotObject == 1) {
-        object->SetLastHostileActor(kInvalid, 1);
-        return PushObject(kInvalid);
+        object->SetLastHostileActor(kCombatQueryInvalid, 1);
+        return PushObject(kCombatQueryInvalid);
     }
     CGameObject* actor = Lookup(m_pServerApp, static_cast<uint32_t>(object->m_oidLastHostileActor));
     if (CQVSAreaOfEffectObject* zone = actor != nullptr ? actor->AsQVSAreaOfEffectObject() : nullptr) {
@@ -323,8 +328,8 @@ int CQVVirtualMachineCommands::ExecuteCommandGetLastHostileActor(int, int) {
     CQVSCreature* creature = actor != nullptr ? actor->AsQVSCreature() : nullptr;
     if (creature == nullptr || creature->GetDead() == 1 ||
         (creature->m_bPartyMember && creature->GetCurrentHitPoints(0) <= 0)) {
-        object->SetLastHostileActor(kInvalid, 1);
-        return PushObject(kInvalid);
+        object->SetLastHostileActor(kCombatQueryInvalid, 1);
+        return PushObject(kCombatQueryInvalid);
     }
     return PushObject(creature->m_idSelf);
 }
@@ -339,22 +344,22 @@ const int kCommandGetFirstAttacker = 727;
 // combat; 0 for any other object.
 template <typename Reader>
 int InCombatIntegerCommand(CServerQelAppInternal* server, Reader read) {
-    uint32_t id = kInvalid;
+    uint32_t id = kCombatQueryInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return CQVVirtualMachineCommands::kPopFailed;
     }
-    CQVSCreature* creature = Creature(server, id);
+    CQVSCreature* creature = CombatQueryCreature(server, id);
     return PushInteger(creature != nullptr && creature->m_bCombatState ? read(creature) : 0);
 }
 
 // Pops one object and pushes the creature's value; 0 for any other object.
 template <typename Reader>
 int CreatureRecordInteger(CServerQelAppInternal* server, Reader read) {
-    uint32_t id = kInvalid;
+    uint32_t id = kCombatQueryInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return CQVVirtualMachineCommands::kPopFailed;
     }
-    CQVSCreature* creature = Creature(server, id);
+    CQVSCreature* creature = CombatQueryCreature(server, id);
     return PushInteger(creature != nullptr ? read(creature) : 0);
 }
 
@@ -378,16 +383,18 @@ int CQVVirtualMachineCommands::ExecuteCommandGetLastAttackMode(int, int) {
 int CQVVirtualMachineCommands::ExecuteCommandGetBlockingCreature(int, int) {
     return ObjectRecordCommand(m_pServerApp, [](CGameObject* o) {
         CQVSCreature* c = o != nullptr ? o->AsQVSCreature() : nullptr;
-        return c != nullptr && c->m_pcPathfindInformation != nullptr ? c->m_pcPathfindInformation->m_oidBlockingCreature
-                                                                     : kInvalid;
+        return c != nullptr && c->m_pcPathfindInformation != nullptr
+                   ? c->m_pcPathfindInformation->m_oidBlockingCreature
+                   : kCombatQueryInvalid;
     });
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetFoundEnemyCreature(int, int) {
     return ObjectRecordCommand(m_pServerApp, [](CGameObject* o) {
         CQVSCreature* c = o != nullptr ? o->AsQVSCreature() : nullptr;
-        return c != nullptr && c->m_pcPathfindInformation != nullptr ? c->m_pcPathfindInformation->m_oidFoundEnemy
-                                                                     : kInvalid;
+        return c != nullptr && c->m_pcPathfindInformation != nullptr
+                   ? c->m_pcPathfindInformation->m_oidFoundEnemy
+                   : kCombatQueryInvalid;
     });
 }
 
@@ -404,9 +411,9 @@ int CQVVirtualMachineCommands::ExecuteCommandGetAttacker(int command, int argume
     if (argumentCount > 0 && !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = CombatQueryCreature(m_pServerApp, id);
     if (creature == nullptr) {
-        return PushObject(kInvalid);
+        return PushObject(kCombatQueryInvalid);
     }
     return PushObject(command == kCommandGetFirstAttacker ? creature->GetFirstAttacker() : creature->GetNextAttacker());
 }
@@ -414,18 +421,19 @@ int CQVVirtualMachineCommands::ExecuteCommandGetAttacker(int command, int argume
 int CQVVirtualMachineCommands::ExecuteCommandGetGoingToBeAttackedBy(int, int) {
     return ObjectRecordCommand(m_pServerApp, [](CGameObject* o) {
         return o != nullptr && o->AsQVSCreature() != nullptr ? o->AsQVSCreature()->m_oidGoingToBeAttackedBy
-                                                             : kInvalid;
+                                                             : kCombatQueryInvalid;
     });
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetBlockingDoor(int, int) {
-    CQVSCreature* caller = Creature(m_pServerApp, GetCurrentCaller());
-    return PushObject(caller != nullptr ? caller->m_oidBlockingDoor : kInvalid);
+    CQVSCreature* caller = CombatQueryCreature(m_pServerApp, GetCurrentCaller());
+    return PushObject(caller != nullptr ? caller->m_oidBlockingDoor : kCombatQueryInvalid);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetLastMineDetected(int, int) {
     return ObjectRecordCommand(m_pServerApp, [](CGameObject* o) {
-        return o != nullptr && o->AsQVSCreature() != nullptr ? o->AsQVSCreature()->m_oidLastMineDetected : kInvalid;
+        return o != nullptr && o->AsQVSCreature() != nullptr ? o->AsQVSCreature()->m_oidLastMineDetected
+                                                             : kCombatQueryInvalid;
     });
 }
 

@@ -38,7 +38,7 @@ using commandpush::PushInteger;
 using commandpush::PushObject;
 using commandpush::PushResult;
 
-const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
+const uint32_t kControlInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
 const float kRadiansToDegrees = 57.2957763671875f;
 const double kDegreesToRadians = 0.01745329238474369;
 const int kCommandGetTimeMinute = 17;
@@ -85,7 +85,7 @@ void DropSituation(CVirtualMachineScript* situation) {
 int32_t g_nRunScriptVar = 0;
 
 int CQVVirtualMachineCommands::ExecuteCommandAssignCommand(int, int) {
-    uint32_t targetId = kInvalid;
+    uint32_t targetId = kControlInvalid;
     if (!g_pVirtualMachine->StackPopObject(&targetId)) {
         return kPopFailed;
     }
@@ -108,7 +108,8 @@ int CQVVirtualMachineCommands::ExecuteCommandDelayCommand(int, int) {
     const uint32_t caller = GetCurrentCaller();
     CServerAIMaster* master = m_pServerApp != nullptr ? m_pServerApp->m_pServerAIMaster : nullptr;
     CWorldTimer* timer = m_pServerApp != nullptr ? m_pServerApp->m_pWorldTimer : nullptr;
-    if (master == nullptr || timer == nullptr || caller == kInvalid || m_pServerApp->GetGameObject(caller) == nullptr) {
+    if (master == nullptr || timer == nullptr || caller == kControlInvalid ||
+        m_pServerApp->GetGameObject(caller) == nullptr) {
         DropSituation(situation);
         return 0;
     }
@@ -134,7 +135,7 @@ int CQVVirtualMachineCommands::ExecuteCommandActionDoCommand(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandExecuteScript(int, int argumentCount) {
     CQelString script;
-    uint32_t targetId = kInvalid;
+    uint32_t targetId = kControlInvalid;
     if (!g_pVirtualMachine->StackPopString(&script) || !g_pVirtualMachine->StackPopObject(&targetId)) {
         return kPopFailed;
     }
@@ -155,7 +156,7 @@ int CQVVirtualMachineCommands::ExecuteCommandExecuteScript(int, int argumentCoun
     if (m_bValidObjectRunScript == 1) {
         g_pVirtualMachine->RunScript(script, targetId, 1);
     } else {
-        g_pVirtualMachine->RunScript(script, kInvalid, 0);
+        g_pVirtualMachine->RunScript(script, kControlInvalid, 0);
     }
     return 0;
 }
@@ -185,7 +186,8 @@ int CQVVirtualMachineCommands::ExecuteCommandSetFadeUntilScript(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandGetUserDefinedEventNumber(int, int) {
     const uint32_t id = GetCurrentCaller();
-    CGameObject* object = m_pServerApp != nullptr && id != kInvalid ? m_pServerApp->GetGameObject(id) : nullptr;
+    CGameObject* object =
+        m_pServerApp != nullptr && id != kControlInvalid ? m_pServerApp->GetGameObject(id) : nullptr;
     if (object == nullptr) {
         return PushInteger(-1);
     }
@@ -245,7 +247,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetMatchedString(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetObjectValid(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kControlInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -254,12 +256,13 @@ int CQVVirtualMachineCommands::ExecuteCommandGetObjectValid(int, int) {
 
 // A placed object of the server as a server object; null for anything else.
 CQVSObject* CQVVirtualMachineCommands::PlacedObject(uint32_t id) {
-    CGameObject* object = m_pServerApp != nullptr && id != kInvalid ? m_pServerApp->GetGameObject(id) : nullptr;
+    CGameObject* object =
+        m_pServerApp != nullptr && id != kControlInvalid ? m_pServerApp->GetGameObject(id) : nullptr;
     return IsPlaced(object) ? object->AsQVSObject() : nullptr;
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetPosition(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kControlInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -268,7 +271,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetPosition(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetFacing(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kControlInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -284,7 +287,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetFacing(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetLocation(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kControlInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }

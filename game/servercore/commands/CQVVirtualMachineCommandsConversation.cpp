@@ -26,12 +26,13 @@ using commandpush::PushInteger;
 using commandpush::PushObject;
 using commandpush::PushResult;
 
-const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
+const uint32_t kConversationInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
 const int32_t kAnimationNone = 10000;
 const uint16_t kScriptEventConversation = 7;
 
-CQVSObject* FindServerObject(CServerQelAppInternal* server, uint64_t id) {
-    CGameObject* object = server != nullptr && id != kInvalid ? server->GetGameObject(id) : nullptr;
+CQVSObject* ConversationFindServerObject(CServerQelAppInternal* server, uint64_t id) {
+    CGameObject* object =
+        server != nullptr && id != kConversationInvalid ? server->GetGameObject(id) : nullptr;
     return object != nullptr ? object->AsQVSObject() : nullptr;
 }
 
@@ -94,7 +95,7 @@ bool ConversationNameAccepted(const CQelString& name, const char* command) {
 
 void TakeBackOrientation(CQVSObject* object, const Vector& orientation) {
     if (CQVSCreature* creature = object->AsQVSCreature()) {
-        creature->SetLockOrientationToObject(kInvalid, 0);
+        creature->SetLockOrientationToObject(kConversationInvalid, 0);
         object->SetOrientation(orientation);
     }
 }
@@ -102,35 +103,35 @@ void TakeBackOrientation(CQVSObject* object, const Vector& orientation) {
 }  // namespace
 
 int CQVVirtualMachineCommands::ExecuteCommandIsListening(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kConversationInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSObject* object = FindServerObject(m_pServerApp, id);
+    CQVSObject* object = ConversationFindServerObject(m_pServerApp, id);
     return PushInteger(object != nullptr ? object->m_bListening : 0);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetListening(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kConversationInvalid;
     int32_t value = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&value)) {
         return kPopFailed;
     }
-    if (CQVSObject* object = FindServerObject(m_pServerApp, id)) {
+    if (CQVSObject* object = ConversationFindServerObject(m_pServerApp, id)) {
         object->m_bListening = value;
     }
     return 0;
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetListenString(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kConversationInvalid;
     CQelString pattern;
     int32_t number = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopString(&pattern) ||
         !g_pVirtualMachine->StackPopInteger(&number)) {
         return kPopFailed;
     }
-    if (CQVSObject* object = FindServerObject(m_pServerApp, id)) {
+    if (CQVSObject* object = ConversationFindServerObject(m_pServerApp, id)) {
         object->SetListenExpression(pattern, number);
     }
     return 0;
@@ -138,13 +139,15 @@ int CQVVirtualMachineCommands::ExecuteCommandSetListenString(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandGetPCSpeaker(int, int) {
     const CQVSDialogServices& s = g_cQVSDialogServices;
-    return PushObject(s.GetPartyCharacter != nullptr ? s.GetPartyCharacter(0) : uint64_t(kInvalid));
+    return PushObject(s.GetPartyCharacter != nullptr ? s.GetPartyCharacter(0)
+                                                     : uint64_t(kConversationInvalid));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetLastSpeaker(int, int) {
     CQVSObject* caller = CallerObject();
-    return PushObject(caller != nullptr && caller->AsQVSCreature() != nullptr ? caller->m_oidLastSpeaker
-                                                                              : uint64_t(kInvalid));
+    return PushObject(caller != nullptr && caller->AsQVSCreature() != nullptr
+                          ? caller->m_oidLastSpeaker
+                          : uint64_t(kConversationInvalid));
 }
 
 // Called from a conversation script: the object asked to converse starts
@@ -153,7 +156,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetLastSpeaker(int, int) {
 // actions and animations. Pushes 1 when it runs.
 int CQVVirtualMachineCommands::ExecuteCommandBeginConversation(int, int argumentCount) {
     CQelString conversation("");
-    uint32_t targetId = kInvalid;
+    uint32_t targetId = kConversationInvalid;
     if ((argumentCount >= 1 && !g_pVirtualMachine->StackPopString(&conversation)) ||
         (argumentCount >= 2 && !g_pVirtualMachine->StackPopObject(&targetId))) {
         return kPopFailed;
@@ -163,10 +166,10 @@ int CQVVirtualMachineCommands::ExecuteCommandBeginConversation(int, int argument
         m_pServerApp->m_bActionConversation = 0;
     }
     CQVSObject* caller = (asked || DialogState() == 0) ? CallerObject() : nullptr;
-    if (caller != nullptr && targetId == kInvalid) {
+    if (caller != nullptr && targetId == kConversationInvalid) {
         targetId = static_cast<uint32_t>(caller->m_oidLastSpeaker);
     }
-    CQVSObject* target = caller != nullptr ? FindServerObject(m_pServerApp, targetId) : nullptr;
+    CQVSObject* target = caller != nullptr ? ConversationFindServerObject(m_pServerApp, targetId) : nullptr;
     if (target != nullptr) {
         CQVSPlayer* player = Player(m_pServerApp);
         CQVSObject* playerCharacter = player != nullptr ? player->GetGameObject() : nullptr;
@@ -213,7 +216,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetAssociateListenPatterns(int, int
 
 int CQVVirtualMachineCommands::ExecuteCommandSpeakOneLinerConversation(int, int argumentCount) {
     CQelString conversation("");
-    uint32_t target = kInvalid;
+    uint32_t target = kConversationInvalid;
     if ((argumentCount >= 1 && !g_pVirtualMachine->StackPopString(&conversation)) ||
         (argumentCount >= 2 && !g_pVirtualMachine->StackPopObject(&target))) {
         return kPushFailed;
@@ -228,12 +231,13 @@ int CQVVirtualMachineCommands::ExecuteCommandSpeakOneLinerConversation(int, int 
 // 1 also for an object that only takes part in another object's running
 // conversation.
 int CQVVirtualMachineCommands::ExecuteCommandGetIsInConversation(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kConversationInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSObject* object = FindServerObject(m_pServerApp, id);
-    CQVSObject* owner = object != nullptr ? FindServerObject(m_pServerApp, object->m_oidDialogOwner) : nullptr;
+    CQVSObject* object = ConversationFindServerObject(m_pServerApp, id);
+    CQVSObject* owner =
+        object != nullptr ? ConversationFindServerObject(m_pServerApp, object->m_oidDialogOwner) : nullptr;
     return PushInteger(owner != nullptr && owner->m_oidDialogOwner == owner->m_idSelf ? 1 : 0);
 }
 
@@ -251,24 +255,24 @@ int CQVVirtualMachineCommands::ExecuteCommandSetDialogPlaceableCamera(int, int a
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetLockOrientationInDialog(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kConversationInvalid;
     int32_t lock = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&lock)) {
         return kPopFailed;
     }
-    if (id != kInvalid && g_cQVSDialogServices.SetLockOrientationInDialog != nullptr) {
+    if (id != kConversationInvalid && g_cQVSDialogServices.SetLockOrientationInDialog != nullptr) {
         g_cQVSDialogServices.SetLockOrientationInDialog(DialogClientId(id), lock);
     }
     return 0;
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetLockHeadFollowInDialog(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kConversationInvalid;
     int32_t lock = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&lock)) {
         return kPopFailed;
     }
-    if (id != kInvalid && g_cQVSDialogServices.SetLockHeadFollowInDialog != nullptr) {
+    if (id != kConversationInvalid && g_cQVSDialogServices.SetLockHeadFollowInDialog != nullptr) {
         g_cQVSDialogServices.SetLockHeadFollowInDialog(DialogClientId(id), lock);
     }
     return 0;
@@ -276,7 +280,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetLockHeadFollowInDialog(int, int)
 
 // The bubble's position is set even during a conversation, which shows no bark.
 int CQVVirtualMachineCommands::ExecuteCommandBarkString(int, int argumentCount) {
-    uint32_t id = kInvalid;
+    uint32_t id = kConversationInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPushFailed;
     }
@@ -296,7 +300,8 @@ int CQVVirtualMachineCommands::ExecuteCommandBarkString(int, int argumentCount) 
     }
     STR_RES entry;
     g_pTlkTable->Fetch(static_cast<uint32_t>(stringRef), entry, 0);
-    s.BarkString(id == kInvalid ? uint64_t(kInvalid) : DialogClientId(id), entry.szText, entry.sSound);
+    s.BarkString(id == kConversationInvalid ? uint64_t(kConversationInvalid) : DialogClientId(id),
+                 entry.szText, entry.sSound);
     return 0;
 }
 

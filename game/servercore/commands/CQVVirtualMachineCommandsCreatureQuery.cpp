@@ -20,7 +20,7 @@ namespace {
 using commandpush::PushResult;
 using commandpush::PushInteger;
 
-const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
+const uint32_t kCreatureQueryInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
 const int kCommandSavingThrowFortitude = 108;
 const int kCommandSavingThrowReflex = 109;
 const int kCommandGetClassAtPosition = 341;
@@ -28,19 +28,19 @@ const int kCommandGetClassLevelAtPosition = 342;
 const int kCommandGetHasFeatUsable = 285;
 const int kCommandGetSkillRankBase = 870;
 const uint16_t kFeatEvasion = 125;
-const uint16_t kTypeVisualEffect = 30;
+const uint16_t kCreatureQueryTypeVisualEffect = 30;
 const int32_t kVisualReflexSave = 4000;
-const uint8_t kNoClass = 255;
+const uint8_t kCreatureQueryNoClass = 255;
 const uint8_t kHighestClassId = 32;
 const int kSaveReflex = 2;
 
-CQVSCreature* Creature(CServerQelAppInternal* server, uint32_t id) {
+CQVSCreature* CreatureQueryCreature(CServerQelAppInternal* server, uint32_t id) {
     return server != nullptr ? server->GetCreatureByGameObjectID(id) : nullptr;
 }
 
 // A creature with statistics; null for anything else.
 CQVSCreatureStats* Stats(CServerQelAppInternal* server, uint32_t id) {
-    CQVSCreature* creature = Creature(server, id);
+    CQVSCreature* creature = CreatureQueryCreature(server, id);
     return creature != nullptr ? creature->m_pStats : nullptr;
 }
 
@@ -72,18 +72,18 @@ int AbilityModifier(const CQVSCreatureStats* s, int ability) {
 // the answer of the statistics, or the fallback for anything else.
 template <typename Answer>
 int CreatureIntegerCommand(CServerQelAppInternal* server, int fallback, Answer answer) {
-    uint32_t id = kInvalid;
+    uint32_t id = kCreatureQueryInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return CQVVirtualMachineCommands::kPopFailed;
     }
-    CQVSCreature* creature = Creature(server, id);
+    CQVSCreature* creature = CreatureQueryCreature(server, id);
     return PushInteger(creature != nullptr && creature->m_pStats != nullptr ? answer(creature) : fallback);
 }
 
 // The saving throw of kind 1 Fortitude, 2 Reflex or 3 Will of the popped
 // object: a creature's total, a door's or placeable's own value, else 0.
 int SavingThrowOfObject(CServerQelAppInternal* server, int kind) {
-    uint32_t id = kInvalid;
+    uint32_t id = kCreatureQueryInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return CQVVirtualMachineCommands::kPopFailed;
     }
@@ -110,7 +110,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetRacialType(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSavingThrow(int command, int argumentCount) {
-    uint32_t id = kInvalid;
+    uint32_t id = kCreatureQueryInvalid;
     int32_t dc = 0;
     int32_t saveType = 0;
     uint32_t versus = GetCurrentCaller();
@@ -120,7 +120,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSavingThrow(int command, int argume
         return kPopFailed;
     }
     const uint8_t kind = command == kCommandSavingThrowFortitude ? 1 : command == kCommandSavingThrowReflex ? 2 : 3;
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = CreatureQueryCreature(m_pServerApp, id);
     int result = 0;
     if (creature != nullptr) {
         result = static_cast<uint8_t>(creature->SavingThrowRoll(kind, static_cast<uint16_t>(dc),
@@ -130,7 +130,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSavingThrow(int command, int argume
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetAC(int, int argumentCount) {
-    uint32_t id = kInvalid;
+    uint32_t id = kCreatureQueryInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -149,7 +149,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetAC(int, int argumentCount) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetAbilityScore(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kCreatureQueryInvalid;
     int32_t ability = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&ability)) {
         return kPopFailed;
@@ -160,7 +160,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetAbilityScore(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandGetAbilityModifier(int, int) {
     int32_t ability = 0;
-    uint32_t id = kInvalid;
+    uint32_t id = kCreatureQueryInvalid;
     if (!g_pVirtualMachine->StackPopInteger(&ability) || !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -178,7 +178,7 @@ int CQVVirtualMachineCommands::ExecuteCommandIsPC(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandGetHasFeat(int command, int) {
     int32_t feat = 0;
-    uint32_t id = kInvalid;
+    uint32_t id = kCreatureQueryInvalid;
     if (!g_pVirtualMachine->StackPopInteger(&feat) || !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -193,7 +193,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetHasFeat(int command, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandGetHasSkill(int, int) {
     int32_t skill = 0;
-    uint32_t id = kInvalid;
+    uint32_t id = kCreatureQueryInvalid;
     if (!g_pVirtualMachine->StackPopInteger(&skill) || !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -203,10 +203,10 @@ int CQVVirtualMachineCommands::ExecuteCommandGetHasSkill(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandGetReflexAdjustedDamage(int, int argumentCount) {
     int32_t damage = 0;
-    uint32_t targetId = kInvalid;
+    uint32_t targetId = kCreatureQueryInvalid;
     int32_t dc = 0;
     int32_t saveType = 0;
-    uint32_t versus = kInvalid;
+    uint32_t versus = kCreatureQueryInvalid;
     int popped = 0;
     if (argumentCount == 4) {
         popped = g_pVirtualMachine->StackPopObject(&targetId) && g_pVirtualMachine->StackPopInteger(&damage) &&
@@ -219,12 +219,12 @@ int CQVVirtualMachineCommands::ExecuteCommandGetReflexAdjustedDamage(int, int ar
     if (!popped) {
         return kPopFailed;
     }
-    CQVSCreature* target = Creature(m_pServerApp, targetId);
+    CQVSCreature* target = CreatureQueryCreature(m_pServerApp, targetId);
     if (target != nullptr && target->SavingThrowRoll(kSaveReflex, static_cast<uint16_t>(dc),
                                                      static_cast<uint8_t>(saveType), versus, 1, 0, 0) != 0) {
         damage = target->m_pStats != nullptr && target->m_pStats->HasFeat(kFeatEvasion) ? 0 : damage / 2;
         CGameEffect* effect = new CGameEffect(1);
-        effect->m_nType = kTypeVisualEffect;
+        effect->m_nType = kCreatureQueryTypeVisualEffect;
         effect->SetDurationType(CGameEffect::DURATION_TYPE_INSTANTANEOUS);
         effect->SetInteger(0, kVisualReflexSave);
         effect->SetCreator(versus);
@@ -243,7 +243,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetIsRacialTypePlayable(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandGetSkillRank(int command, int) {
     int32_t skill = 0;
-    uint32_t id = kInvalid;
+    uint32_t id = kCreatureQueryInvalid;
     if (!g_pVirtualMachine->StackPopInteger(&skill) || !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -254,7 +254,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetSkillRank(int command, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandGetClassInformation(int command, int) {
     int32_t which = 0;
-    uint32_t id = kInvalid;
+    uint32_t id = kCreatureQueryInvalid;
     if (!g_pVirtualMachine->StackPopInteger(&which) || !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -265,8 +265,9 @@ int CQVVirtualMachineCommands::ExecuteCommandGetClassInformation(int command, in
     const int count = stats->m_nNumMultiClasses;
     const bool inRange = which >= 1 && which <= count;
     if (command == kCommandGetClassAtPosition) {
-        const uint8_t id8 = inRange ? stats->GetClass(static_cast<uint8_t>(which - 1)) : kNoClass;
-        return PushInteger(id8 > kHighestClassId ? kNoClass : id8);
+        const uint8_t id8 =
+            inRange ? stats->GetClass(static_cast<uint8_t>(which - 1)) : kCreatureQueryNoClass;
+        return PushInteger(id8 > kHighestClassId ? kCreatureQueryNoClass : id8);
     }
     if (command == kCommandGetClassLevelAtPosition) {
         return PushInteger(inRange ? stats->GetClassLevel(static_cast<uint8_t>(which - 1), 0) : 0);
@@ -284,7 +285,8 @@ int CQVVirtualMachineCommands::ExecuteCommandGetStat(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetIsEncounterCreature(int, int) {
-    return CreatureIntegerCommand(m_pServerApp, 0, [](CQVSCreature* c) { return c->m_oidEncounter != kInvalid ? 1 : 0; });
+    return CreatureIntegerCommand(
+        m_pServerApp, 0, [](CQVSCreature* c) { return c->m_oidEncounter != kCreatureQueryInvalid ? 1 : 0; });
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetCreatureSize(int, int) {
@@ -304,7 +306,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetWillSavingThrow(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetChallengeRating(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kCreatureQueryInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -330,7 +332,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetAppearanceType(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetRacialSubType(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kCreatureQueryInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -348,11 +350,11 @@ int CQVVirtualMachineCommands::ExecuteCommandIsStealthed(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetObjectPersonalSpace(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kCreatureQueryInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = CreatureQueryCreature(m_pServerApp, id);
     return PushResult(g_pVirtualMachine->StackPushFloat(creature != nullptr ? creature->PersonalSpace() : 0.0f));
 }
 

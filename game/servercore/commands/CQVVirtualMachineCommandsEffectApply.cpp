@@ -59,7 +59,7 @@ CQVSObject* ServerObject(CServerQelAppInternal* server, uint32_t id) {
     return object != nullptr ? object->AsQVSObject() : nullptr;
 }
 
-CQVSCreature* Creature(CServerQelAppInternal* server, uint32_t id) {
+CQVSCreature* EffectApplyCreature(CServerQelAppInternal* server, uint32_t id) {
     return server != nullptr ? server->GetCreatureByGameObjectID(id) : nullptr;
 }
 
@@ -137,7 +137,7 @@ int CQVVirtualMachineCommands::ExecuteCommandApplyEffectOnObject(int, int) {
     if (target == nullptr) {
         return 0;
     }
-    CQVSCreature* creator = Creature(m_pServerApp, static_cast<uint32_t>(effect->m_oidCreator));
+    CQVSCreature* creator = EffectApplyCreature(m_pServerApp, static_cast<uint32_t>(effect->m_oidCreator));
     if (creator != nullptr && creator->m_bItemPower) {
         effect->m_nCasterLevel = creator->m_nItemCasterLevel;
     }
@@ -181,8 +181,9 @@ int CQVVirtualMachineCommands::ExecuteCommandApplyEffectAtPoint(int, int) {
     // The effect lands in the player creature's area, whichever area the
     // location names.
     CQVSCreature* player =
-        m_pServerApp != nullptr ? Creature(m_pServerApp, static_cast<uint32_t>(m_pServerApp->GetPlayerCreatureId()))
-                                : nullptr;
+        m_pServerApp != nullptr
+            ? EffectApplyCreature(m_pServerApp, static_cast<uint32_t>(m_pServerApp->GetPlayerCreatureId()))
+            : nullptr;
     CQVSArea* area = player != nullptr ? player->GetArea() : nullptr;
     if (area != nullptr) {
         area->ApplyEffect(effect.release(), location->m_vPosition, location->m_vOrientation);
@@ -347,11 +348,11 @@ int CQVVirtualMachineCommands::ExecuteCommandGetIsImmune(int, int argumentCount)
         (argumentCount > 2 && !g_pVirtualMachine->StackPopObject(&versusId))) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, objectId);
+    CQVSCreature* creature = EffectApplyCreature(m_pServerApp, objectId);
     if (creature == nullptr || creature->m_pStats == nullptr || type <= 0 || type >= H::IMMUNITY_TYPE_MAX) {
         return PushInteger(0);
     }
-    CQVSCreature* versus = Creature(m_pServerApp, versusId);
+    CQVSCreature* versus = EffectApplyCreature(m_pServerApp, versusId);
     return PushInteger(creature->m_pStats->GetEffectImmunity(static_cast<uint8_t>(type), versus));
 }
 
@@ -364,7 +365,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetIsLinkImmune(int, int) {
     if (effect == nullptr) {
         return kPushFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, objectId);
+    CQVSCreature* creature = EffectApplyCreature(m_pServerApp, objectId);
     const bool asks = creature != nullptr && creature->m_pStats != nullptr;
     return PushInteger(asks ? creature->m_pStats->GetEffectLinkImmunity(effect.get()) : 0);
 }
@@ -374,7 +375,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetIsDebilitated(int, int) {
     if (!g_pVirtualMachine->StackPopObject(&objectId)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, objectId);
+    CQVSCreature* creature = EffectApplyCreature(m_pServerApp, objectId);
     return PushInteger(creature != nullptr ? creature->IsDebilitated(0) : 0);
 }
 
@@ -383,7 +384,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetIsPoisoned(int, int) {
     if (!g_pVirtualMachine->StackPopObject(&objectId)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, objectId);
+    CQVSCreature* creature = EffectApplyCreature(m_pServerApp, objectId);
     return PushInteger(creature != nullptr ? creature->m_bPoisoned : 0);
 }
 

@@ -22,7 +22,7 @@
 
 namespace {
 
-const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
+const uint32_t kFactionInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
 const int kCommandGetAlignmentCategory = 127;
 const int kCommandChangeFactionToObject = 173;
 const int kCommandGetFirstFactionMember = 380;
@@ -41,7 +41,7 @@ CFactionManager* Factions(CServerQelAppInternal* server) {
     return server != nullptr ? server->m_pFactionManager : nullptr;
 }
 
-CQVSCreature* Creature(CServerQelAppInternal* server, uint32_t id) {
+CQVSCreature* FactionCreature(CServerQelAppInternal* server, uint32_t id) {
     return server != nullptr ? server->GetCreatureByGameObjectID(id) : nullptr;
 }
 
@@ -58,7 +58,7 @@ CQVSFaction* FactionOfObject(CServerQelAppInternal* server, uint32_t id) {
 // The faction of a creature argument; null for any other object or a
 // faction that does not exist.
 CQVSFaction* FactionOfCreature(CServerQelAppInternal* server, uint32_t id) {
-    CQVSCreature* creature = Factions(server) != nullptr ? Creature(server, id) : nullptr;
+    CQVSCreature* creature = Factions(server) != nullptr ? FactionCreature(server, id) : nullptr;
     return creature != nullptr ? creature->GetFaction() : nullptr;
 }
 
@@ -116,49 +116,50 @@ int PopMustSee(int argumentCount, int* mustSee) {
     return argumentCount < 2 || g_pVirtualMachine->StackPopInteger(mustSee);
 }
 
-int PushResult(int pushed) {
+int FactionPushResult(int pushed) {
     return pushed ? 0 : CQVVirtualMachineCommands::kPushFailed;
 }
 
 int ExtremeMemberCommand(CServerQelAppInternal* server, int argumentCount, ExtremeQuery query) {
-    uint32_t member = kInvalid;
+    uint32_t member = kFactionInvalid;
     int mustSee = 1;
     if (!g_pVirtualMachine->StackPopObject(&member) || !PopMustSee(argumentCount, &mustSee)) {
         return CQVVirtualMachineCommands::kPopFailed;
     }
     CQVSFaction* faction = FactionOfCreature(server, member);
-    const uint64_t found = faction != nullptr ? (faction->*query)(member, mustSee) : kInvalid;
-    return PushResult(g_pVirtualMachine->StackPushObject(static_cast<uint32_t>(found)));
+    const uint64_t found = faction != nullptr ? (faction->*query)(member, mustSee) : kFactionInvalid;
+    return FactionPushResult(g_pVirtualMachine->StackPushObject(static_cast<uint32_t>(found)));
 }
 
 int AverageCommand(CServerQelAppInternal* server, AverageQuery query) {
-    uint32_t member = kInvalid;
+    uint32_t member = kFactionInvalid;
     if (!g_pVirtualMachine->StackPopObject(&member)) {
         return CQVVirtualMachineCommands::kPopFailed;
     }
     CQVSFaction* faction = FactionOfCreature(server, member);
-    return PushResult(g_pVirtualMachine->StackPushInteger(faction != nullptr ? (faction->*query)() : -1));
+    return FactionPushResult(
+        g_pVirtualMachine->StackPushInteger(faction != nullptr ? (faction->*query)() : -1));
 }
 
 }  // namespace
 
 int CQVVirtualMachineCommands::ExecuteCommandGetAlignment(int command, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kFactionInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = FactionCreature(m_pServerApp, id);
     int result = -1;
     if (creature != nullptr && creature->m_pStats != nullptr) {
         const int value = creature->m_pStats->m_nGoodEvil;
         result = command == kCommandGetAlignmentCategory ? AlignmentCategory(value) : value;
     }
-    return PushResult(g_pVirtualMachine->StackPushInteger(result));
+    return FactionPushResult(g_pVirtualMachine->StackPushInteger(result));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetFactionEqual(int, int) {
-    uint32_t first = kInvalid;
-    uint32_t second = kInvalid;
+    uint32_t first = kFactionInvalid;
+    uint32_t second = kFactionInvalid;
     if (!g_pVirtualMachine->StackPopObject(&first) || !g_pVirtualMachine->StackPopObject(&second)) {
         return kPopFailed;
     }
@@ -166,22 +167,22 @@ int CQVVirtualMachineCommands::ExecuteCommandGetFactionEqual(int, int) {
     int32_t b = 0;
     const int equal = m_pServerApp != nullptr && m_pServerApp->GetFactionOfObject(first, &a) &&
                       m_pServerApp->GetFactionOfObject(second, &b) && a == b;
-    return PushResult(g_pVirtualMachine->StackPushInteger(equal ? 1 : 0));
+    return FactionPushResult(g_pVirtualMachine->StackPushInteger(equal ? 1 : 0));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandChangeFaction(int command, int) {
-    uint32_t subjectId = kInvalid;
+    uint32_t subjectId = kFactionInvalid;
     if (!g_pVirtualMachine->StackPopObject(&subjectId)) {
         return kPopFailed;
     }
     CFactionManager* manager = Factions(m_pServerApp);
-    CQVSCreature* subject = Creature(m_pServerApp, subjectId);
+    CQVSCreature* subject = FactionCreature(m_pServerApp, subjectId);
     if (command == kCommandChangeFactionToObject) {
-        uint32_t memberId = kInvalid;
+        uint32_t memberId = kFactionInvalid;
         if (!g_pVirtualMachine->StackPopObject(&memberId)) {
             return kPopFailed;
         }
-        CQVSCreature* member = Creature(m_pServerApp, memberId);
+        CQVSCreature* member = FactionCreature(m_pServerApp, memberId);
         if (subject == nullptr || member == nullptr || IsPlayerCharacter(subject) || IsPlayerCharacter(member)) {
             return 0;
         }
@@ -255,76 +256,76 @@ int CQVVirtualMachineCommands::ExecuteCommandGetFactionMostFrequentClass(int, in
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetFactionAverageReputation(int, int) {
-    uint32_t member = kInvalid;
-    uint32_t other = kInvalid;
+    uint32_t member = kFactionInvalid;
+    uint32_t other = kFactionInvalid;
     if (!g_pVirtualMachine->StackPopObject(&member) || !g_pVirtualMachine->StackPopObject(&other)) {
         return kPopFailed;
     }
     CQVSFaction* faction = FactionOfCreature(m_pServerApp, member);
-    return PushResult(g_pVirtualMachine->StackPushInteger(faction != nullptr ? faction->GetAverageReputation(other)
-                                                                             : -1));
+    return FactionPushResult(
+        g_pVirtualMachine->StackPushInteger(faction != nullptr ? faction->GetAverageReputation(other) : -1));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetFactionLeader(int, int) {
-    uint32_t member = kInvalid;
+    uint32_t member = kFactionInvalid;
     if (!g_pVirtualMachine->StackPopObject(&member)) {
         return kPopFailed;
     }
     CQVSFaction* faction = FactionOfCreature(m_pServerApp, member);
-    const uint64_t leader = faction != nullptr ? faction->GetLeader() : kInvalid;
-    return PushResult(g_pVirtualMachine->StackPushObject(static_cast<uint32_t>(leader)));
+    const uint64_t leader = faction != nullptr ? faction->GetLeader() : kFactionInvalid;
+    return FactionPushResult(g_pVirtualMachine->StackPushObject(static_cast<uint32_t>(leader)));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetFactionMember(int command, int) {
-    uint32_t member = kInvalid;
+    uint32_t member = kFactionInvalid;
     int32_t pcFlag = 0;
     if (!g_pVirtualMachine->StackPopObject(&member) || !g_pVirtualMachine->StackPopInteger(&pcFlag)) {
         return kPopFailed;
     }
     CQVSFaction* faction = FactionOfObject(m_pServerApp, member);
-    uint64_t found = kInvalid;
+    uint64_t found = kFactionInvalid;
     if (faction != nullptr) {
         const int start = command == kCommandGetFirstFactionMember ? 0 : faction->m_nNextMember;
         found = faction->GetFactionMember(start, pcFlag);
     }
-    return PushResult(g_pVirtualMachine->StackPushObject(static_cast<uint32_t>(found)));
+    return FactionPushResult(g_pVirtualMachine->StackPushObject(static_cast<uint32_t>(found)));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetStandardFaction(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kFactionInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
     int32_t faction = 0;
     const int found = Factions(m_pServerApp) != nullptr && m_pServerApp->GetFactionOfObject(id, &faction);
-    return PushResult(g_pVirtualMachine->StackPushInteger(found ? faction : -1));
+    return FactionPushResult(g_pVirtualMachine->StackPushInteger(found ? faction : -1));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetReputation(int, int) {
-    uint32_t target = kInvalid;
-    uint32_t sourceId = kInvalid;
+    uint32_t target = kFactionInvalid;
+    uint32_t sourceId = kFactionInvalid;
     if (!g_pVirtualMachine->StackPopObject(&target) || !g_pVirtualMachine->StackPopObject(&sourceId)) {
         return kPopFailed;
     }
     CGameObject* object = m_pServerApp != nullptr ? m_pServerApp->GetGameObject(sourceId) : nullptr;
     CQVSObject* source = object != nullptr ? object->AsQVSObject() : nullptr;
     const int reputation = source != nullptr ? CQVSObjectActionHandlers::GetReputation(source, target, 0) : -1;
-    return PushResult(g_pVirtualMachine->StackPushInteger(reputation));
+    return FactionPushResult(g_pVirtualMachine->StackPushInteger(reputation));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandAdjustReputation(int, int) {
-    uint32_t creatureId = kInvalid;
-    uint32_t memberId = kInvalid;
+    uint32_t creatureId = kFactionInvalid;
+    uint32_t memberId = kFactionInvalid;
     int32_t delta = 0;
     if (!g_pVirtualMachine->StackPopObject(&creatureId) || !g_pVirtualMachine->StackPopObject(&memberId) ||
         !g_pVirtualMachine->StackPopInteger(&delta)) {
         return kPopFailed;
     }
-    CQVSCreature* member = Creature(m_pServerApp, memberId);
+    CQVSCreature* member = FactionCreature(m_pServerApp, memberId);
     if (member != nullptr && member->m_bPlotObject) {
         return 0;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, creatureId);
+    CQVSCreature* creature = FactionCreature(m_pServerApp, creatureId);
     int32_t memberFaction = 0;
     if (creature != nullptr && m_pServerApp->GetFactionOfObject(memberId, &memberFaction)) {
         creature->AdjustReputation(memberFaction, delta);
@@ -352,7 +353,8 @@ int CQVVirtualMachineCommands::ExecuteCommandChangeByFaction(int command, int) {
     }
     std::vector<CQVSCreature*> moved;
     for (int i = 0; i < area->m_aGameObjects.m_nCount; ++i) {
-        CQVSCreature* creature = Creature(m_pServerApp, static_cast<uint32_t>(area->m_aGameObjects[i]));
+        CQVSCreature* creature =
+            FactionCreature(m_pServerApp, static_cast<uint32_t>(area->m_aGameObjects[i]));
         if (creature != nullptr && creature->m_pStats != nullptr && creature->m_pStats->m_nFactionId == from) {
             moved.push_back(creature);
         }
@@ -372,12 +374,12 @@ int CQVVirtualMachineCommands::ExecuteCommandChangeByFaction(int command, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetGoodEvilValue(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kFactionInvalid;
     int32_t value = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&value)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = FactionCreature(m_pServerApp, id);
     if (creature != nullptr && creature->m_pStats != nullptr) {
         creature->m_pStats->m_nGoodEvil = static_cast<int16_t>(std::clamp<int>(static_cast<int16_t>(value), 0, 100));
     }
@@ -385,7 +387,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetGoodEvilValue(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandAdjustAlignment(int, int argumentCount) {
-    uint32_t id = kInvalid;
+    uint32_t id = kFactionInvalid;
     int32_t direction = 0;
     int32_t shift = 0;
     int32_t quiet = 0;
@@ -394,7 +396,7 @@ int CQVVirtualMachineCommands::ExecuteCommandAdjustAlignment(int, int argumentCo
         (argumentCount > 3 && !g_pVirtualMachine->StackPopInteger(&quiet))) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = FactionCreature(m_pServerApp, id);
     if (creature == nullptr || creature->m_pStats == nullptr) {
         return 0;
     }

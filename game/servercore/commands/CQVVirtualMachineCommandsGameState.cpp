@@ -26,7 +26,7 @@ using commandpush::PushResult;
 using commandpush::PushInteger;
 using commandpush::PushObject;
 
-const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
+const uint32_t kGameStateInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
 const uint16_t kEventUserDefined = 11;
 const int kCommandGetFirstPC = 548;
 const int kDefaultAILevel = 3;
@@ -50,7 +50,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetSubScreenID(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSignalEvent(int, int) {
-    uint32_t targetId = kInvalid;
+    uint32_t targetId = kGameStateInvalid;
     void* event = nullptr;
     if (!g_pVirtualMachine->StackPopObject(&targetId)) {
         return kPopFailed;
@@ -64,7 +64,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSignalEvent(int, int) {
         return 0;
     }
     const uint32_t caller = GetCurrentCaller();
-    const uint64_t sender = m_pServerApp->GetGameObject(caller) != nullptr ? caller : kInvalid;
+    const uint64_t sender = m_pServerApp->GetGameObject(caller) != nullptr ? caller : kGameStateInvalid;
     m_pServerApp->m_pServerAIMaster->AddEventDeltaTime(0, 0, sender, targetId, CServerAIMaster::EVENT_SIGNAL_EVENT,
                                                       event);
     return 0;
@@ -82,7 +82,7 @@ int CQVVirtualMachineCommands::ExecuteCommandEventUserDefined(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandIsAIState(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kGameStateInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -135,7 +135,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetDifficultyMultiplier(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandGetPC(int command, int) {
     if (m_pServerApp == nullptr) {
-        return PushObject(kInvalid);
+        return PushObject(kGameStateInvalid);
     }
     if (command == kCommandGetFirstPC) {
         m_pServerApp->m_cPartyTable.m_nNextPC = 0;
@@ -167,7 +167,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetCheatCode(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandForceHeartbeat(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kGameStateInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -188,7 +188,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetLastForfeitViolation(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetCreatureAILevel(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kGameStateInvalid;
     int32_t level = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&level)) {
         return kPopFailed;
@@ -204,7 +204,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetCreatureAILevel(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandResetCreatureAILevel(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kGameStateInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -220,7 +220,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetIsXBox(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandForceAlwaysUpdate(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kGameStateInvalid;
     int32_t value = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&value)) {
         return kPopFailed;
@@ -233,7 +233,7 @@ int CQVVirtualMachineCommands::ExecuteCommandForceAlwaysUpdate(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandRemoveHeartbeat(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kGameStateInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }

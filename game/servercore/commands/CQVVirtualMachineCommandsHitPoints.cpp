@@ -24,7 +24,7 @@ namespace {
 using commandpush::PushResult;
 using commandpush::PushInteger;
 
-const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
+const uint32_t kHitPointsInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
 const int kCommandGetMaxHitPoints = 50;
 const int kCommandModifyReflex = 828;
 const int kCommandModifyFortitude = 829;
@@ -39,12 +39,12 @@ void UpdateStatus(uint8_t code, int value) {
     }
 }
 
-CQVSObject* WorldObject(CServerQelAppInternal* server, uint32_t id) {
+CQVSObject* HitPointsWorldObject(CServerQelAppInternal* server, uint32_t id) {
     CGameObject* object = server != nullptr ? server->GetGameObject(id) : nullptr;
     return object != nullptr ? object->AsQVSObject() : nullptr;
 }
 
-CQVSCreature* Creature(CServerQelAppInternal* server, uint32_t id) {
+CQVSCreature* HitPointsCreature(CServerQelAppInternal* server, uint32_t id) {
     return server != nullptr ? server->GetCreatureByGameObjectID(id) : nullptr;
 }
 
@@ -57,11 +57,11 @@ CQVSArea* PlayerArea(CServerQelAppInternal* server) {
 }  // namespace
 
 int CQVVirtualMachineCommands::ExecuteCommandGetHitpoints(int command, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSObject* object = WorldObject(m_pServerApp, id);
+    CQVSObject* object = HitPointsWorldObject(m_pServerApp, id);
     int result = 0;
     if (object != nullptr) {
         result = command == kCommandGetMaxHitPoints ? object->GetMaxHitPoints(1) : object->GetCurrentHitPoints(0);
@@ -70,11 +70,11 @@ int CQVVirtualMachineCommands::ExecuteCommandGetHitpoints(int command, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetCurrentPsiPoints(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = HitPointsCreature(m_pServerApp, id);
     int result = 0;
     if (creature != nullptr && creature->m_pStats != nullptr) {
         result = static_cast<int16_t>(creature->m_pStats->m_nCurrentPsiPoints + creature->m_pStats->m_nTemporaryPsiPoints);
@@ -83,11 +83,11 @@ int CQVVirtualMachineCommands::ExecuteCommandGetCurrentPsiPoints(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetMaxPsiPoints(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = HitPointsCreature(m_pServerApp, id);
     return PushInteger(creature != nullptr ? creature->GetMaxPsiPoints() : 0);
 }
 
@@ -107,7 +107,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetIsDestroyable(int, int argumentC
     caller->m_bDestroyable = destroyable != 0 ? 1 : 0;
     CQVSCreature* creature = caller->AsQVSCreature();
     if (caller->m_bDestroyable && creature != nullptr && creature->GetDead() && !creature->m_bPartyMember) {
-        creature->SetLockOrientationToObject(kInvalid, 0);
+        creature->SetLockOrientationToObject(kHitPointsInvalid, 0);
         if (creature->m_idSelf != m_pServerApp->GetPlayerCreatureId() && m_pServerApp->m_pServerAIMaster != nullptr) {
             m_pServerApp->m_pServerAIMaster->AddEventDeltaTime(0, kDestroyDelayMs, creature->m_oidLastKiller,
                                                               creature->m_idSelf,
@@ -120,12 +120,12 @@ int CQVVirtualMachineCommands::ExecuteCommandSetIsDestroyable(int, int argumentC
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGiveXPToCreature(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     int32_t amount = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&amount)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = HitPointsCreature(m_pServerApp, id);
     if (amount <= 0 || creature == nullptr) {
         return 0;
     }
@@ -137,12 +137,12 @@ int CQVVirtualMachineCommands::ExecuteCommandGiveXPToCreature(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetXP(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     int32_t amount = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&amount)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = HitPointsCreature(m_pServerApp, id);
     if (amount >= 0 && creature != nullptr && creature->m_pStats != nullptr) {
         creature->m_pStats->SetExperience(static_cast<uint32_t>(amount), 1);
     }
@@ -150,32 +150,32 @@ int CQVVirtualMachineCommands::ExecuteCommandSetXP(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetXP(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = HitPointsCreature(m_pServerApp, id);
     return PushInteger(creature != nullptr && creature->m_pStats != nullptr
                            ? static_cast<int32_t>(creature->m_pStats->m_nExperience)
                            : 0);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetPlotFlag(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSObject* object = WorldObject(m_pServerApp, id);
+    CQVSObject* object = HitPointsWorldObject(m_pServerApp, id);
     return PushInteger(object != nullptr && object->m_bPlotObject != 0 ? 1 : 0);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetPlotFlag(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     int32_t value = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&value)) {
         return kPopFailed;
     }
-    if (CQVSObject* object = WorldObject(m_pServerApp, id)) {
+    if (CQVSObject* object = HitPointsWorldObject(m_pServerApp, id)) {
         object->m_bPlotObject = value;
     }
     return 0;
@@ -252,11 +252,11 @@ int CQVVirtualMachineCommands::ExecuteCommandSetStealthXPDecrement(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandAwardStealthXP(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = HitPointsCreature(m_pServerApp, id);
     CQVSArea* area = creature != nullptr ? creature->GetArea() : nullptr;
     if (area != nullptr) {
         area->AwardStealthXP(creature->m_idSelf);
@@ -265,13 +265,13 @@ int CQVVirtualMachineCommands::ExecuteCommandAwardStealthXP(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandDuplicateHeadAppearance(int, int) {
-    uint32_t targetId = kInvalid;
-    uint32_t sourceId = kInvalid;
+    uint32_t targetId = kHitPointsInvalid;
+    uint32_t sourceId = kHitPointsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&targetId) || !g_pVirtualMachine->StackPopObject(&sourceId)) {
         return kPopFailed;
     }
-    CQVSCreature* target = Creature(m_pServerApp, targetId);
-    CQVSCreature* source = Creature(m_pServerApp, sourceId);
+    CQVSCreature* target = HitPointsCreature(m_pServerApp, targetId);
+    CQVSCreature* source = HitPointsCreature(m_pServerApp, sourceId);
     C2DA* table = g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pAppearanceTable
                                                                            : nullptr;
     if (target == nullptr || source == nullptr || target->m_pStats == nullptr || source->m_pStats == nullptr ||
@@ -299,33 +299,33 @@ int CQVVirtualMachineCommands::ExecuteCommandGivePlotXP(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetMinOneHP(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSObject* object = WorldObject(m_pServerApp, id);
+    CQVSObject* object = HitPointsWorldObject(m_pServerApp, id);
     return PushInteger(object != nullptr ? object->m_bMin1HP : 0);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetMinOneHP(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     int32_t value = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&value)) {
         return kPopFailed;
     }
-    if (CQVSObject* object = WorldObject(m_pServerApp, id)) {
+    if (CQVSObject* object = HitPointsWorldObject(m_pServerApp, id)) {
         object->m_bMin1HP = value != 0 ? 1 : 0;
     }
     return 0;
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetMaxHitPoints(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     int32_t value = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&value)) {
         return kPopFailed;
     }
-    if (CQVSObject* object = WorldObject(m_pServerApp, id)) {
+    if (CQVSObject* object = HitPointsWorldObject(m_pServerApp, id)) {
         object->m_nBaseHitPoints = value;
         object->SetCurrentHitPoints(value);
     }
@@ -333,12 +333,12 @@ int CQVVirtualMachineCommands::ExecuteCommandSetMaxHitPoints(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetBonusPsiPoints(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     int32_t value = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&value)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = HitPointsCreature(m_pServerApp, id);
     if (creature == nullptr) {
         return 0;
     }
@@ -350,12 +350,12 @@ int CQVVirtualMachineCommands::ExecuteCommandSetBonusPsiPoints(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandAddBonusPsiPoints(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     int32_t delta = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&delta)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = HitPointsCreature(m_pServerApp, id);
     if (creature == nullptr) {
         return 0;
     }
@@ -368,23 +368,23 @@ int CQVVirtualMachineCommands::ExecuteCommandAddBonusPsiPoints(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetBonusPsiPoints(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = HitPointsCreature(m_pServerApp, id);
     return PushInteger(creature != nullptr ? creature->m_nBonusPsiPoints : 0);
 }
 
 // The stored base saves are signed 8-bit; a change stops at the ends of that
 // range instead of wrapping round.
 int CQVVirtualMachineCommands::ExecuteCommandModifyBaseSavingThrow(int command, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     int32_t delta = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&delta)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = HitPointsCreature(m_pServerApp, id);
     if (creature == nullptr || creature->m_pStats == nullptr) {
         return 0;
     }
@@ -397,14 +397,14 @@ int CQVVirtualMachineCommands::ExecuteCommandModifyBaseSavingThrow(int command, 
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandAdjustCreatureAttributes(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     int32_t ability = 0;
     int32_t delta = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&ability) ||
         !g_pVirtualMachine->StackPopInteger(&delta)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = HitPointsCreature(m_pServerApp, id);
     if (creature == nullptr || creature->m_pStats == nullptr) {
         return 0;
     }
@@ -423,12 +423,12 @@ int CQVVirtualMachineCommands::ExecuteCommandAdjustCreatureAttributes(int, int) 
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandChangeObjectAppearance(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     int32_t appearance = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&appearance)) {
         return kPopFailed;
     }
-    if (CQVSCreature* creature = Creature(m_pServerApp, id)) {
+    if (CQVSCreature* creature = HitPointsCreature(m_pServerApp, id)) {
         creature->Disguise(appearance, nullptr, 0, 1);
     }
     return 0;
@@ -448,14 +448,14 @@ int CQVVirtualMachineCommands::ExecuteCommandDisableHealthRegen(int, int) {
 // Skill ranks are signed 8-bit; the new rank stops at the ends of that range
 // instead of wrapping.
 int CQVVirtualMachineCommands::ExecuteCommandAdjustCreatureSkills(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     int32_t skill = 0;
     int32_t delta = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&skill) ||
         !g_pVirtualMachine->StackPopInteger(&delta)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = HitPointsCreature(m_pServerApp, id);
     if (creature == nullptr || creature->m_pStats == nullptr) {
         return 0;
     }
@@ -472,11 +472,11 @@ int CQVVirtualMachineCommands::ExecuteCommandAdjustCreatureSkills(int, int) {
 // next level's need gets none.
 int CQVVirtualMachineCommands::ExecuteCommandAddMultiClass(int, int) {
     int32_t classId = 0;
-    uint32_t id = kInvalid;
+    uint32_t id = kHitPointsInvalid;
     if (!g_pVirtualMachine->StackPopInteger(&classId) || !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = HitPointsCreature(m_pServerApp, id);
     CQVSCreatureStats* stats = creature != nullptr ? creature->m_pStats : nullptr;
     if (stats == nullptr) {
         return 0;

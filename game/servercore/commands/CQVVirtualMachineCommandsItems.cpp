@@ -37,7 +37,7 @@ using commandpush::PushInteger;
 using commandpush::PushObject;
 using commandpush::PushResult;
 
-const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
+const uint32_t kItemsInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
 const int kCommandGetItemInInventoryFirst = 339;
 const int kCommandGetModuleItemStuffAcquiredBy = 283;
 const int kCommandGetModuleItemStuffLostItem = 292;
@@ -60,27 +60,27 @@ const uint16_t kEventActivateItem = 18;
 const char* const kCreditsTemplate = "g_i_credits001";
 
 CQVSObject* ObjectOf(CServerQelAppInternal* server, uint32_t id) {
-    CGameObject* object = server != nullptr && id != kInvalid ? server->GetGameObject(id) : nullptr;
+    CGameObject* object = server != nullptr && id != kItemsInvalid ? server->GetGameObject(id) : nullptr;
     return object != nullptr ? object->AsQVSObject() : nullptr;
 }
 
 CQVSItem* ItemOf(CServerQelAppInternal* server, uint32_t id) {
-    return server != nullptr && id != kInvalid ? server->GetItemByGameObjectID(id) : nullptr;
+    return server != nullptr && id != kItemsInvalid ? server->GetItemByGameObjectID(id) : nullptr;
 }
 
 CQVSCreature* CreatureOf(CServerQelAppInternal* server, uint32_t id) {
-    return server != nullptr && id != kInvalid ? server->GetCreatureByGameObjectID(id) : nullptr;
+    return server != nullptr && id != kItemsInvalid ? server->GetCreatureByGameObjectID(id) : nullptr;
 }
 
 CQVSModule* ModuleOf(CServerQelAppInternal* server) {
     return server != nullptr ? server->GetModule() : nullptr;
 }
 
-int IsPartyMember(CQVSCreature* creature) {
+int ItemsIsPartyMember(CQVSCreature* creature) {
     return creature != nullptr && creature->m_bPartyMember != 0;
 }
 
-void UpdateStatus(uint8_t kind, int value) {
+void ItemsUpdateStatus(uint8_t kind, int value) {
     if (g_cServerQelAppServices.UpdateStatus) {
         g_cServerQelAppServices.UpdateStatus(kind, value);
     }
@@ -119,13 +119,13 @@ CItemRepository* CreatureList(CQVSCreature* creature) {
 }
 
 uint64_t PlaceableItemAt(CQVSPlaceable* placeable, int index) {
-    return index >= 0 && index < placeable->m_lItems.m_nCount ? placeable->m_lItems[index] : kInvalid;
+    return index >= 0 && index < placeable->m_lItems.m_nCount ? placeable->m_lItems[index] : kItemsInvalid;
 }
 
 // The cursor of the inventory walk, kept per holder.
 struct InventoryCursor {
     int main = 0;
-    uint64_t container = kInvalid;
+    uint64_t container = kItemsInvalid;
     int inner = 0;
 };
 
@@ -137,15 +137,15 @@ std::unordered_map<uint64_t, InventoryCursor>& Cursors() {
 uint64_t MainItemAt(CQVSObject* holder, int index) {
     if (CQVSCreature* creature = holder->AsQVSCreature()) {
         CItemRepository* list = CreatureList(creature);
-        return list != nullptr ? list->ItemListGetItemObjectID(index) : kInvalid;
+        return list != nullptr ? list->ItemListGetItemObjectID(index) : kItemsInvalid;
     }
     CQVSPlaceable* placeable = holder->AsQVSPlaceable();
-    return placeable != nullptr ? PlaceableItemAt(placeable, index) : kInvalid;
+    return placeable != nullptr ? PlaceableItemAt(placeable, index) : kItemsInvalid;
 }
 
 uint64_t WalkHolder(CServerQelAppInternal* server, CQVSObject* holder, int first) {
     InventoryCursor& cursor = Cursors()[holder->m_idSelf];
-    uint64_t result = kInvalid;
+    uint64_t result = kItemsInvalid;
     if (first) {
         cursor = InventoryCursor();
         cursor.main = 1;
@@ -158,18 +158,18 @@ uint64_t WalkHolder(CServerQelAppInternal* server, CQVSObject* holder, int first
         if (contents != nullptr && cursor.inner < contents->GetItemCount()) {
             result = contents->ItemListGetItemObjectID(cursor.inner++);
         } else {
-            cursor.container = kInvalid;
+            cursor.container = kItemsInvalid;
             cursor.inner = 0;
             result = MainItemAt(holder, cursor.main++);
         }
     }
     CQVSItem* item = ItemOf(server, static_cast<uint32_t>(result));
     CQVBaseItem* base = item != nullptr ? item->GetBaseItem() : nullptr;
-    if (base != nullptr && base->m_bContainer != 0 && cursor.container == kInvalid) {
+    if (base != nullptr && base->m_bContainer != 0 && cursor.container == kItemsInvalid) {
         cursor.container = item->m_idSelf;
         cursor.inner = 0;
     }
-    return item != nullptr ? result : kInvalid;
+    return item != nullptr ? result : kItemsInvalid;
 }
 
 uint64_t WalkContainer(CQVSItem* container, int first) {
@@ -179,7 +179,7 @@ uint64_t WalkContainer(CQVSItem* container, int first) {
     }
     CItemRepository* contents = container->GetItemRepository();
     if (contents == nullptr) {
-        return kInvalid;
+        return kItemsInvalid;
     }
     return contents->ItemListGetItemObjectID(cursor.main++);
 }
@@ -214,16 +214,16 @@ int PlaceableStackOf(CServerQelAppInternal* server, CQVSPlaceable* placeable, in
 uint64_t HandOver(CQVSObject* target, CQVSItem* item, int hideFeedback) {
     if (CQVSCreature* creature = target->AsQVSCreature()) {
         const CQelLocString name = item->m_lsLocalizedName;
-        creature->AcquireItem(&item, kInvalid, kInvalid, 1);
-        if (IsPartyMember(creature) && hideFeedback == 0) {
+        creature->AcquireItem(&item, kItemsInvalid, kItemsInvalid, 1);
+        if (ItemsIsPartyMember(creature) && hideFeedback == 0) {
             AddReceivedItem(name);
-            UpdateStatus(kStatusItemReceived, 0);
+            ItemsUpdateStatus(kStatusItemReceived, 0);
         }
-        return item != nullptr ? item->m_idSelf : kInvalid;
+        return item != nullptr ? item->m_idSelf : kItemsInvalid;
     }
     if (CQVSPlaceable* placeable = target->AsQVSPlaceable()) {
         const uint64_t id = item->m_idSelf;
-        placeable->AcquireItem(id, kInvalid, 1);
+        placeable->AcquireItem(id, kItemsInvalid, 1);
         return id;
     }
     if (CQVSStore* store = target->AsQVSStore()) {
@@ -232,7 +232,7 @@ uint64_t HandOver(CQVSObject* target, CQVSItem* item, int hideFeedback) {
         if (!store->AcquireItem(item, 0)) {
             // A store takes no plot item; the new item is not left lying about.
             delete item;
-            return kInvalid;
+            return kItemsInvalid;
         }
         // A merged item is gone; the stack it joined stands for it.
         CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
@@ -242,18 +242,18 @@ uint64_t HandOver(CQVSObject* target, CQVSItem* item, int hideFeedback) {
         return store->GetItemList()->FindItemWithTag(tag);
     }
     delete item;
-    return kInvalid;
+    return kItemsInvalid;
 }
 
 }  // namespace
 
 int CQVVirtualMachineCommands::ExecuteCommandGetItemPossessor(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kItemsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
     CQVSItem* item = ItemOf(m_pServerApp, id);
-    uint64_t possessor = item != nullptr ? item->GetPossessor() : kInvalid;
+    uint64_t possessor = item != nullptr ? item->GetPossessor() : kItemsInvalid;
     if (CQVSItem* container = ItemOf(m_pServerApp, static_cast<uint32_t>(possessor))) {
         possessor = container->GetPossessor();
     }
@@ -261,40 +261,44 @@ int CQVVirtualMachineCommands::ExecuteCommandGetItemPossessor(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetItemPossessedBy(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kItemsInvalid;
     CQelString tag;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopString(&tag)) {
         return kPopFailed;
     }
     tag = tag.LowerCase();
     CQVSObject* holder = ObjectOf(m_pServerApp, id);
-    uint64_t found = kInvalid;
+    uint64_t found = kItemsInvalid;
     if (CQVSCreature* creature = holder != nullptr ? holder->AsQVSCreature() : nullptr) {
         CItemRepository* list = CreatureList(creature);
-        found = list != nullptr ? list->FindItemWithTag(tag) : kInvalid;
-        for (int i = 0; i < CQVInventory::kNumSlots && found == kInvalid && creature->m_pInventory != nullptr; ++i) {
+        found = list != nullptr ? list->FindItemWithTag(tag) : kItemsInvalid;
+        for (int i = 0;
+             i < CQVInventory::kNumSlots && found == kItemsInvalid && creature->m_pInventory != nullptr;
+             ++i) {
             CQVSItem* item = ItemOf(m_pServerApp, static_cast<uint32_t>(creature->m_pInventory->GetItemInSlot(1u << i)));
             if (item != nullptr && item->m_sTag == tag) {
                 found = item->m_idSelf;
             }
         }
     } else if (CQVSPlaceable* placeable = holder != nullptr ? holder->AsQVSPlaceable() : nullptr) {
-        for (int i = 0; placeable->m_bHasInventory && i < placeable->m_lItems.m_nCount && found == kInvalid; ++i) {
+        for (int i = 0;
+             placeable->m_bHasInventory && i < placeable->m_lItems.m_nCount && found == kItemsInvalid; ++i) {
             CQVSItem* item = ItemOf(m_pServerApp, static_cast<uint32_t>(placeable->m_lItems[i]));
             if (item != nullptr && item->m_sTag == tag) {
                 found = item->m_idSelf;
             }
         }
     } else if (CQVSItem* container = holder != nullptr ? holder->AsQVSItem() : nullptr) {
-        found = container->GetItemRepository() != nullptr ? container->GetItemRepository()->FindItemWithTag(tag)
-                                                          : kInvalid;
+        found = container->GetItemRepository() != nullptr
+                    ? container->GetItemRepository()->FindItemWithTag(tag)
+                    : kItemsInvalid;
     }
     return PushObject(found);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandCreateItemOnObject(int, int argumentCount) {
     CQelString name;
-    uint32_t targetId = kInvalid;
+    uint32_t targetId = kItemsInvalid;
     int stackSize = 1;
     int hideFeedback = 0;
     if (!g_pVirtualMachine->StackPopString(&name) || !g_pVirtualMachine->StackPopObject(&targetId) ||
@@ -305,13 +309,13 @@ int CQVVirtualMachineCommands::ExecuteCommandCreateItemOnObject(int, int argumen
     CQVSObject* target = ObjectOf(m_pServerApp, targetId);
     CQVSItem* item = target != nullptr ? ItemFromTemplate(name) : nullptr;
     if (item == nullptr) {
-        return PushObject(kInvalid);
+        return PushObject(kItemsInvalid);
     }
     item->SetFlag(CQVSItem::kFlagDropable, 1);
     const int64_t capped = std::min<int64_t>(stackSize, StackLimit(item));
     if (capped < 1) {
         delete item;
-        return PushObject(kInvalid);
+        return PushObject(kItemsInvalid);
     }
     item->m_nStackSize = static_cast<uint32_t>(capped);
     return PushObject(HandOver(target, item, hideFeedback));
@@ -335,7 +339,7 @@ int CQVVirtualMachineCommands::ExecuteCommandCreateItemOnFloor(int, int) {
     CQVSItem* item = area != nullptr ? ItemFromTemplate(name) : nullptr;
     if (item == nullptr || location == nullptr) {
         delete item;
-        return PushObject(kInvalid);
+        return PushObject(kItemsInvalid);
     }
     item->SetOrientation(location->m_vOrientation);
     item->AddToArea(area, location->m_vPosition.x, location->m_vPosition.y, location->m_vPosition.z, 1);
@@ -348,8 +352,8 @@ int CQVVirtualMachineCommands::ExecuteCommandCreateItemOnFloor(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGiveItem(int, int) {
-    uint32_t itemId = kInvalid;
-    uint32_t targetId = kInvalid;
+    uint32_t itemId = kItemsInvalid;
+    uint32_t targetId = kItemsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&itemId) || !g_pVirtualMachine->StackPopObject(&targetId)) {
         return kPopFailed;
     }
@@ -367,13 +371,13 @@ int CQVVirtualMachineCommands::ExecuteCommandGiveItem(int, int) {
             container->AcquireItem(&item, from, 0);
         }
     } else if (CQVSCreature* creature = target->AsQVSCreature()) {
-        creature->AcquireItem(&item, from, kInvalid, 0);
+        creature->AcquireItem(&item, from, kItemsInvalid, 0);
     }
     return 0;
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetItemStackSize(int command, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kItemsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -383,7 +387,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetItemStackSize(int command, int) 
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetItemStackSize(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kItemsInvalid;
     int size = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&size)) {
         return kPopFailed;
@@ -399,7 +403,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetItemStackSize(int, int) {
     const int larger = wanted > item->m_nStackSize;
     item->m_nStackSize = static_cast<uint32_t>(wanted);
     CQVSCreature* holder = CreatureOf(m_pServerApp, static_cast<uint32_t>(item->GetPossessor()));
-    if (!IsPartyMember(holder)) {
+    if (!ItemsIsPartyMember(holder)) {
         return 0;
     }
     CQVCCMessageData* data = new CQVCCMessageData();
@@ -409,12 +413,12 @@ int CQVVirtualMachineCommands::ExecuteCommandSetItemStackSize(int, int) {
     if (larger) {
         AddReceivedItem(item->m_lsLocalizedName);
     }
-    UpdateStatus(larger ? kStatusItemReceived : kStatusItemLost, 0);
+    ItemsUpdateStatus(larger ? kStatusItemReceived : kStatusItemLost, 0);
     return 0;
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetBaseItemType(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kItemsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -423,7 +427,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetBaseItemType(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetGoldPieceValue(int command, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kItemsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -433,7 +437,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetGoldPieceValue(int command, int)
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetIdentified(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kItemsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -441,7 +445,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetIdentified(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetItemFlag(int command, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kItemsInvalid;
     int flag = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&flag)) {
         return kPopFailed;
@@ -453,7 +457,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetItemFlag(int command, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetWeaponRanged(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kItemsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -463,7 +467,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetWeaponRanged(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetItemACValue(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kItemsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -479,7 +483,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetItemACValue(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetItemHasItemProperty(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kItemsInvalid;
     int type = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&type)) {
         return kPopFailed;
@@ -497,7 +501,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetItemHasItemProperty(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetHasInventory(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kItemsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -515,27 +519,27 @@ int CQVVirtualMachineCommands::ExecuteCommandGetHasInventory(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandGetItemInSlot(int, int) {
     int slot = 0;
-    uint32_t id = kInvalid;
+    uint32_t id = kItemsInvalid;
     if (!g_pVirtualMachine->StackPopInteger(&slot) || !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
     CQVSCreature* creature = CreatureOf(m_pServerApp, id);
     // Slots 0 to 19 only: a shift past the word would name no slot at all.
     if (creature == nullptr || creature->m_pInventory == nullptr || slot < 0 || slot >= CQVInventory::kNumSlots) {
-        return PushObject(kInvalid);
+        return PushObject(kItemsInvalid);
     }
     const uint64_t item = creature->m_pInventory->GetItemInSlot(1u << slot);
-    return PushObject(ItemOf(m_pServerApp, static_cast<uint32_t>(item)) != nullptr ? item : kInvalid);
+    return PushObject(ItemOf(m_pServerApp, static_cast<uint32_t>(item)) != nullptr ? item : kItemsInvalid);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetItemInInventory(int command, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kItemsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
     const int first = command == kCommandGetItemInInventoryFirst;
     CQVSObject* holder = ObjectOf(m_pServerApp, id);
-    uint64_t result = kInvalid;
+    uint64_t result = kItemsInvalid;
     if (holder != nullptr && (holder->AsQVSCreature() != nullptr || holder->AsQVSPlaceable() != nullptr)) {
         result = WalkHolder(m_pServerApp, holder, first);
     } else if (CQVSItem* item = holder != nullptr ? holder->AsQVSItem() : nullptr) {
@@ -550,14 +554,14 @@ int CQVVirtualMachineCommands::ExecuteCommandGetItemInInventory(int command, int
 int CQVVirtualMachineCommands::ExecuteCommandGetInventoryDisturb(int command, int) {
     CQVSObject* caller = ObjectOf(m_pServerApp, GetCurrentCaller());
     if (command == kCommandGetInventoryDisturbItem) {
-        return PushObject(caller != nullptr ? caller->m_oidLastDisturbedItem : kInvalid);
+        return PushObject(caller != nullptr ? caller->m_oidLastDisturbedItem : kItemsInvalid);
     }
     return PushInteger(caller != nullptr ? caller->m_nLastDisturbType : 0);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetModuleItemRecord(int command, int) {
     CQVSModule* module = ModuleOf(m_pServerApp);
-    uint64_t result = kInvalid;
+    uint64_t result = kItemsInvalid;
     if (module != nullptr) {
         switch (command) {
             case kCommandGetModuleItemStuffAcquiredItem: result = module->m_oidLastItemAcquired; break;
@@ -590,9 +594,9 @@ int CQVVirtualMachineCommands::ExecuteCommandItemActivatedLocation(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandEventActivateItem(int, int) {
-    uint32_t itemId = kInvalid;
+    uint32_t itemId = kItemsInvalid;
     void* popped = nullptr;
-    uint32_t targetId = kInvalid;
+    uint32_t targetId = kItemsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&itemId) ||
         !g_pVirtualMachine->StackPopEngineStructure(STRUCTURE_LOCATION, &popped)) {
         return kPopFailed;
@@ -606,7 +610,7 @@ int CQVVirtualMachineCommands::ExecuteCommandEventActivateItem(int, int) {
     CQVSItem* item = ItemOf(m_pServerApp, itemId);
     event.SetObjectID(0, itemId);
     event.SetObjectID(1, GetCurrentCaller());
-    event.SetObjectID(2, item != nullptr ? item->GetAreaId() : kInvalid);
+    event.SetObjectID(2, item != nullptr ? item->GetAreaId() : kItemsInvalid);
     event.SetObjectID(3, targetId);
     if (location != nullptr) {
         event.SetFloat(0, location->m_vPosition.x);
@@ -620,11 +624,11 @@ int CQVVirtualMachineCommands::ExecuteCommandGetSpellCasterItem(int, int) {
     // The item the caller's power use recorded; none for other callers.
     CQVSObject* caller = CallerObject();
     CQVSCreature* creature = caller != nullptr ? caller->AsQVSCreature() : nullptr;
-    return PushObject(creature != nullptr ? static_cast<uint32_t>(creature->m_oidLastSpellItem) : kInvalid);
+    return PushObject(creature != nullptr ? static_cast<uint32_t>(creature->m_oidLastSpellItem) : kItemsInvalid);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetIsWeaponEffective(int, int) {
-    uint32_t targetId = kInvalid;
+    uint32_t targetId = kItemsInvalid;
     int offHand = 0;
     if (!g_pVirtualMachine->StackPopObject(&targetId) || !g_pVirtualMachine->StackPopInteger(&offHand)) {
         return kPopFailed;
@@ -635,7 +639,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetIsWeaponEffective(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetGold(int command, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kItemsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -651,7 +655,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetGold(int command, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGiveGoldToCreature(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kItemsInvalid;
     int amount = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&amount)) {
         return kPopFailed;
@@ -661,15 +665,15 @@ int CQVVirtualMachineCommands::ExecuteCommandGiveGoldToCreature(int, int) {
         return 0;
     }
     creature->AddGold(amount, 1);
-    if (IsPartyMember(creature)) {
-        UpdateStatus(kStatusCredits, amount);
+    if (ItemsIsPartyMember(creature)) {
+        ItemsUpdateStatus(kStatusCredits, amount);
     }
     return 0;
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandTakeGoldFromCreature(int, int) {
     int amount = 0;
-    uint32_t id = kInvalid;
+    uint32_t id = kItemsInvalid;
     int destroy = 0;
     if (!g_pVirtualMachine->StackPopInteger(&amount) || !g_pVirtualMachine->StackPopObject(&id) ||
         !g_pVirtualMachine->StackPopInteger(&destroy)) {
@@ -690,7 +694,7 @@ int CQVVirtualMachineCommands::ExecuteCommandTakeGoldFromCreature(int, int) {
             CQVSItem* credits = placeable->m_bHasInventory ? ItemFromTemplate(CQelString(kCreditsTemplate)) : nullptr;
             if (credits != nullptr) {
                 credits->m_nStackSize = static_cast<uint32_t>(amount);
-                placeable->AcquireItem(credits->m_idSelf, kInvalid, 1);
+                placeable->AcquireItem(credits->m_idSelf, kItemsInvalid, 1);
             }
         } else if (CQVSCreature* creature = caller->AsQVSCreature()) {
             creature->AddGold(amount, 1);
@@ -705,15 +709,15 @@ int CQVVirtualMachineCommands::ExecuteCommandTakeGoldFromCreature(int, int) {
             }
         }
     }
-    if (IsPartyMember(payer)) {
-        UpdateStatus(kStatusCredits, -amount);
+    if (ItemsIsPartyMember(payer)) {
+        ItemsUpdateStatus(kStatusCredits, -amount);
     }
     return 0;
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandOpenStore(int, int argumentCount) {
-    uint32_t storeId = kInvalid;
-    uint32_t customerId = kInvalid;
+    uint32_t storeId = kItemsInvalid;
+    uint32_t customerId = kItemsInvalid;
     int markUp = 0;
     int markDown = 0;
     if (!g_pVirtualMachine->StackPopObject(&storeId) || !g_pVirtualMachine->StackPopObject(&customerId) ||
@@ -742,8 +746,8 @@ int CQVVirtualMachineCommands::ExecuteCommandOpenStore(int, int argumentCount) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandShowUpgradeScreen(int, int argumentCount) {
-    uint32_t item = kInvalid;
-    uint32_t character = kInvalid;
+    uint32_t item = kItemsInvalid;
+    uint32_t character = kItemsInvalid;
     int disableCreation = 0;
     int disableUpgrade = 0;
     CQelString override2DA;
@@ -761,7 +765,7 @@ int CQVVirtualMachineCommands::ExecuteCommandShowUpgradeScreen(int, int argument
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandShowChemicalUpgradeScreen(int, int) {
-    uint32_t character = kInvalid;
+    uint32_t character = kItemsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&character)) {
         return kPopFailed;
     }
@@ -773,13 +777,13 @@ int CQVVirtualMachineCommands::ExecuteCommandShowChemicalUpgradeScreen(int, int)
 
 int CQVVirtualMachineCommands::ExecuteCommandShowSkimmerUpgradeScreen(int, int) {
     if (g_cQVSItemServices.ShowSkimmerUpgradeScreen) {
-        g_cQVSItemServices.ShowSkimmerUpgradeScreen(kInvalid);
+        g_cQVSItemServices.ShowSkimmerUpgradeScreen(kItemsInvalid);
     }
     return 0;
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetGlowbladePowered(int, int) {
-    uint32_t creature = kInvalid;
+    uint32_t creature = kItemsInvalid;
     int values[3] = {0, 0, 0};
     if (!g_pVirtualMachine->StackPopObject(&creature) || !g_pVirtualMachine->StackPopInteger(&values[0]) ||
         !g_pVirtualMachine->StackPopInteger(&values[1]) || !g_pVirtualMachine->StackPopInteger(&values[2])) {

@@ -18,8 +18,8 @@
 
 namespace {
 
-const double kDegreesToRadians = 0.01745329238474369;
-const float kRadiansToDegrees = 57.2957763671875f;
+const double kLanguageDegreesToRadians = 0.01745329238474369;
+const float kLanguageRadiansToDegrees = 57.2957763671875f;
 const float kDegreesToRadiansSingle = 0.017453292f;
 // Shorter vectors have no direction.
 const float kShortestDirection = 1e-9f;
@@ -28,11 +28,11 @@ int Pushed(int ok) {
     return ok ? 0 : CQVVirtualMachineCommands::kPushFailed;
 }
 
-int PushFloat(float value) {
+int LanguagePushFloat(float value) {
     return Pushed(g_pVirtualMachine->StackPushFloat(value));
 }
 
-int PushInteger(int value) {
+int LanguagePushInteger(int value) {
     return Pushed(g_pVirtualMachine->StackPushInteger(value));
 }
 
@@ -90,11 +90,11 @@ int CQVVirtualMachineCommands::ExecuteCommandRandom(int, int) {
         return kPopFailed;
     }
     if (n == 0) {
-        return PushInteger(0);
+        return LanguagePushInteger(0);
     }
     const long long range = n < 0 ? -static_cast<long long>(n) : n;
     const int r = static_cast<int>(rand_wincompatible() % range);
-    return PushInteger(n > 0 ? r : -r);
+    return LanguagePushInteger(n > 0 ? r : -r);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandRollDice(int command, int argumentCount) {
@@ -112,7 +112,7 @@ int CQVVirtualMachineCommands::ExecuteCommandRollDice(int command, int argumentC
         // The rules count dice in eight bits: larger counts wrap.
         total = g_pRules->RollDice(static_cast<uint8_t>(count), kSides[die]);
     }
-    return PushInteger(total);
+    return LanguagePushInteger(total);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandRandomName(int, int) {
@@ -132,7 +132,7 @@ int CQVVirtualMachineCommands::ExecuteCommandMath(int command, int) {
             return kPopFailed;
         }
         // The smallest int has no positive counterpart and stays as it is.
-        return PushInteger(x < 0 ? static_cast<int>(0u - static_cast<unsigned>(x)) : x);
+        return LanguagePushInteger(x < 0 ? static_cast<int>(0u - static_cast<unsigned>(x)) : x);
     }
     float x = 0.0f;
     if (!g_pVirtualMachine->StackPopFloat(&x)) {
@@ -141,16 +141,26 @@ int CQVVirtualMachineCommands::ExecuteCommandMath(int command, int) {
     float result = 0.0f;
     switch (command) {
         case 67: result = std::fabs(x); break;
-        case 68: result = static_cast<float>(std::cos(x * kDegreesToRadians)); break;
-        case 69: result = static_cast<float>(std::sin(x * kDegreesToRadians)); break;
-        case 70: result = static_cast<float>(std::tan(x * kDegreesToRadians)); break;
+        case 68:
+            result = static_cast<float>(std::cos(x * kLanguageDegreesToRadians));
+            break;
+        case 69:
+            result = static_cast<float>(std::sin(x * kLanguageDegreesToRadians));
+            break;
+        case 70:
+            result = static_cast<float>(std::tan(x * kLanguageDegreesToRadians));
+            break;
         case 71:
-            result = std::fabs(x) <= 1.0f ? static_cast<float>(std::acos(x)) * kRadiansToDegrees : 0.0f;
+            result =
+                std::fabs(x) <= 1.0f ? static_cast<float>(std::acos(x)) * kLanguageRadiansToDegrees : 0.0f;
             break;
         case 72:
-            result = std::fabs(x) <= 1.0f ? static_cast<float>(std::asin(x)) * kRadiansToDegrees : 0.0f;
+            result =
+                std::fabs(x) <= 1.0f ? static_cast<float>(std::asin(x)) * kLanguageRadiansToDegrees : 0.0f;
             break;
-        case 73: result = static_cast<float>(std::atan(x)) * kRadiansToDegrees; break;
+        case 73:
+            result = static_cast<float>(std::atan(x)) * kLanguageRadiansToDegrees;
+            break;
         case 74: result = x > 0.0f ? std::log(x) : 0.0f; break;
         case 75: {
             float exponent = 0.0f;
@@ -163,7 +173,7 @@ int CQVVirtualMachineCommands::ExecuteCommandMath(int command, int) {
         case 76: result = x > 0.0f ? std::sqrt(x) : 0.0f; break;
         default: break;
     }
-    return PushFloat(result);
+    return LanguagePushFloat(result);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetStringLength(int, int) {
@@ -171,7 +181,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetStringLength(int, int) {
     if (!g_pVirtualMachine->StackPopString(&s)) {
         return kPopFailed;
     }
-    return PushInteger(static_cast<int>(std::strlen(s.CStr())));
+    return LanguagePushInteger(static_cast<int>(std::strlen(s.CStr())));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetStringUpperCase(int, int) {
@@ -237,7 +247,7 @@ int CQVVirtualMachineCommands::ExecuteCommandFindSubString(int, int) {
     if (!g_pVirtualMachine->StackPopString(&s) || !g_pVirtualMachine->StackPopString(&part)) {
         return kPopFailed;
     }
-    return PushInteger(s.Find(part, 0));
+    return LanguagePushInteger(s.Find(part, 0));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandTestString(int, int) {
@@ -248,7 +258,7 @@ int CQVVirtualMachineCommands::ExecuteCommandTestString(int, int) {
     }
     CQVSExpression expression;
     const int matched = expression.ParseString(pattern) >= 0 && expression.TestString(text, 0) == 1;
-    return PushInteger(matched);
+    return LanguagePushInteger(matched);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetStrByStrRef(int, int) {
@@ -273,7 +283,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetStrRefSoundDuration(int, int) {
     if (reference >= 0 && g_pTlkTable != nullptr && g_pTlkTable->Fetch(static_cast<uint32_t>(reference), entry, 0)) {
         seconds = entry.fSoundLength;
     }
-    return PushFloat(seconds);
+    return LanguagePushFloat(seconds);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandIntToFloat(int, int) {
@@ -281,7 +291,7 @@ int CQVVirtualMachineCommands::ExecuteCommandIntToFloat(int, int) {
     if (!g_pVirtualMachine->StackPopInteger(&value)) {
         return kPopFailed;
     }
-    return PushFloat(static_cast<float>(value));
+    return LanguagePushFloat(static_cast<float>(value));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandFloatToInt(int, int) {
@@ -289,7 +299,7 @@ int CQVVirtualMachineCommands::ExecuteCommandFloatToInt(int, int) {
     if (!g_pVirtualMachine->StackPopFloat(&value)) {
         return kPopFailed;
     }
-    return PushInteger(SaturatedInt(value));
+    return LanguagePushInteger(SaturatedInt(value));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandIntToString(int, int) {
@@ -328,9 +338,9 @@ int CQVVirtualMachineCommands::ExecuteCommandStringConversions(int command, int)
         return kPopFailed;
     }
     if (command == 232) {
-        return PushInteger(ClampedDecimal(text.CStr()));
+        return LanguagePushInteger(ClampedDecimal(text.CStr()));
     }
-    return PushFloat(static_cast<float>(std::atof(text.CStr())));
+    return LanguagePushFloat(static_cast<float>(std::atof(text.CStr())));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandFloatToString(int, int) {
@@ -414,7 +424,7 @@ int CQVVirtualMachineCommands::ExecuteCommandVectorMagnitude(int, int) {
     if (!g_pVirtualMachine->StackPopVector(&v)) {
         return kPopFailed;
     }
-    return PushFloat(magnitude(v));
+    return LanguagePushFloat(magnitude(v));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandVectorNormalize(int, int) {
@@ -441,11 +451,11 @@ int CQVVirtualMachineCommands::ExecuteCommandVectorConversions(int command, int)
     const Vector unit = Direction(v);
     // Rounding can put x a hair outside -1 to 1.
     const float x = unit.x > 1.0f ? 1.0f : (unit.x < -1.0f ? -1.0f : unit.x);
-    float degrees = static_cast<float>(std::acos(x)) * kRadiansToDegrees;
+    float degrees = static_cast<float>(std::acos(x)) * kLanguageRadiansToDegrees;
     if (unit.y < 0.0f) {
         degrees = 360.0f - degrees;
     }
-    return PushFloat(degrees);
+    return LanguagePushFloat(degrees);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandDistanceConversions(int command, int) {
@@ -453,7 +463,7 @@ int CQVVirtualMachineCommands::ExecuteCommandDistanceConversions(int command, in
     if (!g_pVirtualMachine->StackPopFloat(&value)) {
         return kPopFailed;
     }
-    return PushFloat(value * (command == 218 ? 0.3048f : 0.9144f));
+    return LanguagePushFloat(value * (command == 218 ? 0.3048f : 0.9144f));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandTimeConversions(int command, int) {
@@ -471,5 +481,5 @@ int CQVVirtualMachineCommands::ExecuteCommandTimeConversions(int command, int) {
         }
         default: seconds = value * 3.0 * 10.0; break;
     }
-    return PushFloat(static_cast<float>(seconds));
+    return LanguagePushFloat(static_cast<float>(seconds));
 }

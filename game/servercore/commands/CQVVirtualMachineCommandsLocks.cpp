@@ -52,12 +52,12 @@ enum MineInfo {
 };
 
 // The trap fields a door, a placeable and a trigger have in common.
-struct Trap {
+struct LocksTrap {
     CQVSDoor* m_pDoor = nullptr;
     CQVSPlaceable* m_pPlaceable = nullptr;
     CQVSTrigger* m_pTrigger = nullptr;
 
-    explicit Trap(CGameObject* object) {
+    explicit LocksTrap(CGameObject* object) {
         if (object != nullptr) {
             m_pDoor = object->AsQVSDoor();
             m_pPlaceable = object->AsQVSPlaceable();
@@ -143,7 +143,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetLocked(int, int) {
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    Trap trap(PlacedObject(id));
+    LocksTrap trap(PlacedObject(id));
     return PushInteger(trap.m_pDoor != nullptr ? trap.m_pDoor->m_bLocked
                                                : (trap.m_pPlaceable != nullptr ? trap.m_pPlaceable->m_bLocked : 0));
 }
@@ -154,7 +154,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetLocked(int, int) {
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&locked)) {
         return kPopFailed;
     }
-    Trap trap(PlacedObject(id));
+    LocksTrap trap(PlacedObject(id));
     if (trap.m_pDoor != nullptr) {
         trap.m_pDoor->m_bLocked = locked;
     } else if (trap.m_pPlaceable != nullptr) {
@@ -168,7 +168,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetLockInfo(int command, int) {
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    Trap trap(PlacedObject(id));
+    LocksTrap trap(PlacedObject(id));
     CQVSDoor* door = trap.m_pDoor;
     CQVSPlaceable* placeable = trap.m_pPlaceable;
     const bool lock = door != nullptr || placeable != nullptr;
@@ -193,7 +193,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetIsOpen(int, int) {
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    Trap trap(PlacedObject(id));
+    LocksTrap trap(PlacedObject(id));
     if (trap.m_pDoor != nullptr) {
         return PushInteger(trap.m_pDoor->GetOpenState() != 0 ? 1 : 0);
     }
@@ -205,7 +205,7 @@ int CQVVirtualMachineCommands::ExecuteCommandTessaryHackCloseDoor(int, int) {
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    Trap trap(PlacedObject(id));
+    LocksTrap trap(PlacedObject(id));
     if (trap.m_pDoor != nullptr) {
         trap.m_pDoor->SetOpenState(0, 0);
     }
@@ -217,7 +217,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetIsMined(int, int) {
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    Trap trap(PlacedObject(id));
+    LocksTrap trap(PlacedObject(id));
     if (!trap.Valid()) {
         return PushInteger(0);
     }
@@ -231,7 +231,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetMineInfo(int command, int) {
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    Trap trap(PlacedObject(id));
+    LocksTrap trap(PlacedObject(id));
     switch (command) {
         case DETECTED_BY:
         case SET_DETECTED_BY: {
@@ -270,7 +270,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetMineInfo(int command, int) {
 
 void CQVVirtualMachineCommands::DisarmTrap(CQVSObject* object) {
     CServerAIMaster* master = m_pServerApp != nullptr ? m_pServerApp->m_pServerAIMaster : nullptr;
-    Trap trap(object);
+    LocksTrap trap(object);
     if (master == nullptr || !trap.Valid()) {
         return;
     }
@@ -360,7 +360,7 @@ int CQVVirtualMachineCommands::ExecuteCommandDetonateMine(int, int) {
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    Trap trap(PlacedObject(id));
+    LocksTrap trap(PlacedObject(id));
     CServerAIMaster* master = m_pServerApp != nullptr ? m_pServerApp->m_pServerAIMaster : nullptr;
     if (trap.m_pTrigger != nullptr && master != nullptr) {
         trap.m_pTrigger->SetFadeOutTime(1);
@@ -375,7 +375,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetOwnerDemolitionsSkill(int, int) 
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    Trap trap(PlacedObject(id));
+    LocksTrap trap(PlacedObject(id));
     return PushInteger(trap.Valid() ? trap.Pick(trap.Door(&CQVSDoor::m_nOwnerDemolitionsSkill),
                                                 trap.Placeable(&CQVSPlaceable::m_nOwnerDemolitionsSkill),
                                                 trap.Trigger(&CQVSTrigger::m_nOwnerDemolitionsSkill))
@@ -387,7 +387,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetPlaceableIllumination(int, int) 
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    Trap trap(PlacedObject(id));
+    LocksTrap trap(PlacedObject(id));
     return PushInteger(trap.m_pPlaceable != nullptr ? trap.m_pPlaceable->GetLightIsOn() : 0);
 }
 
@@ -397,7 +397,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetPlaceableIllumination(int, int) 
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&on)) {
         return kPopFailed;
     }
-    Trap trap(PlacedObject(id));
+    LocksTrap trap(PlacedObject(id));
     if (trap.m_pPlaceable != nullptr) {
         trap.m_pPlaceable->SetLightIsOn(on);
     }

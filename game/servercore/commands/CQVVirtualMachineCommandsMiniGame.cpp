@@ -131,11 +131,11 @@ CQVMiniPlayer* GamePlayer() {
     return game != nullptr ? game->GetPlayer() : nullptr;
 }
 
-int PushFloat(float value) {
+int MiniGamePushFloat(float value) {
     return PushResult(g_pVirtualMachine->StackPushFloat(value));
 }
 
-int PushString(const CQelString& value) {
+int MiniGamePushString(const CQelString& value) {
     return PushResult(g_pVirtualMachine->StackPushString(value));
 }
 
@@ -166,9 +166,10 @@ int CQVVirtualMachineCommands::ExecuteCommandOzmPostString(int, int) {
 int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetLastEvent(int command, int) {
     CQVMiniGameObject* caller = MiniGameObject(GetCurrentCaller());
     if (caller == nullptr) {
-        return PushString(CQelString());
+        return MiniGamePushString(CQelString());
     }
-    return PushString(command == kMgLastEventModelName ? caller->GetLastEventModelName() : caller->m_sLastEvent);
+    return MiniGamePushString(command == kMgLastEventModelName ? caller->GetLastEventModelName()
+                                                               : caller->m_sLastEvent);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetObjectByName(int, int) {
@@ -216,7 +217,7 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetObjectName(int, int) {
         return kPopFailed;
     }
     CQVMiniGameObject* object = MiniGameObject(slot);
-    return PushString(object != nullptr ? object->GetName() : CQelString());
+    return MiniGamePushString(object != nullptr ? object->GetName() : CQelString());
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandQVMG_IsKind(int command, int) {
@@ -328,7 +329,7 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetLastHitObject(int command, 
 
 int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetLastBulletHitPart(int, int) {
     CQVMiniGameObject* caller = MiniGameObject(GetCurrentCaller());
-    return PushString(caller != nullptr ? caller->m_sLastHitPart : CQelString());
+    return MiniGamePushString(caller != nullptr ? caller->m_sLastHitPart : CQelString());
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetLastHPChange(int, int) {
@@ -431,7 +432,7 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetFollowerFloat(int command, 
     if (follower != nullptr) {
         value = command == kMgGetSphereRadius ? follower->GetSphereRadius() : follower->GetInvincibility();
     }
-    return PushFloat(value);
+    return MiniGamePushFloat(value);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandQVMG_SetFollowerFloat(int command, int) {
@@ -536,9 +537,11 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GunBankGet(int command, int) {
         bank != nullptr && bank->IsTargetting() ? static_cast<CQVMGTargettingGunBank*>(bank) : nullptr;
     switch (command) {
         case kMgBulletModel:
-            return PushString(bank != nullptr ? CQelString(bank->m_cBulletModel.GetResRefStr()) : CQelString());
+            return MiniGamePushString(bank != nullptr ? CQelString(bank->m_cBulletModel.GetResRefStr())
+                                                      : CQelString());
         case kMgGunModel:
-            return PushString(bank != nullptr ? CQelString(bank->m_cGunModel.GetResRefStr()) : CQelString());
+            return MiniGamePushString(bank != nullptr ? CQelString(bank->m_cGunModel.GetResRefStr())
+                                                      : CQelString());
         case kMgGetDamage:
             return PushInteger(bank != nullptr ? bank->m_cBullet.m_nDamage : 0);
         case kMgGetTargetType:
@@ -546,19 +549,19 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GunBankGet(int command, int) {
         case kMgIsTargetting:
             return PushInteger(bank != nullptr ? bank->IsTargetting() : 0);
         case kMgGetRateOfFire:
-            return PushFloat(bank != nullptr ? bank->m_cBullet.m_fRateOfFire : 0.0f);
+            return MiniGamePushFloat(bank != nullptr ? bank->m_cBullet.m_fRateOfFire : 0.0f);
         case kMgGetLifespan:
-            return PushFloat(bank != nullptr ? bank->m_cBullet.m_fLifeSpan : 0.0f);
+            return MiniGamePushFloat(bank != nullptr ? bank->m_cBullet.m_fLifeSpan : 0.0f);
         case kMgGetSpeed:
-            return PushFloat(bank != nullptr ? bank->m_cBullet.m_fSpeed : 0.0f);
+            return MiniGamePushFloat(bank != nullptr ? bank->m_cBullet.m_fSpeed : 0.0f);
         case kMgHorizontalSpread:
-            return PushFloat(aiming != nullptr ? aiming->m_fHorizontalSpread : 0.0f);
+            return MiniGamePushFloat(aiming != nullptr ? aiming->m_fHorizontalSpread : 0.0f);
         case kMgVerticalSpread:
-            return PushFloat(aiming != nullptr ? aiming->m_fVerticalSpread : 0.0f);
+            return MiniGamePushFloat(aiming != nullptr ? aiming->m_fVerticalSpread : 0.0f);
         case kMgSensingRadius:
-            return PushFloat(aiming != nullptr ? aiming->m_fSensingRadius : 0.0f);
+            return MiniGamePushFloat(aiming != nullptr ? aiming->m_fSensingRadius : 0.0f);
         case kMgInaccuracy:
-            return PushFloat(aiming != nullptr ? aiming->m_fInaccuracy : 0.0f);
+            return MiniGamePushFloat(aiming != nullptr ? aiming->m_fInaccuracy : 0.0f);
         default:
             return 0;
     }
@@ -701,7 +704,7 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetPlayerFloat(int command, in
                 : command == kMgPlayerMaxSpeed ? player->m_fMaxSpeed
                                                : player->m_fAccelerationPerSecond;
     }
-    return PushFloat(value);
+    return MiniGamePushFloat(value);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandQVMG_SetPlayerFloat(int command, int) {
@@ -731,7 +734,7 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetCameraClip(int command, int
     if (CQVMiniGame* game = MiniGame()) {
         game->GetClipDist(&nearDistance, &farDistance);
     }
-    return PushFloat(command == kMgCameraNearClip ? nearDistance : farDistance);
+    return MiniGamePushFloat(command == kMgCameraNearClip ? nearDistance : farDistance);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandQVMG_SetCameraClipping(int, int) {
@@ -748,7 +751,7 @@ int CQVVirtualMachineCommands::ExecuteCommandQVMG_SetCameraClipping(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandQVMG_GetLateralAccelPerSec(int, int) {
     CQVMiniGame* game = MiniGame();
-    return PushFloat(game != nullptr ? game->m_fLateralAccel : 0.0f);
+    return MiniGamePushFloat(game != nullptr ? game->m_fLateralAccel : 0.0f);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandQVMG_SetLateralAccelPerSec(int, int) {

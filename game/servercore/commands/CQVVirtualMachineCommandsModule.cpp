@@ -51,7 +51,7 @@ const int kCreatePlaceable = 64;
 const int kCreateStore = 128;
 const float kCreatureSafeRadius = 20.0f;
 const uint16_t kEffectAppear = 81;
-const float kDegreesToRadians = 0.017453292f;
+const float kModuleDegreesToRadians = 0.017453292f;
 const int kModuleMovies = 6;
 const float kEndGameDelay = 60.0f;
 const int kEncounterActive = 276;
@@ -90,12 +90,12 @@ int TemplateName(const CQelString& name, CResRef* out) {
 }
 
 float YawDegrees(const Vector& orientation) {
-    return std::atan2(orientation.y, orientation.x) / kDegreesToRadians;
+    return std::atan2(orientation.y, orientation.x) / kModuleDegreesToRadians;
 }
 
 // Seconds as whole milliseconds, truncated; negative and NaN give 0 and
 // anything past a day gives a day.
-uint32_t Milliseconds(float seconds) {
+uint32_t ModuleMilliseconds(float seconds) {
     const float ms = seconds * 1000.0f;
     return ms > 0.0f ? static_cast<uint32_t>(ms < kDayMs ? ms : kDayMs) : 0;
 }
@@ -163,8 +163,8 @@ uint64_t CQVVirtualMachineCommands::CreateObjectOfType(int32_t type, const CResR
             }
             placeable->CQVSObject::SetOrientation(location.m_vOrientation);
             // The model turns about z by the location's facing.
-            placeable->m_qOrientation =
-                Quaternion(Vector(0.0f, 0.0f, 1.0f), YawDegrees(location.m_vOrientation) * kDegreesToRadians);
+            placeable->m_qOrientation = Quaternion(
+                Vector(0.0f, 0.0f, 1.0f), YawDegrees(location.m_vOrientation) * kModuleDegreesToRadians);
             placeable->AddToArea(area, p, 0);
             return placeable->m_idSelf;
         }
@@ -225,13 +225,14 @@ int CQVVirtualMachineCommands::ExecuteCommandDestroyObject(int, int argumentCoun
     }
     if (CQVSObject* object = PlacedObject(id)) {
         object->m_bDeleteNoFade = noFade;
-        object->SetFadeOutTime(static_cast<int32_t>(Milliseconds(fadeTime)));
+        object->SetFadeOutTime(static_cast<int32_t>(ModuleMilliseconds(fadeTime)));
     }
     CQVPartyTable& party = m_pServerApp->m_cPartyTable;
     party.ClearMember(party.GetNPCID(id));
     party.ClearPuppet(party.GetPUPID(id));
     if (CServerAIMaster* master = m_pServerApp->m_pServerAIMaster) {
-        master->AddEventDeltaTime(0, Milliseconds(delay), GetCurrentCaller(), id, CServerAIMaster::EVENT_DESTROY_OBJECT,
+        master->AddEventDeltaTime(0, ModuleMilliseconds(delay), GetCurrentCaller(), id,
+                                  CServerAIMaster::EVENT_DESTROY_OBJECT,
                                   CServerAIEventNode::NumberToData(fifth == 0 ? 1 : 0));
     }
     return 0;

@@ -19,14 +19,14 @@
 
 namespace {
 
-const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
-const uint16_t kNewGroup = objactions::kNewGroup;
-const uint16_t kCurrentGroup = objactions::kCurrentGroup;
+const uint32_t kMovementInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
+const uint16_t kMovementNewGroup = objactions::kNewGroup;
+const uint16_t kMovementCurrentGroup = objactions::kCurrentGroup;
 const float kMoveAwayRadius = 40.0f;
 const float kForcedMoveTimeout = 30.0f;
 const float kDefaultUseRange = 0.5f;
 const float kJumpRange = 20.0f;
-const float kDegreesToRadians = 0.017453292f;
+const float kMovementDegreesToRadians = 0.017453292f;
 const int32_t kMoveAwayTries = 10;
 const int kCommandForceMoveToPoint = 382;
 const int kCommandForceMoveToObject = 383;
@@ -54,7 +54,7 @@ float DistanceSquared(const Vector& a, const Vector& b) {
 }
 
 // Pops a location; null when the pop fails. The caller destroys it.
-CScriptLocation* PopLocation() {
+CScriptLocation* MovementPopLocation() {
     void* structure = nullptr;
     if (!g_pVirtualMachine->StackPopEngineStructure(CQVVirtualMachineCommands::STRUCTURE_LOCATION, &structure)) {
         return nullptr;
@@ -85,7 +85,7 @@ CQVSCreature* CQVVirtualMachineCommands::ValidCallerCreature() {
 // 21 MoveToPoint; 382 ForceMoveToPoint, with a timeout after which the
 // creature is placed at the point.
 int CQVVirtualMachineCommands::ExecuteCommandMoveToPoint(int command, int argumentCount) {
-    CScriptLocation* location = PopLocation();
+    CScriptLocation* location = MovementPopLocation();
     if (location == nullptr) {
         return kPopFailed;
     }
@@ -97,8 +97,8 @@ int CQVVirtualMachineCommands::ExecuteCommandMoveToPoint(int command, int argume
         return kPopFailed;
     }
     if (CQVSCreature* creature = CommandableInArea(ValidCallerCreature())) {
-        creature->AddMoveToPointAction(kNewGroup, location->m_vPosition, creature->GetAreaId(), kInvalid, run, 0.0f,
-                                       timeout);
+        creature->AddMoveToPointAction(kMovementNewGroup, location->m_vPosition, creature->GetAreaId(),
+                                       kMovementInvalid, run, 0.0f, timeout);
     }
     delete location;
     return 0;
@@ -106,7 +106,7 @@ int CQVVirtualMachineCommands::ExecuteCommandMoveToPoint(int command, int argume
 
 // 22 MoveToObject; 383 ForceMoveToObject.
 int CQVVirtualMachineCommands::ExecuteCommandMoveToObject(int command, int argumentCount) {
-    uint32_t targetId = kInvalid;
+    uint32_t targetId = kMovementInvalid;
     int32_t run = 0;
     float range = 1.0f;
     float timeout = command == kCommandForceMoveToObject ? kForcedMoveTimeout : 0.0f;
@@ -128,25 +128,26 @@ int CQVVirtualMachineCommands::ExecuteCommandMoveToObject(int command, int argum
     if (target->GetArea() == nullptr) {
         return 0;
     }
-    creature->AddMoveToPointAction(kNewGroup, target->m_vPosition, target->GetAreaId(), targetId, run, range, timeout);
+    creature->AddMoveToPointAction(kMovementNewGroup, target->m_vPosition, target->GetAreaId(), targetId, run,
+                                   range, timeout);
     objactions::Params check;
     check.Object(targetId);
     check.Int(run);
     check.Float(range);
     check.Float(range);
     check.Int(1);
-    objactions::Back(creature, objactions::ACTION_CHECK_MOVE_TO_OBJECT_RADIUS, kCurrentGroup, check);
+    objactions::Back(creature, objactions::ACTION_CHECK_MOVE_TO_OBJECT_RADIUS, kMovementCurrentGroup, check);
     CQVSPlaceable* placeable = target->AsQVSPlaceable();
     if (placeable != nullptr && placeable->m_bPreciseUse) {
         objactions::Params face;
         face.Object(targetId);
-        objactions::Back(creature, objactions::ACTION_CHANGE_FACING_OBJECT, kCurrentGroup, face);
+        objactions::Back(creature, objactions::ACTION_CHANGE_FACING_OBJECT, kMovementCurrentGroup, face);
     }
     return 0;
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandActionMoveAwayFromLocation(int, int argumentCount) {
-    CScriptLocation* location = PopLocation();
+    CScriptLocation* location = MovementPopLocation();
     if (location == nullptr) {
         return kPopFailed;
     }
@@ -166,7 +167,7 @@ int CQVVirtualMachineCommands::ExecuteCommandActionMoveAwayFromLocation(int, int
     CQVSArea* area = creature->GetArea();
     CQVSArea::SearchState state = CQVSArea::SearchStateFor(creature->m_pcPathfindInformation);
     CQVSCreature::MoveRequest move;
-    move.m_nGroup = kNewGroup;
+    move.m_nGroup = kMovementNewGroup;
     move.m_vTarget = area->ComputeAwayVector(creature->m_vPosition, from, distance, &state);
     move.m_oidArea = area->m_idSelf;
     move.m_nRun = run;
@@ -179,14 +180,14 @@ int CQVVirtualMachineCommands::ExecuteCommandActionMoveAwayFromLocation(int, int
     check.Int(run);
     check.Float(distance);
     check.Int(kMoveAwayTries);
-    objactions::Back(creature, ACTION_CHECK_MOVE_AWAY_FROM_LOCATION, kCurrentGroup, check);
+    objactions::Back(creature, ACTION_CHECK_MOVE_AWAY_FROM_LOCATION, kMovementCurrentGroup, check);
     return 0;
 }
 
 // Joins the caller's current group: the move itself is queued by the check
 // when it runs.
 int CQVVirtualMachineCommands::ExecuteCommandMoveAwayFromObject(int, int argumentCount) {
-    uint32_t targetId = kInvalid;
+    uint32_t targetId = kMovementInvalid;
     int32_t run = 0;
     float distance = kMoveAwayRadius;
     if (!g_pVirtualMachine->StackPopObject(&targetId) ||
@@ -203,12 +204,12 @@ int CQVVirtualMachineCommands::ExecuteCommandMoveAwayFromObject(int, int argumen
     check.Int(run);
     check.Float(distance);
     check.Int(kMoveAwayTries);
-    objactions::Back(creature, ACTION_CHECK_MOVE_AWAY_FROM_OBJECT, kCurrentGroup, check);
+    objactions::Back(creature, ACTION_CHECK_MOVE_AWAY_FROM_OBJECT, kMovementCurrentGroup, check);
     return 0;
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandActionFollowObject(int, int) {
-    uint32_t targetId = kInvalid;
+    uint32_t targetId = kMovementInvalid;
     float distance = 0.0f;
     if (!g_pVirtualMachine->StackPopObject(&targetId) || !g_pVirtualMachine->StackPopFloat(&distance)) {
         return kPopFailed;
@@ -234,13 +235,13 @@ int CQVVirtualMachineCommands::ExecuteCommandActionFollowObject(int, int) {
     follow.Int(0);
     follow.Float(creature->m_vPosition.x);
     follow.Float(creature->m_vPosition.y);
-    objactions::Back(creature, ACTION_FORCE_FOLLOW_OBJECT, kNewGroup, follow);
+    objactions::Back(creature, ACTION_FORCE_FOLLOW_OBJECT, kMovementNewGroup, follow);
     objactions::Params check;
     check.Object(targetId);
     check.Int(1);
     check.Float(point.x);
     check.Float(point.y);
-    objactions::Back(creature, ACTION_CHECK_FORCE_FOLLOW_OBJECT, kNewGroup, check);
+    objactions::Back(creature, ACTION_CHECK_FORCE_FOLLOW_OBJECT, kMovementNewGroup, check);
     return 0;
 }
 
@@ -249,7 +250,7 @@ int CQVVirtualMachineCommands::ExecuteCommandActionFollowLeader(int, int) {
     CQVSCreature* creature = caller != nullptr ? caller->AsQVSCreature() : nullptr;
     if (creature != nullptr && creature->m_bPartyMember && creature->m_bCommandable == 1) {
         objactions::Params none;
-        objactions::Back(creature, ACTION_PARTY_FOLLOW_LEADER, kNewGroup, none);
+        objactions::Back(creature, ACTION_PARTY_FOLLOW_LEADER, kMovementNewGroup, none);
     }
     return 0;
 }
@@ -264,7 +265,7 @@ int CQVVirtualMachineCommands::ExecuteCommandActionFollowOwner(int, int) {
     if (creature != nullptr && creature->m_bIsPuppet && creature->m_bCommandable == 1) {
         objactions::Params follow;
         follow.Float(distance);
-        objactions::Back(creature, ACTION_FOLLOW_OWNER, kNewGroup, follow);
+        objactions::Back(creature, ACTION_FOLLOW_OWNER, kMovementNewGroup, follow);
     }
     return 0;
 }
@@ -280,13 +281,13 @@ int CQVVirtualMachineCommands::ExecuteCommandActionRandomWalk(int, int) {
     walk.Float(caller->m_vPosition.y);
     walk.Float(caller->m_vPosition.z);
     walk.Object(caller->GetAreaId());
-    objactions::Back(caller, ACTION_RANDOM_WALK, kNewGroup, walk);
+    objactions::Back(caller, ACTION_RANDOM_WALK, kMovementNewGroup, walk);
     return 0;
 }
 
 // 214 appends the jump, 313 puts it at the head of the queue.
 int CQVVirtualMachineCommands::ExecuteCommandActionJumpToPoint(int command, int argumentCount) {
-    CScriptLocation* location = PopLocation();
+    CScriptLocation* location = MovementPopLocation();
     if (location == nullptr) {
         return kPopFailed;
     }
@@ -305,7 +306,7 @@ int CQVVirtualMachineCommands::ExecuteCommandActionJumpToPoint(int command, int 
         jump.Float(kJumpRange);
         jump.Float(location->m_vOrientation.x);
         jump.Float(location->m_vOrientation.y);
-        Queue(creature, ACTION_JUMP_TO_POINT, kNewGroup, jump, command == kCommandJumpToPointAtFront);
+        Queue(creature, ACTION_JUMP_TO_POINT, kMovementNewGroup, jump, command == kCommandJumpToPointAtFront);
     }
     delete location;
     return 0;
@@ -314,13 +315,13 @@ int CQVVirtualMachineCommands::ExecuteCommandActionJumpToPoint(int command, int 
 // 196 appends the jump, 385 puts it at the head; the caller-valid flag is
 // not asked for.
 int CQVVirtualMachineCommands::ExecuteCommandActionJumpToObject(int command, int argumentCount) {
-    uint32_t targetId = kInvalid;
+    uint32_t targetId = kMovementInvalid;
     int32_t value = 1;
     if (!g_pVirtualMachine->StackPopObject(&targetId) ||
         (argumentCount >= 2 && !g_pVirtualMachine->StackPopInteger(&value))) {
         return kPopFailed;
     }
-    CQVSCreature* creature = m_pServerApp != nullptr && m_oidObjectRunScript != kInvalid
+    CQVSCreature* creature = m_pServerApp != nullptr && m_oidObjectRunScript != kMovementInvalid
                                  ? m_pServerApp->GetCreatureByGameObjectID(m_oidObjectRunScript)
                                  : nullptr;
     if (creature == nullptr || !creature->m_bCommandable) {
@@ -329,7 +330,7 @@ int CQVVirtualMachineCommands::ExecuteCommandActionJumpToObject(int command, int
     objactions::Params jump;
     jump.Object(targetId);
     jump.Int(value);
-    Queue(creature, ACTION_JUMP_TO_OBJECT, kNewGroup, jump, command == kCommandJumpToObjectAtFront);
+    Queue(creature, ACTION_JUMP_TO_OBJECT, kMovementNewGroup, jump, command == kCommandJumpToObjectAtFront);
     return 0;
 }
 
@@ -346,7 +347,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetFacing(int command, int) {
         if (!g_pVirtualMachine->StackPopFloat(&angle)) {
             return kPopFailed;
         }
-        const float radians = angle * kDegreesToRadians;
+        const float radians = angle * kMovementDegreesToRadians;
         direction = Vector(std::cos(radians), std::sin(radians), 0.0f);
     }
     CQVSObject* caller = PlacedObject(GetCurrentCaller());
@@ -364,17 +365,17 @@ int CQVVirtualMachineCommands::ExecuteCommandSetFacing(int command, int) {
     if (CQVSCreature* creature = caller->AsQVSCreature()) {
         CQVCCreature* twin = creature->GetClientCreature();
         if (twin != nullptr && g_cQVSClientTwinServices.SetLockOrientationToObject != nullptr) {
-            g_cQVSClientTwinServices.SetLockOrientationToObject(twin, kInvalid, 0);
+            g_cQVSClientTwinServices.SetLockOrientationToObject(twin, kMovementInvalid, 0);
         }
     }
-    caller->SetLockOrientationToObject(kInvalid);
+    caller->SetLockOrientationToObject(kMovementInvalid);
     caller->SetOrientation(direction);
     return 0;
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandFaceObjectAwayFromObject(int, int) {
-    uint32_t turnedId = kInvalid;
-    uint32_t otherId = kInvalid;
+    uint32_t turnedId = kMovementInvalid;
+    uint32_t otherId = kMovementInvalid;
     if (!g_pVirtualMachine->StackPopObject(&turnedId) || !g_pVirtualMachine->StackPopObject(&otherId)) {
         return kPopFailed;
     }

@@ -31,9 +31,9 @@ namespace {
 
 using commandpush::PushInteger;
 
-const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
-const uint16_t kNewGroup = objactions::kNewGroup;
-const uint16_t kCurrentGroup = objactions::kCurrentGroup;
+const uint32_t kObjectActionsInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
+const uint16_t kObjectActionsNewGroup = objactions::kNewGroup;
+const uint16_t kObjectActionsCurrentGroup = objactions::kCurrentGroup;
 const int kCommandPlayAnimationAtFront = 300;
 const int kCommandLockObject = 484;
 const int kCommandDoPlaceableAction = 547;
@@ -42,14 +42,14 @@ const uint8_t kSkillSecurity = 6;
 const uint32_t kPowerUnlock = 93;
 const uint32_t kActionResumeDialog = 32;
 const uint32_t kActionBarkString = 62;
-const int32_t kAnimationNone = 10000;
+const int32_t kObjectActionsAnimationNone = 10000;
 const int32_t kAnimationModelTypeBF = 10070;
 const int32_t kScriptAnimationsBelow = 47;
 const int32_t kOverlayScriptAnimation = 123;
 const uint16_t kOverlayAnimation = 10509;
 const int kActionValueEmptyQueue = 65534;
 const int kActionValueNone = 65535;
-const uint32_t kActivityConversation = 4;
+const uint32_t kObjectActionsActivityConversation = 4;
 const uint8_t kConversationAILevel = 3;
 const uint16_t kEffectResurrection = 4;
 const uint16_t kEffectSubTypeResurrection = 8;
@@ -84,14 +84,15 @@ int32_t ModelTypeAnimation(CQVSCreature* creature) {
     CQelString modelType;
     if (table == nullptr || creature->m_pStats == nullptr ||
         !table->GetCQelStringEntry(creature->m_pStats->m_nAppearanceType, CQelString("MODELTYPE"), &modelType)) {
-        return kAnimationNone;
+        return kObjectActionsAnimationNone;
     }
-    return modelType.CompareNoCase("B") || modelType.CompareNoCase("F") ? kAnimationModelTypeBF : kAnimationNone;
+    return modelType.CompareNoCase("B") || modelType.CompareNoCase("F") ? kAnimationModelTypeBF
+                                                                        : kObjectActionsAnimationNone;
 }
 
 int32_t CreatureAnimation(CQVSCreature* creature, int32_t value) {
-    if (value > kAnimationNone) {
-        return value - kAnimationNone;
+    if (value > kObjectActionsAnimationNone) {
+        return value - kObjectActionsAnimationNone;
     }
     if (value == kModelTypeScriptAnimation) {
         return ModelTypeAnimation(creature);
@@ -101,7 +102,7 @@ int32_t CreatureAnimation(CQVSCreature* creature, int32_t value) {
             return row.id;
         }
     }
-    return kAnimationNone;
+    return kObjectActionsAnimationNone;
 }
 
 int32_t PlaceableAnimation(int32_t value) {
@@ -114,7 +115,7 @@ int32_t PlaceableAnimation(int32_t value) {
     if (value >= 207 && value <= 213) {
         return 10110 + (value - 207);
     }
-    return kAnimationNone;
+    return kObjectActionsAnimationNone;
 }
 
 // The animation id an object plays for a script animation number.
@@ -134,7 +135,8 @@ int DialogActive() {
 }
 
 CQVSObject* ServerObject(CServerQelAppInternal* server, uint64_t id) {
-    CGameObject* object = server != nullptr && id != kInvalid ? server->GetGameObject(id) : nullptr;
+    CGameObject* object =
+        server != nullptr && id != kObjectActionsInvalid ? server->GetGameObject(id) : nullptr;
     return object != nullptr ? object->AsQVSObject() : nullptr;
 }
 
@@ -210,7 +212,7 @@ void PartyMembers(CServerQelAppInternal* server, CQVSObject* members[3]) {
     for (int i = 0; i < 3; ++i) {
         const uint64_t id = g_cQVSDialogServices.GetPartyCharacter != nullptr
                                 ? g_cQVSDialogServices.GetPartyCharacter(i)
-                                : uint64_t(kInvalid);
+                                : uint64_t(kObjectActionsInvalid);
         members[i] = ServerObject(server, id);
     }
 }
@@ -255,11 +257,12 @@ int CQVVirtualMachineCommands::ExecuteCommandPlayAnimation(int command, int) {
     const auto setAnimation = g_cQVSClientTwinServices.SetAnimation;
     if (twin != nullptr && DialogActive() && g_cQVSDialogServices.IsDialogParticipantShown != nullptr &&
         g_cQVSDialogServices.IsDialogParticipantShown(caller->m_idSelf) && setAnimation != nullptr) {
-        setAnimation(twin, static_cast<uint16_t>(kAnimationNone));
+        setAnimation(twin, static_cast<uint16_t>(kObjectActionsAnimationNone));
     }
     const int32_t animation = ObjectAnimation(caller, value);
     if (duration < 0.0f) {
-        if (static_cast<uint32_t>(value) < static_cast<uint32_t>(kScriptAnimationsBelow) || value > kAnimationNone) {
+        if (static_cast<uint32_t>(value) < static_cast<uint32_t>(kScriptAnimationsBelow) ||
+            value > kObjectActionsAnimationNone) {
             caller->SetAnimation(animation);
         }
         return 0;
@@ -274,15 +277,15 @@ int CQVVirtualMachineCommands::ExecuteCommandPlayAnimation(int command, int) {
     p.Int(1);
     if (command == kCommandPlayAnimationAtFront) {
         caller->ClearAllActions(1);
-        objactions::Front(caller, objactions::ACTION_PLAY_ANIMATION, kNewGroup, p);
+        objactions::Front(caller, objactions::ACTION_PLAY_ANIMATION, kObjectActionsNewGroup, p);
     } else {
-        objactions::Back(caller, objactions::ACTION_PLAY_ANIMATION, kNewGroup, p);
+        objactions::Back(caller, objactions::ACTION_PLAY_ANIMATION, kObjectActionsNewGroup, p);
     }
     return 0;
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandOpenDoor(int, int) {
-    uint32_t door = kInvalid;
+    uint32_t door = kObjectActionsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&door)) {
         return kPopFailed;
     }
@@ -295,7 +298,7 @@ int CQVVirtualMachineCommands::ExecuteCommandOpenDoor(int, int) {
 
 // The builder queues the close only for a commandable caller.
 int CQVVirtualMachineCommands::ExecuteCommandCloseDoor(int, int) {
-    uint32_t door = kInvalid;
+    uint32_t door = kObjectActionsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&door)) {
         return kPopFailed;
     }
@@ -338,7 +341,7 @@ int CQVVirtualMachineCommands::ExecuteCommandWait(int, int) {
     if (caller != nullptr && caller->m_bCommandable) {
         objactions::Params p;
         p.Float(seconds);
-        objactions::Back(caller, objactions::ACTION_WAIT, kNewGroup, p);
+        objactions::Back(caller, objactions::ACTION_WAIT, kObjectActionsNewGroup, p);
     }
     return 0;
 }
@@ -346,7 +349,7 @@ int CQVVirtualMachineCommands::ExecuteCommandWait(int, int) {
 // Arguments past the partner are read only when the call passes them; the
 // leader's queues are cleared whether or not the conversation starts.
 int CQVVirtualMachineCommands::ExecuteCommandActionStartConversation(int, int argumentCount) {
-    uint32_t partner = kInvalid;
+    uint32_t partner = kObjectActionsInvalid;
     CQelString resource("");
     int32_t handed = 0;
     int32_t unused = 1;
@@ -385,8 +388,9 @@ int CQVVirtualMachineCommands::ExecuteCommandActionStartConversation(int, int ar
     if (gui.SetReplySpeaker != nullptr) {
         gui.SetReplySpeaker(replySpeaker != 0 ? 1 : 0);
     }
-    const uint64_t leaderId = gui.GetPartyCharacter != nullptr ? gui.GetPartyCharacter(0) : uint64_t(kInvalid);
-    if (leaderId != kInvalid && gui.ClearClientActions != nullptr) {
+    const uint64_t leaderId =
+        gui.GetPartyCharacter != nullptr ? gui.GetPartyCharacter(0) : uint64_t(kObjectActionsInvalid);
+    if (leaderId != kObjectActionsInvalid && gui.ClearClientActions != nullptr) {
         gui.ClearClientActions(leaderId);
     }
     CQVSObject* members[3];
@@ -398,7 +402,7 @@ int CQVVirtualMachineCommands::ExecuteCommandActionStartConversation(int, int ar
     for (CQVSObject* member : members) {
         anyoneStanding |= member != nullptr && member->GetCurrentHitPoints(0) > 0;
     }
-    if ((leaderId != kInvalid && !anyoneStanding) || DialogActive()) {
+    if ((leaderId != kObjectActionsInvalid && !anyoneStanding) || DialogActive()) {
         return 0;
     }
     CQVSObject* caller = CallerObject();
@@ -423,12 +427,12 @@ int CQVVirtualMachineCommands::ExecuteCommandActionStartConversation(int, int ar
     int32_t walk = 1;
     int32_t noWalk = 1;
     uint32_t partnerId = partner;
-    uint32_t handedFrom = kInvalid;
+    uint32_t handedFrom = kObjectActionsInvalid;
     const uint32_t types[6] = {CQVSObjectActionNode::PARAMETER_OBJECT,  CQVSObjectActionNode::PARAMETER_STRING,
                                CQVSObjectActionNode::PARAMETER_INTEGER, CQVSObjectActionNode::PARAMETER_INTEGER,
                                CQVSObjectActionNode::PARAMETER_INTEGER, CQVSObjectActionNode::PARAMETER_OBJECT};
     void* const values[6] = {&partnerId, &resource, &handed, &walk, &noWalk, &handedFrom};
-    caller->AddAction(objactions::ACTION_DIALOG_OBJECT, kNewGroup, types, values, 6);
+    caller->AddAction(objactions::ACTION_DIALOG_OBJECT, kObjectActionsNewGroup, types, values, 6);
     return 0;
 }
 
@@ -440,12 +444,12 @@ int CQVVirtualMachineCommands::ExecuteCommandActionPauseConversation(int, int) {
         return 0;
     }
     if (!CQVSObjectActionHandlers::LivingActor(caller)) {
-        caller->SetLockOrientationToObject(kInvalid);
+        caller->SetLockOrientationToObject(kObjectActionsInvalid);
         return 0;
     }
     caller->m_bDialogPaused = 1;
     if (CQVSCreature* creature = caller->AsQVSCreature()) {
-        creature->m_nLockedActivityFlags |= kActivityConversation;
+        creature->m_nLockedActivityFlags |= kObjectActionsActivityConversation;
     }
     return 0;
 }
@@ -454,13 +458,13 @@ int CQVVirtualMachineCommands::ExecuteCommandActionResumeConversation(int, int) 
     CQVSObject* caller = CallerObject();
     if (caller != nullptr && caller->m_bCommandable) {
         objactions::Params none;
-        objactions::Back(caller, kActionResumeDialog, kNewGroup, none);
+        objactions::Back(caller, kActionResumeDialog, kObjectActionsNewGroup, none);
     }
     return 0;
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandActionInteractObject(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kObjectActionsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -475,7 +479,7 @@ int CQVVirtualMachineCommands::ExecuteCommandActionInteractObject(int, int) {
 
 // 337 asks about a door, 546 about a placeable; a static one allows nothing.
 int CQVVirtualMachineCommands::ExecuteCommandGetIsDoorActionPossible(int command, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kObjectActionsInvalid;
     int32_t code = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&code)) {
         return kPopFailed;
@@ -494,7 +498,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetIsDoorActionPossible(int command
 // 338 acts on a door (opening it), 547 on a placeable (using it); both go
 // first in the caller's queue.
 int CQVVirtualMachineCommands::ExecuteCommandDoDoorAction(int command, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kObjectActionsInvalid;
     int32_t code = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&code)) {
         return kPopFailed;
@@ -511,11 +515,11 @@ int CQVVirtualMachineCommands::ExecuteCommandDoDoorAction(int command, int) {
     p.Object(id);
     switch (code) {
         case DOOR_OPEN:
-            objactions::Front(creature, action, kNewGroup, p);
+            objactions::Front(creature, action, kObjectActionsNewGroup, p);
             break;
         case DOOR_UNLOCK:
-            objactions::Front(creature, action, kNewGroup, p);
-            objactions::Front(creature, objactions::ACTION_UNLOCK_OBJECT, kCurrentGroup, p);
+            objactions::Front(creature, action, kObjectActionsNewGroup, p);
+            objactions::Front(creature, objactions::ACTION_UNLOCK_OBJECT, kObjectActionsCurrentGroup, p);
             break;
         case DOOR_BASH:
             creature->AddAttackActions(id, 0, 0, 0, 0, 1, 0, 1, 10009, 1500, 1, 0, 0, 4, 0);
@@ -541,7 +545,7 @@ int CQVVirtualMachineCommands::ExecuteCommandDoDoorAction(int command, int) {
 
 // 483 unlocks, 484 locks, with the lock skill.
 int CQVVirtualMachineCommands::ExecuteCommandActionLockActions(int command, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kObjectActionsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -552,7 +556,7 @@ int CQVVirtualMachineCommands::ExecuteCommandActionLockActions(int command, int)
     if (command == kCommandLockObject) {
         CQVSObjectActionHandlers::AddLockObjectAction(caller, id);
     } else {
-        CQVSObjectActionHandlers::AddUnlockObjectAction(caller, id, kInvalid, 0);
+        CQVSObjectActionHandlers::AddUnlockObjectAction(caller, id, kObjectActionsInvalid, 0);
     }
     return 0;
 }
@@ -560,7 +564,7 @@ int CQVVirtualMachineCommands::ExecuteCommandActionLockActions(int command, int)
 // The value of the last reported action of the head group; scripts see
 // 65534 for an empty queue and 65535 for nothing to report or no object.
 int CQVVirtualMachineCommands::ExecuteCommandGetCurrentAction(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kObjectActionsInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -595,7 +599,7 @@ int CQVVirtualMachineCommands::ExecuteCommandActionBarkString(int, int) {
     if (!DialogActive() && caller != nullptr && caller->AsQVSCreature() != nullptr) {
         objactions::Params p;
         p.Int(stringRef);
-        objactions::Back(caller, kActionBarkString, kNewGroup, p);
+        objactions::Back(caller, kActionBarkString, kObjectActionsNewGroup, p);
     }
     return 0;
 }
@@ -616,13 +620,13 @@ int CQVVirtualMachineCommands::ExecuteCommandNoClicksFor(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandPlayOverlayAnimation(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kObjectActionsInvalid;
     int32_t animation = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&animation)) {
         return kPopFailed;
     }
     CQVSCreature* creature =
-        animation == kOverlayScriptAnimation && m_pServerApp != nullptr && id != kInvalid
+        animation == kOverlayScriptAnimation && m_pServerApp != nullptr && id != kObjectActionsInvalid
             ? m_pServerApp->GetCreatureByGameObjectID(id)
             : nullptr;
     CQVCCreature* twin = creature != nullptr ? creature->GetClientCreature() : nullptr;

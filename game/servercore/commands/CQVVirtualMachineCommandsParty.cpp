@@ -24,7 +24,7 @@ using commandpush::PushObject;
 
 namespace {
 
-const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
+const uint32_t kPartyInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
 const int kCommandIsNPCPartyMember = 699;
 const int kCommandGetInfluence = 795;
 const int kCommandSetInfluence = 796;
@@ -36,16 +36,17 @@ const int kInfluenceStart = 50;
 const int kInputClasses = 6;
 
 // Companion tags by slot, and the tag of puppet slot 0.
-const char* const kCompanionTags[CQVPartyTable::kNumNPCSlots] = {
-    "brask", "tavik", "ruhl", "k4r4", "sentrine", "zr52", "sorell", "lessa", "q5r2", "ondrevel", "grumbor", "novitar"};
+const char* const kPartyCompanionTags[CQVPartyTable::kNumNPCSlots] = {
+    "brask",  "tavik", "ruhl", "k4r4",     "sentrine", "zr52",
+    "sorell", "lessa", "q5r2", "ondrevel", "grumbor",  "novitar"};
 const char kPuppetTag[] = "remote";
 
 CQVSCreature* Creature(CServerQelAppInternal* server, uint64_t id) {
-    return server != nullptr && id != kInvalid ? server->GetCreatureByGameObjectID(id) : nullptr;
+    return server != nullptr && id != kPartyInvalid ? server->GetCreatureByGameObjectID(id) : nullptr;
 }
 
 uint64_t ServerToClientId(uint64_t id) {
-    return id == kInvalid ? id : (id | 0x80000000ULL);
+    return id == kPartyInvalid ? id : (id | 0x80000000ULL);
 }
 
 int ClampInfluence(int64_t value) {
@@ -84,7 +85,7 @@ void RecordInfluenceChange(CServerQelAppInternal* server, int slot, bool gained)
 
 int CQVVirtualMachineCommands::ExecuteCommandAddAvailableNPCByObject(int, int) {
     int slot = 0;
-    uint32_t id = kInvalid;
+    uint32_t id = kPartyInvalid;
     if (!g_pVirtualMachine->StackPopInteger(&slot) || !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -103,7 +104,7 @@ int CQVVirtualMachineCommands::ExecuteCommandAddAvailableNPCByTemplate(int, int)
 
 int CQVVirtualMachineCommands::ExecuteCommandAddAvailablePUPByObject(int, int) {
     int slot = 0;
-    uint32_t id = kInvalid;
+    uint32_t id = kPartyInvalid;
     if (!g_pVirtualMachine->StackPopInteger(&slot) || !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -170,7 +171,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetNPCSelectability(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandSetAvailableNPCID(int, int) {
     int slot = 0;
-    uint32_t id = kInvalid;
+    uint32_t id = kPartyInvalid;
     if (!g_pVirtualMachine->StackPopInteger(&slot) || !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -191,7 +192,7 @@ int CQVVirtualMachineCommands::ExecuteCommandAssignPUP(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandAddPartyMember(int, int) {
     int slot = 0;
-    uint32_t id = kInvalid;
+    uint32_t id = kPartyInvalid;
     if (!g_pVirtualMachine->StackPopInteger(&slot) || !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -206,7 +207,7 @@ int CQVVirtualMachineCommands::ExecuteCommandAddPartyMember(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandAddPartyPuppet(int, int) {
     int slot = 0;
-    uint32_t id = kInvalid;
+    uint32_t id = kPartyInvalid;
     if (!g_pVirtualMachine->StackPopInteger(&slot) || !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -253,8 +254,8 @@ int CQVVirtualMachineCommands::ExecuteCommandRemoveNPCFromPartyToBase(int, int) 
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandAddToParty(int, int) {
-    uint32_t memberId = kInvalid;
-    uint32_t leaderId = kInvalid;
+    uint32_t memberId = kPartyInvalid;
+    uint32_t leaderId = kPartyInvalid;
     if (!g_pVirtualMachine->StackPopObject(&memberId) || !g_pVirtualMachine->StackPopObject(&leaderId)) {
         return kPopFailed;
     }
@@ -270,7 +271,7 @@ int CQVVirtualMachineCommands::ExecuteCommandAddToParty(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandRemoveFromParty(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kPartyInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -283,7 +284,7 @@ int CQVVirtualMachineCommands::ExecuteCommandRemoveFromParty(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandIsObjectPartyMember(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kPartyInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -302,21 +303,21 @@ int CQVVirtualMachineCommands::ExecuteCommandGetPartyMemberByIndex(int, int) {
         return kPopFailed;
     }
     CQVSCreature* member = ClientPartyMember(index);
-    return PushObject(member != nullptr ? member->m_idSelf : kInvalid);
+    return PushObject(member != nullptr ? member->m_idSelf : kPartyInvalid);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetPartyLeader(int, int) {
     CQVSCreature* leader = ClientPartyMember(0);
-    return PushObject(leader != nullptr ? leader->m_idSelf : kInvalid);
+    return PushObject(leader != nullptr ? leader->m_idSelf : kPartyInvalid);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetIsPartyLeader(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kPartyInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
     CQVSCreature* leader = ClientPartyMember(0);
-    return PushInteger(id != kInvalid && leader != nullptr && leader->m_idSelf == id ? 1 : 0);
+    return PushInteger(id != kPartyInvalid && leader != nullptr && leader->m_idSelf == id ? 1 : 0);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetPartyLeader(int, int) {
@@ -346,7 +347,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetPartyLeader(int, int) {
         return PushInteger(0);
     }
     const uint64_t id = m_pServerApp->m_cPartyTable.GetNPCObject(slot, 0, 1);
-    const int index = id != kInvalid ? client.GetClientPartyIndex(ServerToClientId(id)) : -1;
+    const int index = id != kPartyInvalid ? client.GetClientPartyIndex(ServerToClientId(id)) : -1;
     if (index < 0) {
         return PushInteger(0);
     }
@@ -357,7 +358,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetPartyLeader(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetIsPuppet(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kPartyInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -366,16 +367,16 @@ int CQVVirtualMachineCommands::ExecuteCommandGetIsPuppet(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetPUPOwner(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kPartyInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
     CQVSCreature* owner = nullptr;
-    if (m_pServerApp != nullptr && id != kInvalid) {
+    if (m_pServerApp != nullptr && id != kPartyInvalid) {
         CQVPartyTable& party = m_pServerApp->m_cPartyTable;
         owner = party.GetPUPOwner(party.GetPUPID(id));
     }
-    return PushObject(owner != nullptr ? owner->m_idSelf : kInvalid);
+    return PushObject(owner != nullptr ? owner->m_idSelf : kPartyInvalid);
 }
 
 // SpawnAvailableNPC and SpawnAvailablePUP: the slot's creature at the location.
@@ -389,7 +390,7 @@ int CQVVirtualMachineCommands::SpawnAtLocation(bool puppet) {
     CScriptLocation* location = static_cast<CScriptLocation*>(structure);
     const Vector position = location != nullptr ? location->m_vPosition : Vector(0.0f, 0.0f, 0.0f);
     const Vector orientation = location != nullptr ? location->m_vOrientation : Vector(0.0f, 0.0f, 0.0f);
-    uint64_t id = kInvalid;
+    uint64_t id = kPartyInvalid;
     if (m_pServerApp != nullptr) {
         CQVPartyTable& party = m_pServerApp->m_cPartyTable;
         id = puppet ? party.SpawnPUP(slot, 1, position, orientation, 1)
@@ -421,7 +422,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSaveNPCState(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandSaveNPCByObject(int, int) {
     int slot = 0;
-    uint32_t id = kInvalid;
+    uint32_t id = kPartyInvalid;
     if (!g_pVirtualMachine->StackPopInteger(&slot) || !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -433,7 +434,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSaveNPCByObject(int, int) {
 
 int CQVVirtualMachineCommands::ExecuteCommandSavePUPByObject(int, int) {
     int slot = 0;
-    uint32_t id = kInvalid;
+    uint32_t id = kPartyInvalid;
     if (!g_pVirtualMachine->StackPopInteger(&slot) || !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -450,13 +451,13 @@ int CQVVirtualMachineCommands::ExecuteCommandRebuildPartyTable(int, int) {
     }
     CQVPartyTable& party = m_pServerApp->m_cPartyTable;
     for (int slot = 0; slot < CQVPartyTable::kNumNPCSlots; ++slot) {
-        const uint64_t id = module->FindObjectByTagOrdinal(CQelString(kCompanionTags[slot]), 0);
-        if (id != kInvalid) {
+        const uint64_t id = module->FindObjectByTagOrdinal(CQelString(kPartyCompanionTags[slot]), 0);
+        if (id != kPartyInvalid) {
             party.SetNPCObject(slot, id);
         }
     }
     const uint64_t puppet = module->FindObjectByTagOrdinal(CQelString(kPuppetTag), 0);
-    if (puppet != kInvalid) {
+    if (puppet != kPartyInvalid) {
         party.SetPUPObject(0, puppet);
     }
     return 0;
@@ -471,7 +472,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSwitchPlayerCreature(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetIsPlayerMadeCharacter(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kPartyInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -495,7 +496,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetPartyAIStyle(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetNPCAIStyle(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kPartyInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
@@ -504,7 +505,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetNPCAIStyle(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetNPCAIStyle(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kPartyInvalid;
     int style = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&style)) {
         return kPopFailed;
@@ -517,8 +518,8 @@ int CQVVirtualMachineCommands::ExecuteCommandSetNPCAIStyle(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetFormation(int, int) {
-    uint32_t anchor = kInvalid;
-    uint32_t id = kInvalid;
+    uint32_t anchor = kPartyInvalid;
+    uint32_t id = kPartyInvalid;
     int formation = 0;
     int position = 0;
     if (!g_pVirtualMachine->StackPopObject(&anchor) || !g_pVirtualMachine->StackPopObject(&id) ||
@@ -672,7 +673,7 @@ int CQVVirtualMachineCommands::ExecuteCommandShowPartySelection(int, int argumen
 
 int CQVVirtualMachineCommands::ExecuteCommandGetPCLevellingUp(int, int) {
     CQVSModule* module = m_pServerApp != nullptr ? m_pServerApp->GetModule() : nullptr;
-    return PushObject(module != nullptr ? module->m_oidLastLevelledUp : kInvalid);
+    return PushObject(module != nullptr ? module->m_oidLastLevelledUp : kPartyInvalid);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandExportAllCharacters(int, int) {

@@ -29,7 +29,7 @@ using commandpush::PushResult;
 using commandpush::PushInteger;
 using commandpush::PushObject;
 
-const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
+const uint32_t kPowersInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
 const uint16_t kEventSpellCastAt = 2;
 const int kCommandGetSpellCastCaster = 245;
 const int kCommandGetSpellCastSpellId = 246;
@@ -47,8 +47,8 @@ const uint8_t kUserTypeNeverResisted = 2;
 const uint8_t kFeedbackPowerResisted = 10;
 const uint8_t kFeedbackResistRoll = 17;
 
-CQVSCreature* Creature(CServerQelAppInternal* server, uint32_t id) {
-    return server != nullptr && id != kInvalid ? server->GetCreatureByGameObjectID(id) : nullptr;
+CQVSCreature* PowersCreature(CServerQelAppInternal* server, uint32_t id) {
+    return server != nullptr && id != kPowersInvalid ? server->GetCreatureByGameObjectID(id) : nullptr;
 }
 
 // The power table's record; null for an unknown power.
@@ -95,8 +95,8 @@ int CreatureCasterLevel(CQVSCreature* creature, int32_t specialPower) {
     return creature->m_pStats->GetClassLevel(casterClass, 1);
 }
 
-CQVSObject* WorldObject(CServerQelAppInternal* server, uint32_t id) {
-    CGameObject* object = server != nullptr && id != kInvalid ? server->GetGameObject(id) : nullptr;
+CQVSObject* PowersWorldObject(CServerQelAppInternal* server, uint32_t id) {
+    CGameObject* object = server != nullptr && id != kPowersInvalid ? server->GetGameObject(id) : nullptr;
     return object != nullptr ? object->AsQVSObject() : nullptr;
 }
 
@@ -157,11 +157,11 @@ void SendResisted(CServerQelAppInternal* server, CQVSObject* caster, CQVSCreatur
 // fallback for anything else.
 template <typename Reader>
 int CreatureValueCommand(CServerQelAppInternal* server, int fallback, Reader read) {
-    uint32_t id = kInvalid;
+    uint32_t id = kPowersInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return CQVVirtualMachineCommands::kPopFailed;
     }
-    CQVSCreature* creature = Creature(server, id);
+    CQVSCreature* creature = PowersCreature(server, id);
     return PushInteger(creature != nullptr ? read(creature) : fallback);
 }
 
@@ -173,7 +173,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetMetaMagicFeat(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandEventSpellCastAt(int, int argumentCount) {
-    uint32_t caster = kInvalid;
+    uint32_t caster = kPowersInvalid;
     int32_t power = 0;
     int32_t harmful = 1;
     if (!g_pVirtualMachine->StackPopObject(&caster) || !g_pVirtualMachine->StackPopInteger(&power) ||
@@ -197,7 +197,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetSpellCast(int command, int) {
     if (command == kCommandGetSpellCastCaster) {
         return PushObject(creature != nullptr ? creature->m_oidLastSpellCaster
                           : door != nullptr   ? door->m_oidLastSpellCaster
-                                              : kInvalid);
+                                              : kPowersInvalid);
     }
     if (command == kCommandGetSpellCastSpellId) {
         return PushInteger(creature != nullptr ? creature->m_nLastSpellCastAtId : -1);
@@ -214,17 +214,17 @@ int CQVVirtualMachineCommands::ExecuteCommandGetSpellId(int, int) {
 int CQVVirtualMachineCommands::ExecuteCommandGetAttemptedSpellTarget(int, int) {
     CQVSObject* caller = CallerObject();
     CQVSCreature* creature = caller != nullptr ? caller->AsQVSCreature() : nullptr;
-    return PushObject(creature != nullptr ? creature->m_oidAttemptedSpellTarget : kInvalid);
+    return PushObject(creature != nullptr ? creature->m_oidAttemptedSpellTarget : kPowersInvalid);
 }
 
 // 377 known and castable now; 784 known.
 int CQVVirtualMachineCommands::ExecuteCommandGetHasSpell(int command, int) {
     int32_t power = 0;
-    uint32_t id = kInvalid;
+    uint32_t id = kPowersInvalid;
     if (!g_pVirtualMachine->StackPopInteger(&power) || !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = PowersCreature(m_pServerApp, id);
     const int castable = command == kCommandGetHasSpellUsable ? 1 : 0;
     return PushInteger(creature != nullptr && creature->m_pStats != nullptr
                            ? creature->m_pStats->HasSpell(0, power, castable)
@@ -240,34 +240,34 @@ int CQVVirtualMachineCommands::ExecuteCommandGetWasPsiPowerSuccessful(int, int) 
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetPsiPowerUnsuccessful(int, int) {
-    uint32_t value = kInvalid;
-    uint32_t id = kInvalid;
+    uint32_t value = kPowersInvalid;
+    uint32_t id = kPowersInvalid;
     if (!g_pVirtualMachine->StackPopObject(&value) || !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    if (CQVSCreature* creature = Creature(m_pServerApp, id)) {
+    if (CQVSCreature* creature = PowersCreature(m_pServerApp, id)) {
         creature->m_nPsiPowerSuccessful = static_cast<int32_t>(value);
     }
     return 0;
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetSpellTarget(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kPowersInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
-    return PushObject(creature != nullptr ? creature->m_oidSpellTarget : kInvalid);
+    CQVSCreature* creature = PowersCreature(m_pServerApp, id);
+    return PushObject(creature != nullptr ? creature->m_oidSpellTarget : kPowersInvalid);
 }
 
 // 786 grants a feat, 787 a power known by the creature's last class slot.
 int CQVVirtualMachineCommands::ExecuteCommandGrantAbility(int command, int) {
     int32_t which = 0;
-    uint32_t id = kInvalid;
+    uint32_t id = kPowersInvalid;
     if (!g_pVirtualMachine->StackPopInteger(&which) || !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = PowersCreature(m_pServerApp, id);
     CQVSCreatureStats* stats = creature != nullptr ? creature->m_pStats : nullptr;
     if (stats == nullptr) {
         return 0;
@@ -281,12 +281,12 @@ int CQVVirtualMachineCommands::ExecuteCommandGrantAbility(int command, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandIsFormActive(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kPowersInvalid;
     int32_t form = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&form)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = PowersCreature(m_pServerApp, id);
     const bool blade = form >= kFirstBladeForm && form <= kLastBladeForm;
     const bool active = creature != nullptr && creature->m_nCurrentForm == form &&
                         (!blade || creature->IsWieldingGlowblade());
@@ -312,12 +312,12 @@ int CQVVirtualMachineCommands::ExecuteCommandGetSpellBasePsiPointCost(int, int) 
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetCurrentForm(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kPowersInvalid;
     int32_t form = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&form)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = PowersCreature(m_pServerApp, id);
     if (creature != nullptr && creature->m_pStats != nullptr && creature->m_pStats->HasSpell(0, form, 0)) {
         creature->m_nCurrentForm = form;
     }
@@ -327,7 +327,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetCurrentForm(int, int) {
 int CQVVirtualMachineCommands::ExecuteCommandGetSpellTargetObject(int, int) {
     CQVSObject* caller = CallerObject();
     const bool caster = caller != nullptr && (caller->AsQVSCreature() != nullptr || caller->AsQVSPlaceable() != nullptr);
-    return PushObject(caster ? caller->m_oidLastSpellTarget : kInvalid);
+    return PushObject(caster ? caller->m_oidLastSpellTarget : kPowersInvalid);
 }
 
 // A placeable pays no Psi points for its powers.
@@ -363,7 +363,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetSpellSaveDC(int, int) {
     } else if (CQVSCreature* creature = caller->AsQVSCreature()) {
         dc = creature->CalculateSpellSaveDC(creature->m_nCurrentPowerId);
     } else if (CQVSAreaOfEffectObject* zone = caller->AsQVSAreaOfEffectObject()) {
-        CQVSObject* creator = WorldObject(m_pServerApp, static_cast<uint32_t>(zone->m_oidCreator));
+        CQVSObject* creator = PowersWorldObject(m_pServerApp, static_cast<uint32_t>(zone->m_oidCreator));
         CQVSCreature* creatorCreature = creator != nullptr ? creator->AsQVSCreature() : nullptr;
         dc = creatorCreature != nullptr
                  ? creatorCreature->CalculateSpellSaveDC(static_cast<int32_t>(zone->GetEffectSpellId()))
@@ -373,11 +373,11 @@ int CQVVirtualMachineCommands::ExecuteCommandGetSpellSaveDC(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetCasterLevel(int, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kPowersInvalid;
     if (!g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSObject* object = WorldObject(m_pServerApp, id);
+    CQVSObject* object = PowersWorldObject(m_pServerApp, id);
     int level = 0;
     if (object == nullptr) {
         level = 0;
@@ -386,7 +386,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetCasterLevel(int, int) {
     } else if (object->AsQVSPlaceable() != nullptr) {
         level = CasterLevelOfPower(object->m_nLastSpellId);
     } else if (CQVSAreaOfEffectObject* zone = object->AsQVSAreaOfEffectObject()) {
-        CQVSObject* creator = WorldObject(m_pServerApp, static_cast<uint32_t>(zone->m_oidCreator));
+        CQVSObject* creator = PowersWorldObject(m_pServerApp, static_cast<uint32_t>(zone->m_oidCreator));
         if (creator != nullptr && creator->AsQVSCreature() != nullptr) {
             level = CreatureCasterLevel(creator->AsQVSCreature(), static_cast<int32_t>(zone->GetEffectSpellId()));
         } else if (creator != nullptr && creator->AsQVSPlaceable() != nullptr) {
@@ -399,13 +399,13 @@ int CQVVirtualMachineCommands::ExecuteCommandGetCasterLevel(int, int) {
 // 0 the power goes through, 1 resisted, 2 the target is immune, -1 the
 // power is of a kind that is not resisted by rolling.
 int CQVVirtualMachineCommands::ExecuteCommandResistSpell(int, int) {
-    uint32_t casterId = kInvalid;
-    uint32_t targetId = kInvalid;
+    uint32_t casterId = kPowersInvalid;
+    uint32_t targetId = kPowersInvalid;
     if (!g_pVirtualMachine->StackPopObject(&casterId) || !g_pVirtualMachine->StackPopObject(&targetId)) {
         return kPopFailed;
     }
-    CQVSObject* caster = WorldObject(m_pServerApp, casterId);
-    CQVSObject* target = WorldObject(m_pServerApp, targetId);
+    CQVSObject* caster = PowersWorldObject(m_pServerApp, casterId);
+    CQVSObject* target = PowersWorldObject(m_pServerApp, targetId);
     CQVSpell* power = caster != nullptr ? Power(CurrentPower(caster)) : nullptr;
     if (target == nullptr || power == nullptr) {
         return PushInteger(0);
@@ -455,11 +455,11 @@ int CQVVirtualMachineCommands::ExecuteCommandGetCreatureHasTalent(int, int argum
         talent.CopyScriptTalent(static_cast<CScriptTalent*>(structure));
     }
     DestroyGameDefinedStructure(STRUCTURE_TALENT, structure);
-    uint32_t id = kInvalid;
+    uint32_t id = kPowersInvalid;
     if (argumentCount > 1 && !g_pVirtualMachine->StackPopObject(&id)) {
         return kPopFailed;
     }
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = PowersCreature(m_pServerApp, id);
     return PushInteger(creature != nullptr && creature->m_pStats != nullptr
                            ? creature->m_pStats->GetCreatureHasTalent(talent.m_nType, talent.m_nId)
                            : 0);
@@ -472,7 +472,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetCreatureTalent(int command, int 
     const bool rated = command == kCommandGetCreatureTalentByRating;
     int32_t category = 0;
     int32_t best = -1;
-    uint32_t id = kInvalid;
+    uint32_t id = kPowersInvalid;
     int32_t extras[3] = {0, -1, -1};
     if (!g_pVirtualMachine->StackPopInteger(&category) || (rated && !g_pVirtualMachine->StackPopInteger(&best))) {
         return kPopFailed;
@@ -488,7 +488,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetCreatureTalent(int command, int 
         }
     }
     CScriptTalent talent;
-    CQVSCreature* creature = Creature(m_pServerApp, id);
+    CQVSCreature* creature = PowersCreature(m_pServerApp, id);
     if (creature != nullptr && creature->m_pStats != nullptr) {
         int type = -1;
         int talentId = -1;

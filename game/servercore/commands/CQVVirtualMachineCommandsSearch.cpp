@@ -194,7 +194,7 @@ int AcceptNearest(CQVSObject* candidate, void* context) {
 }
 
 // A shape of the shape search with its window along x.
-struct Shape {
+struct SearchShape {
     int m_nKind = 4;
     float m_fSize = 0.0f;
     Vector m_vOrigin;
@@ -203,7 +203,7 @@ struct Shape {
     float m_fHighX = 0.0f;
 };
 
-void PlaceShape(Shape& s) {
+void PlaceShape(SearchShape& s) {
     if (s.m_nKind == 0) {
         Vector d = UnitOrZero(s.m_vTarget - s.m_vOrigin);
         if (Squared(d) <= 0.0001f) {
@@ -223,7 +223,7 @@ void PlaceShape(Shape& s) {
     }
 }
 
-int InShape(const Shape& s, const Vector& p) {
+int InShape(const SearchShape& s, const Vector& p) {
     const Vector axis = s.m_vTarget - s.m_vOrigin;
     const Vector toPoint = p - s.m_vOrigin;
     const float along = dot(UnitOrZero(axis), UnitOrZero(toPoint));
@@ -400,7 +400,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetNearestObject(int command, int a
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetObjectInShape(int command, int) {
-    Shape shape;
+    SearchShape shape;
     void* popped = nullptr;
     int32_t unused = 0;
     int32_t mask = 0;

@@ -13,7 +13,7 @@ namespace {
 const int kCommandSpeakStringImmediate = 221;
 const uint32_t kActionSpeak = 14;
 const uint32_t kActionSpeakStrRef = 33;
-const uint16_t kNewGroup = 0xFFFF;
+const uint16_t kSpeechNewGroup = 0xFFFF;
 const uint32_t kNoTarget = 0xFFFFFFFFu;
 
 }  // namespace
@@ -46,7 +46,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSpeakString(int command, int) {
     if (caller->m_bCommandable) {
         const uint32_t types[2] = {CQVSObjectActionNode::PARAMETER_STRING, CQVSObjectActionNode::PARAMETER_INTEGER};
         void* const values[2] = {&text, &type};
-        caller->AddAction(kActionSpeak, kNewGroup, types, values, 2);
+        caller->AddAction(kActionSpeak, kSpeechNewGroup, types, values, 2);
     }
     return 0;
 }
@@ -64,7 +64,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSpeakStrRef(int, int) {
     int32_t type = CQVSMessage::StrRefChatTypeOfVolume(volume);
     const uint32_t types[2] = {CQVSObjectActionNode::PARAMETER_INTEGER, CQVSObjectActionNode::PARAMETER_INTEGER};
     void* const values[2] = {&stringRef, &type};
-    caller->AddAction(kActionSpeakStrRef, kNewGroup, types, values, 2);
+    caller->AddAction(kActionSpeakStrRef, kSpeechNewGroup, types, values, 2);
     return 0;
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-const uint32_t kInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
+const uint32_t kVariablesInvalid = CVirtualMachineCmdImplementer::kInvalidObjectId;
 const int kCommandGetGlobalBoolean = 578;
 const int kCommandSetGlobalBoolean = 579;
 const int kCommandIncrementGlobalNumber = 799;
@@ -28,7 +28,7 @@ const int kCommandSetLocalBoolean = 680;
 const uint8_t kStatusPlotExperience = 2;
 const char kPicturePrefix[] = "VQ_JOURNAL_PICTURE";
 
-int PushResult(int pushed) {
+int VariablesPushResult(int pushed) {
     return pushed ? 0 : CQVVirtualMachineCommands::kPushFailed;
 }
 
@@ -139,7 +139,8 @@ int CQVVirtualMachineCommands::ExecuteCommandGetJournalEntry(int, int) {
     }
     const std::vector<CQVSCreature*> creatures = PlayerCreatures(m_pServerApp);
     CQVSJournal* journal = creatures.empty() ? nullptr : creatures.front()->GetJournal();
-    return PushResult(g_pVirtualMachine->StackPushInteger(journal != nullptr ? journal->GetState(tag) : 0));
+    return VariablesPushResult(
+        g_pVirtualMachine->StackPushInteger(journal != nullptr ? journal->GetState(tag) : 0));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetJournalQuestExperience(int, int) {
@@ -147,12 +148,13 @@ int CQVVirtualMachineCommands::ExecuteCommandGetJournalQuestExperience(int, int)
     if (!g_pVirtualMachine->StackPopString(&tag)) {
         return kPopFailed;
     }
-    return PushResult(g_pVirtualMachine->StackPushInteger(CQVSJournal::GetDefinitionExperience(tag)));
+    return VariablesPushResult(
+        g_pVirtualMachine->StackPushInteger(CQVSJournal::GetDefinitionExperience(tag)));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetJournalQuestEntryPicture(int, int) {
     CQelString tag;
-    uint32_t creatureId = kInvalid;
+    uint32_t creatureId = kVariablesInvalid;
     int32_t picture = 0;
     int32_t allPartyMembers = 0;
     int32_t allPlayers = 0;
@@ -265,7 +267,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetGlobalNumber(int command, int) {
         globals->GetValueNumber(name, value);
         result = static_cast<signed char>(value);
     }
-    return PushResult(g_pVirtualMachine->StackPushInteger(result));
+    return VariablesPushResult(g_pVirtualMachine->StackPushInteger(result));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetGlobalNumber(int command, int) {
@@ -325,7 +327,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetGlobalLocation(int, int) {
             location = found;
         }
     }
-    return PushResult(g_pVirtualMachine->StackPushEngineStructure(STRUCTURE_LOCATION, &location));
+    return VariablesPushResult(g_pVirtualMachine->StackPushEngineStructure(STRUCTURE_LOCATION, &location));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetGlobalLocation(int, int) {
@@ -354,7 +356,7 @@ int CQVVirtualMachineCommands::ExecuteCommandGetGlobalString(int, int) {
     if (CQVGlobalVariableTable* globals = Globals(m_pServerApp)) {
         globals->GetValueString(name, value);
     }
-    return PushResult(g_pVirtualMachine->StackPushString(value));
+    return VariablesPushResult(g_pVirtualMachine->StackPushString(value));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetGlobalString(int, int) {
@@ -370,7 +372,7 @@ int CQVVirtualMachineCommands::ExecuteCommandSetGlobalString(int, int) {
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetLocalValue(int command, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kVariablesInvalid;
     int32_t index = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&index)) {
         return kPopFailed;
@@ -379,11 +381,11 @@ int CQVVirtualMachineCommands::ExecuteCommandGetLocalValue(int command, int) {
     if (CQVVarTable* values = LocalValues(m_pServerApp, id)) {
         result = command == kCommandGetLocalBoolean ? values->GetLocalBoolean(index) : values->GetLocalNumber(index);
     }
-    return PushResult(g_pVirtualMachine->StackPushInteger(result));
+    return VariablesPushResult(g_pVirtualMachine->StackPushInteger(result));
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandSetLocalValue(int command, int) {
-    uint32_t id = kInvalid;
+    uint32_t id = kVariablesInvalid;
     int32_t index = 0;
     int32_t value = 0;
     if (!g_pVirtualMachine->StackPopObject(&id) || !g_pVirtualMachine->StackPopInteger(&index) ||

@@ -8,7 +8,7 @@
 
 namespace {
 
-int RollD20() {
+int TouchAttackRollD20() {
     return g_pRules != nullptr ? g_pRules->RollDice(1, 20) : 1;
 }
 
@@ -30,7 +30,7 @@ void TouchAttack::Resolve(CQVSCreature* attacker, CQVSCreature* defender, int ra
         m_nBonus = ranged ? stats->GetRangedAttackBonus(0, 1, 1) : stats->GetMeleeAttackBonus(0, 1, 1, 0);
     }
     m_nDefence = defender->m_pStats != nullptr ? defender->m_pStats->GetArmorClassVersus(attacker, 1) : 10;
-    m_nRoll = RollD20();
+    m_nRoll = TouchAttackRollD20();
     if (attacker->m_pcCombatRound != nullptr && attacker->ResolveDefensiveEffects(defender, 1) != 0) {
         m_bDeflected = 1;
         m_nResult = kMiss;
@@ -40,7 +40,7 @@ void TouchAttack::Resolve(CQVSCreature* attacker, CQVSCreature* defender, int ra
         }
         return;
     }
-    const int confirm = m_nRoll == 20 ? RollD20() : 0;
+    const int confirm = m_nRoll == 20 ? TouchAttackRollD20() : 0;
     m_nResult = Outcome(m_nRoll, m_nBonus, m_nDefence, confirm);
 }
 

@@ -34,13 +34,13 @@ namespace {
 
 // Action types the clear step knows.
 enum : uint32_t {
-    kActionMoveToPoint = 1,
+    kCreatureActionControlActionMoveToPoint = 1,
     kActionPickUpItem = 7,
     kActionEquipItem = 8,
     kActionDropItem = 9,
     kActionUnequipItem = 11,
     kActionPhysicalAttacks = 12,
-    kActionCastPower = 15,
+    kCreatureActionControlActionCastPower = 15,
     kActionWaitForEndOfRound = 16,
     kActionOpenDoor = 20,
     kActionDisarmMine = 25,
@@ -58,8 +58,8 @@ enum : uint32_t {
     kActionCutThroughDoor = 67,
     kActionTotalDefence = 68,
     kActionMeditation = 69,
-    kActionFollowOwner = 70,
-    kActionSwitchWeapons = 71
+    kCreatureActionControlActionFollowOwner = 70,
+    kCreatureActionControlActionSwitchWeapons = 71
 };
 
 // Slots of the creature's action progress values.
@@ -154,8 +154,8 @@ int CQVSCreature::ClearAction(CQVSObjectActionNode* node, int isHead) {
     }
     SendItemCancel(this, node);
     switch (node->m_nActionId) {
-        case kActionMoveToPoint:
-        case kActionFollowOwner:
+        case kCreatureActionControlActionMoveToPoint:
+        case kCreatureActionControlActionFollowOwner:
             if (m_pcPathfindInformation != nullptr) {
                 m_pcPathfindInformation->m_oidTarget = INVALID_OBJECT_ID;
                 m_pcPathfindInformation->m_vWalkTarget = Vector(0.0f, 0.0f, 0.0f);
@@ -186,14 +186,14 @@ int CQVSCreature::ClearAction(CQVSObjectActionNode* node, int isHead) {
             SetAnimation(kAnimationReady);
             ProcessPendingCombatActions();
             break;
-        case kActionCastPower:
+        case kCreatureActionControlActionCastPower:
         case kActionItemPower:
             m_oidAttemptedSpellTarget = INVALID_OBJECT_ID;
             m_oidSpellTarget = INVALID_OBJECT_ID;
             if (m_pcCombatRound != nullptr) {
                 m_pcCombatRound->RemoveSpellAction();
             }
-            if (node->m_nActionId == kActionCastPower) {
+            if (node->m_nActionId == kCreatureActionControlActionCastPower) {
                 m_nPowerProgress = 0;
             } else {
                 m_nItemPowerProgress = 0;
@@ -255,7 +255,7 @@ int CQVSCreature::ClearAction(CQVSObjectActionNode* node, int isHead) {
             RecomputeAmbientAnimationState();
             SetAnimation(kAnimationReady);
             break;
-        case kActionSwitchWeapons:
+        case kCreatureActionControlActionSwitchWeapons:
             SetAnimation(kAnimationReady);
             break;
         default:
@@ -263,7 +263,7 @@ int CQVSCreature::ClearAction(CQVSObjectActionNode* node, int isHead) {
             CQVSObject::ClearAction(node, isHead);
             break;
     }
-    if (node->m_nActionId == kActionMoveToPoint && isHead && Message() != nullptr) {
+    if (node->m_nActionId == kCreatureActionControlActionMoveToPoint && isHead && Message() != nullptr) {
         SetAnimation(kAnimationReady);
     }
     SetLockOrientationToObject(INVALID_OBJECT_ID);

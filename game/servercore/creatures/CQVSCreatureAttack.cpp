@@ -34,16 +34,16 @@ namespace {
 
 using H = CQVSEffectListHandler;
 
-constexpr uint64_t kNone = CGameObject::INVALID_OBJECT_ID;
-constexpr uint32_t kSlotMainHand = 0x10;
-constexpr int32_t kAnimationCombatReady = 10001;
+constexpr uint64_t kCreatureAttackNone = CGameObject::INVALID_OBJECT_ID;
+constexpr uint32_t kCreatureAttackSlotMainHand = 0x10;
+constexpr int32_t kCreatureAttackAnimationCombatReady = 10001;
 constexpr int kReactionHit = 10014;
 constexpr int kReactionDeflect = 10012;
 constexpr int kReactionMiss = 10011;
 constexpr float kProjectileSpeed = 42.0f;  // m/s
 constexpr int kVoiceCritical = 17;
 constexpr int kFeedbackWeaponIneffective = 117;
-constexpr uint8_t kSaveFortitude = 1;
+constexpr uint8_t kCreatureAttackSaveFortitude = 1;
 constexpr int kReactionKnockdown = 14;
 constexpr int kReactionStun = 4;
 constexpr int kFeedbackKind = 3;
@@ -58,7 +58,7 @@ bool IsDeflection(int result) {
     return result >= 8 && result <= 10;
 }
 
-float Distance(const Vector& a, const Vector& b) {
+float CreatureAttackDistance(const Vector& a, const Vector& b) {
     const Vector d = a - b;
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
@@ -160,16 +160,16 @@ void CQVSCreature::ResolveAttack(uint64_t targetId, int attacks, int animationTi
     }
     if (target == nullptr || (target->AsQVSCreature() == nullptr && target->AsQVSDoor() == nullptr &&
                               target->AsQVSPlaceable() == nullptr)) {
-        m_pcCombatRound->SetRoundPaused(0, kNone);
+        m_pcCombatRound->SetRoundPaused(0, kCreatureAttackNone);
         m_pcCombatRound->SetPauseTimer(0, 0);
-        SetAnimation(kAnimationCombatReady);
+        SetAnimation(kCreatureAttackAnimationCombatReady);
         return;
     }
     m_oidAttackTarget = targetId;
     ActivityManager(4);
     CQVSItem* main = nullptr;
     if (m_pInventory != nullptr) {
-        CQVSObject* object = LookUpServerObject(m_pInventory->GetItemInSlot(kSlotMainHand));
+        CQVSObject* object = LookUpServerObject(m_pInventory->GetItemInSlot(kCreatureAttackSlotMainHand));
         main = object != nullptr ? object->AsQVSItem() : nullptr;
     }
     CQVBaseItem* base = main != nullptr ? main->GetBaseItem() : nullptr;
@@ -219,7 +219,8 @@ void CQVSCreature::ResolveMeleeAttack(CQVSObject* target, int, int animationTime
                 bool keep = false;
                 if (creature->m_pStats == nullptr || !creature->m_pStats->GetEffectLinkImmunity(push)) {
                     const uint16_t dc = static_cast<uint16_t>(m_pStats->GetLevel(0) + 15);
-                    keep = creature->SavingThrowRoll(kSaveFortitude, dc, 0, m_idSelf, 1, 0, 1) == 0 &&
+                    keep = creature->SavingThrowRoll(kCreatureAttackSaveFortitude, dc, 0, m_idSelf, 1, 0,
+                                                     1) == 0 &&
                            rand_wincompatible() % 100 < chance;
                 }
                 if (keep) {
@@ -332,7 +333,8 @@ void TryOnHit(CQVSCreature* attacker, CQVSCombatAttackData* r, CQVSCreature* tar
               int reaction) {
     bool keep = target->m_pStats == nullptr || !target->m_pStats->GetEffectLinkImmunity(effect);
     if (keep && dc >= 0) {
-        keep = target->SavingThrowRoll(kSaveFortitude, static_cast<uint16_t>(dc), 0, attacker->m_idSelf, 1, 0, 1) == 0;
+        keep = target->SavingThrowRoll(kCreatureAttackSaveFortitude, static_cast<uint16_t>(dc), 0,
+                                       attacker->m_idSelf, 1, 0, 1) == 0;
     }
     if (!keep) {
         delete effect;
@@ -570,8 +572,8 @@ void CQVSCreature::ResolveRangedHit(CQVSObject* target) {
     r->m_fRangedTarget[0] = target->m_vPosition.x;
     r->m_fRangedTarget[1] = target->m_vPosition.y;
     r->m_fRangedTarget[2] = target->m_vPosition.z;
-    r->m_nReaxnDelay =
-        static_cast<uint16_t>(std::min(Distance(m_vPosition, target->m_vPosition) / kProjectileSpeed * 1000.0f, 65535.0f));
+    r->m_nReaxnDelay = static_cast<uint16_t>(std::min(
+        CreatureAttackDistance(m_vPosition, target->m_vPosition) / kProjectileSpeed * 1000.0f, 65535.0f));
 }
 
 void CQVSCreature::ResolveRangedMiss(CQVSObject* target) {
@@ -580,8 +582,8 @@ void CQVSCreature::ResolveRangedMiss(CQVSObject* target) {
     r->m_fRangedTarget[0] = point.x;
     r->m_fRangedTarget[1] = point.y;
     r->m_fRangedTarget[2] = point.z;
-    r->m_nReaxnDelay =
-        static_cast<uint16_t>(std::min(Distance(m_vPosition, point) / kProjectileSpeed * 1000.0f, 65535.0f));
+    r->m_nReaxnDelay = static_cast<uint16_t>(
+        std::min(CreatureAttackDistance(m_vPosition, point) / kProjectileSpeed * 1000.0f, 65535.0f));
 }
 
 int CQVSCreature::ResolveRangedMissToParry(CQVSObject* target, int hit, int hand) {
@@ -631,7 +633,7 @@ Vector CQVSCreature::ResolveProjectileMissLocation(CQVSObject* t) {
     const Vector end = from + dir * 1000.0f;
     CQVSArea* area = GetArea();
     Vector hitPoint = end;
-    uint64_t blocker = kNone;
+    uint64_t blocker = kCreatureAttackNone;
     if (area != nullptr && !area->ClearLineOfSight(from, end, &hitPoint, &blocker, m_idSelf, t->m_idSelf, 1, 0)) {
         return hitPoint;
     }
@@ -658,7 +660,7 @@ void CQVSCreature::ResolveMeleeAnimations(CQVSObject* target, int animationTime,
         creature->SetAnimation(reaction);
         theirs->DecrementRoundLength(animationTime, 0);
     } else {
-        r->m_nReaxnAnimation = kAnimationCombatReady;
+        r->m_nReaxnAnimation = kCreatureAttackAnimationCombatReady;
     }
 }
 
@@ -676,9 +678,9 @@ void CQVSCreature::ResolveRangedAnimations(CQVSObject* target, int animationTime
     const bool theirsEngaged = theirs != nullptr && theirs->m_bEngaged;
     r->m_nReaxnAnimation = static_cast<uint16_t>(!anyHit && !creature->IsGlowbladeEquipped() && theirsEngaged
                                                      ? kReactionMiss
-                                                     : kAnimationCombatReady);
+                                                     : kCreatureAttackAnimationCombatReady);
     if (creature->IsDebilitated(1)) {
-        r->m_nReaxnAnimation = kAnimationCombatReady;
+        r->m_nReaxnAnimation = kCreatureAttackAnimationCombatReady;
         return;
     }
     if (theirs != nullptr && theirs->CheckActionLengthAtTime(m_idSelf, animationTime, 0) && round->m_bEngaged) {

@@ -25,8 +25,8 @@ namespace {
 using creaturecombat::Lookup;
 using creaturecombat::ItemIn;
 
-constexpr uint32_t kSlotMainHand = 0x10;
-constexpr uint32_t kSlotOffHand = 0x20;
+constexpr uint32_t kCreatureAttackRollSlotMainHand = 0x10;
+constexpr uint32_t kCreatureAttackRollSlotOffHand = 0x20;
 constexpr uint16_t kEffectBeamDeflectionIncrease = 92;
 constexpr uint16_t kEffectBeamDeflectionDecrease = 93;
 constexpr uint8_t kImmunityBackstab = 30;
@@ -253,9 +253,11 @@ int CQVSCreature::IsProjectileParryable(CQVSObject* target, int hit, int checkSh
     }
     uint32_t slot = 0;
     if (hand == -1) {
-        slot = record->m_nWeaponAttackType == 1 ? kSlotMainHand : record->m_nWeaponAttackType == 2 ? kSlotOffHand : 0;
+        slot = record->m_nWeaponAttackType == 1   ? kCreatureAttackRollSlotMainHand
+               : record->m_nWeaponAttackType == 2 ? kCreatureAttackRollSlotOffHand
+                                                  : 0;
     } else {
-        slot = hand == 0 ? kSlotMainHand : hand == 1 ? kSlotOffHand : 0;
+        slot = hand == 0 ? kCreatureAttackRollSlotMainHand : hand == 1 ? kCreatureAttackRollSlotOffHand : 0;
     }
     CQVSItem* weapon = slot != 0 ? ItemIn(this, slot) : nullptr;
     CQVSCreatureStats* stats = defender->m_pStats;
@@ -271,7 +273,9 @@ int CQVSCreature::IsProjectileParryable(CQVSObject* target, int hit, int checkSh
         g_cQVSClientTwinServices.GetPsiShield != nullptr) {
         const int psiShield = g_cQVSClientTwinServices.GetPsiShield(defender->GetClientCreature());
         if (psiShield != 0) {
-            const uint32_t shieldSlot = hand == 0 ? kSlotMainHand : hand == 1 ? kSlotOffHand : 0;
+            const uint32_t shieldSlot = hand == 0   ? kCreatureAttackRollSlotMainHand
+                                        : hand == 1 ? kCreatureAttackRollSlotOffHand
+                                                    : 0;
             CQVSItem* gun = shieldSlot != 0 ? ItemIn(this, shieldSlot) : nullptr;
             CQVBaseItem* base = gun != nullptr ? gun->GetBaseItem() : nullptr;
             C2DA* ammunition = g_pRules != nullptr ? g_pRules->m_p2DArrays->m_pAmmunitionTypesTable : nullptr;

@@ -33,15 +33,15 @@ namespace {
 
 using objactions::Params;
 
-constexpr uint64_t kNone = CGameObject::INVALID_OBJECT_ID;
-constexpr uint32_t kActionPhysicalAttacks = 12;
+constexpr uint64_t kCreatureCombatNone = CGameObject::INVALID_OBJECT_ID;
+constexpr uint32_t kCreatureCombatActionPhysicalAttacks = 12;
 constexpr uint32_t kActionCheckMoveToObjectRadius = 17;
 constexpr uint32_t kActionCheckMoveToPointRadius = 18;
 constexpr uint32_t kActionFaceObject = 19;
-constexpr uint32_t kSlotMainHand = 0x10;
-constexpr uint32_t kSlotOffHand = 0x20;
-constexpr int32_t kAnimationReady = 10000;
-constexpr int32_t kAnimationCombatReady = 10001;
+constexpr uint32_t kCreatureCombatSlotMainHand = 0x10;
+constexpr uint32_t kCreatureCombatSlotOffHand = 0x20;
+constexpr int32_t kCreatureCombatAnimationReady = 10000;
+constexpr int32_t kCreatureCombatAnimationCombatReady = 10001;
 constexpr int32_t kAnimationAttack = 10009;
 constexpr int32_t kAnimationChoreographed = 10109;
 constexpr int32_t kAttackCooldown = 3000;  // ms
@@ -51,17 +51,17 @@ constexpr int kFeedbackNoLineOfSight = 218;
 constexpr uint16_t kFeatPsiJump = 101;
 constexpr uint16_t kFeatPsiJump2 = 102;
 constexpr uint16_t kFeatPsiJump3 = 103;
-constexpr uint16_t kFeatUnarmedChoreography = 207;
+constexpr uint16_t kCreatureCombatFeatUnarmedChoreography = 207;
 constexpr uint16_t kFeatUnarmedStrike = 220;
 constexpr float kPsiJumpMinSquared = 100.0f;  // 10 m
 constexpr float kCombatStep = 0.8f;           // m
 constexpr float kStepChordHalf = 0.4f;        // half the step, for the circling steps
 
-CQVSCreature* AsCreature(CQVSObject* object) {
+CQVSCreature* CreatureCombatAsCreature(CQVSObject* object) {
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
 
-bool Fallen(CQVSCreature* c) {
+bool CreatureCombatFallen(CQVSCreature* c) {
     return c->GetDead() || c->IsDyingPartyMember();
 }
 
@@ -76,7 +76,7 @@ float Squared3D(const Vector& a, const Vector& b) {
     return HorizontalSquared(a, b) + dz * dz;
 }
 
-CQVSItem* ItemIn(CQVSCreature* c, uint32_t slot) {
+CQVSItem* CreatureCombatItemIn(CQVSCreature* c, uint32_t slot) {
     if (c->m_pInventory == nullptr) {
         return nullptr;
     }
@@ -85,7 +85,7 @@ CQVSItem* ItemIn(CQVSCreature* c, uint32_t slot) {
 }
 
 bool RangedWeaponEquipped(CQVSCreature* c) {
-    CQVSItem* item = ItemIn(c, kSlotMainHand);
+    CQVSItem* item = CreatureCombatItemIn(c, kCreatureCombatSlotMainHand);
     CQVBaseItem* base = item != nullptr ? item->GetBaseItem() : nullptr;
     return base != nullptr && base->m_nRangedWeapon != 0;
 }
@@ -114,7 +114,7 @@ void PartyMessage(CQVSCreature* c, uint32_t stringRef) {
 // The parameters of a physical-attack node.
 struct AttackParams {
     int32_t cutscene = 0;
-    uint64_t target = kNone;
+    uint64_t target = kCreatureCombatNone;
     int32_t kind = 1;
     int32_t animation = kAnimationAttack;
     int32_t time = 1500;
@@ -189,8 +189,8 @@ int CQVSCreature::IsInTotalDefense() {
 }
 
 int CQVSCreature::IsGlowbladeEquipped() {
-    CQVSItem* main = ItemIn(this, kSlotMainHand);
-    CQVSItem* off = ItemIn(this, kSlotOffHand);
+    CQVSItem* main = CreatureCombatItemIn(this, kCreatureCombatSlotMainHand);
+    CQVSItem* off = CreatureCombatItemIn(this, kCreatureCombatSlotOffHand);
     return (main != nullptr && main->IsGlowblade()) || (off != nullptr && off->IsGlowblade());
 }
 
@@ -207,8 +207,8 @@ int CQVSCreature::HasTargetBeenDetected(uint64_t target, int strict) {
 }
 
 void CQVSCreature::CancelAllCombatModes(int) {
-    SetLockOrientationToObject(kNone);
-    SetAnimation(kAnimationReady);
+    SetLockOrientationToObject(kCreatureCombatNone);
+    SetAnimation(kCreatureCombatAnimationReady);
     SetCombatMode(0, 1);
     if (m_pcCombatRound != nullptr) {
         m_pcCombatRound->ClearAllSpecialAttacks();
@@ -229,7 +229,7 @@ void CQVSCreature::InitializeNewAttackTarget(uint64_t target, CQVSObjectActionNo
 }
 
 int CQVSCreature::ResolveMoveToPsiJump(uint64_t target, uint16_t* feat) {
-    CQVSCreature* other = AsCreature(LookUpServerObject(target));
+    CQVSCreature* other = CreatureCombatAsCreature(LookUpServerObject(target));
     if (other == nullptr || *feat != 0 || !m_pStats->HasFeat(kFeatPsiJump) || !IsGlowbladeEquipped() ||
         Squared3D(m_vPosition, other->m_vPosition) < kPsiJumpMinSquared) {
         return 0;
@@ -257,21 +257,22 @@ int CQVSCreature::ResolveMoveToPsiJump(uint64_t target, uint16_t* feat) {
 // ---- The physical attack (action 12) ----
 
 int CQVSCreature::AIActionPhysicalAttacks(CQVSObject* object, CQVSObjectActionNode* node) {
-    CQVSCreature* c = AsCreature(object);
+    CQVSCreature* c = CreatureCombatAsCreature(object);
     if (c == nullptr) {
         return ACTION_FAILED;
     }
     if (c->m_pcPathfindInformation != nullptr) {
-        c->m_pcPathfindInformation->m_oidTarget = kNone;
+        c->m_pcPathfindInformation->m_oidTarget = kCreatureCombatNone;
     }
     c->m_nAttackCooldown = kAttackCooldown;
     AttackParams a = ReadAttack(node);
     PartyMessage(c, kMessageAttacking);
-    if (Fallen(c) || !(c->m_nAIStateMask & 0x4) || !(c->m_nAIStateMask & 0x80) || a.target == c->m_idSelf) {
+    if (CreatureCombatFallen(c) || !(c->m_nAIStateMask & 0x4) || !(c->m_nAIStateMask & 0x80) ||
+        a.target == c->m_idSelf) {
         return Fail(c);
     }
     CQVSObject* target = c->LookUpServerObject(a.target);
-    CQVSCreature* targetCreature = AsCreature(target);
+    CQVSCreature* targetCreature = CreatureCombatAsCreature(target);
     if (target == nullptr || target->GetDead() || (targetCreature != nullptr && targetCreature->IsDyingPartyMember()) ||
         !c->HasTargetBeenDetected(a.target, 1)) {
         return ACTION_COMPLETE;
@@ -301,7 +302,7 @@ int CQVSCreature::AIActionPhysicalAttacks(CQVSObject* object, CQVSObjectActionNo
         Vector at = aim;
         at.z += 1.49f;
         Vector hit;
-        uint64_t blocker = kNone;
+        uint64_t blocker = kCreatureCombatNone;
         sight = area->ClearLineOfSight(eye, at, &hit, &blocker, c->m_idSelf, a.target, ranged ? 1 : 0, 0);
         if (sight) {
             c->m_bLineOfSightFailed = 0;
@@ -310,9 +311,10 @@ int CQVSCreature::AIActionPhysicalAttacks(CQVSObject* object, CQVSObjectActionNo
                    c->m_bPlayerControlled) {
             c->SendFeedbackMessage(kFeedbackNoLineOfSight, nullptr);
             c->m_bLineOfSightFailed = 0;
-            c->m_oidAttackTarget = kNone;
-            const uint64_t enemy = c->GetNearestEnemy(c->MaxAttackRange(c->m_idSelf, 0, 0), kNone, kNone);
-            if (AsCreature(c->LookUpServerObject(enemy)) != nullptr) {
+            c->m_oidAttackTarget = kCreatureCombatNone;
+            const uint64_t enemy = c->GetNearestEnemy(c->MaxAttackRange(c->m_idSelf, 0, 0),
+                                                      kCreatureCombatNone, kCreatureCombatNone);
+            if (CreatureCombatAsCreature(c->LookUpServerObject(enemy)) != nullptr) {
                 c->InitializeNewAttackTarget(enemy, node);
                 return ACTION_IN_PROGRESS;
             }
@@ -378,7 +380,8 @@ int CQVSCreature::AIActionPhysicalAttacks(CQVSObject* object, CQVSObjectActionNo
             return Fail(c);
         }
         CQVSArea* targetArea = target->GetArea();
-        if (targetArea == nullptr && (targetCreature == nullptr || c->m_oidEncounter != kNone)) {
+        if (targetArea == nullptr &&
+            (targetCreature == nullptr || c->m_oidEncounter != kCreatureCombatNone)) {
             return Fail(c);
         }
         if (sight && round != nullptr && c->ResolveMoveToPsiJump(a.target, &a.feat)) {
@@ -387,11 +390,11 @@ int CQVSCreature::AIActionPhysicalAttacks(CQVSObject* object, CQVSObjectActionNo
             const uint16_t group = node->m_nGroupActionId;
             Params again;
             FillAttack(again, a);
-            objactions::Front(c, kActionPhysicalAttacks, group, again);
+            objactions::Front(c, kCreatureCombatActionPhysicalAttacks, group, again);
             const uint64_t areaId = targetArea != nullptr ? targetArea->m_idSelf : c->m_oidPendingClientArea;
             if (tooClose || (door && doorDistance > desired * desired)) {
-                c->AddMoveToPointActionToFront(group, approach, areaId, kNone, door && doorDistance > 3.0f, 0.0f,
-                                               0.0f);
+                c->AddMoveToPointActionToFront(group, approach, areaId, kCreatureCombatNone,
+                                               door && doorDistance > 3.0f, 0.0f, 0.0f);
             } else {
                 const float reach = ranged ? maxRange : desired;
                 const bool skipMove = !c->m_bPlayerControlled &&
@@ -465,9 +468,9 @@ int CQVSCreature::AIActionPhysicalAttacks(CQVSObject* object, CQVSObjectActionNo
     if ((a.kind == CQVSCombatRound::kActionFeatAttack || a.feat == kFeatPsiJump || a.feat == kFeatPsiJump2 ||
          a.feat == kFeatPsiJump3) &&
         !c->m_bFeatUseBlocked) {
-        const bool armed = ItemIn(c, kSlotMainHand) != nullptr;
+        const bool armed = CreatureCombatItemIn(c, kCreatureCombatSlotMainHand) != nullptr;
         if (armed || a.feat == kFeatUnarmedStrike ||
-            (c->m_pStats->HasFeat(kFeatUnarmedChoreography) && !jumping)) {
+            (c->m_pStats->HasFeat(kCreatureCombatFeatUnarmedChoreography) && !jumping)) {
             round->GetCurrentAttack()->m_nAttackType = a.feat;
         }
     }
@@ -478,16 +481,17 @@ int CQVSCreature::AIActionPhysicalAttacks(CQVSObject* object, CQVSObjectActionNo
     round->SetPauseTimer(a.time, 0);
     ++round->m_nActionsStarted;
     if (round->m_bEngaged) {
-        CQVSCreature* partner = AsCreature(c->LookUpServerObject(round->m_bMaster ? round->m_oidSlave : round->m_oidMaster));
+        CQVSCreature* partner = CreatureCombatAsCreature(
+            c->LookUpServerObject(round->m_bMaster ? round->m_oidSlave : round->m_oidMaster));
         if (partner != nullptr && partner != c && partner->m_pcCombatRound != nullptr) {
             partner->m_pcCombatRound->SetRoundPaused(1, c->m_idSelf);
             partner->m_pcCombatRound->SetPauseTimer(a.time, round->m_bMaster ? 1 : 0);
         }
     }
-    if (round->m_oidNewAttackTarget != kNone) {
+    if (round->m_oidNewAttackTarget != kCreatureCombatNone) {
         a.target = round->m_oidNewAttackTarget;
         c->InitializeNewAttackTarget(a.target, node);
-        round->m_oidNewAttackTarget = kNone;
+        round->m_oidNewAttackTarget = kCreatureCombatNone;
     }
     c->SetLockOrientationToObject(a.target, 0);
     if (immobile && d2 > (maxRange + 0.1f) * (maxRange + 0.1f)) {
@@ -503,7 +507,7 @@ int CQVSCreature::AIActionPhysicalAttacks(CQVSObject* object, CQVSObjectActionNo
 // ---- The combat action (63) ----
 
 int CQVSCreature::AIActionCombat(CQVSObject* object, CQVSObjectActionNode*) {
-    CQVSCreature* c = AsCreature(object);
+    CQVSCreature* c = CreatureCombatAsCreature(object);
     CQVSCombatRound* round = c != nullptr ? c->m_pcCombatRound : nullptr;
     if (round == nullptr) {
         return ACTION_FAILED;
@@ -560,7 +564,7 @@ int CQVSCreature::AIActionCombat(CQVSObject* object, CQVSObjectActionNode*) {
         case CQVSCombatRound::kActionCutsceneMove: {
             Vector point(action->m_vPowerTarget[0], action->m_vPowerTarget[1], action->m_vPowerTarget[2]);
             CQVSObject* target = c->LookUpServerObject(action->m_oidTarget);
-            const uint64_t areaId = c->GetArea() != nullptr ? c->GetArea()->m_idSelf : kNone;
+            const uint64_t areaId = c->GetArea() != nullptr ? c->GetArea()->m_idSelf : kCreatureCombatNone;
             if (target != nullptr) {
                 point = target->m_vPosition;
             }
@@ -568,7 +572,7 @@ int CQVSCreature::AIActionCombat(CQVSObject* object, CQVSObjectActionNode*) {
             move.m_nGroup = objactions::kNewGroup;
             move.m_vTarget = point;
             move.m_oidArea = areaId;
-            move.m_oidTarget = target != nullptr ? target->m_idSelf : kNone;
+            move.m_oidTarget = target != nullptr ? target->m_idSelf : kCreatureCombatNone;
             move.m_fRange = 0.2f;
             Params check;
             if (target != nullptr) {
@@ -614,16 +618,16 @@ void CQVSCreature::CreateNewAttackActions(int retarget, int spellRound, uint64_t
     bool attack = false;
     bool search = false;
     uint64_t target = candidate;
-    if (candidate == kNone) {
+    if (candidate == kCreatureCombatNone) {
         retarget = retarget || empty;
     } else if (empty) {
         CQVSObject* object = LookUpServerObject(candidate);
-        CQVSCreature* creature = AsCreature(object);
+        CQVSCreature* creature = CreatureCombatAsCreature(object);
         if (object == nullptr) {
-            round->m_oidRoundTarget = kNone;
+            round->m_oidRoundTarget = kCreatureCombatNone;
         } else if (creature == nullptr) {
             attack = true;
-        } else if (!Fallen(creature) && !Fallen(this)) {
+        } else if (!CreatureCombatFallen(creature) && !CreatureCombatFallen(this)) {
             if (CQVSObjectActionHandlers::GetReputation(this, candidate, 0) > 10) {
                 attack = true;
                 search = candidate == m_idSelf;
@@ -635,11 +639,13 @@ void CQVSCreature::CreateNewAttackActions(int retarget, int spellRound, uint64_t
     }
     if (retarget || search) {
         const float range = MaxCleaveRange(m_idSelf, 0, 1);
-        uint64_t enemy = followUp != kNone ? GetNearestEnemy(range, kNone, followUp) : kNone;
-        if (enemy == kNone) {
-            enemy = GetNearestEnemy(range, kNone, kNone);
+        uint64_t enemy = followUp != kCreatureCombatNone
+                             ? GetNearestEnemy(range, kCreatureCombatNone, followUp)
+                             : kCreatureCombatNone;
+        if (enemy == kCreatureCombatNone) {
+            enemy = GetNearestEnemy(range, kCreatureCombatNone, kCreatureCombatNone);
         }
-        if (AsCreature(LookUpServerObject(enemy)) == nullptr) {
+        if (CreatureCombatAsCreature(LookUpServerObject(enemy)) == nullptr) {
             CancelAllCombatModes(0);
             return;
         }
@@ -657,7 +663,7 @@ void CQVSCreature::CreateNewAttackActions(int retarget, int spellRound, uint64_t
     } else {
         round->AddAttackAction(target, 0, 0, 1500, 1);
         if (m_oidOrderedAttackTarget == target) {
-            m_oidOrderedAttackTarget = kNone;
+            m_oidOrderedAttackTarget = kCreatureCombatNone;
         }
     }
 }
@@ -681,7 +687,7 @@ int CQVSCreature::DoCombatStep(int kind, int, uint64_t targetId) {
     float length = kCombatStep;
     if (kind <= 1) {
         const float desired = DesiredAttackRange(targetId, 0);
-        CQVSCreature* other = AsCreature(target);
+        CQVSCreature* other = CreatureCombatAsCreature(target);
         const float theirs = other != nullptr ? other->DesiredAttackRange(m_idSelf, 1) : 1.0f;
         if ((!ranged && d < desired - 0.25f) || (ranged && theirs > d)) {
             step = 3;
@@ -720,9 +726,9 @@ int CQVSCreature::DoCombatStep(int kind, int, uint64_t targetId) {
         return 1;
     }
     if (m_pcCombatRound != nullptr) {
-        m_pcCombatRound->SetRoundPaused(0, kNone);
+        m_pcCombatRound->SetRoundPaused(0, kCreatureCombatNone);
         m_pcCombatRound->SetPauseTimer(0, 0);
     }
-    SetAnimation(kAnimationCombatReady);
+    SetAnimation(kCreatureCombatAnimationCombatReady);
     return 1;
 }

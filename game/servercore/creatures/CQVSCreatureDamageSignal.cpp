@@ -37,17 +37,17 @@ constexpr int kResultPsiShield = 10;
 constexpr uint32_t kRumbleCritical = 20;
 constexpr int kFloatyMiss = 2;
 constexpr int kVisualMissImpact = 4032;
-constexpr float kProjectileSpeed = 42.0f;  // metres a second
-constexpr uint32_t kSlotMainHand = 0x10;
-constexpr uint32_t kSlotOffHand = 0x20;
+constexpr float kCreatureDamageSignalProjectileSpeed = 42.0f;  // metres a second
+constexpr uint32_t kCreatureDamageSignalSlotMainHand = 0x10;
+constexpr uint32_t kCreatureDamageSignalSlotOffHand = 0x20;
 constexpr int kDamageIntegers = 22;
 constexpr uint8_t kSummaryKind = 0;
 
-bool IsHit(int result) {
+bool CreatureDamageSignalIsHit(int result) {
     return result >= 1 && result <= 3;
 }
 
-uint64_t PlayerCreatureId() {
+uint64_t CreatureDamageSignalPlayerCreatureId() {
     CServerQelAppInternal* server = CQVSCreature::Server();
     return server != nullptr ? server->GetPlayerCreatureId() : CQVSObject::INVALID_OBJECT_ID;
 }
@@ -68,14 +68,14 @@ CGameEffect* CombatDamage(const CQVSCombatAttackData* r, uint64_t creator) {
     return damage;
 }
 
-void Post(uint32_t delayMs, uint64_t caller, uint64_t target, uint32_t kind, void* data) {
+void CreatureDamageSignalPost(uint32_t delayMs, uint64_t caller, uint64_t target, uint32_t kind, void* data) {
     CQVSObject::PostAIEvent(delayMs, caller, target, kind, data);
 }
 
 // Every feedback of the record as a feedback event to the receiver.
 void PostFeedback(CQVSCombatAttackData* r, uint32_t delayMs, uint64_t caller, uint64_t receiver) {
     for (CQVCCMessageData* data : r->m_lstFeedback) {
-        Post(delayMs, caller, receiver, CServerAIMaster::EVENT_FEEDBACK_MESSAGE, data);
+        CreatureDamageSignalPost(delayMs, caller, receiver, CServerAIMaster::EVENT_FEEDBACK_MESSAGE, data);
     }
     r->m_lstFeedback.clear();
 }
@@ -112,9 +112,10 @@ void CQVSCreature::SignalDamage(int ranged, CQVSObject* target) {
     if (r == nullptr || target == nullptr) {
         return;
     }
-    if (target->m_idSelf == PlayerCreatureId() && r->m_nAttackResult == kResultCritical) {
-        Post(ranged ? r->m_nReaxnDelay : 0, m_idSelf, target->m_idSelf, CServerAIMaster::EVENT_CONTROLLER_RUMBLE,
-             CServerAIEventNode::NumberToData(kRumbleCritical));
+    if (target->m_idSelf == CreatureDamageSignalPlayerCreatureId() && r->m_nAttackResult == kResultCritical) {
+        CreatureDamageSignalPost(ranged ? r->m_nReaxnDelay : 0, m_idSelf, target->m_idSelf,
+                                 CServerAIMaster::EVENT_CONTROLLER_RUMBLE,
+                                 CServerAIEventNode::NumberToData(kRumbleCritical));
     }
     if (!ranged || r->m_bIsAttackShot) {
         SendAttackSummaryFeedback(target);
@@ -166,15 +167,17 @@ void CQVSCreature::SignalMeleeDamage(CQVSObject* target, int count) {
         }
         // The event carries a copy: the record is reused by later attacks.
         PostMeleeAttacked(m_idSelf, target->m_idSelf, *r, static_cast<uint32_t>(i));
-        if (!IsHit(r->m_nAttackResult)) {
-            if (m_idSelf == PlayerCreatureId() && g_cCreatureClientCalls.AddFloatyText != nullptr) {
+        if (!CreatureDamageSignalIsHit(r->m_nAttackResult)) {
+            if (m_idSelf == CreatureDamageSignalPlayerCreatureId() &&
+                g_cCreatureClientCalls.AddFloatyText != nullptr) {
                 g_cCreatureClientCalls.AddFloatyText(target->m_idSelf, kFloatyMiss, 0);
             }
         } else {
             CGameEffect* damage = CombatDamage(r, m_idSelf);
             damage->SetInteger(15, 1);
             damage->SetInteger(16, r->m_nAnimationLength / 2);
-            Post(s, m_idSelf, target->m_idSelf, CServerAIMaster::EVENT_APPLY_EFFECT, damage);
+            CreatureDamageSignalPost(s, m_idSelf, target->m_idSelf, CServerAIMaster::EVENT_APPLY_EFFECT,
+                                     damage);
         }
         PostFeedback(r, s, m_idSelf, creatureTarget ? target->m_idSelf : m_idSelf);
         std::vector<CGameEffect*> onHit;
@@ -183,7 +186,8 @@ void CQVSCreature::SignalMeleeDamage(CQVSObject* target, int count) {
             if (creatureTarget) {
                 target->ApplyEffect(effect, 0, 0);
             } else {
-                Post(s, m_idSelf, target->m_idSelf, CServerAIMaster::EVENT_APPLY_EFFECT, effect);
+                CreatureDamageSignalPost(s, m_idSelf, target->m_idSelf, CServerAIMaster::EVENT_APPLY_EFFECT,
+                                         effect);
             }
         }
         PostScriptEvents(r, s, m_idSelf);
@@ -210,7 +214,8 @@ void CQVSCreature::SignalRangedDamage(CQVSObject* target) {
             const Vector point = creatureTarget->ResolveProjectileMissLocation(this);
             const Vector delta = point - target->m_vPosition;
             const float distance = std::sqrt(delta.x * delta.x + delta.y * delta.y + delta.z * delta.z);
-            const uint32_t t = static_cast<uint32_t>(std::min(distance / kProjectileSpeed * 1000.0f, 3600000.0f));
+            const uint32_t t = static_cast<uint32_t>(
+                std::min(distance / kCreatureDamageSignalProjectileSpeed * 1000.0f, 3600000.0f));
             creatureTarget->ResolveProjectileMissImpact(point, t);
             r->m_fRangedTarget[0] = point.x;
             r->m_fRangedTarget[1] = point.y;
@@ -228,12 +233,14 @@ void CQVSCreature::SignalRangedDamage(CQVSObject* target) {
                 damage->SetInteger(index, own);
             }
             damage->SetInteger(14, own);
-            Post(2 * d, target->m_idSelf, m_idSelf, CServerAIMaster::EVENT_APPLY_EFFECT, damage);
+            CreatureDamageSignalPost(2 * d, target->m_idSelf, m_idSelf, CServerAIMaster::EVENT_APPLY_EFFECT,
+                                     damage);
         } else {
             CGameEffect* damage = CombatDamage(r, m_idSelf);
             damage->SetInteger(16, static_cast<int32_t>(d));
             damage->SetInteger(20, 1);
-            Post(d, m_idSelf, target->m_idSelf, CServerAIMaster::EVENT_APPLY_EFFECT, damage);
+            CreatureDamageSignalPost(d, m_idSelf, target->m_idSelf, CServerAIMaster::EVENT_APPLY_EFFECT,
+                                     damage);
         }
         std::vector<CGameEffect*> onHit;
         onHit.swap(r->m_lstOnHitEffects);
@@ -241,7 +248,8 @@ void CQVSCreature::SignalRangedDamage(CQVSObject* target) {
             if (effect->m_nType == H::EFFECT_SETSTATE) {
                 SetAttackSummaryFeedbackEffectData(nullptr, target);
             }
-            Post(d, m_idSelf, target->m_idSelf, CServerAIMaster::EVENT_APPLY_EFFECT, effect);
+            CreatureDamageSignalPost(d, m_idSelf, target->m_idSelf, CServerAIMaster::EVENT_APPLY_EFFECT,
+                                     effect);
         }
         PostScriptEvents(r, d, m_idSelf);
     } else {
@@ -328,12 +336,12 @@ void CQVSCreature::ResolveProjectileMissImpact(const Vector& point, uint32_t del
         delete visual;
         return;
     }
-    Post(delayMs, m_idSelf, m_oidArea, CServerAIMaster::EVENT_APPLY_EFFECT, visual);
+    CreatureDamageSignalPost(delayMs, m_idSelf, m_oidArea, CServerAIMaster::EVENT_APPLY_EFFECT, visual);
 }
 
 void CQVSCreature::ResolveSafeProjectile(int attackIndex, uint32_t delayMs, int hit, int hand) {
-    CQVSItem* weapon = hand == 0   ? creaturecombat::ItemIn(this, kSlotMainHand)
-                       : hand == 1 ? creaturecombat::ItemIn(this, kSlotOffHand)
+    CQVSItem* weapon = hand == 0   ? creaturecombat::ItemIn(this, kCreatureDamageSignalSlotMainHand)
+                       : hand == 1 ? creaturecombat::ItemIn(this, kCreatureDamageSignalSlotOffHand)
                                    : nullptr;
     CQVSCombatAttackData* r = weapon != nullptr && m_pcCombatRound != nullptr ? m_pcCombatRound->GetAttack(attackIndex)
                                                                               : nullptr;

@@ -41,12 +41,12 @@ constexpr int kPositionSkill = 14;
 
 constexpr int kSlotGeneral = 0;
 constexpr int kSlotOnHand = 1;
-constexpr int kSlotOffHand = 2;
+constexpr int kCreatureEffectBonusSlotOffHand = 2;
 constexpr int kSlotFirstCreatureWeapon = 3;
 constexpr int kSlotBothHands = 6;
 constexpr int kSlotUnarmed = 7;
 constexpr int kSlotUnarmedExtra = 8;
-constexpr uint32_t kMainHand = 0x10;
+constexpr uint32_t kCreatureEffectBonusMainHand = 0x10;
 
 constexpr int32_t kPhysicalFlags = 0x4007;
 constexpr uint16_t kBaseDamageFlag = 0x4000;
@@ -260,8 +260,9 @@ int CQVSCreature::GetTotalEffectBonus(uint8_t kind, CQVSObject* versus, int* dic
     CQVSCombatAttackData* attack = m_pcCombatRound != nullptr ? m_pcCombatRound->GetCurrentAttack() : nullptr;
     int weaponSlot = attack != nullptr ? attack->m_nWeaponAttackType : 0;
     if (weaponSlot == 0 || maximize) {
-        weaponSlot = offHand ? kSlotOffHand
-                     : (m_pInventory != nullptr && m_pInventory->GetItemInSlot(kMainHand) != INVALID_OBJECT_ID)
+        weaponSlot = offHand ? kCreatureEffectBonusSlotOffHand
+                     : (m_pInventory != nullptr &&
+                        m_pInventory->GetItemInSlot(kCreatureEffectBonusMainHand) != INVALID_OBJECT_ID)
                          ? kSlotOnHand
                          : kSlotUnarmed;
     }

@@ -37,12 +37,12 @@ const uint32_t kSlotRight2 = 0x40000;
 const uint32_t kSlotLeft2 = 0x80000;
 const uint16_t kFeatAllProficiencies = 93;
 const uint8_t kRaceRobot = 5;
-const uint8_t kRaceHuman = 6;
+const uint8_t kCreatureEquipRaceHuman = 6;
 const int kScriptEventItemEquipped = 38;
 const int kScriptEventForfeit = 11;
 const int kForfeitEventValue = 4001;
 
-enum Feedback {
+enum CreatureEquipFeedback {
     kFeedbackLevel = 98,
     kFeedbackFeat = 107,
     kFeedbackProficiency = 119,
@@ -83,12 +83,12 @@ const int32_t kBaseItemsRefusedToTavik[] = {35, 36, 37, 97, 98, 99, 100, 102};
 
 enum ActionType : uint32_t { kActionEquip = 8, kActionUnequip = 11 };
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* CreatureEquipServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
 CQVSItem* ItemOf(uint64_t id) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = CreatureEquipServer();
     CGameObject* object =
         server != nullptr && id != CGameObject::INVALID_OBJECT_ID ? server->GetGameObject(id) : nullptr;
     return object != nullptr ? object->AsQVSItem() : nullptr;
@@ -100,7 +100,7 @@ const CQVBaseItem* BaseOf(CQVSItem* item) {
                : nullptr;
 }
 
-int IsRanged(CQVSItem* item) {
+int CreatureEquipIsRanged(CQVSItem* item) {
     const CQVBaseItem* base = BaseOf(item);
     return base != nullptr && base->m_nRangedWeapon != 0;
 }
@@ -146,7 +146,7 @@ int HasActiveProperty(CQVSItem* item, uint16_t type) {
 }
 
 int LevelRestrictionOn() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = CreatureEquipServer();
     return server != nullptr && server->m_pServerInfo != nullptr && server->m_pServerInfo->m_bItemLevelRestriction;
 }
 
@@ -234,7 +234,7 @@ int CQVSCreature::CheckItemRaceRestrictions(CQVSItem* item, int checkKind) {
             return 0;
         }
         const bool exempt = item->GetPropertyByTypeExists(kPropertyCastPower, kPropertyHumanOrRobotSubtype);
-        const uint16_t wanted = kind == 1 ? kRaceHuman : kRaceRobot;
+        const uint16_t wanted = kind == 1 ? kCreatureEquipRaceHuman : kRaceRobot;
         if (!exempt && race != wanted && checkKind == 1) {
             return 0;
         }
@@ -393,7 +393,9 @@ int CQVSCreature::CanEquipItem(CQVSItem* item, uint32_t* slot, int checkLevel, i
 int CQVSCreature::CanEquipHands(CQVSItem* item, uint32_t* slot, uint32_t right, uint32_t left, int bothResult) {
     CQVSItem* inRight = GetItemInSlot(right);
     CQVSItem* inLeft = GetItemInSlot(left);
-    auto sameKind = [&](CQVSItem* other) { return IsRanged(other) == IsRanged(item); };
+    auto sameKind = [&](CQVSItem* other) {
+        return CreatureEquipIsRanged(other) == CreatureEquipIsRanged(item);
+    };
     if (inRight == nullptr && inLeft == nullptr) {
         *slot = right;
         return 1;
@@ -528,7 +530,7 @@ void CQVSCreature::ApplyForfeitRules(uint32_t slot, CQVSItem* item) {
             violation = kForfeitWeapon;
         } else if ((rules & kForfeitNotSword) && !TagIs(item->m_sTag, CreatureConstants::kTagForfeitSword)) {
             violation = kForfeitNotSword;
-        } else if ((rules & kForfeitRanged) && IsRanged(item)) {
+        } else if ((rules & kForfeitRanged) && CreatureEquipIsRanged(item)) {
             violation = kForfeitRanged;
         } else if ((rules & kForfeitGlowblade) && item->IsGlowblade()) {
             violation = kForfeitGlowblade;
@@ -665,7 +667,7 @@ void CQVSCreature::UpdateAppearanceForEquippedItems() {
 }
 
 int CQVSCreature::RangeWeaponEquipped() {
-    return IsRanged(GetItemInSlot(kSlotRight));
+    return CreatureEquipIsRanged(GetItemInSlot(kSlotRight));
 }
 
 int CQVSCreature::GetPsiItemMask() {
@@ -970,9 +972,9 @@ int CQVSCreature::RunEquip(uint64_t itemId, uint32_t slot, int instant) {
         SetLastInstantEquip(slot, instant);
     }
     CQVSItem* right = GetItemInSlot(kSlotRight);
-    if ((m_nCombatMode >= 1 && m_nCombatMode <= 3 && IsRanged(right)) ||
+    if ((m_nCombatMode >= 1 && m_nCombatMode <= 3 && CreatureEquipIsRanged(right)) ||
         (m_nCombatMode == 5 && (right != nullptr || GetItemInSlot(kSlotLeft) != nullptr)) ||
-        (m_nCombatMode == 6 && !IsRanged(right))) {
+        (m_nCombatMode == 6 && !CreatureEquipIsRanged(right))) {
         SetCombatMode(0, 0);
     }
     return 1;
@@ -1053,7 +1055,7 @@ int CQVSCreature::EquipMostDamagingMeleeWeapon(uint64_t versusId, int offHand, i
     CQVSObject* versus = LookUpServerObject(versusId);
     uint32_t slot = offHand ? kSlotLeft : kSlotRight;
     CQVSItem* inSlot = GetItemInSlot(slot);
-    if (IsRanged(inSlot)) {
+    if (CreatureEquipIsRanged(inSlot)) {
         StowItem(inSlot);
         if (slot == kSlotRight && GetItemInSlot(kSlotLeft) != nullptr) {
             StowItem(GetItemInSlot(kSlotLeft));
@@ -1077,7 +1079,7 @@ int CQVSCreature::EquipMostDamagingMeleeWeapon(uint64_t versusId, int offHand, i
     int bestScore = 0;
     for (int i = 0; i < own->GetItemCount(); ++i) {
         CQVSItem* item = own->ItemListGetItem(i);
-        if (!IsWeapon(item) || IsRanged(item)) {
+        if (!IsWeapon(item) || CreatureEquipIsRanged(item)) {
             continue;
         }
         uint32_t trySlot = slot;
@@ -1124,7 +1126,7 @@ int CQVSCreature::EquipMostDamagingRangedWeapon(uint64_t versusId) {
         if (CQVSItem* left = GetItemInSlot(kSlotLeft)) {
             StowItem(left);
         }
-        if (IsRanged(former)) {
+        if (CreatureEquipIsRanged(former)) {
             best = former;
             bestScore = m_pStats->GetAttackModifierVersus(versus);
         }
@@ -1133,7 +1135,7 @@ int CQVSCreature::EquipMostDamagingRangedWeapon(uint64_t versusId) {
     for (int i = 0; i < own->GetItemCount(); ++i) {
         CQVSItem* item = own->ItemListGetItem(i);
         uint32_t slot = kSlotRight;
-        if (!IsRanged(item) || CanEquipItem(item, &slot, 0, 0, 1) == 0) {
+        if (!CreatureEquipIsRanged(item) || CanEquipItem(item, &slot, 0, 0, 1) == 0) {
             continue;
         }
         PutOnItem(kSlotRight, item, 1, 0, 0, 1);

@@ -37,12 +37,12 @@ const int kFeedbackFloaty = 93;
 const int kFeedbackIdIndex = 9;
 const int kRepHostile = 10;
 
-CQVSMessage* Message() {
+CQVSMessage* CreatureFeedbackMessage() {
     CServerQelAppInternal* server = CQVSCreature::Server();
     return server != nullptr ? server->m_pQVSMessage : nullptr;
 }
 
-float DistanceSquared(const Vector& a, const Vector& b) {
+float CreatureFeedbackDistanceSquared(const Vector& a, const Vector& b) {
     const Vector d = a - b;
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
@@ -52,7 +52,7 @@ int FactionOf(const CQVSCreature* creature) {
 }
 
 void Send(CQVSPlayer* player, uint8_t minor, CQVCCMessageData* data) {
-    CQVSMessage* message = Message();
+    CQVSMessage* message = CreatureFeedbackMessage();
     if (player != nullptr && message != nullptr && data != nullptr) {
         message->SendServerToPlayerCCMessage(player->m_nPlayerID, minor, data, nullptr);
     }
@@ -74,7 +74,8 @@ void ForEachFactionPlayer(CQVSCreature* self, float reach, Visit visit) {
         if (member == nullptr || FactionOf(member) != faction || member->GetAreaId() != self->GetAreaId()) {
             continue;
         }
-        if (reach > 0.0f && DistanceSquared(member->m_vPosition, self->m_vPosition) > reach * reach) {
+        if (reach > 0.0f &&
+            CreatureFeedbackDistanceSquared(member->m_vPosition, self->m_vPosition) > reach * reach) {
             continue;
         }
         visit(player);
@@ -202,7 +203,7 @@ void CQVSCreature::BroadcastDeflectBreakdown(CQVSObject* other, CQVCCMessageData
 
 void CQVSCreature::BroadcastVoiceChat(int line) {
     CServerQelAppInternal* server = Server();
-    CQVSMessage* message = Message();
+    CQVSMessage* message = CreatureFeedbackMessage();
     if (server == nullptr || message == nullptr || m_oidArea == INVALID_OBJECT_ID) {
         return;
     }
@@ -210,7 +211,7 @@ void CQVSCreature::BroadcastVoiceChat(int line) {
         CQVSPlayer* player = server->m_lPlayerList.GetAtPos(pos);
         CQVSObject* object = player->GetGameObject();
         if (object != nullptr && object->GetAreaId() == m_oidArea &&
-            DistanceSquared(object->m_vPosition, m_vPosition) <= kPartyReach * kPartyReach) {
+            CreatureFeedbackDistanceSquared(object->m_vPosition, m_vPosition) <= kPartyReach * kPartyReach) {
             message->SendServerToPlayerVoiceChat_Play(player, m_idSelf, static_cast<uint8_t>(line));
         }
     }
@@ -218,7 +219,7 @@ void CQVSCreature::BroadcastVoiceChat(int line) {
 
 void CQVSCreature::BroadcastBattleCry() {
     CServerQelAppInternal* server = Server();
-    CQVSMessage* message = Message();
+    CQVSMessage* message = CreatureFeedbackMessage();
     const int line = 1 + std::rand() % 5;
     if (server == nullptr || message == nullptr || m_oidArea == INVALID_OBJECT_ID) {
         return;
@@ -226,13 +227,13 @@ void CQVSCreature::BroadcastBattleCry() {
     CQVSPlayer* player = server->GetClientObjectByObjectId(server->GetPlayerCreatureId());
     CQVSObject* object = player != nullptr ? player->GetGameObject() : nullptr;
     if (object != nullptr && object->GetAreaId() == m_oidArea &&
-        DistanceSquared(object->m_vPosition, m_vPosition) <= kPartyReach * kPartyReach) {
+        CreatureFeedbackDistanceSquared(object->m_vPosition, m_vPosition) <= kPartyReach * kPartyReach) {
         message->SendServerToPlayerVoiceChat_Play(player, m_idSelf, static_cast<uint8_t>(line));
     }
 }
 
 void CQVSCreature::StartGuiTimingBar(uint32_t duration, uint8_t kind) {
-    CQVSMessage* message = Message();
+    CQVSMessage* message = CreatureFeedbackMessage();
     CQVSPlayer* player = GetControllingPlayer();
     if (message != nullptr && player != nullptr && m_pStats != nullptr && m_pStats->m_bIsPC) {
         message->SendServerToPlayerGuiTimingEvent(player, 1, kind, duration);
@@ -240,7 +241,7 @@ void CQVSCreature::StartGuiTimingBar(uint32_t duration, uint8_t kind) {
 }
 
 void CQVSCreature::StopGuiTimingBar() {
-    CQVSMessage* message = Message();
+    CQVSMessage* message = CreatureFeedbackMessage();
     CQVSPlayer* player = GetControllingPlayer();
     if (message != nullptr && player != nullptr && m_pStats != nullptr && m_pStats->m_bIsPC) {
         message->SendServerToPlayerGuiTimingEvent(player, 0, 0, 0);
@@ -264,8 +265,9 @@ void CQVSCreature::BroadcastCombatStateToParty(CQVSObject* other) {
             return;
         }
         const float reach = m_bPartyMember ? kPartyReach : member->GetSpotCheckDistance();
-        const bool inReach = member->GetAreaId() == m_oidArea &&
-                             DistanceSquared(member->m_vPosition, m_vPosition) <= reach * reach;
+        const bool inReach =
+            member->GetAreaId() == m_oidArea &&
+            CreatureFeedbackDistanceSquared(member->m_vPosition, m_vPosition) <= reach * reach;
         if ((inReach || m_bForceAlwaysUpdate) &&
             CQVSObjectActionHandlers::GetReputation(member, other->m_idSelf, 0) <= kRepHostile) {
             member->SetCombatState(1, CombatKindAgainst(member, otherCreature), 0);

@@ -44,11 +44,11 @@ const char* const kScriptLabels[CQVSCreature::kNumScripts] = {
     "ScriptDeath",     "ScriptUserDefine", "ScriptOnBlocked", "ScriptEndDialogue"};
 
 const uint16_t kResTypeCreatureTemplate = 2027;
-const uint32_t kActionEquipItem = 8;
-const uint32_t kActionUnequipItem = 11;
-const uint32_t kActionPickUpItem = 7;
-const uint32_t kActionDropItem = 9;
-const uint32_t kSlotBody = 0x2;
+const uint32_t kCreatureGFFActionEquipItem = 8;
+const uint32_t kCreatureGFFActionUnequipItem = 11;
+const uint32_t kCreatureGFFActionPickUpItem = 7;
+const uint32_t kCreatureGFFActionDropItem = 9;
+const uint32_t kCreatureGFFSlotBody = 0x2;
 const uint32_t kLastSlotBit = 0x80000;
 const uint32_t kCombatRoundStructId = 51930;
 const uint16_t kEffectRacialType = 68;
@@ -56,7 +56,7 @@ const int32_t kAnimationDead = 10008;
 const uint8_t kPlayerAILevel = 4;
 const int kHostileFaction = 1;
 
-CQVSItem* ItemOf(uint64_t id) {
+CQVSItem* CreatureGFFItemOf(uint64_t id) {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
     CGameObject* object =
         server != nullptr && id != CGameObject::INVALID_OBJECT_ID ? server->GetGameObject(id) : nullptr;
@@ -92,7 +92,7 @@ CQVSItem* NewItemFromElement(CResGFF* gff, CResStruct* element, uint64_t id, int
     return item;
 }
 
-CQVSModule* Module() {
+CQVSModule* CreatureGFFModule() {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
     return server != nullptr ? server->GetModule() : nullptr;
 }
@@ -135,7 +135,7 @@ void CQVSCreature::ReadItemsFromGff(CResGFF* gff, CResStruct* s, int useObjectId
                                     : INVALID_OBJECT_ID;
             uint32_t slot = gff->GetElementType(&element);
             if (ObjectExists(id)) {
-                CQVSItem* item = ItemOf(id);
+                CQVSItem* item = CreatureGFFItemOf(id);
                 if (item == nullptr || item->GetPossessor() != m_idSelf) {
                     continue;
                 }
@@ -156,7 +156,7 @@ void CQVSCreature::ReadItemsFromGff(CResGFF* gff, CResStruct* s, int useObjectId
                 EquipItem(slot, item, 1, 1, 0);
                 continue;
             }
-            if (gff->GetElementType(&element) == kSlotBody) {
+            if (gff->GetElementType(&element) == kCreatureGFFSlotBody) {
                 m_bArmourNotWorn = 1;
             }
             CItemRepository* target = GetItemRepository(partyInventory);
@@ -174,7 +174,7 @@ void CQVSCreature::ReadItemsFromGff(CResGFF* gff, CResStruct* s, int useObjectId
                                     : INVALID_OBJECT_ID;
             CItemRepository* own = GetItemRepository(1);
             if (ObjectExists(id)) {
-                CQVSItem* item = ItemOf(id);
+                CQVSItem* item = CreatureGFFItemOf(id);
                 if (item != nullptr && item->GetPossessor() == m_idSelf && own != nullptr) {
                     own->AddItem(&item, 0, 0, 1);
                 }
@@ -204,7 +204,7 @@ void CQVSCreature::PostProcess() {
             server->m_pServerAIMaster->SetAILevel(this, kPlayerAILevel);
         }
         for (int i = 0; i < CQVInventory::kNumSlots; ++i) {
-            if (CQVSItem* item = ItemOf(m_pInventory->m_oidItems[i])) {
+            if (CQVSItem* item = CreatureGFFItemOf(m_pInventory->m_oidItems[i])) {
                 item->SetFlag(CQVSItem::kFlagDropable, 1);
             }
         }
@@ -215,7 +215,7 @@ void CQVSCreature::PostProcess() {
             }
         }
     }
-    if (CQVSModule* module = Module()) {
+    if (CQVSModule* module = CreatureGFFModule()) {
         module->AddObjectToLookupTable(m_sTag, m_idSelf);
     }
     CFactionManager* manager = CFactionManager::Current();
@@ -376,7 +376,7 @@ void CQVSCreature::SaveItems(CResGFF* gff, CResStruct* s) {
     CResStruct element;
     gff->AddList(&list, s, "Equip_ItemList");
     for (uint32_t slot = 1; slot != 0 && slot <= kLastSlotBit; slot <<= 1) {
-        CQVSItem* item = ItemOf(m_pInventory->GetItemInSlot(slot));
+        CQVSItem* item = CreatureGFFItemOf(m_pInventory->GetItemInSlot(slot));
         if (item == nullptr) {
             continue;
         }
@@ -485,7 +485,7 @@ void CQVSCreature::LoadJournal(CResGFF* gff, CResStruct* s) {
 
 namespace {
 
-CQVSCreature* AsCreature(CQVSObject* object) {
+CQVSCreature* CreatureGFFAsCreature(CQVSObject* object) {
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
 
@@ -543,24 +543,24 @@ void CQVSCreature::InstallPersistence() {
 
     CQVSObjectActionHandlers::Calls handlers = CQVSObjectActionHandlers::GetCalls();
     handlers.RemoveGold = [](CQVSObject* object, int amount) {
-        if (CQVSCreature* creature = AsCreature(object)) {
+        if (CQVSCreature* creature = CreatureGFFAsCreature(object)) {
             creature->RemoveGold(amount, 1);
         }
     };
     handlers.RemoveCard = [](CQVSObject* object, uint64_t itemId) {
-        CQVSCreature* creature = AsCreature(object);
+        CQVSCreature* creature = CreatureGFFAsCreature(object);
         if (creature != nullptr) {
-            creature->RemoveDorvinCard(ItemOf(itemId));
+            creature->RemoveDorvinCard(CreatureGFFItemOf(itemId));
         }
     };
     CQVSObjectActionHandlers::SetCalls(handlers);
     g_cQVSObjectCastServices.GetGold = [](CQVSObject* object) {
-        CQVSCreature* creature = AsCreature(object);
+        CQVSCreature* creature = CreatureGFFAsCreature(object);
         return creature != nullptr ? static_cast<uint32_t>(creature->GetGold()) : 0u;
     };
 
-    SetActionHandler(kActionEquipItem, AIActionEquipItem);
-    SetActionHandler(kActionUnequipItem, AIActionUnequipItem);
-    SetActionHandler(kActionPickUpItem, AIActionPickUpItem);
-    SetActionHandler(kActionDropItem, AIActionDropItem);
+    SetActionHandler(kCreatureGFFActionEquipItem, AIActionEquipItem);
+    SetActionHandler(kCreatureGFFActionUnequipItem, AIActionUnequipItem);
+    SetActionHandler(kCreatureGFFActionPickUpItem, AIActionPickUpItem);
+    SetActionHandler(kCreatureGFFActionDropItem, AIActionDropItem);
 }

@@ -48,7 +48,7 @@ constexpr int kXPTableMaxRating = 30;
 constexpr int kReputationLiked = 10;
 constexpr int kFloatyDamage = 0;
 constexpr int kFloatyExperience = 3;
-constexpr int kVisualDisease = 84;
+constexpr int kCreatureHitPointsVisualDisease = 84;
 constexpr int kDefaultBodyBag = 3;
 constexpr int kPoisonDamageSlot = 13;
 constexpr int32_t kDamageFlagPoison = 8192;
@@ -77,7 +77,7 @@ CTwoDimArrays* Tables() {
     return g_pRules != nullptr ? g_pRules->m_p2DArrays : nullptr;
 }
 
-C2DA* Table(C2DA* CTwoDimArrays::*member) {
+C2DA* CreatureHitPointsTable(C2DA* CTwoDimArrays::*member) {
     CTwoDimArrays* tables = Tables();
     return tables != nullptr ? tables->*member : nullptr;
 }
@@ -92,7 +92,7 @@ int IntCell(C2DA* table, int row, const char* column, int fallback) {
 
 // The percentage of a row of "NPC"; 100 when the cell is missing.
 int NPCPercent(int row) {
-    return IntCell(Table(&CTwoDimArrays::m_pNPCTable), row, "PercentXP", 100);
+    return IntCell(CreatureHitPointsTable(&CTwoDimArrays::m_pNPCTable), row, "PercentXP", 100);
 }
 
 CServerQelApp* App() {
@@ -157,7 +157,7 @@ void DiseaseCall(CQVSObject* object, CGameEffect* disease, uint32_t day, uint32_
 int g_nIncreaseDamage = 1;
 
 int CQVSCreature::GetDifficultyDamageMultiplier(float* multiplier) {
-    C2DA* table = Table(&CTwoDimArrays::m_pDifficultyOptionsTable);
+    C2DA* table = CreatureHitPointsTable(&CTwoDimArrays::m_pDifficultyOptionsTable);
     int row = -1;
     if (g_cServerQelAppServices.GetDifficultyLevel != nullptr) {
         row = g_cServerQelAppServices.GetDifficultyLevel();
@@ -277,7 +277,7 @@ int16_t CQVSCreature::GetArmorClass() {
             ac += g_pRules->m_lstClasses[id].GetArmorBonus(s->GetClassLevel(slot, 1));
         }
     }
-    C2DA* balance = Table(&CTwoDimArrays::m_pAutoBalanceTable);
+    C2DA* balance = CreatureHitPointsTable(&CTwoDimArrays::m_pAutoBalanceTable);
     if (!m_bPartyMember && !InPartyTable(this) && static_cast<int8_t>(m_nMultiplierSet) != 0 && balance != nullptr) {
         float multiplier = 0.0f;
         balance->GetFLOATEntry(static_cast<int8_t>(m_nMultiplierSet), CQelString("ArmorMult"), &multiplier);
@@ -311,7 +311,7 @@ float CQVSCreature::CalculateDeathExperience() {
     }
     const int level = LevelForExperience(player->m_pStats->m_nExperience);
     int challenge = static_cast<int>(m_pStats->m_fChallengeRating);
-    C2DA* balance = Table(&CTwoDimArrays::m_pAutoBalanceTable);
+    C2DA* balance = CreatureHitPointsTable(&CTwoDimArrays::m_pAutoBalanceTable);
     if (!m_bPartyMember && static_cast<int8_t>(m_nMultiplierSet) != 0) {
         const int spawn = static_cast<int8_t>(m_nPCLevelAtSpawn);
         challenge = std::max(0, IntCell(balance, static_cast<int8_t>(m_nMultiplierSet), "CRMod", 0) +
@@ -322,7 +322,7 @@ float CQVSCreature::CalculateDeathExperience() {
     CQelString column;
     column.Format("%d", challenge + 1);
     int base = 0;
-    if (C2DA* xp = Table(&CTwoDimArrays::m_pXpBaseTable)) {
+    if (C2DA* xp = CreatureHitPointsTable(&CTwoDimArrays::m_pXpBaseTable)) {
         xp->GetINTEntry(std::min(level, kXPTableMaxLevel), column, &base);
     }
     return static_cast<float>(base) * static_cast<float>(NPCPercent(kNPCRowKill)) / 100.0f;
@@ -398,7 +398,7 @@ int CQVSCreature::ApplyDiseasePayload(CGameEffect* disease, uint32_t day, uint32
     }
     (void)day;
     (void)time;
-    C2DA* table = Table(&CTwoDimArrays::m_pDiseaseTable);
+    C2DA* table = CreatureHitPointsTable(&CTwoDimArrays::m_pDiseaseTable);
     const int row = disease->GetInteger(0);
     const int dc = IntCell(table, row, "Subs_Save", 0);
     const int save = SavingThrowRoll(1, static_cast<uint16_t>(std::clamp(dc, 0, 0xFFFF)), 5, disease->m_oidCreator,
@@ -439,7 +439,7 @@ int CQVSCreature::ApplyDiseasePayload(CGameEffect* disease, uint32_t day, uint32
         }
         CGameEffect* visual = Part(disease, H::EFFECT_VISUALEFFECT, CGameEffect::kDefaultIntegers);
         visual->SetDurationType(CGameEffect::DURATION_TYPE_INSTANTANEOUS);
-        visual->SetInteger(0, kVisualDisease);
+        visual->SetInteger(0, kCreatureHitPointsVisualDisease);
         ApplyEffect(visual, 0, 0);
         CQelString script;
         const char* column = disease->GetInteger(2) ? "24_Hour_Script" : "End_Incu_Script";
@@ -466,7 +466,7 @@ int CQVSCreature::ApplyDiseasePayload(CGameEffect* disease, uint32_t day, uint32
 }
 
 int CQVSCreature::ApplyPoisonDamage(int poisonRow, CGameEffect* poison, int applyArg, float applications) {
-    C2DA* table = Table(&CTwoDimArrays::m_pPoisonTable);
+    C2DA* table = CreatureHitPointsTable(&CTwoDimArrays::m_pPoisonTable);
     if (table == nullptr || poison == nullptr) {
         return 0;
     }
@@ -521,11 +521,12 @@ int CQVSCreature::ApplyPoisonDamage(int poisonRow, CGameEffect* poison, int appl
 
 int CQVSCreature::GetBodyBagAppearance() {
     int appearance = 0;
-    if (C2DA* bags = Table(&CTwoDimArrays::m_pBodyBagTable)) {
+    if (C2DA* bags = CreatureHitPointsTable(&CTwoDimArrays::m_pBodyBagTable)) {
         if (bags->GetINTEntry(m_nBodyBag, CQelString("Appearance"), &appearance)) {
             return appearance;
         }
-        const int row = IntCell(Table(&CTwoDimArrays::m_pAppearanceTable), m_nAppearance, "Body_Bag", 0);
+        const int row =
+            IntCell(CreatureHitPointsTable(&CTwoDimArrays::m_pAppearanceTable), m_nAppearance, "Body_Bag", 0);
         if (bags->GetINTEntry(row, CQelString("Appearance"), &appearance)) {
             return appearance;
         }

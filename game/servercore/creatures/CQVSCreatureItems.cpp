@@ -19,12 +19,12 @@
 
 namespace {
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* CreatureItemsServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSObject* ObjectOf(uint64_t id) {
-    CServerQelAppInternal* server = Server();
+CQVSObject* CreatureItemsObjectOf(uint64_t id) {
+    CServerQelAppInternal* server = CreatureItemsServer();
     CGameObject* object = server != nullptr && id != CGameObject::INVALID_OBJECT_ID ? server->GetGameObject(id)
                                                                                       : nullptr;
     return object != nullptr ? object->AsQVSObject() : nullptr;
@@ -33,7 +33,7 @@ CQVSObject* ObjectOf(uint64_t id) {
 // Takes the item away from whoever holds it now: a creature, a container
 // item, a placeable, a store, or the ground.
 void TakeFromHolder(CQVSItem* item, int feedback) {
-    CQVSObject* holder = ObjectOf(item->GetPossessor());
+    CQVSObject* holder = CreatureItemsObjectOf(item->GetPossessor());
     if (holder == nullptr) {
         if (item->GetArea() != nullptr) {
             item->RemoveFromArea();
@@ -56,7 +56,7 @@ void TakeFromHolder(CQVSItem* item, int feedback) {
 }  // namespace
 
 CItemRepository* CQVSCreature::GetItemRepository(int shared) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = CreatureItemsServer();
     if (shared == 1 && m_bPartyMember && server != nullptr && server->m_pFacade != nullptr) {
         if (CQVPartyTable* party = server->m_pFacade->GetPartyTable()) {
             return party->GetPartyItems();
@@ -72,7 +72,7 @@ int CQVSCreature::AcquireItem(CQVSItem** itemRef, uint64_t fromId, uint64_t cont
     }
     // The item must come from the holder named: itself or a container of it.
     if (fromId != INVALID_OBJECT_ID && item->GetPossessor() != fromId) {
-        CQVSObject* holder = ObjectOf(item->GetPossessor());
+        CQVSObject* holder = CreatureItemsObjectOf(item->GetPossessor());
         CQVSItem* container = holder != nullptr ? holder->AsQVSItem() : nullptr;
         if (container == nullptr || container->GetPossessor() != fromId) {
             return 0;
@@ -81,7 +81,7 @@ int CQVSCreature::AcquireItem(CQVSItem** itemRef, uint64_t fromId, uint64_t cont
     CItemRepository* list = GetItemRepository(1);
     uint64_t possessor = m_idSelf;
     if (containerId != INVALID_OBJECT_ID) {
-        CQVSObject* object = ObjectOf(containerId);
+        CQVSObject* object = CreatureItemsObjectOf(containerId);
         CQVSItem* container = object != nullptr ? object->AsQVSItem() : nullptr;
         if (container == nullptr || container->GetItemRepository() == nullptr ||
             container->GetPossessor() != m_idSelf || item->GetItemRepository() != nullptr) {
@@ -141,18 +141,18 @@ namespace {
 const uint32_t kActionPlayAnimation = 6;
 const uint32_t kActionPickUp = 7;
 const uint32_t kActionDrop = 9;
-const uint32_t kActionFaceObject = 19;
+const uint32_t kCreatureItemsActionFaceObject = 19;
 const uint32_t kActionFacePoint = 49;
-const int kProgressPickUp = 0;
-const int kProgressDrop = 1;
+const int kCreatureItemsProgressPickUp = 0;
+const int kCreatureItemsProgressDrop = 1;
 const float kReach = 1.1f;
 const int32_t kAnimationBendHigh = 10060;
 const int32_t kAnimationBendLow = 10059;
-const uint32_t kSlotBody = 0x2;
+const uint32_t kCreatureItemsSlotBody = 0x2;
 const int kFeedbackArmourDropped = 194;
 
-CQVSItem* ItemOf(uint64_t id) {
-    CQVSObject* object = ObjectOf(id);
+CQVSItem* CreatureItemsItemOf(uint64_t id) {
+    CQVSObject* object = CreatureItemsObjectOf(id);
     return object != nullptr ? object->AsQVSItem() : nullptr;
 }
 
@@ -168,7 +168,7 @@ void QueueBend(CQVSCreature* c, uint16_t group, float z) {
 }  // namespace
 
 void CQVSCreature::SendItemMessage(int kind, uint64_t itemId) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = CreatureItemsServer();
     CQVSPlayer* player = GetControllingPlayer();
     CQVSMessage* message = server != nullptr ? server->m_pQVSMessage : nullptr;
     if (message == nullptr || player == nullptr) {
@@ -191,7 +191,7 @@ void CQVSCreature::SendItemMessage(int kind, uint64_t itemId) {
 }
 
 int CQVSCreature::AddPickUpItemActions(uint64_t itemId, uint64_t containerId, int flag) {
-    if (ItemOf(itemId) == nullptr || GetArea() == nullptr || !m_bCommandable) {
+    if (CreatureItemsItemOf(itemId) == nullptr || GetArea() == nullptr || !m_bCommandable) {
         return 0;
     }
     objactions::Params p;
@@ -209,8 +209,8 @@ int CQVSCreature::AIActionPickUpItem(CQVSObject* object, CQVSObjectActionNode* n
     }
     c->ActivityManager(2);
     const uint64_t itemId = static_cast<uint32_t>(node->GetInteger(0));
-    CQVSItem* item = ItemOf(itemId);
-    int32_t& progress = c->m_nActionProgress[kProgressPickUp];
+    CQVSItem* item = CreatureItemsItemOf(itemId);
+    int32_t& progress = c->m_nActionProgress[kCreatureItemsProgressPickUp];
     if (c->GetDead() || c->IsDyingPartyMember() || item == nullptr) {
         c->SendItemMessage(kItemMessagePickUpCancel, itemId);
         progress = 0;
@@ -226,7 +226,7 @@ int CQVSCreature::AIActionPickUpItem(CQVSObject* object, CQVSObjectActionNode* n
         objactions::FrontAgain(c, node, group);
         objactions::Params face;
         face.Object(itemId);
-        objactions::Front(c, kActionFaceObject, group, face);
+        objactions::Front(c, kCreatureItemsActionFaceObject, group, face);
         const float length = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
         Vector point = at - offset * (1.0f / length);
         Vector safe;
@@ -242,7 +242,7 @@ int CQVSCreature::AIActionPickUpItem(CQVSObject* object, CQVSObjectActionNode* n
         QueueBend(c, group, at.z);
         objactions::Params face;
         face.Object(itemId);
-        objactions::Front(c, kActionFaceObject, group, face);
+        objactions::Front(c, kCreatureItemsActionFaceObject, group, face);
         return ACTION_COMPLETE;
     }
     progress = 0;
@@ -256,11 +256,11 @@ int CQVSCreature::AIActionPickUpItem(CQVSObject* object, CQVSObjectActionNode* n
 }
 
 int CQVSCreature::AddDropItemActions(uint64_t itemId, const Vector& position, int creditsFlag) {
-    CQVSItem* item = ItemOf(itemId);
+    CQVSItem* item = CreatureItemsItemOf(itemId);
     if (item == nullptr || GetArea() == nullptr) {
         return 0;
     }
-    if (m_bCombatState && GetSlotFromItem(item) == kSlotBody) {
+    if (m_bCombatState && GetSlotFromItem(item) == kCreatureItemsSlotBody) {
         SendFeedbackMessage(kFeedbackArmourDropped, nullptr);
         return 0;
     }
@@ -284,8 +284,8 @@ int CQVSCreature::AIActionDropItem(CQVSObject* object, CQVSObjectActionNode* nod
     }
     c->ActivityManager(2);
     const uint64_t itemId = static_cast<uint32_t>(node->GetInteger(0));
-    CQVSItem* item = ItemOf(itemId);
-    int32_t& progress = c->m_nActionProgress[kProgressDrop];
+    CQVSItem* item = CreatureItemsItemOf(itemId);
+    int32_t& progress = c->m_nActionProgress[kCreatureItemsProgressDrop];
     auto cancel = [&]() {
         c->SendItemMessage(kItemMessageDropCancel, itemId);
         progress = 0;
@@ -294,7 +294,7 @@ int CQVSCreature::AIActionDropItem(CQVSObject* object, CQVSObjectActionNode* nod
     if (c->GetDead() || c->IsDyingPartyMember() || item == nullptr) {
         return cancel();
     }
-    CQVSItem* container = ItemOf(item->GetPossessor());
+    CQVSItem* container = CreatureItemsItemOf(item->GetPossessor());
     const bool own = item->GetPossessor() == c->m_idSelf;
     const bool inContainer = container != nullptr && container->GetPossessor() == c->m_idSelf;
     if (!own && !inContainer) {
@@ -372,7 +372,7 @@ void CQVSCreature::SplitItem(CQVSItem* item, int count) {
     CItemRepository* list = nullptr;
     if (item->GetPossessor() == m_idSelf) {
         list = GetItemRepository(1);
-    } else if (CQVSItem* container = ItemOf(item->GetPossessor())) {
+    } else if (CQVSItem* container = CreatureItemsItemOf(item->GetPossessor())) {
         list = container->GetPossessor() == m_idSelf ? container->GetItemRepository() : nullptr;
     }
     if (list == nullptr) {
@@ -398,7 +398,7 @@ int CQVSCreature::GetItemCount(int droppableOnly, int carriedOnly, int nonPlotOn
     };
     if (!carriedOnly) {
         for (uint32_t slot = 1; slot <= 0x8000; slot <<= 1) {
-            count += counts(ItemOf(m_pInventory->GetItemInSlot(slot)));
+            count += counts(CreatureItemsItemOf(m_pInventory->GetItemInSlot(slot)));
         }
     }
     CItemRepository* own = GetItemRepository(1);

@@ -56,7 +56,7 @@ Vector FlatUnit(Vector v) {
     return v;
 }
 
-float YawDegrees(const Vector& facing) {
+float CreatureJumpsYawDegrees(const Vector& facing) {
     return std::atan2(facing.y, facing.x) * 57.29578f;
 }
 
@@ -139,8 +139,9 @@ int CQVSCreature::AIActionJumpToObject(CQVSObject* object, CQVSObjectActionNode*
         return ACTION_FAILED;
     }
     const int option = node->m_nNumParams > 1 ? node->GetInteger(1) : 1;
-    return Land(c, area, point, 20.0f, option, facing, YawDegrees(c->m_vOrientation), 0) ? ACTION_COMPLETE
-                                                                                   : ACTION_FAILED;
+    return Land(c, area, point, 20.0f, option, facing, CreatureJumpsYawDegrees(c->m_vOrientation), 0)
+               ? ACTION_COMPLETE
+               : ACTION_FAILED;
 }
 
 int CQVSCreature::AIActionJumpToPoint(CQVSObject* object, CQVSObjectActionNode* node) {
@@ -167,8 +168,9 @@ int CQVSCreature::AIActionJumpToPoint(CQVSObject* object, CQVSObjectActionNode* 
     if (node->m_nNumParams >= 7) {
         facing = FlatUnit(Vector(node->GetFloat(6), node->GetFloat(7), 0.0f));
     }
-    return Land(c, area, point, radius, option != 0, facing, YawDegrees(facing), 1) ? ACTION_COMPLETE
-                                                                                  : ACTION_FAILED;
+    return Land(c, area, point, radius, option != 0, facing, CreatureJumpsYawDegrees(facing), 1)
+               ? ACTION_COMPLETE
+               : ACTION_FAILED;
 }
 
 int CQVSCreature::AIActionAreaWait(CQVSObject* object, CQVSObjectActionNode*) {

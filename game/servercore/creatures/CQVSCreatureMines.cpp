@@ -39,16 +39,16 @@ namespace {
 
 using objactions::Params;
 
-constexpr uint64_t kNone = CGameObject::INVALID_OBJECT_ID;
+constexpr uint64_t kCreatureMinesNone = CGameObject::INVALID_OBJECT_ID;
 
-constexpr uint32_t kActionPlayAnimation = 6;
-constexpr uint32_t kActionFaceObject = 19;
-constexpr uint32_t kActionDisarmMine = 25;
+constexpr uint32_t kCreatureMinesActionPlayAnimation = 6;
+constexpr uint32_t kCreatureMinesActionFaceObject = 19;
+constexpr uint32_t kCreatureMinesActionDisarmMine = 25;
 constexpr uint32_t kActionRecoverMine = 26;
 constexpr uint32_t kActionFlagMine = 27;
-constexpr uint32_t kActionExamineMine = 28;
-constexpr uint32_t kActionSetMine = 29;
-constexpr uint32_t kActionFacePoint = 49;
+constexpr uint32_t kCreatureMinesActionExamineMine = 28;
+constexpr uint32_t kCreatureMinesActionSetMine = 29;
+constexpr uint32_t kCreatureMinesActionFacePoint = 49;
 
 constexpr uint8_t kSkillDemolitions = 1;
 constexpr uint8_t kSkillAwareness = 3;
@@ -79,7 +79,7 @@ constexpr int32_t kAnimationSetMine = 10140;
 constexpr uint32_t kMineActionMs = 4500;
 constexpr uint32_t kSetMineMs = 2000;
 constexpr uint8_t kTimingBarSet = 5;
-constexpr float kMineHalfSize = 2.0f;
+constexpr float kCreatureMinesMineHalfSize = 2.0f;
 constexpr int kHighestBeatableDisarmDC = 65;
 constexpr int kSoundSetDisarmFailed = 24;
 constexpr int kVoiceMineSet = 19;
@@ -95,15 +95,15 @@ constexpr float kNormalRange2 = 9.0f;
 constexpr int kReputationFriendly = 89;
 constexpr int kMineCheckDiagnosticFlag = 2;
 
-CQVSCreature* AsCreature(CQVSObject* object) {
+CQVSCreature* CreatureMinesAsCreature(CQVSObject* object) {
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
 
-bool Fallen(CQVSCreature* c) {
+bool CreatureMinesFallen(CQVSCreature* c) {
     return c->GetDead() || c->IsDyingPartyMember();
 }
 
-float DistanceSquared(const Vector& a, const Vector& b) {
+float CreatureMinesDistanceSquared(const Vector& a, const Vector& b) {
     const Vector d = a - b;
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
@@ -211,7 +211,7 @@ bool OwnMine(CQVSCreature* actor, const MineTarget& mine, bool partyCounts) {
     if (!partyCounts) {
         return false;
     }
-    CQVSCreature* creator = AsCreature(objactions::FindServerObject(mine.trigger->m_oidCreator));
+    CQVSCreature* creator = CreatureMinesAsCreature(objactions::FindServerObject(mine.trigger->m_oidCreator));
     return creator != nullptr && PlayerSide(creator) && PlayerSide(actor);
 }
 
@@ -264,7 +264,7 @@ void Signal(uint64_t caller, uint64_t target, uint16_t type, uint64_t object0,
             std::initializer_list<int32_t> ints, uint32_t delayMs = 0) {
     CScriptEvent* event = new CScriptEvent();
     event->m_nType = type;
-    if (object0 != kNone) {
+    if (object0 != kCreatureMinesNone) {
         event->SetObjectID(0, object0);
     }
     int i = 0;
@@ -299,7 +299,7 @@ void SetOffMine(CQVSCreature* actor, const MineTarget& mine) {
     if (mine.trigger != nullptr) {
         Signal(actor->m_idSelf, mine.Object()->m_idSelf, kScriptEventEntered, actor->m_idSelf, {});
     } else {
-        Signal(actor->m_idSelf, mine.Object()->m_idSelf, kScriptEventMineTriggered, kNone, {});
+        Signal(actor->m_idSelf, mine.Object()->m_idSelf, kScriptEventMineTriggered, kCreatureMinesNone, {});
     }
 }
 
@@ -311,7 +311,7 @@ void AwardMineExperience(CQVSCreature* actor, int dc) {
     CServerQelAppInternal* server = CQVSCreature::Server();
     CQVSObject* player =
         server != nullptr ? objactions::FindServerObject(server->GetPlayerCreatureId()) : nullptr;
-    CQVSCreature* pc = AsCreature(player);
+    CQVSCreature* pc = CreatureMinesAsCreature(player);
     const int level = pc != nullptr && pc->m_pStats != nullptr ? pc->m_pStats->GetLevel(0) : 1;
     if (CQVPartyTable* party = CQVSCreature::PartyTable()) {
         party->DistributeExperience(dc < level + 20 ? level * 10 : level * 15, 1);
@@ -382,10 +382,10 @@ int RunStages(CQVSCreature* c, CQVSObjectActionNode* node, const MineTarget& min
         float range = 0.0f;
         c->GetUseRange(targetId, &point, &range, 0, 0);
         objactions::FrontAgain(c, node, group);
-        objactions::Front(c, kActionFaceObject, group, face);
+        objactions::Front(c, kCreatureMinesActionFaceObject, group, face);
         CQVSArea* area = mine.Object()->GetArea();
-        c->AddMoveToPointActionToFront(group, point, area != nullptr ? area->m_idSelf : kNone, targetId, 1,
-                                       range + spec.tolerance, 0.0f);
+        c->AddMoveToPointActionToFront(group, point, area != nullptr ? area->m_idSelf : kCreatureMinesNone,
+                                       targetId, 1, range + spec.tolerance, 0.0f);
         return CQVSObject::ACTION_COMPLETE;
     }
     if (stage == 0) {
@@ -396,8 +396,8 @@ int RunStages(CQVSCreature* c, CQVSObjectActionNode* node, const MineTarget& min
         play.Float(1.0f);
         play.Float(kMineActionMs / 1000.0f);
         play.Int(1);
-        objactions::Front(c, kActionPlayAnimation, group, play);
-        objactions::Front(c, kActionFaceObject, group, face);
+        objactions::Front(c, kCreatureMinesActionPlayAnimation, group, play);
+        objactions::Front(c, kCreatureMinesActionFaceObject, group, face);
         c->StartGuiTimingBar(kMineActionMs, spec.timingBarKind);
         return CQVSObject::ACTION_COMPLETE;
     }
@@ -407,9 +407,9 @@ int RunStages(CQVSCreature* c, CQVSObjectActionNode* node, const MineTarget& min
 
 // The creature and mine of a handler; null creature when it fails at once.
 CQVSCreature* Begin(CQVSObject* object, CQVSObjectActionNode* node, MineTarget* mine, int* result) {
-    CQVSCreature* c = AsCreature(object);
+    CQVSCreature* c = CreatureMinesAsCreature(object);
     *result = CQVSObject::ACTION_FAILED;
-    if (c == nullptr || Fallen(c)) {
+    if (c == nullptr || CreatureMinesFallen(c)) {
         return nullptr;
     }
     c->ActivityManager(2);
@@ -470,11 +470,12 @@ int SearcherRunning(CQVSCreature* c) {
 
 int CQVSCreature::AddMineActions(uint64_t object, uint32_t actionType, uint64_t target,
                                  const Vector& location) {
-    if (!m_bCommandable || actionType < kActionDisarmMine || actionType > kActionSetMine) {
+    if (!m_bCommandable || actionType < kCreatureMinesActionDisarmMine ||
+        actionType > kCreatureMinesActionSetMine) {
         return 0;
     }
     CQVSArea* area = GetArea();
-    if (actionType == kActionSetMine && area != nullptr && !area->GetPlayerCanSetMines()) {
+    if (actionType == kCreatureMinesActionSetMine && area != nullptr && !area->GetPlayerCanSetMines()) {
         return 0;
     }
     ActionManager(2);
@@ -482,9 +483,9 @@ int CQVSCreature::AddMineActions(uint64_t object, uint32_t actionType, uint64_t 
     if (thing == nullptr) {
         return 0;
     }
-    if (actionType == kActionSetMine) {
+    if (actionType == kCreatureMinesActionSetMine) {
         // A mine goes on a door, a placeable or the ground.
-        CQVSObject* on = target != kNone ? LookUpServerObject(target) : nullptr;
+        CQVSObject* on = target != kCreatureMinesNone ? LookUpServerObject(target) : nullptr;
         if (thing->AsQVSItem() == nullptr ||
             (on != nullptr && on->AsQVSDoor() == nullptr && on->AsQVSPlaceable() == nullptr)) {
             return 0;
@@ -494,8 +495,8 @@ int CQVSCreature::AddMineActions(uint64_t object, uint32_t actionType, uint64_t 
         if (!mine.Workable()) {
             return 0;
         }
-        if ((actionType == kActionDisarmMine || actionType == kActionRecoverMine) && mine.TrapFlag() == 1 &&
-            mine.Disarmable() == 0) {
+        if ((actionType == kCreatureMinesActionDisarmMine || actionType == kActionRecoverMine) &&
+            mine.TrapFlag() == 1 && mine.Disarmable() == 0) {
             return 0;
         }
     }
@@ -504,7 +505,7 @@ int CQVSCreature::AddMineActions(uint64_t object, uint32_t actionType, uint64_t 
     }
     Params p;
     p.Object(object);
-    if (actionType == kActionSetMine) {
+    if (actionType == kCreatureMinesActionSetMine) {
         p.Object(target);
         p.Float(location.x);
         p.Float(location.y);
@@ -543,7 +544,7 @@ int CQVSCreature::AIActionFlagMine(CQVSObject* object, CQVSObjectActionNode* nod
             outcome = FailureOutcome(r, dc);
         }
     }
-    SendSkillPayload(c, kNone, kCodeFlag, r, dc, outcome);
+    SendSkillPayload(c, kCreatureMinesNone, kCodeFlag, r, dc, outcome);
     EndStage(c);
     return ACTION_COMPLETE;
 }
@@ -568,7 +569,7 @@ int CQVSCreature::AIActionDisarmMine(CQVSObject* object, CQVSObjectActionNode* n
     const bool success = own || (dc <= kHighestBeatableDisarmDC && r.Total() >= dc);
     int32_t outcome = own ? kOutcomeOwnMine : kOutcomeSuccess;
     if (success) {
-        Signal(c->m_idSelf, trap->m_idSelf, kScriptEventDisarmed, kNone, {});
+        Signal(c->m_idSelf, trap->m_idSelf, kScriptEventDisarmed, kCreatureMinesNone, {});
         if (mine.trigger != nullptr) {
             objactions::Post(0, c->m_idSelf, trap->m_idSelf, CServerAIMaster::EVENT_DESTROY_OBJECT, nullptr);
             trap->SetFadeOutTime(2);
@@ -615,14 +616,15 @@ int CQVSCreature::AIActionRecoverMine(CQVSObject* object, CQVSObjectActionNode* 
             objactions::Post(0, c->m_idSelf, trap->m_idSelf, CServerAIMaster::EVENT_DESTROY_OBJECT, nullptr);
             trap->SetFadeOutTime(2);
         } else {
-            Signal(c->m_idSelf, trap->m_idSelf, kScriptEventDisarmed, kNone, {});
+            Signal(c->m_idSelf, trap->m_idSelf, kScriptEventDisarmed, kCreatureMinesNone, {});
         }
         CQelString resref;
         C2DA* traps = TrapsTable();
         if (traps != nullptr && traps->GetCQelStringEntry(mine.TrapType(), CQelString("ResRef"), &resref) &&
             QelIsResourceName(resref.CStr())) {
             CQVSItem* item = new CQVSItem();
-            if (item->LoadFromTemplate(CResRef(resref.CStr())) && c->AcquireItem(&item, kNone, kNone, 1)) {
+            if (item->LoadFromTemplate(CResRef(resref.CStr())) &&
+                c->AcquireItem(&item, kCreatureMinesNone, kCreatureMinesNone, 1)) {
                 item = nullptr;
             }
             delete item;
@@ -664,7 +666,7 @@ int CQVSCreature::AIActionExamineMine(CQVSObject* object, CQVSObjectActionNode* 
         knowledge = r.Total() >= dc ? 1 : 0;
         outcome = knowledge ? kOutcomeSuccess : FailureOutcome(r, dc);
     }
-    SendSkillPayload(c, kNone, kCodeExamine, r, dc, outcome);
+    SendSkillPayload(c, kCreatureMinesNone, kCodeExamine, r, dc, outcome);
     CServerQelAppInternal* server = Server();
     CQVSPlayer* player = c->GetControllingPlayer();
     if (player != nullptr && server != nullptr && server->m_pQVSMessage != nullptr) {
@@ -699,7 +701,7 @@ CQVSTrigger* NewMineTrigger(CQVSCreature* actor, uint8_t row, const Vector& at) 
 }
 
 void PlaceMineTrigger(CQVSTrigger* mine, CQVSArea* area, const Vector& point, const Vector& at) {
-    mine->CreateNewGeometry(kMineHalfSize, point, area);
+    mine->CreateNewGeometry(kCreatureMinesMineHalfSize, point, area);
     mine->AddToArea(area, at.x, at.y, at.z, 1);
     area->m_aTrapObjects.AddUnique(mine->m_idSelf);
 }
@@ -770,15 +772,15 @@ void UseUpMineItem(CQVSCreature* actor, CQVSItem* item) {
 }  // namespace
 
 int CQVSCreature::AIActionSetMine(CQVSObject* object, CQVSObjectActionNode* node) {
-    CQVSCreature* c = AsCreature(object);
-    if (c == nullptr || Fallen(c)) {
+    CQVSCreature* c = CreatureMinesAsCreature(object);
+    if (c == nullptr || CreatureMinesFallen(c)) {
         return ACTION_FAILED;
     }
     c->ActivityManager(2);
     CQVSObject* itemObject = c->LookUpServerObject(static_cast<uint32_t>(node->GetInteger(kSetItem)));
     CQVSItem* item = itemObject != nullptr ? itemObject->AsQVSItem() : nullptr;
     const uint64_t targetId = static_cast<uint32_t>(node->GetInteger(kSetTarget));
-    CQVSObject* target = targetId != kNone ? c->LookUpServerObject(targetId) : nullptr;
+    CQVSObject* target = targetId != kCreatureMinesNone ? c->LookUpServerObject(targetId) : nullptr;
     MineTarget holder(target);
     Vector point(node->GetFloat(kSetX), node->GetFloat(kSetY), node->GetFloat(kSetZ));
     if (target != nullptr) {
@@ -787,7 +789,7 @@ int CQVSCreature::AIActionSetMine(CQVSObject* object, CQVSObjectActionNode* node
     CQVSArea* area = c->GetArea();
     const bool noPoint = target == nullptr && point.x == 0.0f && point.y == 0.0f && point.z == 0.0f;
     if (item == nullptr || noPoint ||
-        (targetId != kNone && (holder.door == nullptr && holder.placeable == nullptr)) ||
+        (targetId != kCreatureMinesNone && (holder.door == nullptr && holder.placeable == nullptr)) ||
         (area != nullptr && !area->GetPlayerCanSetMines())) {
         EndSet(c);
         return ACTION_FAILED;
@@ -808,7 +810,7 @@ int CQVSCreature::AIActionSetMine(CQVSObject* object, CQVSObjectActionNode* node
         const Vector away = c->m_vPosition - point;
         const float length = std::sqrt(away.x * away.x + away.y * away.y + away.z * away.z);
         usePoint = length > 0.0001f ? point - away * (1.0f / length) : point;
-        inRange = DistanceSquared(c->m_vPosition, usePoint) < 2.25f;
+        inRange = CreatureMinesDistanceSquared(c->m_vPosition, usePoint) < 2.25f;
     }
     if (!inRange) {
         objactions::FrontAgain(c, node, group);
@@ -820,9 +822,11 @@ int CQVSCreature::AIActionSetMine(CQVSObject* object, CQVSObjectActionNode* node
             face.Float(point.y);
             face.Float(point.z);
         }
-        objactions::Front(c, target != nullptr ? kActionFaceObject : kActionFacePoint, group, face);
-        c->AddMoveToPointActionToFront(group, usePoint, area != nullptr ? area->m_idSelf : kNone, targetId, 1,
-                                       useRange, 0.0f);
+        objactions::Front(c,
+                          target != nullptr ? kCreatureMinesActionFaceObject : kCreatureMinesActionFacePoint,
+                          group, face);
+        c->AddMoveToPointActionToFront(group, usePoint, area != nullptr ? area->m_idSelf : kCreatureMinesNone,
+                                       targetId, 1, useRange, 0.0f);
         approached = 1;
         return ACTION_COMPLETE;
     }
@@ -830,7 +834,7 @@ int CQVSCreature::AIActionSetMine(CQVSObject* object, CQVSObjectActionNode* node
         objactions::FrontAgain(c, node, group);
         Params face;
         face.Object(targetId);
-        objactions::Front(c, kActionFaceObject, group, face);
+        objactions::Front(c, kCreatureMinesActionFaceObject, group, face);
         approached = 1;
         return ACTION_COMPLETE;
     }
@@ -842,7 +846,7 @@ int CQVSCreature::AIActionSetMine(CQVSObject* object, CQVSObjectActionNode* node
         play.Float(1.0f);
         play.Float(kSetMineMs / 1000.0f);
         play.Int(1);
-        objactions::Front(c, kActionPlayAnimation, group, play);
+        objactions::Front(c, kCreatureMinesActionPlayAnimation, group, play);
         c->StartGuiTimingBar(kSetMineMs, kTimingBarSet);
         return ACTION_COMPLETE;
     }
@@ -877,14 +881,14 @@ int CQVSCreature::AIActionSetMine(CQVSObject* object, CQVSObjectActionNode* node
             PlaceMineTrigger(ground, area, point, c->m_vPosition);
         }
         if (armed && !critical) {
-            Signal(c->m_idSelf, targetId, kScriptEventMineTriggered, kNone, {1, 0, 1, MineKindCode(row)},
-                   kDoorMineDelayMs);
+            Signal(c->m_idSelf, targetId, kScriptEventMineTriggered, kCreatureMinesNone,
+                   {1, 0, 1, MineKindCode(row)}, kDoorMineDelayMs);
         }
     }
     UseUpMineItem(c, item);
     if (critical) {
         if (target != nullptr) {
-            Signal(c->m_idSelf, targetId, kScriptEventMineTriggered, kNone, {1});
+            Signal(c->m_idSelf, targetId, kScriptEventMineTriggered, kCreatureMinesNone, {1});
         } else if (ground != nullptr) {
             Signal(c->m_idSelf, ground->m_idSelf, kScriptEventEntered, c->m_idSelf, {1, 1, 1});
         }
@@ -893,7 +897,7 @@ int CQVSCreature::AIActionSetMine(CQVSObject* object, CQVSObjectActionNode* node
                             : r.took20 ? kOutcomeFailedTaking20
                             : critical ? kOutcomeFailedBadly
                                        : kOutcomeFailed;
-    SendSkillPayload(c, target != nullptr ? targetId : kNone, kCodeSet, r, setDC, outcome);
+    SendSkillPayload(c, target != nullptr ? targetId : kCreatureMinesNone, kCodeSet, r, setDC, outcome);
     c->BroadcastVoiceChat(success ? kVoiceMineSet : kVoiceMineFailed);
     c->ClearActivities(14);
     c->RemoveCombatInvisibilityEffects();
@@ -913,7 +917,7 @@ void CQVSCreature::BroadcastMineDetectionData(CQVCCMessageData* data) {
     constexpr uint8_t kMinorMineDetection = 19;
     for (CQelLinkedListNode* pos = server->m_lPlayerList.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
         CQVSPlayer* player = server->m_lPlayerList.GetAtPos(pos);
-        CQVSCreature* member = AsCreature(player->GetGameObject());
+        CQVSCreature* member = CreatureMinesAsCreature(player->GetGameObject());
         if (member != nullptr && member->m_pStats != nullptr && member->m_pStats->m_nFactionId == faction &&
             member->GetAreaId() == m_oidArea) {
             message->SendServerToPlayerCCMessage(player->m_nPlayerID, kMinorMineDetection, data, nullptr);
@@ -957,7 +961,7 @@ void CQVSCreature::UpdateMineCheck() {
         if (mine.trigger != nullptr) {
             mine.trigger->CalculateNearestPoint(m_vPosition, nearest);
         }
-        if (DistanceSquared(m_vPosition, nearest) > range2 || mine.Faction() == faction ||
+        if (CreatureMinesDistanceSquared(m_vPosition, nearest) > range2 || mine.Faction() == faction ||
             CQVSObjectActionHandlers::GetReputation(mine.Object(), m_idSelf, 0) > kReputationFriendly) {
             continue;
         }
@@ -982,9 +986,9 @@ void CQVSCreature::UpdateMineCheck() {
 }
 
 void CQVSCreature::InstallMines() {
-    SetActionHandler(kActionDisarmMine, AIActionDisarmMine);
+    SetActionHandler(kCreatureMinesActionDisarmMine, AIActionDisarmMine);
     SetActionHandler(kActionRecoverMine, AIActionRecoverMine);
     SetActionHandler(kActionFlagMine, AIActionFlagMine);
-    SetActionHandler(kActionExamineMine, AIActionExamineMine);
-    SetActionHandler(kActionSetMine, AIActionSetMine);
+    SetActionHandler(kCreatureMinesActionExamineMine, AIActionExamineMine);
+    SetActionHandler(kCreatureMinesActionSetMine, AIActionSetMine);
 }

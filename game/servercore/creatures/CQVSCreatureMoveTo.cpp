@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr uint32_t kActionMoveToPoint = 1;
+constexpr uint32_t kCreatureMoveToActionMoveToPoint = 1;
 constexpr uint32_t kActionWaitForPath = 30;
 constexpr int32_t kFlagRun = 0x1;
 constexpr int32_t kFlagClientPath = 0x2;
@@ -149,9 +149,9 @@ int AddMoveNode(CQVSCreature* c, const CQVSCreature::MoveRequest& r, int front) 
     p.Int(static_cast<int32_t>(r.m_nDeadlineDay));
     p.Int(static_cast<int32_t>(r.m_nDeadlineTime));
     if (front) {
-        objactions::Front(c, kActionMoveToPoint, r.m_nGroup, p);
+        objactions::Front(c, kCreatureMoveToActionMoveToPoint, r.m_nGroup, p);
     } else {
-        objactions::Back(c, kActionMoveToPoint, r.m_nGroup, p);
+        objactions::Back(c, kCreatureMoveToActionMoveToPoint, r.m_nGroup, p);
     }
     c->m_nMovementState = 2;
     if (c->m_pcPathfindInformation != nullptr) {

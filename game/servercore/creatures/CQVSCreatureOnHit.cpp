@@ -35,11 +35,11 @@ constexpr int kDefaultOnHitDC = 20;
 constexpr float kRoundSeconds = 3.0f;
 constexpr int kVisualDeflected = 4023;
 constexpr int kFeedbackAbilityDamage = 142;
-constexpr uint16_t kSubtypeKind8 = 8;
+constexpr uint16_t kCreatureOnHitSubtypeKind8 = 8;
 constexpr uint16_t kSubtypeKind16 = 16;
 constexpr uint16_t kSubtypeKind24 = 24;
 
-C2DA* Table(C2DA* CTwoDimArrays::*member) {
+C2DA* CreatureOnHitTable(C2DA* CTwoDimArrays::*member) {
     return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->*member : nullptr;
 }
 
@@ -61,7 +61,7 @@ CGameEffect* Instant(uint16_t type, int32_t integer0, uint64_t creator) {
 // parts with it.
 void MakeLasting(CGameEffect* link, int rounds) {
     link->SetDurationType(CGameEffect::DURATION_TYPE_TEMPORARY);
-    link->SetSubType(kSubtypeKind8);
+    link->SetSubType(kCreatureOnHitSubtypeKind8);
     link->m_fDuration = static_cast<float>(rounds) * kRoundSeconds;
     link->UpdateLinked();
 }
@@ -176,7 +176,7 @@ void CQVSCreature::ApplyOnHitAbilityDamage(CQVSObject* target, const CQVItemProp
 void CQVSCreature::ApplyOnHitPoison(CQVSObject*, const CQVItemProperty* property) {
     CGameEffect* link = CreateLinkedEffect(H::EFFECT_POISON, property->m_nParam1Value, H::EFFECT_EFFECT_ICON, 23);
     link->SetDurationType(CGameEffect::DURATION_TYPE_PERMANENT);
-    link->SetSubType(kSubtypeKind8);
+    link->SetSubType(kCreatureOnHitSubtypeKind8);
     link->UpdateLinked();
     AddOnHit(this, link);
 }
@@ -217,8 +217,8 @@ void CQVSCreature::ResolveOnHitEffect(CQVSObject* target) {
     if (weapon == nullptr) {
         return;
     }
-    C2DA* onHit = Table(&CTwoDimArrays::m_pOnHitTable);
-    C2DA* durations = Table(&CTwoDimArrays::m_pOnHitDurationTable);
+    C2DA* onHit = CreatureOnHitTable(&CTwoDimArrays::m_pOnHitTable);
+    C2DA* durations = CreatureOnHitTable(&CTwoDimArrays::m_pOnHitDurationTable);
     C2DA* costs = g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr
                       ? g_pRules->m_p2DArrays->GetIPRPCostTable(kOnHitCostTable)
                       : nullptr;
@@ -282,7 +282,7 @@ void CQVSCreature::ResolveOnHitVisuals(CQVSObject* target) {
     if (record == nullptr) {
         return;
     }
-    C2DA* visuals = Table(&CTwoDimArrays::m_pDamageHitVisualTable);
+    C2DA* visuals = CreatureOnHitTable(&CTwoDimArrays::m_pDamageHitVisualTable);
     const CQelString column(record->m_bRangedAttack ? "RangedEffect" : "VisualEffect");
     for (int index = 3; index <= 13; ++index) {
         int visual = 0;
@@ -306,7 +306,7 @@ void CQVSCreature::ResolveDamageShields(CQVSCreature* attacker) {
     if (attacker == nullptr) {
         return;
     }
-    C2DA* costs = Table(&CTwoDimArrays::m_pIPRPDamageTable);
+    C2DA* costs = CreatureOnHitTable(&CTwoDimArrays::m_pIPRPDamageTable);
     // Applying to the attacker may change this list (a shield on both
     // sides): the shields are read first.
     struct Shield {

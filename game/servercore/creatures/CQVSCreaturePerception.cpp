@@ -48,8 +48,8 @@ constexpr uint8_t kVisionBlind = 16;
 constexpr uint16_t kTypeInvisibility = 47;
 constexpr uint16_t kTypeSanctuary = 63;
 
-constexpr uint8_t kSkillStealth = 2;
-constexpr uint8_t kSkillAwareness = 3;
+constexpr uint8_t kCreaturePerceptionSkillStealth = 2;
+constexpr uint8_t kCreaturePerceptionSkillAwareness = 3;
 
 constexpr int kPerceptionHeard = 0;
 constexpr int kPerceptionInaudible = 1;
@@ -57,8 +57,8 @@ constexpr int kPerceptionSeen = 2;
 constexpr int kPerceptionVanished = 3;
 
 constexpr uint32_t kActionAttack = 12;
-constexpr uint32_t kActionCastPower = 15;
-constexpr uint32_t kActionItemPower = 46;
+constexpr uint32_t kCreaturePerceptionActionCastPower = 15;
+constexpr uint32_t kCreaturePerceptionActionItemPower = 46;
 constexpr uint32_t kActionAppear = 52;
 constexpr uint32_t kActionDisappear = 53;
 
@@ -99,7 +99,7 @@ float PerceptionYaw(float x, float y) {
 
 // The player's party of the client: each slot's server creature.
 template <typename Visit>
-void ForEachClientPartyMember(Visit visit) {
+void CreaturePerceptionForEachClientPartyMember(Visit visit) {
     const CServerQelAppServices& services = g_cServerQelAppServices;
     const int count = services.GetPartySlotCount != nullptr ? services.GetPartySlotCount() : 0;
     for (int slot = 0; slot < count && services.GetPartySlot != nullptr; ++slot) {
@@ -190,10 +190,10 @@ void CQVSCreature::ClearHostileActionsVersus(CQVSObject* target) {
             if (node->m_nGroupActionId != groupId) {
                 break;
             }
-            const int index = node->m_nActionId == kActionAttack       ? 1
-                              : node->m_nActionId == kActionCastPower  ? 5
-                              : node->m_nActionId == kActionItemPower ? 3
-                                                                       : -1;
+            const int index = node->m_nActionId == kActionAttack                        ? 1
+                              : node->m_nActionId == kCreaturePerceptionActionCastPower ? 5
+                              : node->m_nActionId == kCreaturePerceptionActionItemPower ? 3
+                                                                                        : -1;
             if (index < 0) {
                 continue;
             }
@@ -300,7 +300,7 @@ void CQVSCreature::UpdateVisibleList(int mode) {
         if (m_bPartyMember) {
             return;
         }
-        ForEachClientPartyMember([&](CQVSCreature* member) {
+        CreaturePerceptionForEachClientPartyMember([&](CQVSCreature* member) {
             if (member != this &&
                 (GetVisibleListElement(member->m_idSelf) != nullptr ||
                  PerceptionDistanceSquared(m_vPosition, member->m_vPosition) <= rangeSquared ||
@@ -575,7 +575,8 @@ int CQVSCreature::IsPerceptionRunning() {
 }
 
 int CQVSCreature::PerceptionAwareness(CQVSCreature* other) {
-    int awareness = m_pStats != nullptr ? m_pStats->GetSkillRank(kSkillAwareness, other, 0) : 0;
+    int awareness =
+        m_pStats != nullptr ? m_pStats->GetSkillRank(kCreaturePerceptionSkillAwareness, other, 0) : 0;
     if (!(m_nDetectMode == 1 || m_nDetectMode == 2 || m_nAnimation == kAnimationReady)) {
         awareness /= 2;
     }
@@ -654,7 +655,9 @@ int CQVSCreature::DoListenDetection(CQVSCreature* other, int otherInvisible) {
         }
     }
 
-    const int stealthRank = other->m_pStats != nullptr ? other->m_pStats->GetSkillRank(kSkillStealth, this, 0) : 0;
+    const int stealthRank = other->m_pStats != nullptr
+                                ? other->m_pStats->GetSkillRank(kCreaturePerceptionSkillStealth, this, 0)
+                                : 0;
     if (stealthRank <= 0 || other->m_nStealthMode != 1) {
         return 1;
     }
@@ -705,7 +708,9 @@ int CQVSCreature::DoSpotDetection(CQVSCreature* other, int otherInvisible) {
     if (m_nVisionFlags & kVisionTrueSeeing) {
         return 1;
     }
-    const int stealthRank = other->m_pStats != nullptr ? other->m_pStats->GetSkillRank(kSkillStealth, this, 0) : 0;
+    const int stealthRank = other->m_pStats != nullptr
+                                ? other->m_pStats->GetSkillRank(kCreaturePerceptionSkillStealth, this, 0)
+                                : 0;
     if (stealthRank <= 0 || other->m_nStealthMode != 1) {
         return 1;
     }

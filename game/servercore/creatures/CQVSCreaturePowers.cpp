@@ -35,12 +35,12 @@ namespace {
 
 using objactions::Params;
 
-constexpr uint64_t kNone = CGameObject::INVALID_OBJECT_ID;
-constexpr uint32_t kActionCheckMoveToObjectRadius = 17;
-constexpr uint32_t kActionCheckMoveToPointRadius = 18;
-constexpr uint32_t kActionFaceObject = 19;
+constexpr uint64_t kCreaturePowersNone = CGameObject::INVALID_OBJECT_ID;
+constexpr uint32_t kCreaturePowersActionCheckMoveToObjectRadius = 17;
+constexpr uint32_t kCreaturePowersActionCheckMoveToPointRadius = 18;
+constexpr uint32_t kCreaturePowersActionFaceObject = 19;
 constexpr uint32_t kActionCastSpell = 15;
-constexpr uint32_t kActionFacePoint = 49;
+constexpr uint32_t kCreaturePowersActionFacePoint = 49;
 constexpr uint8_t kClassNone = 255;
 constexpr uint8_t kClassInnate = 254;
 constexpr uint32_t kFlagFake = 0x80000000u;
@@ -51,7 +51,6 @@ constexpr uint32_t kMessageMovingToCast = 42477;
 constexpr int kFeedbackSkillUnusable = 0;
 constexpr int kFeedbackEntangled = 65;
 constexpr int kFeedbackHostileSkillOnFriend = 187;
-constexpr int32_t kEndRoundInterval = 3000;
 constexpr uint8_t kItemTypeLauncher = 48;
 
 // Parameter slots of the cast action.
@@ -60,16 +59,16 @@ enum CastParam {
     kCpFeat, kCpInnate, kCpElapsed
 };
 
-CQVSCreature* AsCreature(CQVSObject* object) {
+CQVSCreature* CreaturePowersAsCreature(CQVSObject* object) {
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
 
-const CQVSpell* Power(int32_t id) {
+const CQVSpell* CreaturePowersPower(int32_t id) {
     return g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr ? g_pRules->m_pSpellArray->GetSpell(id)
                                                                       : nullptr;
 }
 
-bool Fallen(CQVSCreature* c) {
+bool CreaturePowersFallen(CQVSCreature* c) {
     return c->GetDead() || c->IsDyingPartyMember();
 }
 
@@ -118,7 +117,7 @@ int CastAnimation(uint16_t kind) {
 }
 
 int32_t SpellSaveDC(CQVSObject* object, uint32_t powerId) {
-    CQVSCreature* c = AsCreature(object);
+    CQVSCreature* c = CreaturePowersAsCreature(object);
     return c != nullptr ? c->CalculateSpellSaveDC(static_cast<int32_t>(powerId)) : 0;
 }
 
@@ -130,7 +129,7 @@ float CQVSCreature::ComputeSpellRange(char rangeLetter, uint64_t target) {
         return 0.0f;
     }
     float range = g_pRules->m_fPrimaryRanges[slot] + PersonalSpace() - 0.1f;
-    if (CQVSCreature* other = AsCreature(LookUpServerObject(target))) {
+    if (CQVSCreature* other = CreaturePowersAsCreature(LookUpServerObject(target))) {
         range += other->PersonalSpace() - 0.1f;
     }
     return range;
@@ -216,8 +215,8 @@ int CQVSCreature::AddCastSpellActions(uint32_t powerId, uint8_t classIndex, uint
         QueueCombatAction(false);
         return 1;
     }
-    m_oidAttemptedSpellTarget = kNone;
-    m_oidSpellTarget = kNone;
+    m_oidAttemptedSpellTarget = kCreaturePowersNone;
+    m_oidSpellTarget = kCreaturePowersNone;
     if (!spontaneous && !fakeCast && classIndex != kClassNone) {
         const int usable = classIndex == kClassInnate
                                ? m_pStats->GetSpellLikeAbilityCasterLevel(powerId) != 0xFF
@@ -226,8 +225,9 @@ int CQVSCreature::AddCastSpellActions(uint32_t powerId, uint8_t classIndex, uint
             return 0;
         }
     }
-    CQVSObject* targetObject = target != kNone ? LookUpServerObject(target) : nullptr;
-    if (!fakeCast && target != m_idSelf && !m_bPartyMember && AsCreature(targetObject) != nullptr) {
+    CQVSObject* targetObject = target != kCreaturePowersNone ? LookUpServerObject(target) : nullptr;
+    if (!fakeCast && target != m_idSelf && !m_bPartyMember &&
+        CreaturePowersAsCreature(targetObject) != nullptr) {
         CQVVisibilityNode* seen = GetVisibleListElement(target);
         if (seen == nullptr || ((seen->m_nFlags & CQVVisibilityNode::kSanctuaryMask) >> 2) == 1 ||
             ((seen->m_nFlags & CQVVisibilityNode::kInvisible) && !seen->GetSeen())) {
@@ -235,13 +235,13 @@ int CQVSCreature::AddCastSpellActions(uint32_t powerId, uint8_t classIndex, uint
         }
     }
     Vector point = targetLocation;
-    if (target != kNone) {
+    if (target != kCreaturePowersNone) {
         if (targetObject == nullptr || targetObject->m_nObjectType < 5 || targetObject->GetArea() != GetArea()) {
             return 0;
         }
         point = targetObject->m_vPosition;
     }
-    const CQVSpell* power = Power(static_cast<int32_t>(powerId));
+    const CQVSpell* power = CreaturePowersPower(static_cast<int32_t>(powerId));
     CQVSArea* area = GetArea();
     if (power == nullptr || area == nullptr || !m_bCommandable) {
         return 0;
@@ -282,7 +282,7 @@ int CQVSCreature::AddCastSpellActions(uint32_t powerId, uint8_t classIndex, uint
         return attemptedTarget();
     }
     Params face;
-    if (target != kNone) {
+    if (target != kCreaturePowersNone) {
         face.Object(target);
     } else {
         face.Float(point.x);
@@ -290,8 +290,8 @@ int CQVSCreature::AddCastSpellActions(uint32_t powerId, uint8_t classIndex, uint
         face.Float(point.z);
     }
     Params check;
-    check.Object(target != kNone ? target : area->m_idSelf);
-    if (target == kNone) {
+    check.Object(target != kCreaturePowersNone ? target : area->m_idSelf);
+    if (target == kCreaturePowersNone) {
         check.Float(point.x);
         check.Float(point.y);
         check.Float(point.z);
@@ -303,8 +303,10 @@ int CQVSCreature::AddCastSpellActions(uint32_t powerId, uint8_t classIndex, uint
     const Vector apart = m_vPosition - point;
     const float distance2 = dot(apart, apart);
     const bool far = distance2 > range * range;
-    const uint32_t faceType = target != kNone ? kActionFaceObject : kActionFacePoint;
-    const uint32_t checkType = target != kNone ? kActionCheckMoveToObjectRadius : kActionCheckMoveToPointRadius;
+    const uint32_t faceType =
+        target != kCreaturePowersNone ? kCreaturePowersActionFaceObject : kCreaturePowersActionFacePoint;
+    const uint32_t checkType = target != kCreaturePowersNone ? kCreaturePowersActionCheckMoveToObjectRadius
+                                                             : kCreaturePowersActionCheckMoveToPointRadius;
     if (addToFront) {
         const uint16_t group = castTo(objactions::kNewGroup);
         objactions::Front(this, faceType, group, face);
@@ -341,7 +343,7 @@ void CQVSCreature::RunRoundSpellAction(const CQVSCombatRoundAction* action) {
 }
 
 int CQVSCreature::AIActionCastSpell(CQVSObject* object, CQVSObjectActionNode* node) {
-    CQVSCreature* c = AsCreature(object);
+    CQVSCreature* c = CreaturePowersAsCreature(object);
     if (c == nullptr || node->m_nNumParams < kCpElapsed) {
         return ACTION_FAILED;
     }
@@ -352,7 +354,7 @@ int CQVSCreature::AIActionCastSpell(CQVSObject* object, CQVSObjectActionNode* no
         c->RemoveSpellActionFromRound();
         c->ProcessPendingCombatActions();
     };
-    if (Fallen(c) || round == nullptr) {
+    if (CreaturePowersFallen(c) || round == nullptr) {
         endRound();
         return ACTION_FAILED;
     }
@@ -380,12 +382,12 @@ int CQVSCreature::AIActionCastSpell(CQVSObject* object, CQVSObjectActionNode* no
     const int32_t feat = node->GetInteger(kCpFeat);
     const uint8_t innateKey = static_cast<uint8_t>(node->GetInteger(kCpInnate));
 
-    if (targetId != kNone) {
+    if (targetId != kCreaturePowersNone) {
         c->SetLockOrientationToObject(targetId, 0);
     } else if (location.x != c->m_vPosition.x || location.y != c->m_vPosition.y) {
         c->SetOrientation(location - c->m_vPosition);
     }
-    const CQVSpell* power = Power(powerId);
+    const CQVSpell* power = CreaturePowersPower(powerId);
     if (power == nullptr) {
         endRound();
         return ACTION_FAILED;
@@ -398,16 +400,17 @@ int CQVSCreature::AIActionCastSpell(CQVSObject* object, CQVSObjectActionNode* no
         return ACTION_FAILED;
     }
     CQVSArea* area = c->GetArea();
-    c->m_oidSpellTarget = targetId != kNone ? targetId : (area != nullptr ? area->m_idSelf : kNone);
-    CQVSObject* target = targetId != kNone ? c->LookUpServerObject(targetId) : nullptr;
-    if (targetId != kNone) {
-        CQVSCreature* other = AsCreature(target);
-        if (target == nullptr || (other != nullptr && Fallen(other))) {
+    c->m_oidSpellTarget =
+        targetId != kCreaturePowersNone ? targetId : (area != nullptr ? area->m_idSelf : kCreaturePowersNone);
+    CQVSObject* target = targetId != kCreaturePowersNone ? c->LookUpServerObject(targetId) : nullptr;
+    if (targetId != kCreaturePowersNone) {
+        CQVSCreature* other = CreaturePowersAsCreature(target);
+        if (target == nullptr || (other != nullptr && CreaturePowersFallen(other))) {
             endRound();
             return ACTION_FAILED;
         }
     }
-    CQVSCreature* other = AsCreature(target);
+    CQVSCreature* other = CreaturePowersAsCreature(target);
     const auto& server = CQVSObject::GetServerCalls();
     const int conversation = server.GetGlobalDialogState != nullptr ? server.GetGlobalDialogState() : 0;
     if (!fake && !conversation) {
@@ -429,7 +432,7 @@ int CQVSCreature::AIActionCastSpell(CQVSObject* object, CQVSObjectActionNode* no
 
     if (attackDelivered) {
         round->StartCombatRound(targetId, 0, 0, 0, 0);
-        round->SetRoundPaused(1, kNone);
+        round->SetRoundPaused(1, kCreaturePowersNone);
         round->SetPauseTimer(1500, 0);
         c->SetAnimation(10009);
         if (CQVSCombatAttackData* attack = round->GetCurrentAttack()) {
@@ -437,7 +440,8 @@ int CQVSCreature::AIActionCastSpell(CQVSObject* object, CQVSObjectActionNode* no
         }
         c->ResolveAttack(targetId, 1, 1500, 0, 0, 0, 0);
         c->m_bSpellImpactDone = 0;
-        CQVSObjectCast::SpellCastAndImpact(c, powerId, Vector(), targetId, classIndex, kNone, 0, 0, path, 0);
+        CQVSObjectCast::SpellCastAndImpact(c, powerId, Vector(), targetId, classIndex, kCreaturePowersNone, 0,
+                                           0, path, 0);
         c->m_bSpellImpactDone = 0;
         return ACTION_COMPLETE;
     }
@@ -495,7 +499,7 @@ int CQVSCreature::AIActionCastSpell(CQVSObject* object, CQVSObjectActionNode* no
             }
             if (c->CountEffectsOfType(kEffectEntangle) > 0) {
                 c->SetAnimation(10001);
-                c->SetLockOrientationToObject(kNone, 0);
+                c->SetLockOrientationToObject(kCreaturePowersNone, 0);
                 c->m_nPowerProgress = 0;
                 c->SendFeedbackMessage(kFeedbackEntangled, nullptr);
                 endRound();
@@ -504,7 +508,7 @@ int CQVSCreature::AIActionCastSpell(CQVSObject* object, CQVSObjectActionNode* no
         }
         c->m_nLastSpellClass = classIndex;
         c->m_nMetaMagicType = metamagic;
-        c->m_oidLastSpellItem = kNone;
+        c->m_oidLastSpellItem = kCreaturePowersNone;
         CQVSObjectCast::CalculateLastSpellProjectileTime(c, path);
     }
     if (elapsed >= static_cast<uint32_t>(conj + cast) && c->m_bSpellImpactDone) {
@@ -515,7 +519,7 @@ int CQVSCreature::AIActionCastSpell(CQVSObject* object, CQVSObjectActionNode* no
             return ACTION_FAILED;
         }
         c->SetAnimation(c->GetPauseReadyAnimation());
-        c->SetLockOrientationToObject(kNone, 0);
+        c->SetLockOrientationToObject(kCreaturePowersNone, 0);
         c->m_nPowerProgress = 0;
         if (feat != -1) {
             c->m_pStats->DecrementFeatRemainingUses(static_cast<uint16_t>(feat));
@@ -535,8 +539,8 @@ int CQVSCreature::AIActionCastSpell(CQVSObject* object, CQVSObjectActionNode* no
                                                     static_cast<uint8_t>(path), powerId, 0, 0, 0, 0);
             c->m_bSpellImpactDone = 1;
         } else {
-            CQVSObjectCast::SpellCastAndImpact(c, powerId, location, targetId, classIndex, kNone, path,
-                                               attackDelivered, path, 0);
+            CQVSObjectCast::SpellCastAndImpact(c, powerId, location, targetId, classIndex,
+                                               kCreaturePowersNone, path, attackDelivered, path, 0);
         }
     }
     return ACTION_IN_PROGRESS;
@@ -588,7 +592,7 @@ int CQVSCreature::UseSkill(uint8_t skill, uint8_t subSkill, uint64_t target, con
     const CQVSkill* entry = g_pRules != nullptr && g_pRules->m_lstSkills != nullptr && skill < g_pRules->m_nNumSkills
                                 ? &g_pRules->m_lstSkills[skill]
                                 : nullptr;
-    CQVSCreature* other = AsCreature(targetObject);
+    CQVSCreature* other = CreaturePowersAsCreature(targetObject);
     if (entry != nullptr && (entry->m_nFlags & CQVSkill::FLAG_HOSTILE) && other != nullptr &&
         CQVSObjectActionHandlers::GetAIStateReputation(other, m_idSelf) == 1) {
         SendFeedbackMessage(kFeedbackHostileSkillOnFriend, nullptr);
@@ -597,8 +601,12 @@ int CQVSCreature::UseSkill(uint8_t skill, uint8_t subSkill, uint64_t target, con
     switch (skill) {
         case 1:
             // Mines: 100 flags, 101 recovers, 102 examines, anything else disarms.
-            AddMineActions(target, subSkill == 100 ? 27 : subSkill == 101 ? 26 : subSkill == 102 ? 28 : 25, kNone,
-                           location);
+            AddMineActions(target,
+                           subSkill == 100   ? 27
+                           : subSkill == 101 ? 26
+                           : subSkill == 102 ? 28
+                                             : 25,
+                           kCreaturePowersNone, location);
             break;
         case 2:
             ToggleMode(1);
@@ -619,22 +627,23 @@ int CQVSCreature::UseSkill(uint8_t skill, uint8_t subSkill, uint64_t target, con
 int CQVSCreature::AddUseTalentOnObjectActions(int talentType, int talentId, uint64_t target, uint8_t classIndex,
                                               uint64_t item, int propertyIndex, uint8_t innateKey,
                                               uint8_t metamagicByte) {
-    CQVSCreature* other = AsCreature(LookUpServerObject(target));
+    CQVSCreature* other = CreaturePowersAsCreature(LookUpServerObject(target));
     if (other == nullptr || !m_bCommandable || GetArea() == nullptr) {
         return 0;
     }
     switch (talentType) {
         case 2:
-            return UseSkill(static_cast<uint8_t>(talentId), 0, target, other->m_vPosition, 0, kNone, 0);
+            return UseSkill(static_cast<uint8_t>(talentId), 0, target, other->m_vPosition, 0,
+                            kCreaturePowersNone, 0);
         case 1:
             return AddAttackActions(target, static_cast<uint16_t>(talentId), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                     0);
         case 0:
-            if (item == kNone || propertyIndex == -1) {
-                item = kNone;
+            if (item == kCreaturePowersNone || propertyIndex == -1) {
+                item = kCreaturePowersNone;
                 m_pStats->GetItemDetailsForPower(talentId, item, propertyIndex);
             }
-            if (item == kNone) {
+            if (item == kCreaturePowersNone) {
                 return AddCastSpellActions(static_cast<uint32_t>(talentId), classIndex, 0, metamagicByte, 0,
                                            other->m_vPosition, target, 0, 0, 0, 0, 0, 0, -1, innateKey, 0);
             }
@@ -651,16 +660,17 @@ int CQVSCreature::AddUseTalentAtLocationActions(int talentType, int talentId, co
     if (!m_bCommandable || area == nullptr || talentType != 0) {
         return 0;
     }
-    if (item == kNone || propertyIndex == -1) {
-        item = kNone;
+    if (item == kCreaturePowersNone || propertyIndex == -1) {
+        item = kCreaturePowersNone;
         m_pStats->GetItemDetailsForPower(talentId, item, propertyIndex);
     }
-    if (item == kNone) {
-        return AddCastSpellActions(static_cast<uint32_t>(talentId), classIndex, 0, metamagicByte, 0, location, kNone,
-                                   0, 1, 0, 0, 0, 0, -1, innateKey, 0);
+    if (item == kCreaturePowersNone) {
+        return AddCastSpellActions(static_cast<uint32_t>(talentId), classIndex, 0, metamagicByte, 0, location,
+                                   kCreaturePowersNone, 0, 1, 0, 0, 0, 0, -1, innateKey, 0);
     }
     ClearAllActions(0);
-    return UseItem(item, static_cast<uint8_t>(propertyIndex), 0, kNone, location, area->m_idSelf, 0) != 0;
+    return UseItem(item, static_cast<uint8_t>(propertyIndex), 0, kCreaturePowersNone, location,
+                   area->m_idSelf, 0) != 0;
 }
 
 int32_t CQVSCreature::GetItemPowerId(uint64_t itemId, int propertyIndex) {
@@ -676,11 +686,11 @@ int32_t CQVSCreature::GetItemPowerId(uint64_t itemId, int propertyIndex) {
 namespace {
 
 constexpr uint32_t kActionItemCastSpell = 46;
-constexpr uint32_t kActionPhysicalAttacks = 12;
+constexpr uint32_t kCreaturePowersActionPhysicalAttacks = 12;
 constexpr int kFeedbackNoUsesLeft = 23;
 constexpr float kGrenadeThrowThreshold = 10.0f;
 constexpr int32_t kForfeitAnyItem = 0x2;
-constexpr uint16_t kPropertyCastPower = 10;
+constexpr uint16_t kCreaturePowersPropertyCastPower = 10;
 constexpr uint32_t kInstantUseCooldownMs = 3000;
 constexpr int32_t kForfeitMostItems = 0x80;
 constexpr uint8_t kItemTypeForfeitExempt = 20;
@@ -689,7 +699,7 @@ constexpr uint8_t kItemTypeForfeitExempt = 20;
 enum ItemParam { kIpItem, kIpProperty, kIpSpare, kIpTarget, kIpX, kIpY, kIpZ, kIpElapsed, kIpPhase, kIpAnim, kIpLength };
 
 CQVSItem* ItemOf(CQVSObject*, uint64_t id) {
-    CQVSObject* object = id != kNone ? objactions::FindServerObject(id) : nullptr;
+    CQVSObject* object = id != kCreaturePowersNone ? objactions::FindServerObject(id) : nullptr;
     return object != nullptr ? object->AsQVSItem() : nullptr;
 }
 
@@ -760,7 +770,7 @@ void CQVSCreature::InstantUseItem(uint64_t itemId) {
     }
     int index = -1;
     for (int i = 0; i < item->GetActivePropertiesCount() && index < 0; ++i) {
-        if (item->GetActiveProperty(i)->m_nPropertyName == kPropertyCastPower) {
+        if (item->GetActiveProperty(i)->m_nPropertyName == kCreaturePowersPropertyCastPower) {
             index = i;
         }
     }
@@ -818,15 +828,15 @@ int CQVSCreature::UseItemProperty(uint64_t itemId, uint8_t propertyIndex, uint8_
             if (!property->m_bUseable) {
                 return 0;
             }
-            if (CQVSCreature* other = AsCreature(LookUpServerObject(target))) {
+            if (CQVSCreature* other = CreaturePowersAsCreature(LookUpServerObject(target))) {
                 CQVVisibilityNode* seen = GetVisibleListElement(other->m_idSelf);
                 if (seen != nullptr && ((seen->m_nFlags & CQVVisibilityNode::kSanctuaryMask) >> 2) == 1) {
                     return 2;
                 }
             }
-            const int front = m_bCombatState && HasAction(kActionPhysicalAttacks);
-            return AddItemCastSpellActions(itemId, propertyIndex, spareByte, target, target == kNone ? 1 : 0,
-                                           location, front, 0);
+            const int front = m_bCombatState && HasAction(kCreaturePowersActionPhysicalAttacks);
+            return AddItemCastSpellActions(itemId, propertyIndex, spareByte, target,
+                                           target == kCreaturePowersNone ? 1 : 0, location, front, 0);
         }
         case 37:
             return UseSkill(6, 0, target, location, 0, itemId, propertyIndex);
@@ -852,16 +862,16 @@ int CQVSCreature::AddItemCastSpellActions(uint64_t itemId, int propertyIndex, ui
         QueueCombatAction(false);
         return 1;
     }
-    m_oidAttemptedSpellTarget = kNone;
-    m_oidSpellTarget = kNone;
+    m_oidAttemptedSpellTarget = kCreaturePowersNone;
+    m_oidSpellTarget = kCreaturePowersNone;
     CQVSArea* area = GetArea();
-    CQVSObject* targetObject = target != kNone ? LookUpServerObject(target) : nullptr;
+    CQVSObject* targetObject = target != kCreaturePowersNone ? LookUpServerObject(target) : nullptr;
     Vector point = targetLocation;
-    if (target != kNone) {
+    if (target != kCreaturePowersNone) {
         if (targetObject == nullptr || targetObject->GetArea() != area) {
             return 0;
         }
-        if (!m_bPartyMember && target != m_idSelf && AsCreature(targetObject) != nullptr) {
+        if (!m_bPartyMember && target != m_idSelf && CreaturePowersAsCreature(targetObject) != nullptr) {
             CQVVisibilityNode* seen = GetVisibleListElement(target);
             if (seen == nullptr || ((seen->m_nFlags & CQVVisibilityNode::kSanctuaryMask) >> 2) == 1 ||
                 ((seen->m_nFlags & CQVVisibilityNode::kInvisible) && !seen->GetSeen())) {
@@ -872,7 +882,7 @@ int CQVSCreature::AddItemCastSpellActions(uint64_t itemId, int propertyIndex, ui
     }
     CQVSItem* item = ItemOf(this, itemId);
     const int32_t powerId = GetItemPowerId(itemId, propertyIndex);
-    const CQVSpell* power = Power(powerId);
+    const CQVSpell* power = CreaturePowersPower(powerId);
     if (item == nullptr || power == nullptr || area == nullptr) {
         return 0;
     }
@@ -887,7 +897,7 @@ int CQVSCreature::AddItemCastSpellActions(uint64_t itemId, int propertyIndex, ui
     use.Float(point.z);
     Params face;
     Params check;
-    if (target != kNone) {
+    if (target != kCreaturePowersNone) {
         face.Object(target);
         check.Object(target);
         check.Int(1);
@@ -904,8 +914,10 @@ int CQVSCreature::AddItemCastSpellActions(uint64_t itemId, int propertyIndex, ui
     check.Float(range);
     const Vector apart = m_vPosition - point;
     const bool far = dot(apart, apart) > range * range;
-    const uint32_t faceType = target != kNone ? kActionFaceObject : kActionFacePoint;
-    const uint32_t checkType = target != kNone ? kActionCheckMoveToObjectRadius : kActionCheckMoveToPointRadius;
+    const uint32_t faceType =
+        target != kCreaturePowersNone ? kCreaturePowersActionFaceObject : kCreaturePowersActionFacePoint;
+    const uint32_t checkType = target != kCreaturePowersNone ? kCreaturePowersActionCheckMoveToObjectRadius
+                                                             : kCreaturePowersActionCheckMoveToPointRadius;
     if (addToFront) {
         objactions::Front(this, kActionItemCastSpell, objactions::kNewGroup, use);
         const uint16_t group = m_lQueuedActions.GetAtPos(m_lQueuedActions.GetHeadPos())->m_nGroupActionId;
@@ -937,7 +949,7 @@ void CQVSCreature::RunRoundItemSpellAction(const CQVSCombatRoundAction* action) 
 }
 
 int CQVSCreature::AIActionItemCastSpell(CQVSObject* object, CQVSObjectActionNode* node) {
-    CQVSCreature* c = AsCreature(object);
+    CQVSCreature* c = CreaturePowersAsCreature(object);
     if (c == nullptr || node->m_nNumParams < kIpElapsed) {
         return ACTION_FAILED;
     }
@@ -955,7 +967,7 @@ int CQVSCreature::AIActionItemCastSpell(CQVSObject* object, CQVSObjectActionNode
         c->ProcessPendingCombatActions();
         return ACTION_FAILED;
     };
-    if (Fallen(c) || round == nullptr) {
+    if (CreaturePowersFallen(c) || round == nullptr) {
         c->SetAnimation(10000);
         return fail();
     }
@@ -971,14 +983,15 @@ int CQVSCreature::AIActionItemCastSpell(CQVSObject* object, CQVSObjectActionNode
     const int propertyIndex = node->GetInteger(kIpProperty);
     const uint64_t targetId = static_cast<uint32_t>(node->GetInteger(kIpTarget));
     const Vector location(node->GetFloat(kIpX), node->GetFloat(kIpY), node->GetFloat(kIpZ));
-    CQVSObject* target = targetId != kNone ? c->LookUpServerObject(targetId) : nullptr;
-    CQVSCreature* other = AsCreature(target);
+    CQVSObject* target = targetId != kCreaturePowersNone ? c->LookUpServerObject(targetId) : nullptr;
+    CQVSCreature* other = CreaturePowersAsCreature(target);
     CQVSItem* item = ItemOf(c, itemId);
     CQVItemProperty* property = item != nullptr ? item->GetActiveProperty(propertyIndex) : nullptr;
     const int32_t powerId = c->GetItemPowerId(itemId, propertyIndex);
-    const CQVSpell* power = Power(powerId);
-    if ((targetId != kNone && (target == nullptr || (other != nullptr && Fallen(other)))) || property == nullptr ||
-        power == nullptr) {
+    const CQVSpell* power = CreaturePowersPower(powerId);
+    if ((targetId != kCreaturePowersNone &&
+         (target == nullptr || (other != nullptr && CreaturePowersFallen(other)))) ||
+        property == nullptr || power == nullptr) {
         c->SetAnimation(c->GetPauseReadyAnimation());
         return fail();
     }
@@ -1040,7 +1053,7 @@ int CQVSCreature::AIActionItemCastSpell(CQVSObject* object, CQVSObjectActionNode
     if (!released) {
         fillRecords(1);
         animated->SetAnimation(itemType == 12 ? 11002 : timing.animation);
-        const uint64_t impactTarget = itemType == 6 && powerId <= 245 ? kNone : targetId;
+        const uint64_t impactTarget = itemType == 6 && powerId <= 245 ? kCreaturePowersNone : targetId;
         CQVSObjectCast::SpellCastAndImpact(c, powerId, location, impactTarget, kClassNone, itemId, 0, 0, 0, 0);
         c->RemoveSpellActionFromRound();
         const int infinite = g_cQVSItemServices.GetInfiniteUses != nullptr && g_cQVSItemServices.GetInfiniteUses();
@@ -1090,7 +1103,7 @@ void QueueCounterChain(CQVSCreature* c, CQVSCreature* target, uint16_t group, in
     check.Int(1);
     check.Float(range);
     check.Float(range);
-    objactions::Front(c, kActionCheckMoveToObjectRadius, own, check);
+    objactions::Front(c, kCreaturePowersActionCheckMoveToObjectRadius, own, check);
     c->AddMoveToPointActionToFront(own, target->m_vPosition, target->GetArea()->m_idSelf, target->m_idSelf, 1,
                                    range, 0.0f);
     if (wait) {
@@ -1101,7 +1114,8 @@ void QueueCounterChain(CQVSCreature* c, CQVSCreature* target, uint16_t group, in
 }  // namespace
 
 int CQVSCreature::AddCounterSpellActions(uint64_t target) {
-    CQVSCreature* other = target != kNone ? AsCreature(LookUpServerObject(target)) : nullptr;
+    CQVSCreature* other =
+        target != kCreaturePowersNone ? CreaturePowersAsCreature(LookUpServerObject(target)) : nullptr;
     if (other == nullptr || other == this || GetArea() == nullptr || other->GetArea() == nullptr ||
         !(m_nAIStateMask & kAIStateMayMove)) {
         return 0;
@@ -1112,14 +1126,14 @@ int CQVSCreature::AddCounterSpellActions(uint64_t target) {
 }
 
 int CQVSCreature::AIActionCounterSpell(CQVSObject* object, CQVSObjectActionNode* node) {
-    CQVSCreature* c = AsCreature(object);
-    if (c == nullptr || node->m_nNumParams < 1 || Fallen(c)) {
+    CQVSCreature* c = CreaturePowersAsCreature(object);
+    if (c == nullptr || node->m_nNumParams < 1 || CreaturePowersFallen(c)) {
         return ACTION_FAILED;
     }
     c->ActivityManager(4);
     const uint64_t targetId = static_cast<uint32_t>(node->GetInteger(0));
-    CQVSCreature* target = AsCreature(c->LookUpServerObject(targetId));
-    if (target == nullptr || Fallen(target)) {
+    CQVSCreature* target = CreaturePowersAsCreature(c->LookUpServerObject(targetId));
+    if (target == nullptr || CreaturePowersFallen(target)) {
         return ACTION_FAILED;
     }
     CQVSArea* area = target->GetArea();

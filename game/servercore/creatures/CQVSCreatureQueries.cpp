@@ -37,8 +37,8 @@ constexpr float kSelectionEyeBack = 4.0f;
 constexpr float kSelectionAheadCosine = 0.866f;
 constexpr float kRestEnemyRange = 30.0f;
 constexpr uint16_t kPortraitNone = 0xFFFE;
-constexpr uint32_t kActionRest = 42;
-constexpr uint16_t kTypeVisualEffect = 30;
+constexpr uint32_t kCreatureQueriesActionRest = 42;
+constexpr uint16_t kCreatureQueriesTypeVisualEffect = 30;
 constexpr uint16_t kFilterAttackIncrease = 10;
 constexpr uint16_t kFilterDamageIncrease = 13;
 
@@ -308,7 +308,7 @@ void CQVSCreature::Rest(int) {
     uint32_t zero = 0;
     const uint32_t types[] = {CQVSObjectActionNode::PARAMETER_INTEGER, CQVSObjectActionNode::PARAMETER_INTEGER};
     void* values[] = {&controlled, &zero};
-    AddAction(kActionRest, 0xFFFF, types, values, 2);
+    AddAction(kCreatureQueriesActionRest, 0xFFFF, types, values, 2);
 }
 
 // ---- Effects, reputation and combat ----
@@ -456,7 +456,7 @@ void CQVSCreature::UnsummonMyself() {
     ClearAllActions(0);
     if (CQVSArea* area = GetArea()) {
         CGameEffect* effect = new CGameEffect(1);
-        effect->m_nType = kTypeVisualEffect;
+        effect->m_nType = kCreatureQueriesTypeVisualEffect;
         effect->SetDurationType(CGameEffect::DURATION_TYPE_INSTANTANEOUS);
         effect->SetInteger(0, 0);
         area->ApplyEffect(effect, m_vPosition, m_vOrientation);

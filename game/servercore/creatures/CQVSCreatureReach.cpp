@@ -36,7 +36,7 @@ constexpr float kSightHeight = 1.5f;
 constexpr uint32_t kMainHandSlot = 0x10;
 constexpr uint8_t kSkillRangedReach = 3;
 constexpr uint16_t kFeatQuickMovement = 195;
-constexpr uint16_t kFeatSneakWalk = 197;
+constexpr uint16_t kCreatureReachFeatSneakWalk = 197;
 constexpr uint16_t kEffectMovementSpeedDecrease = 29;
 constexpr uint16_t kEffectLimitMovementSpeed = 59;
 constexpr uint32_t kActionCutDoor = 67;
@@ -44,8 +44,8 @@ constexpr uint32_t kActionCheckMoveToObject = 2;
 constexpr uint32_t kActionCheckMoveAwayFromObject = 3;
 constexpr uint32_t kActionCheckInterArea = 4;
 constexpr uint32_t kActionCheckMoveToPoint = 10;
-constexpr uint32_t kActionCheckMoveToObjectRadius = 17;
-constexpr uint32_t kActionCheckMoveToPointRadius = 18;
+constexpr uint32_t kCreatureReachActionCheckMoveToObjectRadius = 17;
+constexpr uint32_t kCreatureReachActionCheckMoveToPointRadius = 18;
 constexpr uint32_t kActionWait = 30;
 constexpr uint32_t kActionCheckMoveAwayFromLocation = 44;
 constexpr uint32_t kActionCheckMoveToFollowRadius = 64;
@@ -304,7 +304,7 @@ float CQVSCreature::GetRunRate() {
 }
 
 float CQVSCreature::GetWalkRate() {
-    if (m_nStealthMode && (m_pStats == nullptr || !m_pStats->HasFeat(kFeatSneakWalk)) &&
+    if (m_nStealthMode && (m_pStats == nullptr || !m_pStats->HasFeat(kCreatureReachFeatSneakWalk)) &&
         GetClientObject() != nullptr && m_fWalkSpeedFactor > 0.0f) {
         // The client animation's own walking speed, in metres a second.
         return 1000.0f * m_fWalkSpeedFactor;
@@ -333,7 +333,7 @@ void CQVSCreature::ComputeModifiedMovementRate() {
             RemoveEffect(effect);
         }
     }
-    if (m_nStealthMode && (m_pStats == nullptr || !m_pStats->HasFeat(kFeatSneakWalk))) {
+    if (m_nStealthMode && (m_pStats == nullptr || !m_pStats->HasFeat(kCreatureReachFeatSneakWalk))) {
         CGameEffect* limit = new CGameEffect(1);
         limit->m_nType = kEffectLimitMovementSpeed;
         limit->SetDurationType(CGameEffect::DURATION_TYPE_INNATE);
@@ -588,8 +588,8 @@ void CQVSCreature::InstallReachHandlers() {
     SetActionHandler(kActionCheckMoveAwayFromObject, AIActionCheckMoveAwayFromObject);
     SetActionHandler(kActionCheckInterArea, AIActionCheckInterAreaPathfinding);
     SetActionHandler(kActionCheckMoveToPoint, AIActionCheckMoveToPoint);
-    SetActionHandler(kActionCheckMoveToObjectRadius, AIActionCheckMoveToObjectRadius);
-    SetActionHandler(kActionCheckMoveToPointRadius, AIActionCheckMoveToPointRadius);
+    SetActionHandler(kCreatureReachActionCheckMoveToObjectRadius, AIActionCheckMoveToObjectRadius);
+    SetActionHandler(kCreatureReachActionCheckMoveToPointRadius, AIActionCheckMoveToPointRadius);
     SetActionHandler(kActionCheckMoveAwayFromLocation, AIActionCheckMoveAwayFromLocation);
     SetActionHandler(kActionCheckMoveToFollowRadius, AIActionCheckMoveToFollowRadius);
 }

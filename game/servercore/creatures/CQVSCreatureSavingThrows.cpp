@@ -20,8 +20,8 @@ namespace {
 
 using H = CQVSEffectListHandler;
 
-constexpr int kSaveFortitude = 1;
-constexpr int kSaveReflex = 2;
+constexpr int kCreatureSavingThrowsSaveFortitude = 1;
+constexpr int kCreatureSavingThrowsSaveReflex = 2;
 constexpr int kSaveWill = 3;
 constexpr int kBonusCap = 60;
 constexpr int kAlignmentLight = 60;
@@ -69,12 +69,13 @@ int DesperationBonus(CQVSCreature* creature) {
 int CQVSCreature::SavingThrowRoll(uint8_t saveKind, uint16_t dc, uint8_t versusKind, uint64_t versusId, int, int,
                                   int deferFeedback) {
     CQVSCreatureStats* s = m_pStats;
-    if (s == nullptr || (saveKind != kSaveFortitude && saveKind != kSaveReflex && saveKind != kSaveWill)) {
+    if (s == nullptr || (saveKind != kCreatureSavingThrowsSaveFortitude &&
+                         saveKind != kCreatureSavingThrowsSaveReflex && saveKind != kSaveWill)) {
         return 0;
     }
-    const int base = saveKind == kSaveFortitude ? s->GetFortSavingThrow(1)
-                     : saveKind == kSaveReflex  ? s->GetReflexSavingThrow(1)
-                                                : s->GetWillSavingThrow(1);
+    const int base = saveKind == kCreatureSavingThrowsSaveFortitude ? s->GetFortSavingThrow(1)
+                     : saveKind == kCreatureSavingThrowsSaveReflex  ? s->GetReflexSavingThrow(1)
+                                                                    : s->GetWillSavingThrow(1);
     CQVSObject* versusObject = versusId != INVALID_OBJECT_ID ? LookUpServerObject(versusId) : nullptr;
     CQVSCreature* versus = versusObject != nullptr ? versusObject->AsQVSCreature() : nullptr;
     int bonus = GetTotalEffectBonus(3, versusObject, nullptr, 0, 0, saveKind, versusKind, 255, 255, 0, nullptr);

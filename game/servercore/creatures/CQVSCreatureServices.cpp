@@ -25,8 +25,8 @@
 
 namespace {
 
-const uint32_t kSlotMainHand = 0x10;
-const int kSkillDemolitions = 1;
+const uint32_t kCreatureServicesSlotMainHand = 0x10;
+const int kCreatureServicesSkillDemolitions = 1;
 
 CQVSCreature* CreatureOf(CQVSObject* object) {
     return object != nullptr ? object->AsQVSCreature() : nullptr;
@@ -38,7 +38,7 @@ CQVSCreature* CreatureById(uint64_t id) {
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
 
-int IsPartyMember(CQVSObject* object) {
+int CreatureServicesIsPartyMember(CQVSObject* object) {
     CQVSCreature* creature = CreatureOf(object);
     return creature != nullptr && creature->m_bPartyMember;
 }
@@ -366,7 +366,8 @@ void InstallObjectCalls() {
 
     g_cQVSObjectCastServices.GetMainHandBaseItem = [](CQVSObject* object) {
         CQVSCreature* creature = CreatureOf(object);
-        CQVSItem* weapon = creature != nullptr ? creature->GetItemInSlot(kSlotMainHand) : nullptr;
+        CQVSItem* weapon =
+            creature != nullptr ? creature->GetItemInSlot(kCreatureServicesSlotMainHand) : nullptr;
         return weapon != nullptr ? static_cast<uint32_t>(weapon->m_nBaseItem) : 255u;
     };
     g_cQVSObjectCastServices.GetAppearanceType = [](CQVSObject* object, uint16_t* appearance) {
@@ -378,7 +379,9 @@ void InstallObjectCalls() {
         return 1;
     };
     CQVSPlaceable::Calls placeable = CQVSPlaceable::GetCalls();
-    placeable.GetDemolitionsRank = [](CQVSObject* object) { return GetSkillRank(object, kSkillDemolitions); };
+    placeable.GetDemolitionsRank = [](CQVSObject* object) {
+        return GetSkillRank(object, kCreatureServicesSkillDemolitions);
+    };
     placeable.CollectCreatureItems = CollectCreatureItems;
     CQVSPlaceable::SetCalls(placeable);
     // A harmful power cast at a door puts the caster's party on alert.
@@ -415,7 +418,7 @@ void CQVSCreature::InstallServices() {
     }
 
     CreatureCalls calls = GetCreatureCalls();
-    calls.IsPartyMember = IsPartyMember;
+    calls.IsPartyMember = CreatureServicesIsPartyMember;
     calls.IsPuppet = IsPuppet;
     calls.GetFactionId = GetFactionId;
     calls.HasFeat = HasFeat;

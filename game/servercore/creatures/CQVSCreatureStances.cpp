@@ -33,62 +33,63 @@ namespace {
 
 using objactions::Params;
 
-constexpr uint64_t kNone = CGameObject::INVALID_OBJECT_ID;
-constexpr uint32_t kActionPlayAnimation = 6;
-constexpr uint32_t kActionPhysicalAttacks = 12;
-constexpr uint32_t kActionCheckMoveToObjectRadius = 17;
-constexpr uint32_t kActionFaceObject = 19;
-constexpr uint32_t kActionRest = 42;
+constexpr uint64_t kCreatureStancesNone = CGameObject::INVALID_OBJECT_ID;
+constexpr uint32_t kCreatureStancesActionPlayAnimation = 6;
+constexpr uint32_t kCreatureStancesActionPhysicalAttacks = 12;
+constexpr uint32_t kCreatureStancesActionCheckMoveToObjectRadius = 17;
+constexpr uint32_t kCreatureStancesActionFaceObject = 19;
+constexpr uint32_t kCreatureStancesActionRest = 42;
 constexpr uint32_t kActionAnimalEmpathy = 41;
 constexpr uint32_t kActionTaunt = 43;
-constexpr uint32_t kActionAppear = 52;
-constexpr uint32_t kActionDisappear = 53;
-constexpr uint32_t kActionPickPocket = 54;
-constexpr uint32_t kActionHeal = 56;
+constexpr uint32_t kCreatureStancesActionAppear = 52;
+constexpr uint32_t kCreatureStancesActionDisappear = 53;
+constexpr uint32_t kCreatureStancesActionPickPocket = 54;
+constexpr uint32_t kCreatureStancesActionHeal = 56;
 constexpr uint32_t kActionCombat = 63;
-constexpr uint32_t kActionSurrender = 65;
-constexpr uint32_t kActionTotalDefence = 68;
-constexpr uint32_t kActionMeditation = 69;
-constexpr uint32_t kSlotMainHand = 0x10;
-constexpr int32_t kAnimationCombatReady = 10001;
+constexpr uint32_t kCreatureStancesActionSurrender = 65;
+constexpr uint32_t kCreatureStancesActionTotalDefence = 68;
+constexpr uint32_t kCreatureStancesActionMeditation = 69;
+constexpr uint32_t kCreatureStancesSlotMainHand = 0x10;
+constexpr int32_t kCreatureStancesAnimationCombatReady = 10001;
 constexpr int32_t kAnimationHeal = 10017;
 constexpr int32_t kAnimationAppear = 10063;
 constexpr int32_t kAnimationDisappear = 10062;
 constexpr uint32_t kAppearTime = 2000;  // ms
 constexpr uint32_t kMessageTotalDefence = 111303;
-constexpr int kFeedbackSkillUnusable = 0;
+constexpr int kCreatureStancesFeedbackSkillUnusable = 0;
 constexpr int kFeedbackNothingToCure = 55;
 constexpr int kFeedbackUnhurt = 56;
 constexpr int kFeedbackAttackingFriend = 187;
 constexpr int kFeedbackWrongWeapon = 188;
-constexpr uint8_t kSkillTreatInjury = 7;
+constexpr uint8_t kCreatureStancesSkillTreatInjury = 7;
 constexpr uint16_t kEffectDisease = 5;
 constexpr uint16_t kEffectPoison = 35;
 constexpr uint16_t kEffectHeal = 39;
-constexpr uint16_t kEffectVisual = 30;
-constexpr int kProgressHeal = 4;
+constexpr uint16_t kCreatureStancesEffectVisual = 30;
+constexpr int kCreatureStancesProgressHeal = 4;
 constexpr uint32_t kScriptEventAttacked = 34;
 constexpr float kSurrenderRange = 250.0f;  // the area's farthest visible distance
 
 // Activity bits of combat modes 1 to 6.
 constexpr int kModeBits[7] = {0, 0x400, 0x100, 0x200, 0x800, 0x1000, 0x2000};
 
-CQVSCreature* AsCreature(CQVSObject* object) {
+CQVSCreature* CreatureStancesAsCreature(CQVSObject* object) {
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
 
-bool Fallen(CQVSCreature* c) {
+bool CreatureStancesFallen(CQVSCreature* c) {
     return c->GetDead() || c->IsDyingPartyMember();
 }
 
-C2DA* Table(C2DA* CTwoDimArrays::*table) {
+C2DA* CreatureStancesTable(C2DA* CTwoDimArrays::*table) {
     return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->*table : nullptr;
 }
 
 // 1 main hand empty, 2 a melee item, 3 a ranged item.
 int MainHandKind(CQVSCreature* c) {
-    CGameObject* object = c->m_pInventory != nullptr ? objactions::Find(c->m_pInventory->GetItemInSlot(kSlotMainHand))
-                                                     : nullptr;
+    CGameObject* object = c->m_pInventory != nullptr
+                              ? objactions::Find(c->m_pInventory->GetItemInSlot(kCreatureStancesSlotMainHand))
+                              : nullptr;
     CQVSItem* item = object != nullptr ? object->AsQVSItem() : nullptr;
     if (item == nullptr) {
         return 1;
@@ -132,7 +133,7 @@ int CQVSCreature::AddAttackActions(uint64_t target, uint16_t feat, int clearRoun
         }
     }
     CQVSObject* object = LookUpServerObject(target);
-    CQVSCreature* creature = AsCreature(object);
+    CQVSCreature* creature = CreatureStancesAsCreature(object);
     if (creature != nullptr && CQVSObjectActionHandlers::GetAIStateReputation(creature, m_idSelf) == 1 &&
         !Able(this)) {
         SendFeedbackMessage(kFeedbackAttackingFriend, nullptr);
@@ -141,7 +142,7 @@ int CQVSCreature::AddAttackActions(uint64_t target, uint16_t feat, int clearRoun
     if (clearQueue) {
         ClearAllActions(0);
     }
-    if (target != kNone) {
+    if (target != kCreatureStancesNone) {
         Params p;
         p.Int(a5);
         p.Object(target);
@@ -154,9 +155,9 @@ int CQVSCreature::AddAttackActions(uint64_t target, uint16_t feat, int clearRoun
         p.Int(a7);
         p.Int(a8);
         if (addToFront) {
-            objactions::Front(this, kActionPhysicalAttacks, objactions::kNewGroup, p);
+            objactions::Front(this, kCreatureStancesActionPhysicalAttacks, objactions::kNewGroup, p);
         } else {
-            objactions::Back(this, kActionPhysicalAttacks, objactions::kNewGroup, p);
+            objactions::Back(this, kCreatureStancesActionPhysicalAttacks, objactions::kNewGroup, p);
         }
     }
     if (creature != nullptr) {
@@ -177,7 +178,7 @@ int CQVSCreature::AddAttackActions(uint64_t target, uint16_t feat, int clearRoun
     } else if (m_bPartyMember && std::rand() % 10 == 0) {
         BroadcastBattleCry();
     }
-    if (m_oidAttemptedAttackTarget == kNone) {
+    if (m_oidAttemptedAttackTarget == kCreatureStancesNone) {
         SetAttemptedAttackTarget(target);
     }
     m_nAttackMode = attackMode;
@@ -207,7 +208,7 @@ int CQVSCreature::AddStanceActions(int stance, uint64_t target, int32_t value, i
         return 0;
     }
     if (stance == 1) {
-        objactions::Back(this, kActionMeditation, objactions::kNewGroup, Params());
+        objactions::Back(this, kCreatureStancesActionMeditation, objactions::kNewGroup, Params());
         return 1;
     }
     if (stance != 0) {
@@ -224,9 +225,9 @@ int CQVSCreature::AddStanceActions(int stance, uint64_t target, int32_t value, i
         Params p;
         p.Object(target);
         if (addToFront) {
-            objactions::Front(this, kActionTotalDefence, objactions::kNewGroup, p);
+            objactions::Front(this, kCreatureStancesActionTotalDefence, objactions::kNewGroup, p);
         } else {
-            objactions::Back(this, kActionTotalDefence, objactions::kNewGroup, p);
+            objactions::Back(this, kCreatureStancesActionTotalDefence, objactions::kNewGroup, p);
         }
         BroadcastCombatStateToParty(LookUpServerObject(target));
         return 1;
@@ -240,7 +241,7 @@ int CQVSCreature::AddStanceActions(int stance, uint64_t target, int32_t value, i
 }
 
 int CQVSCreature::AIActionStanceTotalDefense(CQVSObject* object, CQVSObjectActionNode* node) {
-    CQVSCreature* c = AsCreature(object);
+    CQVSCreature* c = CreatureStancesAsCreature(object);
     if (c == nullptr) {
         return ACTION_FAILED;
     }
@@ -249,7 +250,7 @@ int CQVSCreature::AIActionStanceTotalDefense(CQVSObject* object, CQVSObjectActio
         g_cCreatureClientCalls.SetPartyCombatMessage(c->m_idSelf, kMessageTotalDefence);
     }
     CQVSCombatRound* round = c->m_pcCombatRound;
-    if (Fallen(c) || round == nullptr) {
+    if (CreatureStancesFallen(c) || round == nullptr) {
         c->CancelAllCombatModes(0);
         return ACTION_FAILED;
     }
@@ -258,7 +259,7 @@ int CQVSCreature::AIActionStanceTotalDefense(CQVSObject* object, CQVSObjectActio
     const bool paused = server != nullptr && server->GetPauseState(2);
     if (!paused && !round->m_bRoundPaused) {
         if (c->m_nTotalDefenceDay == 0 && c->m_nTotalDefenceTime == 0) {
-            c->SetAnimation(kAnimationCombatReady);
+            c->SetAnimation(kCreatureStancesAnimationCombatReady);
             c->SetAttemptedAttackTarget(target);
             c->SetLockOrientationToObject(target, 0);
             c->ActivityManager(4);
@@ -279,7 +280,7 @@ int CQVSCreature::AIActionStanceTotalDefense(CQVSObject* object, CQVSObjectActio
         c->m_nTotalDefenceDay = day;
         c->m_nTotalDefenceTime = time;
         round->StartCombatRound(target, engaged, master, 0, 0);
-        CQVSCreature* other = AsCreature(c->LookUpServerObject(target));
+        CQVSCreature* other = CreatureStancesAsCreature(c->LookUpServerObject(target));
         if (engaged && other != nullptr && other->m_pcCombatRound != nullptr) {
             other->m_pcCombatRound->StartCombatRound(c->m_idSelf, engaged, 0, 0, 0);
             other->m_bInitiative = 1;
@@ -297,8 +298,8 @@ int CQVSCreature::AIActionStanceTotalDefense(CQVSObject* object, CQVSObjectActio
 }
 
 int CQVSCreature::AIActionStanceMeditative(CQVSObject* object, CQVSObjectActionNode*) {
-    CQVSCreature* c = AsCreature(object);
-    if (c == nullptr || Fallen(c)) {
+    CQVSCreature* c = CreatureStancesAsCreature(object);
+    if (c == nullptr || CreatureStancesFallen(c)) {
         return ACTION_FAILED;
     }
     c->ActivityManager(2);
@@ -369,8 +370,8 @@ void CQVSCreature::SetSilentMove(int on) {
 
 int CQVSCreature::AddHealActions(uint64_t target, uint64_t item, int32_t value) {
     const auto& calls = CQVSObjectActionHandlers::GetCalls();
-    if (calls.GetCanUseSkill != nullptr && !calls.GetCanUseSkill(this, kSkillTreatInjury)) {
-        SendFeedbackMessage(kFeedbackSkillUnusable, nullptr);
+    if (calls.GetCanUseSkill != nullptr && !calls.GetCanUseSkill(this, kCreatureStancesSkillTreatInjury)) {
+        SendFeedbackMessage(kCreatureStancesFeedbackSkillUnusable, nullptr);
         return 0;
     }
     if (!m_bCommandable) {
@@ -381,22 +382,22 @@ int CQVSCreature::AddHealActions(uint64_t target, uint64_t item, int32_t value) 
     p.Object(item);
     p.Int(value);
     p.Int(1);
-    objactions::Back(this, kActionHeal, objactions::kNewGroup, p);
+    objactions::Back(this, kCreatureStancesActionHeal, objactions::kNewGroup, p);
     return 1;
 }
 
 int CQVSCreature::AIActionHeal(CQVSObject* object, CQVSObjectActionNode* node) {
-    CQVSCreature* c = AsCreature(object);
-    if (c == nullptr || Fallen(c)) {
+    CQVSCreature* c = CreatureStancesAsCreature(object);
+    if (c == nullptr || CreatureStancesFallen(c)) {
         return ACTION_FAILED;
     }
     c->ActivityManager(2);
     const uint64_t targetId = static_cast<uint32_t>(node->GetInteger(0));
     const uint64_t itemId = static_cast<uint32_t>(node->GetInteger(1));
-    CQVSCreature* target = AsCreature(c->LookUpServerObject(targetId));
+    CQVSCreature* target = CreatureStancesAsCreature(c->LookUpServerObject(targetId));
     CGameObject* itemObject = objactions::Find(itemId);
     CQVSItem* item = itemObject != nullptr ? itemObject->AsQVSItem() : nullptr;
-    int32_t& stage = c->m_nActionProgress[kProgressHeal];
+    int32_t& stage = c->m_nActionProgress[kCreatureStancesProgressHeal];
     if (target == nullptr || item == nullptr) {
         stage = 0;
         return ACTION_FAILED;
@@ -411,18 +412,19 @@ int CQVSCreature::AIActionHeal(CQVSObject* object, CQVSObjectActionNode* node) {
         heal.Object(itemId);
         heal.Int(node->GetInteger(2));
         heal.Int(0);
-        objactions::Front(c, kActionHeal, group, heal);
+        objactions::Front(c, kCreatureStancesActionHeal, group, heal);
         Params face;
         face.Object(targetId);
-        objactions::Front(c, kActionFaceObject, group, face);
+        objactions::Front(c, kCreatureStancesActionFaceObject, group, face);
         Params check;
         check.Object(targetId);
         check.Int(1);
         check.Float(range);
         check.Float(range);
-        objactions::Front(c, kActionCheckMoveToObjectRadius, group, check);
-        c->AddMoveToPointActionToFront(group, point, target->GetArea() != nullptr ? target->GetArea()->m_idSelf : kNone,
-                                       targetId, 1, range, 0.0f);
+        objactions::Front(c, kCreatureStancesActionCheckMoveToObjectRadius, group, check);
+        c->AddMoveToPointActionToFront(
+            group, point, target->GetArea() != nullptr ? target->GetArea()->m_idSelf : kCreatureStancesNone,
+            targetId, 1, range, 0.0f);
         return ACTION_COMPLETE;
     }
     if (stage == 0) {
@@ -433,10 +435,10 @@ int CQVSCreature::AIActionHeal(CQVSObject* object, CQVSObjectActionNode* node) {
         play.Float(1.0f);
         play.Float(2.0f);
         play.Int(1);
-        objactions::Front(c, kActionPlayAnimation, group, play);
+        objactions::Front(c, kCreatureStancesActionPlayAnimation, group, play);
         return ACTION_COMPLETE;
     }
-    const int rank = c->m_pStats->GetSkillRank(kSkillTreatInjury, target, 0);
+    const int rank = c->m_pStats->GetSkillRank(kCreatureStancesSkillTreatInjury, target, 0);
     const int took20 = c->m_bCombatState ? 0 : 1;
     const int roll = took20 ? 20 : std::rand() % 20 + 1;
     CGameEffect* found = nullptr;
@@ -448,8 +450,9 @@ int CQVSCreature::AIActionHeal(CQVSObject* object, CQVSObjectActionNode* node) {
         }
         if (effect->m_nType == kEffectPoison || effect->m_nType == kEffectDisease) {
             found = effect;
-            C2DA* table = Table(effect->m_nType == kEffectPoison ? &CTwoDimArrays::m_pPoisonTable
-                                                                 : &CTwoDimArrays::m_pDiseaseTable);
+            C2DA* table =
+                CreatureStancesTable(effect->m_nType == kEffectPoison ? &CTwoDimArrays::m_pPoisonTable
+                                                                      : &CTwoDimArrays::m_pDiseaseTable);
             if (table == nullptr || !table->GetINTEntry(effect->GetInteger(0),
                                                         CQelString(effect->m_nType == kEffectPoison ? "Save_DC"
                                                                                                     : "Subs_Save"),
@@ -499,7 +502,7 @@ int CQVSCreature::AIActionHeal(CQVSObject* object, CQVSObjectActionNode* node) {
     heal->m_oidCreator = c->m_idSelf;
     target->ApplyEffect(heal, 0, 0);
     CGameEffect* visual = new CGameEffect();
-    visual->m_nType = kEffectVisual;
+    visual->m_nType = kCreatureStancesEffectVisual;
     visual->SetDurationType(CGameEffect::DURATION_TYPE_INSTANTANEOUS);
     visual->SetInteger(0, 1001);
     visual->m_oidCreator = c->m_idSelf;
@@ -513,7 +516,7 @@ int CQVSCreature::AIActionHeal(CQVSObject* object, CQVSObjectActionNode* node) {
 namespace {
 
 int PlayForTwoSeconds(CQVSObject* object, int32_t animation) {
-    CQVSCreature* c = AsCreature(object);
+    CQVSCreature* c = CreatureStancesAsCreature(object);
     if (c == nullptr) {
         return CQVSObject::ACTION_FAILED;
     }
@@ -523,7 +526,7 @@ int PlayForTwoSeconds(CQVSObject* object, int32_t animation) {
         return CQVSObject::ACTION_IN_PROGRESS;
     }
     c->m_fAnimationSpeed = 1.0f;
-    c->SetAnimation(kAnimationCombatReady);
+    c->SetAnimation(kCreatureStancesAnimationCombatReady);
     return CQVSObject::ACTION_COMPLETE;
 }
 
@@ -543,7 +546,7 @@ void CQVSCreature::SurrenderToEnemies(int clearFlag) {
     if (CQVSArea* area = GetArea()) {
         const float range2 = kSurrenderRange * kSurrenderRange;
         for (int i = 0; i < area->m_aGameObjects.m_nCount; ++i) {
-            CQVSCreature* other = AsCreature(LookUpServerObject(area->m_aGameObjects[i]));
+            CQVSCreature* other = CreatureStancesAsCreature(LookUpServerObject(area->m_aGameObjects[i]));
             if (other == nullptr || other == this) {
                 continue;
             }
@@ -562,7 +565,7 @@ void CQVSCreature::SurrenderToEnemies(int clearFlag) {
 }
 
 int CQVSCreature::AIActionSurrenderToEnemies(CQVSObject* object, CQVSObjectActionNode*) {
-    CQVSCreature* c = AsCreature(object);
+    CQVSCreature* c = CreatureStancesAsCreature(object);
     if (c == nullptr || (c->m_pStats != nullptr && c->m_pStats->m_bIsPC)) {
         return ACTION_FAILED;
     }
@@ -589,44 +592,47 @@ int CQVSCreature::AIActionRest(CQVSObject*, CQVSObjectActionNode*) {
 // ---- Installation ----
 
 void CQVSCreature::InstallCombat() {
-    SetActionHandler(kActionPhysicalAttacks, AIActionPhysicalAttacks);
+    SetActionHandler(kCreatureStancesActionPhysicalAttacks, AIActionPhysicalAttacks);
     SetActionHandler(kActionCombat, AIActionCombat);
-    SetActionHandler(kActionTotalDefence, AIActionStanceTotalDefense);
-    SetActionHandler(kActionMeditation, AIActionStanceMeditative);
-    SetActionHandler(kActionHeal, AIActionHeal);
-    SetActionHandler(kActionAppear, AIActionAppear);
-    SetActionHandler(kActionDisappear, AIActionDisappear);
-    SetActionHandler(kActionSurrender, AIActionSurrenderToEnemies);
+    SetActionHandler(kCreatureStancesActionTotalDefence, AIActionStanceTotalDefense);
+    SetActionHandler(kCreatureStancesActionMeditation, AIActionStanceMeditative);
+    SetActionHandler(kCreatureStancesActionHeal, AIActionHeal);
+    SetActionHandler(kCreatureStancesActionAppear, AIActionAppear);
+    SetActionHandler(kCreatureStancesActionDisappear, AIActionDisappear);
+    SetActionHandler(kCreatureStancesActionSurrender, AIActionSurrenderToEnemies);
     SetActionHandler(kActionAnimalEmpathy, AIActionAnimalEmpathy);
-    SetActionHandler(kActionRest, AIActionRest);
+    SetActionHandler(kCreatureStancesActionRest, AIActionRest);
     SetActionHandler(kActionTaunt, AIActionTaunt);
-    SetActionHandler(kActionPickPocket, AIActionPickPocket);
+    SetActionHandler(kCreatureStancesActionPickPocket, AIActionPickPocket);
 
     CQVSObjectActionHandlers::Calls handlers = CQVSObjectActionHandlers::GetCalls();
     handlers.ClearCombatRoundActions = [](CQVSObject* object) {
-        if (CQVSCreature* c = AsCreature(object); c != nullptr && c->m_pcCombatRound != nullptr) {
+        if (CQVSCreature* c = CreatureStancesAsCreature(object);
+            c != nullptr && c->m_pcCombatRound != nullptr) {
             c->m_pcCombatRound->RemoveAllActions();
         }
     };
     handlers.GetCombatStateKind = [](CQVSObject* object) {
-        CQVSCreature* c = AsCreature(object);
+        CQVSCreature* c = CreatureStancesAsCreature(object);
         return c != nullptr && c->m_bCombatState ? static_cast<int>(c->m_nCombatKind) : 0;
     };
     handlers.GetCombatRoundTarget = [](CQVSObject* object) {
-        CQVSCreature* c = AsCreature(object);
-        return c != nullptr && c->m_pcCombatRound != nullptr ? c->m_pcCombatRound->m_oidRoundTarget : kNone;
+        CQVSCreature* c = CreatureStancesAsCreature(object);
+        return c != nullptr && c->m_pcCombatRound != nullptr ? c->m_pcCombatRound->m_oidRoundTarget
+                                                             : kCreatureStancesNone;
     };
     handlers.GetCombatRoundActionPending = [](CQVSObject* object) {
-        CQVSCreature* c = AsCreature(object);
+        CQVSCreature* c = CreatureStancesAsCreature(object);
         return c != nullptr && c->m_pcCombatRound != nullptr ? c->m_pcCombatRound->GetActionPending() : 0;
     };
     handlers.RecordWeaponSwitch = [](CQVSObject* object) {
-        if (CQVSCreature* c = AsCreature(object); c != nullptr && c->m_pcCombatRound != nullptr) {
+        if (CQVSCreature* c = CreatureStancesAsCreature(object);
+            c != nullptr && c->m_pcCombatRound != nullptr) {
             c->m_pcCombatRound->AddSwitchWeaponsAction();
         }
     };
     handlers.AddAttackActions = [](CQVSObject* object, uint64_t target, int32_t animation, int ms) {
-        if (CQVSCreature* c = AsCreature(object)) {
+        if (CQVSCreature* c = CreatureStancesAsCreature(object)) {
             c->AddAttackActions(target, 0, 0, 0, 0, 1, 1, 1, animation, ms, 1, 0, 0, 4, 0);
         }
     };
@@ -634,7 +640,7 @@ void CQVSCreature::InstallCombat() {
 
     CQVSObject::CreatureCalls creatures = CQVSObject::GetCreatureCalls();
     creatures.GetCurrentAttackType = [](CQVSObject* attacker) {
-        CQVSCreature* c = AsCreature(attacker);
+        CQVSCreature* c = CreatureStancesAsCreature(attacker);
         return c != nullptr && c->m_pcCombatRound != nullptr
                    ? static_cast<int>(c->m_pcCombatRound->GetCurrentAttack()->m_nAttackType)
                    : -1;

@@ -19,9 +19,9 @@ namespace {
 
 const uint8_t kBonusAbility = 4;
 const uint8_t kBonusSavingThrow = 3;
-const uint8_t kSaveFortitude = 1;
-const uint8_t kSaveReflex = 2;
-const uint8_t kSaveWill = 3;
+const uint8_t kCreatureStatsAbilitiesSaveFortitude = 1;
+const uint8_t kCreatureStatsAbilitiesSaveReflex = 2;
+const uint8_t kCreatureStatsAbilitiesSaveWill = 3;
 const uint16_t kEffectPsiBody = 110;
 const int kPsiBodyPercent[3] = {50, 40, 30};
 // Saving-throw feats: the best of the chain counts.
@@ -253,16 +253,18 @@ int8_t CQVSCreatureStats::SavingThrow(int noEffects, uint8_t saveType, int modif
 }
 
 int8_t CQVSCreatureStats::GetFortSavingThrow(int noEffects) const {
-    return SavingThrow(noEffects, kSaveFortitude, m_nConstitutionModifier, GetBaseFortSavingThrow(),
-                       m_nFortSaveAdjustment);
+    return SavingThrow(noEffects, kCreatureStatsAbilitiesSaveFortitude, m_nConstitutionModifier,
+                       GetBaseFortSavingThrow(), m_nFortSaveAdjustment);
 }
 
 int8_t CQVSCreatureStats::GetWillSavingThrow(int noEffects) const {
-    return SavingThrow(noEffects, kSaveWill, m_nWisdomModifier, GetBaseWillSavingThrow(), m_nWillSaveAdjustment);
+    return SavingThrow(noEffects, kCreatureStatsAbilitiesSaveWill, m_nWisdomModifier,
+                       GetBaseWillSavingThrow(), m_nWillSaveAdjustment);
 }
 
 int8_t CQVSCreatureStats::GetReflexSavingThrow(int noEffects) const {
-    return SavingThrow(noEffects, kSaveReflex, GetDEXMod(0), GetBaseReflexSavingThrow(), m_nReflexSaveAdjustment);
+    return SavingThrow(noEffects, kCreatureStatsAbilitiesSaveReflex, GetDEXMod(0), GetBaseReflexSavingThrow(),
+                       m_nReflexSaveAdjustment);
 }
 
 int8_t CQVSCreatureStats::BaseSavingThrow(uint8_t (CQVClass::*bonus)(uint8_t) const) const {

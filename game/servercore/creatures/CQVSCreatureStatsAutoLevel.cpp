@@ -27,7 +27,7 @@ const uint8_t kSkillAutomechException = 2;
 // Companions lean to the light recommendations above this good/evil value.
 const int kLightPathAbove = 40;
 
-CQVSCreature* CreatureById(uint64_t id) {
+CQVSCreature* CreatureStatsAutoLevelCreatureById(uint64_t id) {
     CServerQelAppInternal* server = CQVSCreature::Server();
     CGameObject* object = server != nullptr ? server->GetGameObject(id) : nullptr;
     return object != nullptr ? object->AsQVSCreature() : nullptr;
@@ -163,7 +163,7 @@ void CQVSCreatureStats::AutoLevelup(int showFloatyText) {
     CQVPartyTable* party = CQVSCreature::PartyTable();
     if (owner != nullptr && owner->m_bPlayerCreated && party != nullptr) {
         for (int companion = 0; companion < kCompanionSlots; ++companion) {
-            if (CQVSCreature* creature = CreatureById(party->GetNPCObject(companion))) {
+            if (CQVSCreature* creature = CreatureStatsAutoLevelCreatureById(party->GetNPCObject(companion))) {
                 creature->HandleAlignmentInfluence();
             }
         }

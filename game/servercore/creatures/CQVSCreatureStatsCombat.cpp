@@ -35,9 +35,9 @@ using creaturecombat::IsRanged;
 using creaturecombat::CurrentAttack;
 
 constexpr uint32_t kSlotArmour = 0x2;
-constexpr uint32_t kSlotGloves = 0x8;
-constexpr uint32_t kSlotMainHand = 0x10;
-constexpr uint32_t kSlotOffHand = 0x20;
+constexpr uint32_t kCreatureStatsCombatSlotGloves = 0x8;
+constexpr uint32_t kCreatureStatsCombatSlotMainHand = 0x10;
+constexpr uint32_t kCreatureStatsCombatSlotOffHand = 0x20;
 constexpr uint16_t kEffectAttackIncrease = 10;
 constexpr uint16_t kEffectDamageIncrease = 13;
 constexpr uint16_t kEffectACIncrease = 48;
@@ -47,19 +47,54 @@ constexpr int kACDeflection = 4;
 constexpr int32_t kDamagePhysical = 0x4007;
 constexpr int kPositionACIncrease = 12;
 constexpr int kPropertyKeen = 28;
-constexpr uint64_t kNoObject = 0x7F000000;
+constexpr uint64_t kCreatureStatsCombatNoObject = 0x7F000000;
 
 // Attack breakdown slots.
 enum {
-    kAtkTotal, kAtkRoll, kAtkModifier, kAtkStrength, kAtkDexterity, kAtkAttackType, kAtkSpecial, kAtkOffHand,
-    kAtkSizeMark, kAtkTwoWeaponFeatBonus, kAtkTwoWeaponFeat, kAtkDueling, kAtkDuelingFeat, kAtkGoodAim,
-    kAtkCloseQuarters, kAtkFocus, kAtkEffect, kAtkBase, kAtkTwoWeaponBase, kAtkNatural20, kAtkNatural1,
-    kAtkPartyFocus, kAtkTargetingFeat, kAtkTargeting, kAtkPartyPenaltyPower, kAtkPartyPenalty,
-    kAtkPartyBonusPower, kAtkPartyBonus, kAtkLeaderCharisma, kAtkForm, kAtkFormValue
+    kCreatureStatsCombatAtkTotal,
+    kCreatureStatsCombatAtkRoll,
+    kCreatureStatsCombatAtkModifier,
+    kAtkStrength,
+    kAtkDexterity,
+    kAtkAttackType,
+    kAtkSpecial,
+    kAtkOffHand,
+    kAtkSizeMark,
+    kAtkTwoWeaponFeatBonus,
+    kAtkTwoWeaponFeat,
+    kAtkDueling,
+    kAtkDuelingFeat,
+    kAtkGoodAim,
+    kAtkCloseQuarters,
+    kAtkFocus,
+    kAtkEffect,
+    kAtkBase,
+    kAtkTwoWeaponBase,
+    kCreatureStatsCombatAtkNatural20,
+    kCreatureStatsCombatAtkNatural1,
+    kAtkPartyFocus,
+    kAtkTargetingFeat,
+    kAtkTargeting,
+    kAtkPartyPenaltyPower,
+    kAtkPartyPenalty,
+    kAtkPartyBonusPower,
+    kAtkPartyBonus,
+    kAtkLeaderCharisma,
+    kAtkForm,
+    kAtkFormValue
 };
 // Defence breakdown slots.
-enum { kDefAC, kDefArmour, kDefDexterity, kDefDexterityUnlimited, kDefClass, kDefNatural, kDefDodge, kDefFeat,
-       kDefHelpless };
+enum {
+    kDefAC,
+    kDefArmour,
+    kDefDexterity,
+    kDefDexterityUnlimited,
+    kDefClass,
+    kDefNatural,
+    kDefDodge,
+    kCreatureStatsCombatDefFeat,
+    kDefHelpless
+};
 
 void Debug(CQVSCombatAttackData* record, const char* label, int value, bool always = false) {
     if (!g_bEnableCombatDebugging || record == nullptr || (value == 0 && !always)) {
@@ -84,14 +119,14 @@ int AutoBalanceShare(CQVSCreature* owner, const char* column) {
     return static_cast<int>((p != 0 ? static_cast<float>(p) : 1.0f) * multiplier);
 }
 
-const CQVClass* ClassRecord(uint8_t id) {
+const CQVClass* CreatureStatsCombatClassRecord(uint8_t id) {
     return g_pRules != nullptr && id < g_pRules->m_nNumClasses ? &g_pRules->m_lstClasses[id] : nullptr;
 }
 
 // Both hands empty, or a single one-hand weapon with the off hand empty.
 bool DuelingStance(CQVSCreature* c) {
-    CQVSItem* main = ItemIn(c, kSlotMainHand);
-    CQVSItem* off = ItemIn(c, kSlotOffHand);
+    CQVSItem* main = ItemIn(c, kCreatureStatsCombatSlotMainHand);
+    CQVSItem* off = ItemIn(c, kCreatureStatsCombatSlotOffHand);
     if (off != nullptr) {
         return false;
     }
@@ -193,7 +228,7 @@ int PartyPower(CQVSCreature* about, int strong, int strongValue, int weak, int w
 int8_t CQVSCreatureStats::GetBaseAttackBonus(int) const {
     int sum = 0;
     for (uint8_t slot = 0; slot < m_nNumMultiClasses && slot < kMaxClasses; ++slot) {
-        if (const CQVClass* record = ClassRecord(m_ClassInfo[slot].m_nClass)) {
+        if (const CQVClass* record = CreatureStatsCombatClassRecord(m_ClassInfo[slot].m_nClass)) {
             sum += record->GetAttackBonus(GetClassLevel(slot, 1));
         }
     }
@@ -225,7 +260,7 @@ int16_t CQVSCreatureStats::GetArmorClassVersus(CQVSCreature* attacker, int touch
 
     int classArmour = 0;
     for (uint8_t slot = 0; slot < m_nNumMultiClasses && slot < kMaxClasses; ++slot) {
-        if (const CQVClass* record2 = ClassRecord(m_ClassInfo[slot].m_nClass)) {
+        if (const CQVClass* record2 = CreatureStatsCombatClassRecord(m_ClassInfo[slot].m_nClass)) {
             classArmour += record2->GetArmorBonus(GetClassLevel(slot, 1));
         }
     }
@@ -355,7 +390,7 @@ int16_t CQVSCreatureStats::GetArmorClassVersus(CQVSCreature* attacker, int touch
     put(kDefDodge, dodgeRecord);
     const int feat = GetTotalACFeatMod();
     ac += feat;
-    put(kDefFeat, feat);
+    put(kCreatureStatsCombatDefFeat, feat);
     int helpless = 0;
     if (owner != nullptr && owner->IsDebilitated(1)) {
         helpless = -4;
@@ -413,8 +448,8 @@ int CQVSCreatureStats::GetAttackModifierVersus(CQVSCreature* target) {
     total += base;
 
     // Two-weapon fighting.
-    CQVSItem* main = ItemIn(owner, kSlotMainHand);
-    CQVSItem* w = ItemIn(owner, kSlotOffHand);
+    CQVSItem* main = ItemIn(owner, kCreatureStatsCombatSlotMainHand);
+    CQVSItem* w = ItemIn(owner, kCreatureStatsCombatSlotOffHand);
     if (w == nullptr && Wield(main) == 3) {
         w = main;
     }
@@ -475,7 +510,8 @@ int CQVSCreatureStats::GetAttackModifierVersus(CQVSCreature* target) {
     total += goodAim;
 
     int closeQuarters = 0;
-    if (!ranged && target != nullptr && IsRanged(ItemIn(target, kSlotMainHand)) && target->m_pStats != nullptr) {
+    if (!ranged && target != nullptr && IsRanged(ItemIn(target, kCreatureStatsCombatSlotMainHand)) &&
+        target->m_pStats != nullptr) {
         closeQuarters = 6 - (target->m_pStats->HasFeat(139) ? 2 : 0) - (target->m_pStats->HasFeat(140) ? 2 : 0);
     }
     atk[kAtkCloseQuarters] = closeQuarters;
@@ -586,10 +622,10 @@ int CQVSCreatureStats::GetCriticalHitRoll(int offHand) {
     if (owner == nullptr) {
         return 21;
     }
-    CQVSItem* main = ItemIn(owner, kSlotMainHand);
-    CQVSItem* weapon = offHand && Wield(main) != 3 ? ItemIn(owner, kSlotOffHand) : main;
+    CQVSItem* main = ItemIn(owner, kCreatureStatsCombatSlotMainHand);
+    CQVSItem* weapon = offHand && Wield(main) != 3 ? ItemIn(owner, kCreatureStatsCombatSlotOffHand) : main;
     if (weapon == nullptr) {
-        weapon = ItemIn(owner, kSlotGloves);
+        weapon = ItemIn(owner, kCreatureStatsCombatSlotGloves);
     }
     int t = 1;
     int k = 0;
@@ -611,8 +647,8 @@ int CQVSCreatureStats::GetCriticalHitRoll(int offHand) {
 
 int CQVSCreatureStats::GetCriticalHitMultiplier(int offHand) {
     CQVSCreature* owner = m_pBaseCreature;
-    CQVSItem* main = ItemIn(owner, kSlotMainHand);
-    CQVSItem* weapon = offHand && Wield(main) != 3 ? ItemIn(owner, kSlotOffHand) : main;
+    CQVSItem* main = ItemIn(owner, kCreatureStatsCombatSlotMainHand);
+    CQVSItem* weapon = offHand && Wield(main) != 3 ? ItemIn(owner, kCreatureStatsCombatSlotOffHand) : main;
     CQVBaseItem* base = Base(weapon);
     int multiplier = base != nullptr ? base->m_nCritMult : 2;
     if (CQVSCombatAttackData* record = CurrentAttack(owner)) {
@@ -656,7 +692,8 @@ int CQVSCreatureStats::GetWeaponSpecialization(CQVSItem* weapon) const {
 
 int CQVSCreatureStats::GetMeleeAttackBonus(int offHand, int withBase, int noTwoWeapon, int mainSlot) {
     CQVSCreature* owner = m_pBaseCreature;
-    CQVSItem* weapon = offHand && !mainSlot ? ItemIn(owner, kSlotOffHand) : ItemIn(owner, kSlotMainHand);
+    CQVSItem* weapon = offHand && !mainSlot ? ItemIn(owner, kCreatureStatsCombatSlotOffHand)
+                                            : ItemIn(owner, kCreatureStatsCombatSlotMainHand);
     if (IsRanged(weapon)) {
         return 0;
     }
@@ -670,7 +707,7 @@ int CQVSCreatureStats::GetMeleeAttackBonus(int offHand, int withBase, int noTwoW
     if (weapon != nullptr && weapon->IsGlowblade()) {
         sum += GlowbladeFocus(this);
     }
-    CQVSItem* off = ItemIn(owner, kSlotOffHand);
+    CQVSItem* off = ItemIn(owner, kCreatureStatsCombatSlotOffHand);
     if (!noTwoWeapon && off != nullptr) {
         if (offHand) {
             int penalty = HasFeat(85) ? -2 : HasFeat(9) ? -4 : HasFeat(3) ? -6 : -10;
@@ -690,7 +727,7 @@ int CQVSCreatureStats::GetMeleeAttackBonus(int offHand, int withBase, int noTwoW
 
 int CQVSCreatureStats::GetRangedAttackBonus(int offHand, int withBase, int) {
     CQVSCreature* owner = m_pBaseCreature;
-    CQVSItem* main = ItemIn(owner, kSlotMainHand);
+    CQVSItem* main = ItemIn(owner, kCreatureStatsCombatSlotMainHand);
     if (main != nullptr && !IsRanged(main)) {
         return 0;
     }
@@ -699,7 +736,7 @@ int CQVSCreatureStats::GetRangedAttackBonus(int offHand, int withBase, int) {
         sum += owner->GetTotalEffectBonus(1, nullptr, nullptr, 0, 0, 0, 0, 0, 0, offHand, nullptr);
         sum += GetBaseAttackBonus(0);
     }
-    CQVSItem* off = ItemIn(owner, kSlotOffHand);
+    CQVSItem* off = ItemIn(owner, kCreatureStatsCombatSlotOffHand);
     if (off != nullptr) {
         if (offHand) {
             int penalty = HasFeat(85) ? -2 : HasFeat(9) ? -4 : HasFeat(3) ? -6 : -10;
@@ -768,15 +805,17 @@ void CQVSCreatureStats::UpdateCombatInformation() {
     fill(2, kEffectDamageIncrease, 5, info->m_lDamageList);
 
     info->m_nNumAttacks = 1;
-    CQVSItem* main = ItemIn(owner, kSlotMainHand);
-    CQVSItem* off = ItemIn(owner, kSlotOffHand);
+    CQVSItem* main = ItemIn(owner, kCreatureStatsCombatSlotMainHand);
+    CQVSItem* off = ItemIn(owner, kCreatureStatsCombatSlotOffHand);
     if (off != nullptr && Base(off) != nullptr && Base(off)->m_nWeaponType != 0) {
         info->m_bOffHandWeaponEquipped = 1;
     } else if (main != nullptr && Wield(main) != 3) {
         info->m_bOffHandWeaponEquipped = 0;
     }
-    info->m_nLeftEquip = off != nullptr ? static_cast<uint32_t>(off->m_idSelf) : static_cast<uint32_t>(kNoObject);
-    info->m_nRightEquip = main != nullptr ? static_cast<uint32_t>(main->m_idSelf) : static_cast<uint32_t>(kNoObject);
+    info->m_nLeftEquip = off != nullptr ? static_cast<uint32_t>(off->m_idSelf)
+                                        : static_cast<uint32_t>(kCreatureStatsCombatNoObject);
+    info->m_nRightEquip = main != nullptr ? static_cast<uint32_t>(main->m_idSelf)
+                                          : static_cast<uint32_t>(kCreatureStatsCombatNoObject);
     if (IsRanged(main)) {
         info->m_nOnHandAttackModifier = static_cast<int8_t>(GetRangedAttackBonus(0, 0, 0));
         info->m_nOnHandDamageModifier = static_cast<int8_t>(GetRangedDamageBonus());

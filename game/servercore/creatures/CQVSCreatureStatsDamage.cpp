@@ -30,8 +30,8 @@ using creaturecombat::Wield;
 using creaturecombat::IsRanged;
 using creaturecombat::CurrentAttack;
 
-constexpr uint32_t kSlotMainHand = 0x10;
-constexpr uint32_t kSlotOffHand = 0x20;
+constexpr uint32_t kCreatureStatsDamageSlotMainHand = 0x10;
+constexpr uint32_t kCreatureStatsDamageSlotOffHand = 0x20;
 constexpr int kPropertyNoDice = 31;
 constexpr int kPropertyMassiveCriticals = 49;
 constexpr int kPropertyMonsterDamage = 51;
@@ -140,7 +140,7 @@ int16_t CQVSCreatureStats::GetDamageRoll(CQVSObject* target, int offHand, int cr
     }
     CQVSCombatRound* round = owner->m_pcCombatRound;
     int32_t* dmg = record->m_cBreakdown.m_nDamage;
-    CQVSItem* weapon = offHand ? ItemIn(owner, kSlotOffHand) : nullptr;
+    CQVSItem* weapon = offHand ? ItemIn(owner, kCreatureStatsDamageSlotOffHand) : nullptr;
     if (weapon == nullptr) {
         weapon = round->GetCurrentAttackWeapon(0);
     }
@@ -276,7 +276,7 @@ int8_t CQVSCreatureStats::GetDamageBonus(CQVSCreature*, int offHand) {
     int32_t* dmg = record->m_cBreakdown.m_nDamage;
     const int multiplier = record->m_nAttackResult == 2 ? GetCriticalHitMultiplier(offHand) : 0;
     const bool ranged = record->m_bRangedAttack != 0;
-    CQVSItem* main = ItemIn(owner, kSlotMainHand);
+    CQVSItem* main = ItemIn(owner, kCreatureStatsDamageSlotMainHand);
     CQVSItem* weapon = owner->m_pcCombatRound->GetCurrentAttackWeapon(0);
 
     int strength;
@@ -286,7 +286,8 @@ int8_t CQVSCreatureStats::GetDamageBonus(CQVSCreature*, int offHand) {
         DebugTerm(record, " (Offhand Strength Bonus)", strength, multiplier, true);
     } else if (ranged) {
         strength = 0;
-    } else if (main != nullptr && ItemIn(owner, kSlotOffHand) == nullptr && (Wield(main) == 2 || Wield(main) == 3)) {
+    } else if (main != nullptr && ItemIn(owner, kCreatureStatsDamageSlotOffHand) == nullptr &&
+               (Wield(main) == 2 || Wield(main) == 3)) {
         strength = modifier > 0 ? modifier * 3 / 2 : modifier;
     } else {
         strength = modifier;
@@ -342,14 +343,14 @@ int CQVSCreatureStats::GetMeleeDamageBonus(int offHand) {
     int sum = 0;
     CQVSItem* counted = nullptr;
     if (offHand) {
-        CQVSItem* off = ItemIn(owner, kSlotOffHand);
+        CQVSItem* off = ItemIn(owner, kCreatureStatsDamageSlotOffHand);
         if (off == nullptr || Wield(off) != 3 || IsRanged(off)) {
             return 0;
         }
         counted = off;
         sum = modifier > 0 ? modifier / 2 : modifier;
     } else {
-        CQVSItem* main = ItemIn(owner, kSlotMainHand);
+        CQVSItem* main = ItemIn(owner, kCreatureStatsDamageSlotMainHand);
         CQVBaseItem* base = Base(main);
         if (main == nullptr) {
             sum = modifier;
@@ -369,7 +370,7 @@ int CQVSCreatureStats::GetMeleeDamageBonus(int offHand) {
 }
 
 int CQVSCreatureStats::GetRangedDamageBonus() {
-    CQVSItem* main = ItemIn(m_pBaseCreature, kSlotMainHand);
+    CQVSItem* main = ItemIn(m_pBaseCreature, kCreatureStatsDamageSlotMainHand);
     if (main != nullptr && !IsRanged(main)) {
         return 0;
     }

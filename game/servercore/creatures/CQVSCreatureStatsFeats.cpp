@@ -22,7 +22,7 @@ const uint8_t kNotAvailable = 255;
 const uint8_t kUserTypePower = 1;
 const uint8_t kUserTypeOtherPower = 5;
 
-const CQVClass* ClassRecord(uint8_t classId) {
+const CQVClass* CreatureStatsFeatsClassRecord(uint8_t classId) {
     return g_pRules != nullptr && g_pRules->m_lstClasses != nullptr && classId < g_pRules->m_nNumClasses
                ? &g_pRules->m_lstClasses[classId]
                : nullptr;
@@ -77,7 +77,7 @@ int CQVSCreatureStats::FeatRequirementsMet(uint16_t feat, const std::vector<uint
         return 0;
     }
     const int level = GetLevel(0) + (levelUp ? 1 : 0);
-    if (const CQVClass* last = ClassRecord(LastClass())) {
+    if (const CQVClass* last = CreatureStatsFeatsClassRecord(LastClass())) {
         const uint8_t grantLevel = last->GetLevelFeatGranted(feat);
         if (grantLevel != kNotAvailable && level < grantLevel) {
             return 0;
@@ -86,7 +86,7 @@ int CQVSCreatureStats::FeatRequirementsMet(uint16_t feat, const std::vector<uint
     if (record->m_nMinSpellLevel != 0) {
         bool knows = false;
         for (uint8_t slot = 0; slot < m_nNumMultiClasses && slot < kMaxClasses && !knows; ++slot) {
-            const CQVClass* cls = ClassRecord(m_ClassInfo[slot].m_nClass);
+            const CQVClass* cls = CreatureStatsFeatsClassRecord(m_ClassInfo[slot].m_nClass);
             knows = cls != nullptr && cls->m_bIsSpellCasterClass &&
                     cls->GetSpellsKnownPerLevel(m_ClassInfo[slot].m_nLevel, record->m_nMinSpellLevel,
                                                 m_nCharismaBase, m_nRace, 0) != 0;

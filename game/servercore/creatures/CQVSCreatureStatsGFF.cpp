@@ -25,19 +25,19 @@ const int kPlayerRangesRow = 12;
 const int kPerceptionByAppearance = 11;
 const int kSavedSkills = 8;
 
-C2DA* Table(C2DA* CTwoDimArrays::*table) {
+C2DA* CreatureStatsGFFTable(C2DA* CTwoDimArrays::*table) {
     return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->*table : nullptr;
 }
 
 // The primary and secondary ranges of a row of "Ranges"; 0 when either is
 // missing.
 int ReadRangesRow(int row, float* primary, float* secondary) {
-    C2DA* ranges = Table(&CTwoDimArrays::m_pRangesTable);
+    C2DA* ranges = CreatureStatsGFFTable(&CTwoDimArrays::m_pRangesTable);
     return ranges != nullptr && ranges->GetFLOATEntry(row, CQelString("PrimaryRange"), primary) &&
            ranges->GetFLOATEntry(row, CQelString("SecondaryRange"), secondary);
 }
 
-CQVSItem* ItemOf(uint64_t id) {
+CQVSItem* CreatureStatsGFFItemOf(uint64_t id) {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
     CGameObject* object = server != nullptr ? server->GetGameObject(id) : nullptr;
     return object != nullptr ? object->AsQVSItem() : nullptr;
@@ -45,7 +45,7 @@ CQVSItem* ItemOf(uint64_t id) {
 
 CQelString ItemName(uint32_t id) {
     CQelString name;
-    if (CQVSItem* item = ItemOf(id)) {
+    if (CQVSItem* item = CreatureStatsGFFItemOf(id)) {
         item->m_lsLocalizedName.GetString(0, &name);
     }
     return name;
@@ -176,7 +176,7 @@ int CQVSCreatureStats::ReadPerceptionRange(CResGFF* gff, CResStruct* s) {
             return kReadBadPerception;
         }
         if (row == kPerceptionByAppearance) {
-            C2DA* appearance = Table(&CTwoDimArrays::m_pAppearanceTable);
+            C2DA* appearance = CreatureStatsGFFTable(&CTwoDimArrays::m_pAppearanceTable);
             if (appearance == nullptr ||
                 !appearance->GetINTEntry(m_nAppearanceType, CQelString("PERCEPTIONDIST"), &row)) {
                 return kReadBadPerception;
@@ -615,7 +615,7 @@ int CQVSCreatureStats::SaveStats(CResGFF* gff, CResStruct* s) {
     CCombatInformation* info = m_pCombatInformation;
     info->m_sLeftString = ItemName(info->m_nLeftEquip);
     info->m_sRightString = ItemName(info->m_nRightEquip);
-    CQVSItem* right = ItemOf(info->m_nRightEquip);
+    CQVSItem* right = CreatureStatsGFFItemOf(info->m_nRightEquip);
     const CQVBaseItem* base = right != nullptr && g_pRules != nullptr && g_pRules->m_pBaseItemArray != nullptr
                                   ? g_pRules->m_pBaseItemArray->GetBaseItem(right->m_nBaseItem)
                                   : nullptr;

@@ -28,11 +28,11 @@ const int kEquipmentSlots = 20;
 const int kAbilityCount = 6;
 const uint8_t kAbilityIntelligence = 3;
 // The ability score raise comes every fourth total level.
-const int kAbilityRaiseEvery = 4;
+const int kCreatureStatsLevelsAbilityRaiseEvery = 4;
 // A skill rank may reach the new total level + 3; cross-class skills half
 // that.
 const int kSkillCeilingAboveLevel = 4;
-const int kCrossClassRankCost = 2;
+const int kCreatureStatsLevelsCrossClassRankCost = 2;
 // Feats granted when the Psi-class level reaches the grant level.
 const uint16_t kPsiLevelFeatFirst = 212;
 const uint16_t kPsiLevelFeatLast = 219;
@@ -69,7 +69,7 @@ const LevelPower kLevelPowers[] = {
 };
 // clang-format on
 
-const CQVClass* ClassRecord(uint8_t classId) {
+const CQVClass* CreatureStatsLevelsClassRecord(uint8_t classId) {
     return g_pRules != nullptr && g_pRules->m_lstClasses != nullptr && classId < g_pRules->m_nNumClasses
                ? &g_pRules->m_lstClasses[classId]
                : nullptr;
@@ -261,7 +261,7 @@ void CQVSCreatureStats::LevelDown(CQVLevelStats* record) {
 void CQVSCreatureStats::FeatCountsAt(uint8_t classId, int classLevel, uint8_t& normal, uint8_t& bonus) const {
     normal = 0;
     bonus = 0;
-    const CQVClass* record = ClassRecord(classId);
+    const CQVClass* record = CreatureStatsLevelsClassRecord(classId);
     if (record == nullptr || classLevel < 1 || classLevel > CQVClass::kMaxLevels) {
         return;
     }
@@ -282,7 +282,7 @@ void CQVSCreatureStats::CalcLevelUpNumberFeats(uint8_t, uint8_t& normal, uint8_t
 void CQVSCreatureStats::SetNormalBonusFlags(uint16_t feat, int& isNormal, int& isBonus) const {
     isNormal = 0;
     isBonus = 0;
-    const CQVClass* record = ClassRecord(LastClass());
+    const CQVClass* record = CreatureStatsLevelsClassRecord(LastClass());
     if (record == nullptr || g_pRules->GetFeat(feat) == nullptr) {
         return;
     }
@@ -294,7 +294,7 @@ CQelString CQVSCreatureStats::GetClassString(uint8_t slot) const {
     if (slot >= m_nNumMultiClasses || slot >= kMaxClasses) {
         return CQelString("");
     }
-    const CQVClass* record = ClassRecord(m_ClassInfo[slot].m_nClass);
+    const CQVClass* record = CreatureStatsLevelsClassRecord(m_ClassInfo[slot].m_nClass);
     return record != nullptr ? record->GetNameText() : CQelString("");
 }
 
@@ -309,7 +309,7 @@ uint8_t CQVSCreatureStats::LastClass() const {
 }
 
 int CQVSCreatureStats::SkillPointsOfNextLevel(uint8_t classId, int intelligenceRaised) const {
-    const CQVClass* record = ClassRecord(classId);
+    const CQVClass* record = CreatureStatsLevelsClassRecord(classId);
     const uint8_t intelligence = static_cast<uint8_t>(m_nIntelligenceBase + (intelligenceRaised ? 1 : 0));
     const int gain = CalcStatModifier(intelligence) + (record != nullptr ? record->m_nSkillPointBase : 0);
     if (GetLevel(0) == 0) {
@@ -369,7 +369,7 @@ int CQVSCreatureStats::FeatBarredByTag(const CQVFeat& feat) const {
 int CQVSCreatureStats::FeatGrantedWithLevel(uint16_t feat, uint8_t classId, int classLevel,
                                             int psiLevel) const {
     const CQVFeat* record = g_pRules != nullptr ? g_pRules->GetFeat(feat) : nullptr;
-    const CQVClass* cls = ClassRecord(classId);
+    const CQVClass* cls = CreatureStatsLevelsClassRecord(classId);
     if (record == nullptr || cls == nullptr) {
         return 0;
     }
@@ -416,12 +416,12 @@ int CQVSCreatureStats::ClassSkillForLevel(uint8_t skill, uint8_t classId) const 
     if (HasSkillFeat(skill)) {
         return 1;
     }
-    const CQVClass* gaining = ClassRecord(classId);
+    const CQVClass* gaining = CreatureStatsLevelsClassRecord(classId);
     if (gaining != nullptr && gaining->IsSkillClassSkill(skill)) {
         return 1;
     }
     for (uint8_t slot = 0; slot < m_nNumMultiClasses && slot < kMaxClasses; ++slot) {
-        const CQVClass* held = ClassRecord(m_ClassInfo[slot].m_nClass);
+        const CQVClass* held = CreatureStatsLevelsClassRecord(m_ClassInfo[slot].m_nClass);
         if (held != nullptr && held->IsSkillClassSkill(skill)) {
             return 1;
         }
@@ -458,8 +458,9 @@ int CQVSCreatureStats::LevelSkillPointsFit(const CQVLevelStats* record) const {
     int spent = 0;
     for (size_t skill = 0; skill < record->m_lstSkillRankChanges.size(); ++skill) {
         const int change = record->m_lstSkillRankChanges[skill];
-        const int cost =
-            ClassSkillForLevel(static_cast<uint8_t>(skill), record->m_nClass) ? 1 : kCrossClassRankCost;
+        const int cost = ClassSkillForLevel(static_cast<uint8_t>(skill), record->m_nClass)
+                             ? 1
+                             : kCreatureStatsLevelsCrossClassRankCost;
         spent += change * cost;
     }
     // The level-up screens raise the ability before the skills are bought.
@@ -485,7 +486,7 @@ int CQVSCreatureStats::LevelFeatsChoosable(const CQVLevelStats* record) const {
         if (FeatGrantedWithLevel(feat, record->m_nClass, classLevel, psiLevel)) {
             continue;
         }
-        const CQVClass* cls = ClassRecord(record->m_nClass);
+        const CQVClass* cls = CreatureStatsLevelsClassRecord(record->m_nClass);
         if (cls != nullptr && cls->IsPCGrantedFeat(feat)) {
             continue;
         }
@@ -536,11 +537,12 @@ int CQVSCreatureStats::LevelPowersChoosable(const CQVLevelStats* record) const {
 }
 
 int CQVSCreatureStats::PlayerLevelChoicesFit(const CQVLevelStats* record) const {
-    const CQVClass* cls = ClassRecord(record->m_nClass);
+    const CQVClass* cls = CreatureStatsLevelsClassRecord(record->m_nClass);
     if (cls == nullptr || record->m_nHitDie > cls->m_nHitDie || record->m_nPsiGain > cls->m_nSpellDie) {
         return 0;
     }
-    if (record->m_nAbilityGain < kAbilityCount && (GetLevel(0) + 1) % kAbilityRaiseEvery != 0) {
+    if (record->m_nAbilityGain < kAbilityCount &&
+        (GetLevel(0) + 1) % kCreatureStatsLevelsAbilityRaiseEvery != 0) {
         return 0;
     }
     return LevelSkillPointsFit(record) && LevelFeatsChoosable(record) && LevelPowersChoosable(record);

@@ -17,16 +17,16 @@
 
 namespace {
 
-const uint16_t kEffectPsiBody = 110;
+const uint16_t kCreatureStatsPowersEffectPsiBody = 110;
 // The Psi Body level that counts as no effect, and the share of a power's
 // cost each level takes from the hit points (other levels: none).
 const int32_t kPsiBodyNone = -1;
-const int kPsiBodyPercent[3] = {50, 40, 30};
-const uint16_t kPropertyCastPower = 10;
-const int kEquipmentSlots = 20;
+const int kCreatureStatsPowersPsiBodyPercent[3] = {50, 40, 30};
+const uint16_t kCreatureStatsPowersPropertyCastPower = 10;
+const int kCreatureStatsPowersEquipmentSlots = 20;
 const uint8_t kNoGain = 255;
 
-const CQVSpell* SpellRecord(uint32_t power) {
+const CQVSpell* CreatureStatsPowersSpellRecord(uint32_t power) {
     return g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr
                ? g_pRules->m_pSpellArray->GetSpell(static_cast<int32_t>(power))
                : nullptr;
@@ -39,7 +39,8 @@ int PowerPropertyIndex(CQVSItem* item, int32_t power, int carried) {
     const std::vector<CQVItemProperty>& properties = item->m_lActiveProperties;
     for (size_t i = 0; i < properties.size(); ++i) {
         const CQVItemProperty& property = properties[i];
-        if (property.m_nPropertyName != kPropertyCastPower || !item->IsPropertyInForce(property)) {
+        if (property.m_nPropertyName != kCreatureStatsPowersPropertyCastPower ||
+            !item->IsPropertyInForce(property)) {
             continue;
         }
         const int useable = property.m_bUseable || (carried && item->m_nCharges > 0);
@@ -76,7 +77,7 @@ int32_t CQVSCreatureStats::GetKnownSpell(uint8_t slot, uint8_t list, uint8_t ind
 }
 
 void CQVSCreatureStats::RemoveKnownSpell(uint8_t slot, uint32_t power) {
-    if (slot < m_nNumMultiClasses && slot < kMaxClasses && SpellRecord(power) != nullptr) {
+    if (slot < m_nNumMultiClasses && slot < kMaxClasses && CreatureStatsPowersSpellRecord(power) != nullptr) {
         m_ClassInfo[slot].RemoveKnownSpell(0, static_cast<int32_t>(power));
     }
 }
@@ -99,14 +100,14 @@ int CQVSCreatureStats::PsiBodyShare(int cost, int* share) const {
     }
     const CQelArrayList<CGameEffect*>& effects = owner->m_appliedEffects;
     for (int i = 0; i < effects.m_nCount; ++i) {
-        if (effects[i]->m_nType != kEffectPsiBody) {
+        if (effects[i]->m_nType != kCreatureStatsPowersEffectPsiBody) {
             continue;
         }
         const int32_t level = effects[i]->GetInteger(0);
         if (level == kPsiBodyNone) {
             return 0;
         }
-        const int percent = level >= 0 && level < 3 ? kPsiBodyPercent[level] : 0;
+        const int percent = level >= 0 && level < 3 ? kCreatureStatsPowersPsiBodyPercent[level] : 0;
         *share = cost * percent / 100;
         return 1;
     }
@@ -114,7 +115,7 @@ int CQVSCreatureStats::PsiBodyShare(int cost, int* share) const {
 }
 
 int CQVSCreatureStats::GetSpellUsesLeft(uint32_t power, uint8_t slot, uint8_t, uint8_t) const {
-    const CQVSpell* record = SpellRecord(power);
+    const CQVSpell* record = CreatureStatsPowersSpellRecord(power);
     if (slot >= m_nNumMultiClasses || slot >= kMaxClasses || record == nullptr) {
         return 0;
     }
@@ -132,7 +133,7 @@ int CQVSCreatureStats::GetSpellUsesLeft(uint32_t power, uint8_t slot, uint8_t, u
 }
 
 int CQVSCreatureStats::UnReadySpell(uint32_t power) {
-    const CQVSpell* record = SpellRecord(power);
+    const CQVSpell* record = CreatureStatsPowersSpellRecord(power);
     if (record == nullptr) {
         return 0;
     }
@@ -216,7 +217,7 @@ int CQVSCreatureStats::FindItemPower(int32_t power, uint64_t* itemId, int* prope
     if (owner == nullptr) {
         return 0;
     }
-    for (int i = 0; i < kEquipmentSlots; ++i) {
+    for (int i = 0; i < kCreatureStatsPowersEquipmentSlots; ++i) {
         CQVSItem* item = owner->GetItemInSlot(1u << i);
         const int index = item != nullptr ? PowerPropertyIndex(item, power, 0) : -1;
         if (index >= 0) {

@@ -48,8 +48,9 @@ int SkillAchievement(uint8_t skill) {
 struct SkillFeats {
     uint16_t plus3, plus2, plus1;
 };
-const SkillFeats kSkillFeats[8] = {{120, 119, 12}, {118, 117, 7}, {118, 117, 7},  {122, 121, 10},
-                                   {122, 121, 10}, {120, 119, 12}, {120, 119, 12}, {122, 121, 10}};
+const SkillFeats kCreatureStatsRulesSkillFeats[8] = {{120, 119, 12}, {118, 117, 7},  {118, 117, 7},
+                                                     {122, 121, 10}, {122, 121, 10}, {120, 119, 12},
+                                                     {120, 119, 12}, {122, 121, 10}};
 const int32_t kPowerSkill2Rank = 156;
 const int32_t kPowerSkill2Plus4 = 157;
 const int32_t kPowerSkill2Plus8 = 158;
@@ -71,7 +72,7 @@ void SetGlobalNumber(const char* name, int value) {
     }
 }
 
-CQVSCreature* CreatureById(uint64_t id) {
+CQVSCreature* CreatureStatsRulesCreatureById(uint64_t id) {
     CServerQelAppInternal* server = CQVSCreature::Server();
     CGameObject* object = server != nullptr ? server->GetGameObject(id) : nullptr;
     return object != nullptr ? object->AsQVSCreature() : nullptr;
@@ -123,7 +124,7 @@ int8_t CQVSCreatureStats::GetSkillRank(uint8_t skill, CQVSObject* versus, int ba
         rank += m_nArmourCheckPenalty[0] + m_nArmourCheckPenalty[1];
     }
     if (skill < 8) {
-        const SkillFeats& feats = kSkillFeats[skill];
+        const SkillFeats& feats = kCreatureStatsRulesSkillFeats[skill];
         rank += HasFeat(feats.plus3) ? 3 : HasFeat(feats.plus2) ? 2 : HasFeat(feats.plus1) ? 1 : 0;
     }
     if (skill == 2) {
@@ -154,7 +155,7 @@ void CQVSCreatureStats::ModifyAlignment(int delta, int noGlobal) {
             SetGlobalNumber("G_PC_Align_Val", m_nGoodEvil);
             CQVPartyTable* party = CQVSCreature::PartyTable();
             for (int slot = 0; party != nullptr && slot < kPartyTableCompanions; ++slot) {
-                if (CQVSCreature* companion = CreatureById(party->GetNPCObject(slot))) {
+                if (CQVSCreature* companion = CreatureStatsRulesCreatureById(party->GetNPCObject(slot))) {
                     companion->HandleAlignmentInfluence();
                 }
             }

@@ -21,12 +21,12 @@
 
 namespace {
 
-enum TalentKind { kTalentPower = 0, kTalentFeat = 1, kTalentSkill = 2 };
+enum TalentKind { kTalentPower = 0, kCreatureStatsTalentsTalentFeat = 1, kTalentSkill = 2 };
 
 const uint16_t kAIStateDeadMayAct = 0x2 | 0x4;
 const uint16_t kAIStatePowers = 0x8;
-const uint16_t kPropertyCastPower = 10;
-const int kEquipmentSlots = 20;
+const uint16_t kCreatureStatsTalentsPropertyCastPower = 10;
+const int kCreatureStatsTalentsEquipmentSlots = 20;
 const uint8_t kSlotSpecialAbility = 254;
 const int32_t kNoRanking = -100;
 
@@ -115,7 +115,7 @@ int CQVSCreatureStats::GetCreatureHasTalent(int kind, int id) const {
             }
             return (g_pRules->m_lstSkills[id].m_nFlags & CQVSkill::FLAG_UNTRAINED) != 0 ? 1 : 0;
         }
-        case kTalentFeat:
+        case kCreatureStatsTalentsTalentFeat:
             if (id < 0 || id >= CQVFeat::NO_FEAT) {
                 return 0;
             }
@@ -155,7 +155,7 @@ int CQVSCreatureStats::CheckInclusionMatch(int kind, int row, int) const {
     const C2DA* table = nullptr;
     if (kind == kTalentPower) {
         table = tables != nullptr ? tables->m_pSpellsTable : nullptr;
-    } else if (kind == kTalentFeat) {
+    } else if (kind == kCreatureStatsTalentsTalentFeat) {
         table = tables != nullptr ? tables->m_pFeatTable : nullptr;
     } else {
         return 1;
@@ -225,7 +225,7 @@ int CQVSCreatureStats::GetCreatureTalentRandomPowerFromItem(int category, int be
         candidate.m_nPropertyIndex = static_cast<int32_t>(index);
         found.Offer(row->m_nMaxCR, candidate);
     };
-    for (int i = 0; i < kEquipmentSlots; ++i) {
+    for (int i = 0; i < kCreatureStatsTalentsEquipmentSlots; ++i) {
         const CQVSItem* item = owner->GetItemInSlot(1u << i);
         if (item == nullptr) {
             continue;
@@ -235,7 +235,7 @@ int CQVSCreatureStats::GetCreatureTalentRandomPowerFromItem(int category, int be
             const CQVItemProperty& property = properties[j];
             const int32_t power = property.m_nSubType;
             const CQVSpell* row = PowerRow(power);
-            if (property.m_nPropertyName != kPropertyCastPower || !property.m_bUseable ||
+            if (property.m_nPropertyName != kCreatureStatsTalentsPropertyCastPower || !property.m_bUseable ||
                 !item->IsPropertyInForce(property) || row == nullptr ||
                 !CheckPowerSuitability(power, row, category, 0, 0, 0, 0, -1) ||
                 !CheckInclusionMatch(kTalentPower, power, 0)) {
@@ -256,7 +256,7 @@ int CQVSCreatureStats::GetCreatureTalentRandomPowerFromItem(int category, int be
             const CQVItemProperty& property = properties[j];
             const int32_t power = property.m_nSubType;
             const CQVSpell* row = PowerRow(power);
-            if (property.m_nPropertyName != kPropertyCastPower ||
+            if (property.m_nPropertyName != kCreatureStatsTalentsPropertyCastPower ||
                 !(property.m_bUseable || item->m_nCharges > 0) || !item->IsPropertyInForce(property) ||
                 row == nullptr || !TalentCategoryFits(row->m_nCategory, category)) {
                 continue;
@@ -273,8 +273,8 @@ int CQVSCreatureStats::GetCreatureTalentRandomFeat(int category, int best, int e
     for (uint16_t feat : m_lstFeats) {
         const CQVFeat* row = FeatRow(feat);
         if (row == nullptr || !TalentCategoryFits(row->m_nCategory, category) ||
-            !CheckInclusionMatch(kTalentFeat, feat, 0) || feat == excludedFeat ||
-            !GetCreatureHasTalent(kTalentFeat, feat)) {
+            !CheckInclusionMatch(kCreatureStatsTalentsTalentFeat, feat, 0) || feat == excludedFeat ||
+            !GetCreatureHasTalent(kCreatureStatsTalentsTalentFeat, feat)) {
             continue;
         }
         CQVSCreatureStats_TalentPick candidate;
@@ -298,7 +298,7 @@ int CQVSCreatureStats::GetCreatureTalentRandom(int category, int best, int& kind
         return 0;
     }
     const int excludedPower = excludeKind == kTalentPower ? excludeId : -1;
-    const int excludedFeat = excludeKind == kTalentFeat ? excludeId : -1;
+    const int excludedFeat = excludeKind == kCreatureStatsTalentsTalentFeat ? excludeId : -1;
     bool powersFailed = false;
     bool featsFailed = false;
     CQVSCreatureStats_TalentPick pick;
@@ -318,11 +318,11 @@ int CQVSCreatureStats::GetCreatureTalentRandom(int category, int best, int& kind
             if (featsFailed) {
                 continue;
             }
-            if (excludeKind == kTalentFeat && excludeId == -1) {
+            if (excludeKind == kCreatureStatsTalentsTalentFeat && excludeId == -1) {
                 powersFailed = true;  // only feats were asked for
             }
             if (GetCreatureTalentRandomFeat(category, best, excludedFeat, pick)) {
-                kind = kTalentFeat;
+                kind = kCreatureStatsTalentsTalentFeat;
                 break;
             }
             featsFailed = true;

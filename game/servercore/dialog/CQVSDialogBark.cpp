@@ -11,12 +11,13 @@
 
 namespace {
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint64_t kDialogBarkNoObject = CGameObject::INVALID_OBJECT_ID;
 const uint8_t kChatOneLiner = 8;
 
-CQVSObject* Find(uint64_t id) {
+CQVSObject* DialogBarkFind(uint64_t id) {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
-    CGameObject* object = server != nullptr && id != kNoObject ? server->GetGameObject(id) : nullptr;
+    CGameObject* object =
+        server != nullptr && id != kDialogBarkNoObject ? server->GetGameObject(id) : nullptr;
     return object != nullptr ? object->AsQVSObject() : nullptr;
 }
 
@@ -48,14 +49,14 @@ void CQVSDialog::BarkOneLine(int e) {
         return;
     }
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
-    CQVSObject* owner = Find(m_oidOwner);
-    CQVSObject* character = server != nullptr ? Find(server->GetPlayerCreatureId()) : nullptr;
+    CQVSObject* owner = DialogBarkFind(m_oidOwner);
+    CQVSObject* character = server != nullptr ? DialogBarkFind(server->GetPlayerCreatureId()) : nullptr;
     if (character != nullptr) {
         CQVSObject* speaker = nullptr;
         if (TextEmpty(entry.m_sSpeaker)) {
             speaker = owner;
         } else {
-            speaker = Find(character->GetNearestObjectByName(entry.m_sSpeaker, 0.0f));
+            speaker = DialogBarkFind(character->GetNearestObjectByName(entry.m_sSpeaker, 0.0f));
         }
         if (speaker != nullptr && s.BarkString != nullptr) {
             s.BarkString(DialogClientId(speaker->m_idSelf), text, sound);
@@ -102,12 +103,12 @@ int CQVSObject::RunDialogOneLiner(const CQelString& conversation, uint64_t targe
     if (!dialog.LoadDialog(&gff, 0) || !dialog.GetStartEntryOneLiner(this, text, sound, script)) {
         return 0;
     }
-    CQVSObject* listener = Find(target);
+    CQVSObject* listener = DialogBarkFind(target);
     const uint8_t gender = listener != nullptr ? static_cast<uint8_t>(listener->GetGender()) : 0;
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
     if (server != nullptr && server->m_pQVSMessage != nullptr) {
-        server->m_pQVSMessage->SendServerToPlayerChatMultiLangMessage(kChatOneLiner, m_idSelf, text, target, gender,
-                                                                      nullptr, 0, 0, sound, kNoObject, 0);
+        server->m_pQVSMessage->SendServerToPlayerChatMultiLangMessage(
+            kChatOneLiner, m_idSelf, text, target, gender, nullptr, 0, 0, sound, kDialogBarkNoObject, 0);
     }
     dialog.RunScript(this, script);
     return 1;

@@ -13,23 +13,24 @@
 
 namespace {
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint64_t kDialogPresentNoObject = CGameObject::INVALID_OBJECT_ID;
 const uint32_t kGraceMs = 1500;
 const int kMaxOverrideFolders = 32;
 const char* const kErrorMixedReplies =
     "CONVERSATION ERROR: Last Conversation Node Contains Either an END NODE or CONTINUE NODE.  Please contact a "
     "Designer!";
 
-CQVSObject* Find(uint64_t id) {
+CQVSObject* DialogPresentFind(uint64_t id) {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
-    CGameObject* object = server != nullptr && id != kNoObject ? server->GetGameObject(id) : nullptr;
+    CGameObject* object =
+        server != nullptr && id != kDialogPresentNoObject ? server->GetGameObject(id) : nullptr;
     return object != nullptr ? object->AsQVSObject() : nullptr;
 }
 
 // The object exists on the server and its client twin exists.
 int Appeared(uint64_t id) {
     const CQVSDialogServices& s = g_cQVSDialogServices;
-    return Find(id) != nullptr && (s.ClientObjectExists == nullptr || s.ClientObjectExists(id));
+    return DialogPresentFind(id) != nullptr && (s.ClientObjectExists == nullptr || s.ClientObjectExists(id));
 }
 
 int SoundDisabled() {
@@ -67,14 +68,15 @@ CQelString CQVSDialog::GetRezStringFromLocString(CQelLocString& text, uint8_t ge
 uint64_t CQVSDialog::ResolveParticipant(CQVSObject* owner, const CQelString& name, int& dependent) {
     dependent = 0;
     if (name == "PLAYER") {
-        return m_lPlayers.empty() ? kNoObject : m_oidOtherParty;
+        return m_lPlayers.empty() ? kDialogPresentNoObject : m_oidOtherParty;
     }
     if (name == "OWNER") {
         return owner->m_idSelf;
     }
     if (name == "NPC1" || name == "NPC2") {
         const CQVSDialogServices& s = g_cQVSDialogServices;
-        return s.GetPartyCharacter != nullptr ? s.GetPartyCharacter(name == "NPC1" ? 1 : 2) : kNoObject;
+        return s.GetPartyCharacter != nullptr ? s.GetPartyCharacter(name == "NPC1" ? 1 : 2)
+                                              : kDialogPresentNoObject;
     }
     const CQVSDialogServices& s = g_cQVSDialogServices;
     dependent = !(s.IsOnDialogNonDependantList != nullptr && s.IsOnDialogNonDependantList(name));
@@ -99,14 +101,14 @@ int CQVSDialog::SendDialogEntryNode(uint32_t player, uint64_t owner, uint64_t sp
     for (const CQVSDialogAnimation& animation : entry.m_lAnimations) {
         int dependent = 0;
         const uint64_t id = ResolveParticipant(ownerObj, animation.m_sParticipant, dependent);
-        const int exists = Find(id) != nullptr;
-        parts.serverIds.push_back(exists ? id : kNoObject);
-        parts.ids.push_back(exists ? DialogClientId(id) : kNoObject);
+        const int exists = DialogPresentFind(id) != nullptr;
+        parts.serverIds.push_back(exists ? id : kDialogPresentNoObject);
+        parts.ids.push_back(exists ? DialogClientId(id) : kDialogPresentNoObject);
         parts.animations.push_back(exists ? animation.m_nAnimation : 0);
         dependents.push_back(dependent ? (Appeared(id) ? 0 : 1) : 0);
     }
     for (uint64_t id : {listener, speaker, otherParty}) {
-        if (id != kNoObject && !Appeared(id)) {
+        if (id != kDialogPresentNoObject && !Appeared(id)) {
             result = 10;
             return 1;
         }
@@ -208,7 +210,7 @@ int CQVSDialog::SendDialogReplyNode(uint32_t player, uint64_t otherParty, uint8_
         return 0;
     }
     const int pick = m_cCameraSeed.Next(s_aCameraAngles);
-    CQVSObject* owner = Find(m_oidOwner);
+    CQVSObject* owner = DialogPresentFind(m_oidOwner);
     std::vector<int32_t> links(count);
     std::vector<uint64_t> listeners(count);
     std::vector<uint32_t> angles(count), waits(count);
@@ -225,23 +227,24 @@ int CQVSDialog::SendDialogReplyNode(uint32_t player, uint64_t otherParty, uint8_
         const CQVSDialogReply& reply = replies[i];
         const CQVSDialogCamera& camera = reply.m_cCamera;
         links[i] = reply.m_nLinkIndex;
-        uint64_t listener = kNoObject;
+        uint64_t listener = kDialogPresentNoObject;
         if (TextEmpty(camera.m_sListener) || TextSameNoCase(camera.m_sListener, CQelString("PLAYER"))) {
-            listener = kNoObject;
+            listener = kDialogPresentNoObject;
         } else if (TextSameNoCase(camera.m_sListener, CQelString("OWNER"))) {
             listener = m_oidOwner;
         } else if (owner != nullptr) {
             CQVSObject* object = GetSpeaker(owner, camera.m_sListener);
-            listener = object != nullptr ? object->m_idSelf : kNoObject;
+            listener = object != nullptr ? object->m_idSelf : kDialogPresentNoObject;
         }
         listeners[i] = DialogClientId(listener);
         HideFor(listener);
         for (const CQVSDialogAnimation& animation : reply.m_lAnimations) {
             int dependent = 0;
-            const uint64_t id =
-                owner != nullptr ? ResolveParticipant(owner, animation.m_sParticipant, dependent) : kNoObject;
-            const int exists = Find(id) != nullptr;
-            parts[i].ids.push_back(exists ? DialogClientId(id) : kNoObject);
+            const uint64_t id = owner != nullptr
+                                    ? ResolveParticipant(owner, animation.m_sParticipant, dependent)
+                                    : kDialogPresentNoObject;
+            const int exists = DialogPresentFind(id) != nullptr;
+            parts[i].ids.push_back(exists ? DialogClientId(id) : kDialogPresentNoObject);
             parts[i].animations.push_back(exists ? animation.m_nAnimation : 0);
             if (exists) {
                 HideFor(id);
@@ -357,7 +360,7 @@ int CQVSDialog::VoiceOverFound(const CQVSDialogBase& node) {
 
 void CQVSDialog::UnequipItemsForDialog(uint64_t id) {
     const uint64_t client = DialogClientId(id);
-    if (id == kNoObject || g_cQVSDialogServices.ShowEquipment == nullptr) {
+    if (id == kDialogPresentNoObject || g_cQVSDialogServices.ShowEquipment == nullptr) {
         return;
     }
     for (uint64_t recorded : m_lUnequipped) {
@@ -372,7 +375,7 @@ void CQVSDialog::UnequipItemsForDialog(uint64_t id) {
 
 void CQVSDialog::UnequipHItemForDialog(uint64_t id) {
     const uint64_t client = DialogClientId(id);
-    if (id == kNoObject || g_cQVSDialogServices.ShowEquipment == nullptr) {
+    if (id == kDialogPresentNoObject || g_cQVSDialogServices.ShowEquipment == nullptr) {
         return;
     }
     for (uint64_t recorded : m_lUnequippedHead) {
@@ -407,11 +410,11 @@ void CQVSDialog::SendDialogModels(CQVSObject* owner, uint32_t player) {
     std::vector<uint64_t> ids;
     std::vector<CResRef> models;
     for (const CQVSDialogStunt& stunt : m_lStunts) {
-        uint64_t id = kNoObject;
+        uint64_t id = kDialogPresentNoObject;
         if (stunt.m_sParticipant == "PLAYER") {
-            id = m_lPlayers.empty() ? kNoObject : m_oidOtherParty;
+            id = m_lPlayers.empty() ? kDialogPresentNoObject : m_oidOtherParty;
         } else if (stunt.m_sParticipant == "OWNER" || TextEmpty(stunt.m_sParticipant)) {
-            id = owner != nullptr ? owner->m_idSelf : kNoObject;
+            id = owner != nullptr ? owner->m_idSelf : kDialogPresentNoObject;
         } else if (owner != nullptr) {
             id = owner->GetNearestObjectByName(stunt.m_sParticipant, 0.0f);
         }
@@ -429,14 +432,14 @@ void CQVSDialog::SendDialogModels(CQVSObject* owner, uint32_t player) {
 
 uint64_t CQVSDialog::GetDialogModel(int index, int& notDependent) {
     notDependent = 0;
-    CQVSObject* owner = Find(m_oidOwner);
+    CQVSObject* owner = DialogPresentFind(m_oidOwner);
     if (index < 0 || static_cast<size_t>(index) >= m_lStunts.size() || owner == nullptr) {
-        return kNoObject;
+        return kDialogPresentNoObject;
     }
     const CQelString& name = m_lStunts[static_cast<size_t>(index)].m_sParticipant;
-    uint64_t id = kNoObject;
+    uint64_t id = kDialogPresentNoObject;
     if (name == "PLAYER") {
-        id = m_lPlayers.empty() ? kNoObject : m_oidOtherParty;
+        id = m_lPlayers.empty() ? kDialogPresentNoObject : m_oidOtherParty;
     } else if (name == "OWNER" || TextEmpty(name)) {
         id = owner->m_idSelf;
     } else {

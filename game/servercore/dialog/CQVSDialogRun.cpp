@@ -23,22 +23,22 @@
 
 namespace {
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
-const int kActivityConversation = 4;
+const uint64_t kDialogRunNoObject = CGameObject::INVALID_OBJECT_ID;
+const int kDialogRunActivityConversation = 4;
 const uint32_t kPlayerAll = 0xFFFFFFFF;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* DialogRunServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSObject* Find(uint64_t id) {
-    CServerQelAppInternal* server = Server();
-    CGameObject* object = server != nullptr && id != kNoObject ? server->GetGameObject(id) : nullptr;
+CQVSObject* DialogRunFind(uint64_t id) {
+    CServerQelAppInternal* server = DialogRunServer();
+    CGameObject* object = server != nullptr && id != kDialogRunNoObject ? server->GetGameObject(id) : nullptr;
     return object != nullptr ? object->AsQVSObject() : nullptr;
 }
 
 CQVPartyTable* Party() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = DialogRunServer();
     return server != nullptr && server->m_pFacade != nullptr ? server->m_pFacade->GetPartyTable() : nullptr;
 }
 
@@ -55,14 +55,14 @@ void TakePart(CQVSObject* object, int on) {
         if (on) {
             creature->ActionManager(2);
         }
-        creature->SetActivity(kActivityConversation, on, 0);
+        creature->SetActivity(kDialogRunActivityConversation, on, 0);
     }
 }
 
 }  // namespace
 
 uint64_t DialogClientId(uint64_t serverId) {
-    return serverId == kNoObject ? kNoObject : (serverId | 0x80000000u);
+    return serverId == kDialogRunNoObject ? kDialogRunNoObject : (serverId | 0x80000000u);
 }
 
 CQVSDialogServices g_cQVSDialogServices;
@@ -70,7 +70,7 @@ CQVSDialogServices g_cQVSDialogServices;
 const uint8_t CQVSDialog::s_aCameraAngles[19] = {1, 3, 1, 3, 2, 2, 1, 3, 1, 2, 1, 2, 1, 3, 2, 3, 1, 1, 1};
 const uint8_t CQVSDialog::s_aVoiceVariants[19] = {1, 1, 2, 3, 1, 2, 1, 2, 2, 3, 3, 3, 1, 3, 2, 1, 3, 2, 2};
 
-CQVSDialog::CQVSDialog() : m_oidOwner(kNoObject), m_oidOtherParty(kNoObject) {
+CQVSDialog::CQVSDialog() : m_oidOwner(kDialogRunNoObject), m_oidOtherParty(kDialogRunNoObject) {
     if (g_cQVSDialogServices.DuckMusicAndAmbientSounds) {
         g_cQVSDialogServices.DuckMusicAndAmbientSounds(1);
     }
@@ -191,17 +191,17 @@ uint32_t CQVSDialog::GetStartEntry(CQVSObject* owner) {
 
 uint64_t CQVSDialog::ResolveListener(CQVSObject* owner, const CQelString& listener, int forEntry) {
     if (TextEmpty(listener)) {
-        return kNoObject;
+        return kDialogRunNoObject;
     }
     if (TextSameNoCase(listener, CQelString("OWNER"))) {
         return owner->m_idSelf;
     }
     if (TextSameNoCase(listener, CQelString("PLAYER"))) {
-        CServerQelAppInternal* server = Server();
-        return forEntry && server != nullptr ? server->GetPlayerCreatureId() : kNoObject;
+        CServerQelAppInternal* server = DialogRunServer();
+        return forEntry && server != nullptr ? server->GetPlayerCreatureId() : kDialogRunNoObject;
     }
     CQVSObject* object = GetSpeaker(owner, listener);
-    return object != nullptr ? object->m_idSelf : kNoObject;
+    return object != nullptr ? object->m_idSelf : kDialogRunNoObject;
 }
 
 void CQVSDialog::SendDelay(CQVSObject* owner, CQVSDialogBase& node, int hasLinks, int found, int noMinimum) {
@@ -366,7 +366,7 @@ int CQVSDialog::HandleReply(uint32_t player, CQVSObject* owner, uint32_t r, int 
         }
     }
     if (found != nullptr && leave) {
-        CQVSObject* character = Find(found->m_oidObject);
+        CQVSObject* character = DialogRunFind(found->m_oidObject);
         if (character == nullptr) {
             return 1;
         }
@@ -374,7 +374,7 @@ int CQVSDialog::HandleReply(uint32_t player, CQVSObject* owner, uint32_t r, int 
             character->StopDialog();
             return 1;
         }
-        character->AsQVSCreature()->SetActivity(kActivityConversation, 0, 0);
+        character->AsQVSCreature()->SetActivity(kDialogRunActivityConversation, 0, 0);
         return 1;
     }
     if (found != nullptr) {
@@ -386,7 +386,7 @@ int CQVSDialog::HandleReply(uint32_t player, CQVSObject* owner, uint32_t r, int 
     if (m_nCurrentEntry >= m_lEntries.size() || r >= m_lEntries[m_nCurrentEntry].m_lReplies.size()) {
         return 0;
     }
-    if (m_oidOtherParty != kNoObject && Find(m_oidOtherParty) == nullptr) {
+    if (m_oidOtherParty != kDialogRunNoObject && DialogRunFind(m_oidOtherParty) == nullptr) {
         return 0;
     }
     m_nChosenReply = r;
@@ -447,7 +447,7 @@ void CQVSDialog::RunEndConversationScript(CQVSObject* owner, int single) {
         }
     }
     for (uint64_t id : told) {
-        CQVSObject* object = Find(id);
+        CQVSObject* object = DialogRunFind(id);
         if (object == nullptr) {
             continue;
         }
@@ -464,8 +464,8 @@ CQVSObject* CQVSDialog::GetSpeaker(CQVSObject* owner, const CQelString& tag) {
     bool cached = false;
     for (const auto& pair : m_lSpeakerCache) {
         if (pair.second == tag) {
-            object = Find(pair.first);
-            if (pair.first != kNoObject && object == nullptr) {
+            object = DialogRunFind(pair.first);
+            if (pair.first != kDialogRunNoObject && object == nullptr) {
                 m_lSpeakerCache.clear();
                 break;
             }
@@ -476,8 +476,8 @@ CQVSObject* CQVSDialog::GetSpeaker(CQVSObject* owner, const CQelString& tag) {
     if (!cached) {
         object = owner->m_sTag == tag
                      ? owner
-                     : Find(owner->GetNearestObjectByName(tag, MAX_OBJECT_CONVERSATION_DISTANCE));
-        m_lSpeakerCache.emplace_back(object != nullptr ? object->m_idSelf : kNoObject, tag);
+                     : DialogRunFind(owner->GetNearestObjectByName(tag, MAX_OBJECT_CONVERSATION_DISTANCE));
+        m_lSpeakerCache.emplace_back(object != nullptr ? object->m_idSelf : kDialogRunNoObject, tag);
     }
     if (object == nullptr) {
         return nullptr;
@@ -494,7 +494,7 @@ CQVSObject* CQVSDialog::GetSpeaker(CQVSObject* owner, const CQelString& tag) {
     if (object->m_oidDialogOwner == owner->m_idSelf) {
         return object;
     }
-    CQVSObject* other = Find(object->m_oidDialogOwner);
+    CQVSObject* other = DialogRunFind(object->m_oidDialogOwner);
     if (other != nullptr && other->m_oidDialogOwner == other->m_idSelf) {
         return nullptr;
     }
@@ -514,7 +514,7 @@ float CQVSDialog::SetDialogDelay(CQVSObject* owner, CQelLocString& text, unsigne
                                  int noMinimum) {
     float t = 0.0f;
     if (m_lPlayers.empty() && useTextTime) {
-        CServerQelAppInternal* server = Server();
+        CServerQelAppInternal* server = DialogRunServer();
         CQelString out;
         if (server != nullptr && server->m_pQVSMessage != nullptr) {
             server->m_pQVSMessage->GetLocStringServerTime(kPlayerAll, text, out, t, m_nGender);
@@ -537,7 +537,7 @@ void CQVSDialog::AddJournalEntry(const CQelString& quest, unsigned entry, unsign
     if (TextEmpty(quest)) {
         return;
     }
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = DialogRunServer();
     CQVSPlayer* record = server != nullptr ? static_cast<CQVSPlayer*>(server->GetClientObjectByPlayerId(player, 1))
                                            : nullptr;
     CQVSObject* character = record != nullptr ? record->GetGameObject() : nullptr;
@@ -576,7 +576,7 @@ void CQVSDialog::GiveDialogPlotXP(int plotIndex, float percentage) {
 }
 
 void CQVSDialog::ClearAllPlayerHostileActions() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = DialogRunServer();
     CQVSArea* area = server != nullptr ? server->GetCurrentArea() : nullptr;
     CQVPartyTable* party = Party();
     CFactionManager* factions = server != nullptr && server->m_pFacade != nullptr
@@ -587,7 +587,7 @@ void CQVSDialog::ClearAllPlayerHostileActions() {
     }
     const uint64_t player = server->GetPlayerCreatureId();
     for (int i = 0; i < area->m_aGameObjects.m_nCount; ++i) {
-        CQVSObject* object = Find(area->m_aGameObjects[i]);
+        CQVSObject* object = DialogRunFind(area->m_aGameObjects[i]);
         if (object == nullptr || object->AsQVSCreature() == nullptr || object->m_idSelf == player ||
             (party != nullptr && party->GetIsMember(object->m_idSelf))) {
             continue;
@@ -620,16 +620,16 @@ int CQVSDialog::RemovePlayer(uint64_t objectId) {
 }
 
 void CQVSDialog::ClearDialogOwnerInObject(uint64_t objectId) {
-    CQVSObject* object = Find(objectId);
-    if (object == nullptr || m_oidOwner == kNoObject || object->m_oidDialogOwner != m_oidOwner) {
+    CQVSObject* object = DialogRunFind(objectId);
+    if (object == nullptr || m_oidOwner == kDialogRunNoObject || object->m_oidDialogOwner != m_oidOwner) {
         return;
     }
-    object->m_oidDialogOwner = kNoObject;
+    object->m_oidDialogOwner = kDialogRunNoObject;
     TakePart(object, 0);
 }
 
 void CQVSDialog::Cleanup() {
-    if (CQVSObject* owner = Find(m_oidOwner)) {
+    if (CQVSObject* owner = DialogRunFind(m_oidOwner)) {
         owner->StopSoundPlayingInDialog();
         owner->m_nAILevel = owner->m_nSavedAILevel;
         owner->m_nSavedAILevel = 255;
@@ -659,7 +659,7 @@ void CQVSDialog::Cleanup() {
     m_nCurrentEntry = 0;
     m_bRepliesSent = 0;
     m_nChosenReply = NONE;
-    m_oidOtherParty = kNoObject;
-    m_oidOwner = kNoObject;
+    m_oidOtherParty = kDialogRunNoObject;
+    m_oidOwner = kDialogRunNoObject;
     m_nGender = GENDER_MALE;
 }

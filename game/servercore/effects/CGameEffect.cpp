@@ -17,7 +17,7 @@ const uint16_t kSubTypeKinds = CGameEffect::SUBTYPE_MASK;
 // A damage effect saved with this many integers or fewer uses the older
 // layout: per-damage-type amounts, then six further values.
 const int kLegacyDamageIntegers = 20;
-const int kDamageIntegers = 21;
+const int kGameEffectDamageIntegers = 21;
 const int kDamageTrailingValues = 6;
 const int kDamageTrailingStart = 15;
 
@@ -374,7 +374,7 @@ void CGameEffect::LoadIntegers(CResGFF* gff, CResStruct* s, int storedCount) {
     int32_t stored[kLegacyDamageIntegers] = {};
     ReadList(gff, s, "IntList", storedCount,
              [&](int i, CResStruct* e) { stored[i] = gff->ReadFieldINT(e, "Value", found); });
-    SetNumIntegers(kDamageIntegers);
+    SetNumIntegers(kGameEffectDamageIntegers);
     int amounts = storedCount > kDamageTrailingValues ? storedCount - kDamageTrailingValues : 0;
     for (int i = 0; i < amounts; ++i) {
         m_nParamInteger[i] = stored[i];

@@ -10,22 +10,22 @@
 
 namespace {
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* FactionServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
 CQVSCreature* Creature(uint64_t id) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = FactionServer();
     return server != nullptr ? server->GetCreatureByGameObjectID(id) : nullptr;
 }
 
 CQVSPlayer* PlayerOf(uint64_t id) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = FactionServer();
     return server != nullptr ? server->GetClientObjectByObjectId(id) : nullptr;
 }
 
 CQVSMessage* Messages() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = FactionServer();
     return server != nullptr ? server->m_pQVSMessage : nullptr;
 }
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-CQVSCreature* Creature(uint64_t id) {
+CQVSCreature* FactionQueriesCreature(uint64_t id) {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
     return server != nullptr ? server->GetCreatureByGameObjectID(id) : nullptr;
 }
@@ -48,12 +48,12 @@ int CQVSFaction::MemberSeesViewer(CQVSCreature* member, CQVSCreature* viewer) {
 
 uint64_t CQVSFaction::ExtremeMember(Extreme kind, uint64_t viewerId, int mustSee) {
     const bool sight = mustSee != 0 && viewerId != kInvalidObject;
-    CQVSCreature* viewer = sight ? Creature(viewerId) : nullptr;
+    CQVSCreature* viewer = sight ? FactionQueriesCreature(viewerId) : nullptr;
     const bool lowerIsBetter = kind == WEAKEST || kind == LEAST_DAMAGED || kind == WORST_AC;
     int best = kind == MOST_DAMAGED ? -1 : kind == STRONGEST || kind == BEST_AC ? 0 : 999;
     uint64_t chosen = kInvalidObject;
     for (int i = 0; i < m_lstMembers.m_nCount; ++i) {
-        CQVSCreature* member = Creature(m_lstMembers[i]);
+        CQVSCreature* member = FactionQueriesCreature(m_lstMembers[i]);
         if (member == nullptr) {
             continue;
         }
@@ -112,7 +112,7 @@ uint64_t CQVSFaction::GetBestAC(uint64_t viewer, int mustSee) {
 }
 
 int CQVSFaction::GetAverageReputation(uint64_t objectId) {
-    CQVSCreature* object = Creature(objectId);
+    CQVSCreature* object = FactionQueriesCreature(objectId);
     const int count = m_lstMembers.m_nCount;
     if (object == nullptr || count == 0) {
         return 0;
@@ -132,7 +132,7 @@ int CQVSFaction::GetAverageLevel() {
     }
     int64_t sum = 0;
     for (int i = 0; i < count; ++i) {
-        if (CQVSCreature* member = Creature(m_lstMembers[i])) {
+        if (CQVSCreature* member = FactionQueriesCreature(m_lstMembers[i])) {
             sum += Level(member);
         }
     }
@@ -146,7 +146,7 @@ int CQVSFaction::GetAverageXP() {
     }
     int64_t sum = 0;
     for (int i = 0; i < count; ++i) {
-        CQVSCreature* member = Creature(m_lstMembers[i]);
+        CQVSCreature* member = FactionQueriesCreature(m_lstMembers[i]);
         if (member != nullptr && member->m_pStats != nullptr) {
             sum += member->m_pStats->m_nExperience;
         }
@@ -161,7 +161,7 @@ int CQVSFaction::GetAverageGoodEvilAlignment() {
     }
     int sum = 0;
     for (int i = 0; i < count; ++i) {
-        if (CQVSCreature* member = Creature(m_lstMembers[i])) {
+        if (CQVSCreature* member = FactionQueriesCreature(m_lstMembers[i])) {
             sum += AlignmentCategory(member);
         }
     }
@@ -179,7 +179,7 @@ int CQVSFaction::GetMostFrequentClass() {
     int answer = 0;
     int bestCount = 0;
     for (int i = 0; i < m_lstMembers.m_nCount; ++i) {
-        CQVSCreature* member = Creature(m_lstMembers[i]);
+        CQVSCreature* member = FactionQueriesCreature(m_lstMembers[i]);
         if (member == nullptr || member->m_pStats == nullptr) {
             continue;
         }
@@ -187,7 +187,7 @@ int CQVSFaction::GetMostFrequentClass() {
             const uint8_t candidate = member->m_pStats->GetClass(slot);
             int count = 0;
             for (int j = 0; j < m_lstMembers.m_nCount; ++j) {
-                CQVSCreature* other = Creature(m_lstMembers[j]);
+                CQVSCreature* other = FactionQueriesCreature(m_lstMembers[j]);
                 if (other == nullptr || other->m_pStats == nullptr) {
                     continue;
                 }
@@ -209,7 +209,7 @@ uint64_t CQVSFaction::GetFactionMember(int start, int pcFlag) {
         return kInvalidObject;
     }
     for (int i = start; i < m_lstMembers.m_nCount; ++i) {
-        CQVSCreature* member = Creature(m_lstMembers[i]);
+        CQVSCreature* member = FactionQueriesCreature(m_lstMembers[i]);
         if (member != nullptr && member->m_pStats != nullptr && member->m_pStats->m_bIsPC == pcFlag) {
             m_nNextMember = i + 1;
             return m_lstMembers[i];

@@ -10,25 +10,25 @@
 
 namespace {
 
-const uint64_t kNone = 0x7F000000;
+const uint64_t kItemRepositoryNone = 0x7F000000;
 // Base-item types that a creature keeps as counters, not as items.
 const uint8_t kItemTypeCredits = 23;
 const uint8_t kItemTypeCard = 42;
 const uint8_t kItemTypeChemicals = 50;
 const uint8_t kItemTypeComponents = 51;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* ItemRepositoryServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
 CQVSItem* Item(uint64_t id) {
-    CServerQelAppInternal* server = Server();
-    return server != nullptr && id != kNone ? server->GetItemByGameObjectID(id) : nullptr;
+    CServerQelAppInternal* server = ItemRepositoryServer();
+    return server != nullptr && id != kItemRepositoryNone ? server->GetItemByGameObjectID(id) : nullptr;
 }
 
-CQVSCreature* Creature(uint64_t id) {
-    CServerQelAppInternal* server = Server();
-    return server != nullptr && id != kNone ? server->GetCreatureByGameObjectID(id) : nullptr;
+CQVSCreature* ItemRepositoryCreature(uint64_t id) {
+    CServerQelAppInternal* server = ItemRepositoryServer();
+    return server != nullptr && id != kItemRepositoryNone ? server->GetCreatureByGameObjectID(id) : nullptr;
 }
 
 uint8_t ItemType(CQVSItem* item) {
@@ -69,13 +69,13 @@ CItemRepository::CItemRepository(uint64_t parentId, int sorted)
 CItemRepository::~CItemRepository() = default;
 
 int CItemRepository::AddAsCounter(CQVSItem* item) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ItemRepositoryServer();
     if (server == nullptr) {
         return 0;
     }
     const uint8_t type = ItemType(item);
     const int32_t stack = static_cast<int32_t>(item->m_nStackSize);
-    if (CQVSCreature* creature = Creature(m_oidParent)) {
+    if (CQVSCreature* creature = ItemRepositoryCreature(m_oidParent)) {
         switch (type) {
             case kItemTypeCredits:
                 creature->AddGold(stack, 1);
@@ -95,7 +95,9 @@ int CItemRepository::AddAsCounter(CQVSItem* item) {
     }
     CQVSItem* container = Item(m_oidParent);
     CQVBaseItem* base = container != nullptr ? container->GetBaseItem() : nullptr;
-    CQVSCreature* holder = base != nullptr && base->m_bContainer == 1 ? Creature(container->GetPossessor()) : nullptr;
+    CQVSCreature* holder = base != nullptr && base->m_bContainer == 1
+                               ? ItemRepositoryCreature(container->GetPossessor())
+                               : nullptr;
     if (holder == nullptr) {
         return 0;
     }
@@ -111,12 +113,12 @@ int CItemRepository::AddAsCounter(CQVSItem* item) {
 }
 
 void CItemRepository::TellItemDestroyed(CQVSItem* item) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ItemRepositoryServer();
     if (server == nullptr || server->m_pQVSMessage == nullptr) {
         return;
     }
-    uint64_t controlled = kNone;
-    if (Creature(m_oidParent) != nullptr) {
+    uint64_t controlled = kItemRepositoryNone;
+    if (ItemRepositoryCreature(m_oidParent) != nullptr) {
         controlled = m_oidParent;
     } else if (CQVSItem* container = Item(m_oidParent)) {
         controlled = container->GetPossessor();
@@ -157,7 +159,7 @@ int CItemRepository::AddItem(CQVSItem** itemRef, int merge, int notify, int mark
                 TellItemDestroyed(item);
                 delete item;
                 *itemRef = listed;
-                listed->SetPossessor(listed->GetPossessor(), notify, notify, kNone);
+                listed->SetPossessor(listed->GetPossessor(), notify, notify, kItemRepositoryNone);
                 if (markNew) {
                     ++m_nNewItemCount;
                 }
@@ -173,11 +175,11 @@ int CItemRepository::AddItem(CQVSItem** itemRef, int merge, int notify, int mark
         }
     }
     if (sorted) {
-        CServerQelAppInternal* server = Server();
+        CServerQelAppInternal* server = ItemRepositoryServer();
         CQVSPlayer* player =
             server != nullptr ? static_cast<CQVSPlayer*>(server->GetClientObjectByPlayerId(0, 1)) : nullptr;
         if (player != nullptr) {
-            item->SetPossessor(player->m_oidNWSObject, notify, notify, kNone);
+            item->SetPossessor(player->m_oidNWSObject, notify, notify, kItemRepositoryNone);
         }
         m_lItems.Insert(item->m_idSelf, position >= 0 ? position : m_lItems.m_nCount);
     } else {
@@ -225,7 +227,7 @@ CQVSItem* CItemRepository::ItemListGetItem(int index) {
 }
 
 uint64_t CItemRepository::ItemListGetItemObjectID(int index) const {
-    return index >= 0 && index < m_lItems.m_nCount ? m_lItems[index] : kNone;
+    return index >= 0 && index < m_lItems.m_nCount ? m_lItems[index] : kItemRepositoryNone;
 }
 
 uint64_t CItemRepository::FindItemWithTag(const CQelString& tag) {
@@ -239,12 +241,12 @@ uint64_t CItemRepository::FindItemWithTag(const CQelString& tag) {
         }
         if (CItemRepository* contents = item->GetItemRepository()) {
             const uint64_t found = contents->FindItemWithTag(tag);
-            if (found != kNone) {
+            if (found != kItemRepositoryNone) {
                 return found;
             }
         }
     }
-    return kNone;
+    return kItemRepositoryNone;
 }
 
 uint64_t CItemRepository::FindItemWithBaseItemType(uint8_t itemType, int nth) {
@@ -256,7 +258,7 @@ uint64_t CItemRepository::FindItemWithBaseItemType(uint8_t itemType, int nth) {
         }
         if (CItemRepository* contents = item->GetItemRepository()) {
             const uint64_t found = contents->FindItemWithBaseItemType(itemType, nth);
-            if (found != kNone) {
+            if (found != kItemRepositoryNone) {
                 return found;
             }
         }
@@ -267,7 +269,7 @@ uint64_t CItemRepository::FindItemWithBaseItemType(uint8_t itemType, int nth) {
             ++count;
         }
     }
-    return kNone;
+    return kItemRepositoryNone;
 }
 
 int CItemRepository::GetMatchingItemCount(CQVSItem* item) {
@@ -310,7 +312,7 @@ void CItemRepository::SetParentId(uint64_t parentId) {
     m_oidParent = parentId;
     for (int i = 0; i < m_lItems.m_nCount; ++i) {
         if (CQVSItem* item = ItemListGetItem(i)) {
-            item->SetPossessor(parentId, 0, 0, kNone);
+            item->SetPossessor(parentId, 0, 0, kItemRepositoryNone);
         }
     }
 }

@@ -17,17 +17,17 @@
 
 namespace {
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* ItemServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSModule* Module() {
-    CServerQelAppInternal* server = Server();
+CQVSModule* ItemModule() {
+    CServerQelAppInternal* server = ItemServer();
     return server != nullptr ? server->GetModule() : nullptr;
 }
 
 uint64_t ModuleId() {
-    CQVSModule* module = Module();
+    CQVSModule* module = ItemModule();
     return module != nullptr ? module->m_idSelf : CGameObject::INVALID_OBJECT_ID;
 }
 
@@ -40,7 +40,7 @@ struct Holder {
 
 Holder ResolveHolder(uint64_t id) {
     Holder holder;
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ItemServer();
     if (server == nullptr || id == CGameObject::INVALID_OBJECT_ID) {
         return holder;
     }
@@ -90,7 +90,7 @@ CQVSItem::CQVSItem(uint64_t id) : CQVSObject(kObjectType, id) {
 }
 
 CQVSItem::~CQVSItem() {
-    if (CQVSModule* module = Module()) {
+    if (CQVSModule* module = ItemModule()) {
         module->RemoveObjectFromLookupTable(m_sTag, m_idSelf);
     }
     delete m_pItemRepository;
@@ -289,7 +289,7 @@ void CQVSItem::CloseInventory(uint64_t closerId, int takeAll) {
     if (!GetFlag(kFlagWindowOpen)) {
         return;
     }
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ItemServer();
     CQVSCreature* closer = server != nullptr ? server->GetCreatureByGameObjectID(closerId) : nullptr;
     if (takeAll && closer != nullptr && closer->GetControllingPlayer() != nullptr &&
         m_pItemRepository != nullptr && closer->m_pcItemRepository != nullptr) {

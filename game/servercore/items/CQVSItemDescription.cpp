@@ -35,28 +35,28 @@ std::string Text(int32_t reference) {
     return CQVSItem::GetGUIText(reference).CStr();
 }
 
-std::string Number(int value) {
+std::string ItemDescriptionNumber(int value) {
     return std::to_string(value);
 }
 
 // "+low" when the ends are equal, else "+low-high".
 std::string Amount(int low, int high) {
     std::string text = "+";
-    text += Number(low);
+    text += ItemDescriptionNumber(low);
     if (low != high) {
         text += "-";
-        text += Number(high);
+        text += ItemDescriptionNumber(high);
     }
     return text;
 }
 
-CTwoDimArrays* Tables() {
+CTwoDimArrays* ItemDescriptionTables() {
     return g_pRules != nullptr ? g_pRules->m_p2DArrays : nullptr;
 }
 
 // The text of the "NAME" reference of a rule-table row; empty when unread.
 std::string RowName(C2DA* CTwoDimArrays::*member, int row) {
-    CTwoDimArrays* tables = Tables();
+    CTwoDimArrays* tables = ItemDescriptionTables();
     C2DA* table = tables != nullptr ? tables->*member : nullptr;
     int reference = 0;
     if (table == nullptr || row < 0 || table->GetINTEntry(row, CQelString("NAME"), &reference) == 0) {
@@ -66,7 +66,7 @@ std::string RowName(C2DA* CTwoDimArrays::*member, int row) {
 }
 
 int CostValueOf(int costTable, int row) {
-    CTwoDimArrays* tables = Tables();
+    CTwoDimArrays* tables = ItemDescriptionTables();
     C2DA* table = tables != nullptr ? tables->GetIPRPCostTable(static_cast<uint8_t>(costTable)) : nullptr;
     int value = 0;
     if (table == nullptr || table->GetINTEntry(row, CQelString("Value"), &value) == 0) {
@@ -196,7 +196,7 @@ private:
             if (p->m_nSubType <= 5) {
                 Put(Text(117591 + p->m_nSubType), ": ");
             }
-            Put(Number(CostValueOf(26, p->m_nCostValue)), "\n");
+            Put(ItemDescriptionNumber(CostValueOf(26, p->m_nCostValue)), "\n");
         }
         if (any) {
             m_sText += "\n";
@@ -336,9 +336,10 @@ private:
         }
         Put(Text(kTextDamage), ": ");
         if (m_rItem.m_nBaseItem == kGauntlet) {
-            Put(t, t.empty() ? "" : " ", "+", Number(high), "\n\n");
+            Put(t, t.empty() ? "" : " ", "+", ItemDescriptionNumber(high), "\n\n");
         } else {
-            Put(t, t.empty() ? "" : ", ", Number(low < 1 ? 1 : low), "-", Number(high), "\n\n");
+            Put(t, t.empty() ? "" : ", ", ItemDescriptionNumber(low < 1 ? 1 : low), "-",
+                ItemDescriptionNumber(high), "\n\n");
         }
     }
 
@@ -366,7 +367,7 @@ private:
                 continue;
             }
             const Names names = NamesOf(*p);
-            Put(names.n, ": +", Number(NumberIn(names.s, '+')), " (", names.c, ")\n\n");
+            Put(names.n, ": +", ItemDescriptionNumber(NumberIn(names.s, '+')), " (", names.c, ")\n\n");
         }
     }
 
@@ -418,7 +419,7 @@ private:
         if (m_rBase.m_nRangedWeapon == 0) {
             return;
         }
-        Put(Text(38565), ": ", Number(static_cast<int>(m_rBase.m_fMaxAttackRange)), "m\n\n");
+        Put(Text(38565), ": ", ItemDescriptionNumber(static_cast<int>(m_rBase.m_fMaxAttackRange)), "m\n\n");
     }
 
     void CriticalThreat() {
@@ -434,9 +435,9 @@ private:
             low += rangeLow;
             high += rangeHigh;
         }
-        Put(Number(21 - threat), "-20,x", Number(m_rBase.m_nCritMult));
+        Put(ItemDescriptionNumber(21 - threat), "-20,x", ItemDescriptionNumber(m_rBase.m_nCritMult));
         if (low != 0 || high != 0) {
-            Put(" +", Number(low), "-", Number(high));
+            Put(" +", ItemDescriptionNumber(low), "-", ItemDescriptionNumber(high));
         }
         m_sText += "\n\n";
     }
@@ -449,22 +450,24 @@ private:
             const std::string head = Text(kTextOnHit) + ": ";
             const uint16_t subtype = p->m_nSubType;
             if (subtype <= 5) {
-                Put(head, names.s, " ", Number(chance), "% ", Text(kTextChance), ", ", Number(rounds * 3),
-                    " ", Text(kTextSeconds), ", ", Text(kTextDC), " ", Number(dc), "\n\n");
+                Put(head, names.s, " ", ItemDescriptionNumber(chance), "% ", Text(kTextChance), ", ",
+                    ItemDescriptionNumber(rounds * 3), " ", Text(kTextSeconds), ", ", Text(kTextDC), " ",
+                    ItemDescriptionNumber(dc), "\n\n");
             } else if (subtype == 6 || subtype == 8 || subtype == 9) {
                 Put(head, names.s, " ", names.r, " ", names.c, "\n\n");
             } else if (subtype == 7) {
-                Put(head, names.r, " ", Text(kTextDC), " ", Number(PoisonSave(p->m_nParam1Value)), "\n\n");
+                Put(head, names.r, " ", Text(kTextDC), " ",
+                    ItemDescriptionNumber(PoisonSave(p->m_nParam1Value)), "\n\n");
             } else if (subtype == 10) {
                 Put(head, names.s, " ", ", ", names.c, "\n\n");
             } else if (subtype == 11) {
-                Put(head, names.s, " ", Text(kTextDC), " ", Number(dc), "\n\n");
+                Put(head, names.s, " ", Text(kTextDC), " ", ItemDescriptionNumber(dc), "\n\n");
             }
         }
     }
 
     static int PoisonSave(int row) {
-        CTwoDimArrays* tables = Tables();
+        CTwoDimArrays* tables = ItemDescriptionTables();
         C2DA* poison = tables != nullptr ? tables->m_pPoisonTable : nullptr;
         int value = 0;
         if (poison == nullptr || poison->GetINTEntry(row, CQelString("DC_SAVE"), &value) == 0) {
@@ -479,7 +482,7 @@ private:
             bonus = SumCost(5) + SumCost(38) - SumCost(8) - SumCost(41);
         }
         if (bonus != 0) {
-            Put(Text(kTextAttack), ": ", bonus > 0 ? "+" : "", Number(bonus));
+            Put(Text(kTextAttack), ": ", bonus > 0 ? "+" : "", ItemDescriptionNumber(bonus));
             if (m_rItem.m_nBaseItem == kGauntlet && g_pTlkTable != nullptr) {
                 m_sText += g_pTlkTable->GetSimpleString(114160).CStr();
             }
@@ -505,7 +508,7 @@ private:
                     for (const CQVItemProperty* q : found) {
                         sum += q->m_nSubType == p->m_nSubType ? q->m_nCostValue : 0;
                     }
-                    Put("+", Number(sum), " ", Text(kTextVersus), " ", NamesOf(*p).s, "\n");
+                    Put("+", ItemDescriptionNumber(sum), " ", Text(kTextVersus), " ", NamesOf(*p).s, "\n");
                 }
             }
         }
@@ -545,7 +548,7 @@ private:
             ac -= penalties.front()->m_nCostValue;
         }
         if (ac != 0) {
-            Put(Text(38593), ": ", Number(ac), "\n\n");
+            Put(Text(38593), ": ", ItemDescriptionNumber(ac), "\n\n");
         }
     }
 
@@ -558,7 +561,7 @@ private:
         }
         value &= 0xFF;
         if (value != 255) {
-            Put(Text(42144), ": +", Number(value), "\n\n");
+            Put(Text(42144), ": +", ItemDescriptionNumber(value), "\n\n");
         }
     }
 
@@ -601,7 +604,7 @@ private:
             const int max = MaxUses(p.m_nCostValue);
             if (max != 0) {
                 const int left = m_rItem.GetUsedActivePropertyUsesLeft(static_cast<uint8_t>(i));
-                Put(Number(left), "/", Number(max), "\n\n");
+                Put(ItemDescriptionNumber(left), "/", ItemDescriptionNumber(max), "\n\n");
             } else {
                 Put(Text(41900), "\n\n");
             }
@@ -639,7 +642,7 @@ private:
             if (p->m_nPropertyName == 26 || p->m_nPropertyName == 27) {
                 Put(names.s, " +", names.c);
             } else {
-                Put(names.s, " -", Number(NumberIn(names.c, '-')));
+                Put(names.s, " -", ItemDescriptionNumber(NumberIn(names.c, '-')));
             }
         }
         m_sText += "\n\n";
@@ -673,7 +676,7 @@ private:
         if (colon != std::string::npos) {
             Put(n.substr(0, colon), ": ", " ");
         }
-        Put(d >= 1 ? "+" : "", Number(d), "\n\n");
+        Put(d >= 1 ? "+" : "", ItemDescriptionNumber(d), "\n\n");
     }
 
     void OtherProperty(const CQVItemProperty& p) {
@@ -697,13 +700,14 @@ private:
                     int chance = 0, rounds = 0, dc = 0;
                     CQVSItem::GetPropertyChanceDurationDC(p.m_nCostValue, p.m_nParam1Value, chance, rounds,
                                                           dc);
-                    Put(Text(41898), ": ", Number(chance), "% ", Text(kTextChance), ", ", Number(rounds * 3),
-                        Text(kTextSeconds), " ", Text(kTextVersus), " ", names.s, "\n\n");
+                    Put(Text(41898), ": ", ItemDescriptionNumber(chance), "% ", Text(kTextChance), ", ",
+                        ItemDescriptionNumber(rounds * 3), Text(kTextSeconds), " ", Text(kTextVersus), " ",
+                        names.s, "\n\n");
                 }
                 break;
             case 25:
                 if (Strongest(p)) {
-                    Put(Text(41930), ": +", Number(NumberIn(NamesOf(p).c, 0)), "\n\n");
+                    Put(Text(41930), ": +", ItemDescriptionNumber(NumberIn(NamesOf(p).c, 0)), "\n\n");
                 }
                 break;
             case 29:

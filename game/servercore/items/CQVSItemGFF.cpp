@@ -14,7 +14,7 @@
 namespace {
 
 const uint16_t kResTypeUTI = 2025;
-const uint64_t kNone = 0x7F000000;
+const uint64_t kItemGFFNone = 0x7F000000;
 // Containers inside containers are read this deep; deeper lists are left
 // unread, so that a hostile file cannot nest without end.
 const int kMaxContainerDepth = 8;
@@ -28,7 +28,7 @@ struct DepthGuard {
     ~DepthGuard() { --s_nContainerDepth; }
 };
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* ItemGFFServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
@@ -40,11 +40,11 @@ uint32_t FlagBit(CResGFF* gff, CResStruct* s, const char* label, int current) {
 // The id a saved item is made with: the stored one, unless it is no valid
 // id or another object already holds it (then a fresh one).
 uint64_t FreeId(uint64_t id) {
-    if (id == kNone || !CGameObjectArray::IsValidId(id)) {
-        return kNone;
+    if (id == kItemGFFNone || !CGameObjectArray::IsValidId(id)) {
+        return kItemGFFNone;
     }
-    CServerQelAppInternal* server = Server();
-    return server != nullptr && server->GetGameObject(id) != nullptr ? kNone : id;
+    CServerQelAppInternal* server = ItemGFFServer();
+    return server != nullptr && server->GetGameObject(id) != nullptr ? kItemGFFNone : id;
 }
 
 // 1 when the element holds at least one field and names an active type.
@@ -146,7 +146,7 @@ void CQVSItem::LoadDataFromGff(CResGFF* gff, CResStruct* s) {
     m_nBaseItem = gff->ReadFieldINT(s, "BaseItem", found, m_nBaseItem);
     InitRepository(m_idSelf);
     CQVBaseItem* base = GetBaseItem();
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ItemGFFServer();
     CQVSModule* module = server != nullptr ? server->GetModule() : nullptr;
     if (module != nullptr) {
         module->RemoveObjectFromLookupTable(m_sTag, m_idSelf);
@@ -211,7 +211,8 @@ void CQVSItem::ReadContainerItemsFromGff(CResGFF* gff, CResStruct* s) {
             break;
         }
         int found = 0;
-        const uint64_t id = FreeId(gff->ReadFieldDWORD(&element, "ObjectId", found, static_cast<uint32_t>(kNone)));
+        const uint64_t id =
+            FreeId(gff->ReadFieldDWORD(&element, "ObjectId", found, static_cast<uint32_t>(kItemGFFNone)));
         CQVSItem* item = new CQVSItem(id);
         if (!item->LoadItem(gff, &element)) {
             delete item;
@@ -220,7 +221,7 @@ void CQVSItem::ReadContainerItemsFromGff(CResGFF* gff, CResStruct* s) {
         const uint64_t itemId = item->m_idSelf;
         m_pItemRepository->AddItem(&item, 1, 0, 1);
         if (item != nullptr && item->m_idSelf == itemId) {
-            item->SetPossessor(m_idSelf, 1, 0, kNone);
+            item->SetPossessor(m_idSelf, 1, 0, kItemGFFNone);
         }
     }
 }

@@ -17,10 +17,10 @@ namespace {
 enum : uint16_t {
     kEffectDamageResistance = 2,
     kEffectRegenerate = 7,
-    kEffectAttackIncrease = 10,
+    kItemPropertyHandlerEffectAttackIncrease = 10,
     kEffectAttackDecrease = 11,
     kEffectDamageReduction = 12,
-    kEffectDamageIncrease = 13,
+    kItemPropertyHandlerEffectDamageIncrease = 13,
     kEffectDamageDecrease = 14,
     kEffectDamageImmunityIncrease = 16,
     kEffectDamageImmunityDecrease = 17,
@@ -28,20 +28,20 @@ enum : uint16_t {
     kEffectSavingThrowIncrease = 26,
     kEffectSavingThrowDecrease = 27,
     kEffectPsiResistanceIncrease = 33,
-    kEffectAbilityIncrease = 36,
-    kEffectAbilityDecrease = 37,
-    kEffectACIncrease = 48,
-    kEffectACDecrease = 49,
+    kItemPropertyHandlerEffectAbilityIncrease = 36,
+    kItemPropertyHandlerEffectAbilityDecrease = 37,
+    kItemPropertyHandlerEffectACIncrease = 48,
+    kItemPropertyHandlerEffectACDecrease = 49,
     kEffectLight = 54,
     kEffectSkillIncrease = 55,
     kEffectSkillDecrease = 56,
     kEffectSetWalkAnimation = 58,
-    kEffectLimitMovementSpeed = 59,
+    kItemPropertyHandlerEffectLimitMovementSpeed = 59,
     kEffectDisguise = 62,
     kEffectTrueSeeing = 72,
     kEffectBonusFeat = 83,
-    kEffectBeamDeflectionIncrease = 92,
-    kEffectBeamDeflectionDecrease = 93,
+    kItemPropertyHandlerEffectBeamDeflectionIncrease = 92,
+    kItemPropertyHandlerEffectBeamDeflectionDecrease = 93,
 };
 
 const int32_t kDamageFlagPhysical = 16391;
@@ -92,7 +92,7 @@ int32_t AllRaces() {
     return g_pRules != nullptr ? g_pRules->m_nNumRaces : 0;
 }
 
-CTwoDimArrays* Tables() {
+CTwoDimArrays* ItemPropertyHandlerTables() {
     return g_pRules != nullptr ? g_pRules->m_p2DArrays : nullptr;
 }
 
@@ -137,7 +137,7 @@ int ReadFixedTable(C2DA* table, const char* name, int* warned, int row, const ch
 // The amount of a numbered cost table (1, 6, 7, 11, 20, 21 or 22) in that row.
 int CostTableAmount(uint8_t number, const char* column, int row, int32_t* out) {
     static int warned[256] = {};
-    CTwoDimArrays* tables = Tables();
+    CTwoDimArrays* tables = ItemPropertyHandlerTables();
     C2DA* table = tables != nullptr ? tables->GetIPRPCostTable(number) : nullptr;
     char name[24];
     std::snprintf(name, sizeof(name), "cost table %u", static_cast<unsigned>(number));
@@ -146,7 +146,7 @@ int CostTableAmount(uint8_t number, const char* column, int row, int32_t* out) {
 
 int MeleeAmount(int row, int32_t* out) {
     static int warned = 0;
-    CTwoDimArrays* tables = Tables();
+    CTwoDimArrays* tables = ItemPropertyHandlerTables();
     return ReadFixedTable(tables != nullptr ? tables->m_pIPRPMeleeTable : nullptr, "IPRP_MeleeCost", &warned, row,
                           "Value", out);
 }
@@ -226,7 +226,7 @@ Specs BuildAbilityBonus(const Context& c) {
     Specs s;
     int32_t amount = 0;
     if (CostTableAmount(1, "Value", c.property->m_nCostValue, &amount) && amount != 0) {
-        EffectSpec& e = s.Add(kEffectAbilityIncrease);
+        EffectSpec& e = s.Add(kItemPropertyHandlerEffectAbilityIncrease);
         e.ints[0] = Ability(c.property->m_nSubType);
         e.ints[1] = amount;
         e.compareMask = c.property->m_nSubType > 5 ? 0xFE : 0xFF;
@@ -241,7 +241,7 @@ Specs BuildACBonus(const Context& c) {
         return s;
     }
     CQVBaseItem* base = c.item->GetBaseItem();
-    EffectSpec& e = s.Add(kEffectACIncrease);
+    EffectSpec& e = s.Add(kItemPropertyHandlerEffectACIncrease);
     e.ints[0] = base != nullptr ? base->m_nACEnchant : 0;
     e.ints[1] = amount;
     e.ints[2] = AllRaces();
@@ -272,8 +272,8 @@ Specs BuildEnhancementBonus(const Context& c) {
         return s;
     }
     const Group group = GroupOf(c.property->m_nPropertyName, 6, 7);
-    AddAttack(s, kEffectAttackIncrease, amount, c, group).removeAll = true;
-    AddDamage(s, kEffectDamageIncrease, amount, c.item->GetDamageFlags(), c, group);
+    AddAttack(s, kItemPropertyHandlerEffectAttackIncrease, amount, c, group).removeAll = true;
+    AddDamage(s, kItemPropertyHandlerEffectDamageIncrease, amount, c.item->GetDamageFlags(), c, group);
     return s;
 }
 
@@ -304,7 +304,8 @@ Specs BuildDamageBonus(const Context& c) {
     if (CreatureArmourSlot(c.slot) || p.m_nCostValue == 0 || !FlagBit(index, &flags)) {
         return s;
     }
-    AddDamage(s, kEffectDamageIncrease, p.m_nCostValue, flags, c, GroupOf(p.m_nPropertyName, 12, 13));
+    AddDamage(s, kItemPropertyHandlerEffectDamageIncrease, p.m_nCostValue, flags, c,
+              GroupOf(p.m_nPropertyName, 12, 13));
     return s;
 }
 
@@ -322,7 +323,7 @@ Specs FlagAndAmount(const Context& c, uint16_t type, int found, int32_t amount) 
 }
 
 Specs BuildDamageImmunity(const Context& c) {
-    CTwoDimArrays* tables = Tables();
+    CTwoDimArrays* tables = ItemPropertyHandlerTables();
     C2DA* table = tables != nullptr ? tables->GetIPRPCostTable(c.property->m_nCostTable) : nullptr;
     int value = 0;
     const int found = table != nullptr && table->IsLoaded();
@@ -368,7 +369,7 @@ Specs BuildDecreaseAbilityScore(const Context& c) {
     Specs s;
     int32_t amount = 0;
     if (CostTableAmount(21, "Value", c.property->m_nCostValue, &amount) && amount != 0) {
-        EffectSpec& e = s.Add(kEffectAbilityDecrease);
+        EffectSpec& e = s.Add(kItemPropertyHandlerEffectAbilityDecrease);
         e.ints[0] = Ability(c.property->m_nSubType);
         e.ints[1] = -amount;
         e.compareMask = c.property->m_nSubType > 5 ? 0xFE : 0xFF;
@@ -461,7 +462,8 @@ Specs BuildAttackBonus(const Context& c) {
     Specs s;
     int32_t amount = 0;
     if (MeleeAmount(c.property->m_nCostValue, &amount) && amount != 0) {
-        AddAttack(s, kEffectAttackIncrease, amount, c, GroupOf(c.property->m_nPropertyName, 39, 40));
+        AddAttack(s, kItemPropertyHandlerEffectAttackIncrease, amount, c,
+                  GroupOf(c.property->m_nPropertyName, 39, 40));
     }
     return s;
 }
@@ -499,7 +501,7 @@ Specs BuildSpecialWalk(const Context& c) {
     walk.ints[0] = c.property->m_nSubType;
     walk.subtypeBits = kSubtypeBitsScript;
     walk.removeAll = true;
-    EffectSpec& limit = s.Add(kEffectLimitMovementSpeed);
+    EffectSpec& limit = s.Add(kItemPropertyHandlerEffectLimitMovementSpeed);
     limit.subtypeBits = kSubtypeBitsScript;
     limit.compareMask = 0;
     return s;
@@ -708,7 +710,8 @@ QEL_ITEM_PROPERTY_PAIR(DamageReduction, BuildDamageReduction(c), RemoveSpecs)
 QEL_ITEM_PROPERTY_PAIR(DamageResistance, BuildDamageResistance(c), RemoveSpecs)
 QEL_ITEM_PROPERTY_PAIR(DamageVulnerability, BuildDamageVulnerability(c), RemoveSpecs)
 QEL_ITEM_PROPERTY_PAIR(DecreaseAbilityScore, BuildDecreaseAbilityScore(c), RemoveSpecs)
-QEL_ITEM_PROPERTY_PAIR(DecreaseAC, BuildDecrease(c, kEffectACDecrease, 20, true), RemoveSpecs)
+QEL_ITEM_PROPERTY_PAIR(DecreaseAC, BuildDecrease(c, kItemPropertyHandlerEffectACDecrease, 20, true),
+                       RemoveSpecs)
 QEL_ITEM_PROPERTY_PAIR(DecreaseSkillModifier, BuildDecrease(c, kEffectSkillDecrease, 21, false), RemoveSpecs)
 QEL_ITEM_PROPERTY_PAIR(ImprovedPsiResistance, BuildPsiResistance(c), RemoveSpecs)
 QEL_ITEM_PROPERTY_PAIR(ImprovedSavingThrow, BuildSavingThrow(c, 1), RemoveSpecs)
@@ -720,9 +723,11 @@ QEL_ITEM_PROPERTY_PAIR(AttackPenalty, BuildAttackPenalty(c), RemoveWeaponSpecs)
 QEL_ITEM_PROPERTY_PAIR(TrueSeeing, BuildTrueSeeing(c), RemoveSpecs)
 QEL_ITEM_PROPERTY_PAIR(FreedomOfMovement, BuildFreedomOfMovement(c), RemoveSpecs)
 QEL_ITEM_PROPERTY_PAIR(SpecialWalk, BuildSpecialWalk(c), RemoveSpecs)
-QEL_ITEM_PROPERTY_PAIR(BeamBoltDeflectionIncrease, SubtypeAndCostValue(c, kEffectBeamDeflectionIncrease, false),
+QEL_ITEM_PROPERTY_PAIR(BeamBoltDeflectionIncrease,
+                       SubtypeAndCostValue(c, kItemPropertyHandlerEffectBeamDeflectionIncrease, false),
                        RemoveSpecs)
-QEL_ITEM_PROPERTY_PAIR(BeamBoltDeflectionDecrease, SubtypeAndCostValue(c, kEffectBeamDeflectionDecrease, false),
+QEL_ITEM_PROPERTY_PAIR(BeamBoltDeflectionDecrease,
+                       SubtypeAndCostValue(c, kItemPropertyHandlerEffectBeamDeflectionDecrease, false),
                        RemoveSpecs)
 QEL_ITEM_PROPERTY_PAIR(Disguise, BuildDisguise(c), RemoveSpecs)
 #undef QEL_ITEM_PROPERTY_PAIR

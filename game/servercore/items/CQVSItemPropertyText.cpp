@@ -16,34 +16,34 @@
 namespace {
 
 const int32_t kNoText = -1;
-const uint16_t kNoCost = 0xFFFF;
-const uint8_t kNoParam = 255;
+const uint16_t kItemPropertyTextNoCost = 0xFFFF;
+const uint8_t kItemPropertyTextNoParam = 255;
 const uint16_t kDamageBonus = 11;
 const uint16_t kEnhancement = 5;
-const int32_t kTextPhysical = 38552;
+const int32_t kItemPropertyTextTextPhysical = 38552;
 const int32_t kTextProperties = 1545;
 const int32_t kTextEnhancement = 375;
-const int32_t kTextDamage = 31385;
+const int32_t kItemPropertyTextTextDamage = 31385;
 const int kCompactLines = 5;
 
-CTwoDimArrays* Tables() {
+CTwoDimArrays* ItemPropertyTextTables() {
     return g_pRules != nullptr ? g_pRules->m_p2DArrays : nullptr;
 }
 
 C2DA* ItemPropDef() {
-    CTwoDimArrays* tables = Tables();
+    CTwoDimArrays* tables = ItemPropertyTextTables();
     return tables != nullptr ? tables->m_pItemPropDefTable : nullptr;
 }
 
 C2DA* CostTable(int index) {
-    CTwoDimArrays* tables = Tables();
+    CTwoDimArrays* tables = ItemPropertyTextTables();
     return tables != nullptr && index >= 0 && index < 256
                ? tables->GetIPRPCostTable(static_cast<uint8_t>(index))
                : nullptr;
 }
 
 C2DA* ParamTable(int index) {
-    CTwoDimArrays* tables = Tables();
+    CTwoDimArrays* tables = ItemPropertyTextTables();
     return tables != nullptr && index >= 0 && index < 256
                ? tables->GetIPRPParamTable(static_cast<uint8_t>(index))
                : nullptr;
@@ -127,7 +127,7 @@ ShortSubtype ShortSubtypeKind(int32_t* reference) {
             return ShortSubtype::kDropProperty;
         case 731:
         case 798:
-            *reference = kTextPhysical;
+            *reference = kItemPropertyTextTextPhysical;
             return ShortSubtype::kKeep;
         default:
             return ShortSubtype::kKeep;
@@ -185,13 +185,13 @@ void CQVSItem::GetPropertyStrings(uint16_t type, uint16_t subtype, uint16_t cost
         }
     }
     int costTable = 0;
-    if (costValue != kNoCost && ReadInt(itemPropDef, type, "CostTableResRef", &costTable)) {
+    if (costValue != kItemPropertyTextNoCost && ReadInt(itemPropDef, type, "CostTableResRef", &costTable)) {
         int32_t costRef = 0;
         if (ReadInt(CostTable(costTable), costValue, "Name", &costRef) && costRef > 0) {
             costName = GetGUIText(costRef);
         }
     }
-    if (param1Value != kNoParam) {
+    if (param1Value != kItemPropertyTextNoParam) {
         int paramTable = 0;
         if (ReadInt(itemPropDef, type, "Param1ResRef", &paramTable)) {
             paramName = NameText(ParamTable(paramTable), param1Value);
@@ -202,7 +202,7 @@ void CQVSItem::GetPropertyStrings(uint16_t type, uint16_t subtype, uint16_t cost
 }
 
 void CQVSItem::GetPropertyDamageRange(uint16_t costValue, int& low, int& high) {
-    CTwoDimArrays* tables = Tables();
+    CTwoDimArrays* tables = ItemPropertyTextTables();
     const C2DA* costs = tables != nullptr ? tables->m_pIPRPDamageTable : nullptr;
     int dice = 0;
     if (!ReadInt(costs, costValue, "NumDice", &dice)) {
@@ -227,7 +227,7 @@ void CQVSItem::GetDamageTypeString(unsigned flags, CQelString& out) {
     std::string text = out.CStr();
     bool first = true;
     if ((flags & 7u) != 0) {
-        text = GetGUIText(kTextPhysical).CStr();
+        text = GetGUIText(kItemPropertyTextTextPhysical).CStr();
         first = false;
     }
     for (int bit = 3; bit <= 13; ++bit) {
@@ -245,7 +245,7 @@ void CQVSItem::GetDamageTypeString(unsigned flags, CQelString& out) {
 
 void CQVSItem::GetPropertyChanceDurationDC(uint16_t costValue, uint8_t param1Value, int& chance,
                                            int& durationRounds, int& dc) {
-    CTwoDimArrays* tables = Tables();
+    CTwoDimArrays* tables = ItemPropertyTextTables();
     const C2DA* durations = tables != nullptr ? tables->m_pOnHitDurationTable : nullptr;
     ReadInt(durations, param1Value, "EffectChance", &chance);
     ReadInt(durations, param1Value, "DurationRounds", &durationRounds);
@@ -295,7 +295,7 @@ void CQVSItem::AddProperty(uint16_t type, uint16_t subtype, uint16_t costValue, 
         }
         line += " ";
         if (type == kDamageBonus && subtype <= 2) {
-            line += GetGUIText(kTextPhysical).CStr();
+            line += GetGUIText(kItemPropertyTextTextPhysical).CStr();
         } else if (named) {
             line += GetGUIText(subtypeRef).CStr();
         }
@@ -352,7 +352,7 @@ CQelString CQVSItem::GetKeyedPropertyString(uint8_t upgradeType) {
             if (p.m_nCostValue != 0) {
                 const std::string value = std::to_string(p.m_nCostValue);
                 line = std::string(GetGUIText(kTextEnhancement).CStr()) + " +" + value + ", " +
-                       GetGUIText(kTextDamage).CStr() + " +" + value;
+                       GetGUIText(kItemPropertyTextTextDamage).CStr() + " +" + value;
             }
             lines.Add(CQelString(line.c_str()));
         }
@@ -368,8 +368,8 @@ CQelString CQVSItem::GetPropertiesOnlyDescription() {
     for (size_t i = 0; i < m_lPassiveProperties.size() && written < kCompactLines; ++i) {
         const CQVItemProperty& p = m_lPassiveProperties[i];
         CQelString nameText, subtypeText, costText, paramText;
-        GetPropertyStrings(p.m_nPropertyName, p.m_nSubType, p.m_nCostValue, kNoParam, nameText, subtypeText,
-                           costText, paramText, 1);
+        GetPropertyStrings(p.m_nPropertyName, p.m_nSubType, p.m_nCostValue, kItemPropertyTextNoParam,
+                           nameText, subtypeText, costText, paramText, 1);
         const std::string n = nameText.CStr();
         const std::string s = subtypeText.CStr();
         const std::string c = costText.CStr();

@@ -22,27 +22,27 @@ CQVSItemServices g_cQVSItemServices;
 
 namespace {
 
-const uint64_t kNone = 0x7F000000;
+const uint64_t kItemUsesNone = 0x7F000000;
 const uint16_t kActivateItem = 10;
-const uint8_t kStatusItemLost = 8;
+const uint8_t kItemUsesStatusItemLost = 8;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* ItemUsesServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
 CWorldTimer* WorldTimer() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ItemUsesServer();
     return server != nullptr ? server->m_pWorldTimer : nullptr;
 }
 
-CQVSMessage* Message() {
-    CServerQelAppInternal* server = Server();
+CQVSMessage* ItemUsesMessage() {
+    CServerQelAppInternal* server = ItemUsesServer();
     return server != nullptr ? server->m_pQVSMessage : nullptr;
 }
 
-CQVSPlayer* PlayerOf(uint64_t id) {
-    CServerQelAppInternal* server = Server();
-    return server != nullptr && id != kNone ? server->GetClientObjectByObjectId(id) : nullptr;
+CQVSPlayer* ItemUsesPlayerOf(uint64_t id) {
+    CServerQelAppInternal* server = ItemUsesServer();
+    return server != nullptr && id != kItemUsesNone ? server->GetClientObjectByObjectId(id) : nullptr;
 }
 
 // Charges one use of a charge kind costs; 0 for the other kinds.
@@ -123,10 +123,10 @@ void CQVSItem::UpdateUsedActiveProperties() {
     for (int i = 0; i < 8; ++i) {
         m_nUsesLeft[i] = uses[i];
     }
-    CQVSPlayer* player = PlayerOf(m_oidPossessor);
-    if (player != nullptr && Message() != nullptr) {
-        Message()->SendServerToPlayerUpdateActiveItemProperties(player->m_nPlayerID, m_idSelf, bits, changed,
-                                                                 m_nUsesLeft);
+    CQVSPlayer* player = ItemUsesPlayerOf(m_oidPossessor);
+    if (player != nullptr && ItemUsesMessage() != nullptr) {
+        ItemUsesMessage()->SendServerToPlayerUpdateActiveItemProperties(player->m_nPlayerID, m_idSelf, bits,
+                                                                        changed, m_nUsesLeft);
     }
 }
 
@@ -197,9 +197,9 @@ void CQVSItem::DecrementUses(int index, uint64_t userId) {
         UpdateUsedActiveProperties();
         return;
     }
-    CQVSPlayer* player = PlayerOf(userId);
-    if (player != nullptr && Message() != nullptr) {
-        Message()->SendServerPlayerItemUpdate_DestroyItem(player, m_idSelf);
+    CQVSPlayer* player = ItemUsesPlayerOf(userId);
+    if (player != nullptr && ItemUsesMessage() != nullptr) {
+        ItemUsesMessage()->SendServerPlayerItemUpdate_DestroyItem(player, m_idSelf);
     }
     QueueDestroy(userId, 0);
 }
@@ -273,30 +273,31 @@ void CQVSItem::DestroyNow(uint32_t data) {
         return;
     }
     CloseItemForAllPlayers();
-    CServerQelAppInternal* server = Server();
-    CGameObject* holder = server != nullptr && m_oidPossessor != kNone ? server->GetGameObject(m_oidPossessor)
-                                                                       : nullptr;
+    CServerQelAppInternal* server = ItemUsesServer();
+    CGameObject* holder = server != nullptr && m_oidPossessor != kItemUsesNone
+                              ? server->GetGameObject(m_oidPossessor)
+                              : nullptr;
     CQVSObject* object = holder != nullptr ? holder->AsQVSObject() : nullptr;
     if (CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr) {
         creature->RemoveItem(this, 0, 1, nullptr);
         if (creature->m_bPartyMember && data == 1 && g_cServerQelAppServices.UpdateStatus) {
-            g_cServerQelAppServices.UpdateStatus(kStatusItemLost, 0);
+            g_cServerQelAppServices.UpdateStatus(kItemUsesStatusItemLost, 0);
         }
     } else if (CQVSItem* container = object != nullptr ? object->AsQVSItem() : nullptr) {
         if (container->GetItemRepository() != nullptr) {
             container->GetItemRepository()->RemoveItem(this);
         }
-        SetPossessor(kNone, 1, 1, kNone);
+        SetPossessor(kItemUsesNone, 1, 1, kItemUsesNone);
     } else if (CQVSPlaceable* placeable = object != nullptr ? object->AsQVSPlaceable() : nullptr) {
         if (placeable->m_bHasInventory == 1 && placeable->m_lItems.Contains(m_idSelf)) {
             placeable->m_lItems.Remove(m_idSelf);
         }
-        SetPossessor(kNone, 1, 1, kNone);
+        SetPossessor(kItemUsesNone, 1, 1, kItemUsesNone);
     } else if (CQVSStore* store = object != nullptr ? object->AsQVSStore() : nullptr) {
         if (store->GetItemInInventory(m_idSelf)) {
             store->RemoveItem(this);
         }
-        SetPossessor(kNone, 1, 1, kNone);
+        SetPossessor(kItemUsesNone, 1, 1, kItemUsesNone);
     }
     RemoveFromArea();
     delete this;
@@ -307,17 +308,17 @@ void CQVSItem::OpenInventory(uint64_t openerId) {
     if (GetFlag(kFlagWindowOpen) || base == nullptr || base->m_bContainer == 0) {
         return;
     }
-    CQVSPlayer* player = PlayerOf(openerId);
-    if (player != nullptr && Message() != nullptr) {
+    CQVSPlayer* player = ItemUsesPlayerOf(openerId);
+    if (player != nullptr && ItemUsesMessage() != nullptr) {
         const int hasItems = m_pItemRepository != nullptr && m_pItemRepository->GetItemCount() > 0;
-        Message()->SendServerToPlayerGuiContainerObject_Open(player->m_nPlayerID, m_idSelf, hasItems);
+        ItemUsesMessage()->SendServerToPlayerGuiContainerObject_Open(player->m_nPlayerID, m_idSelf, hasItems);
     }
     SetFlag(kFlagWindowOpen, 1);
 }
 
 void CQVSItem::CloseItemForAllPlayers() {
     CQVBaseItem* base = GetBaseItem();
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ItemUsesServer();
     if (base == nullptr || base->m_bContainer == 0 || server == nullptr) {
         return;
     }
@@ -333,7 +334,7 @@ void CQVSItem::CloseItemForAllPlayers() {
 
 int CQVSItem::AcquireItem(CQVSItem** itemRef, uint64_t fromId, int feedback) {
     CQVSItem* item = itemRef != nullptr ? *itemRef : nullptr;
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ItemUsesServer();
     if (item == nullptr || m_pItemRepository == nullptr || server == nullptr) {
         return 0;
     }
@@ -345,7 +346,7 @@ int CQVSItem::AcquireItem(CQVSItem** itemRef, uint64_t fromId, int feedback) {
         }
         holderId = container->m_idSelf;
     }
-    CGameObject* found = holderId != kNone ? server->GetGameObject(holderId) : nullptr;
+    CGameObject* found = holderId != kItemUsesNone ? server->GetGameObject(holderId) : nullptr;
     CQVSObject* holder = found != nullptr ? found->AsQVSObject() : nullptr;
     if (CQVSPlaceable* placeable = holder != nullptr ? holder->AsQVSPlaceable() : nullptr) {
         placeable->RemoveItem(item->m_idSelf);
@@ -364,7 +365,7 @@ int CQVSItem::AcquireItem(CQVSItem** itemRef, uint64_t fromId, int feedback) {
         kept->RemoveFromArea();
     }
     if (kept != nullptr) {
-        kept->SetPossessor(m_idSelf, 1, feedback, kNone);
+        kept->SetPossessor(m_idSelf, 1, feedback, kItemUsesNone);
     }
     return 1;
 }

@@ -22,26 +22,26 @@
 namespace {
 
 const uint16_t kResTypeUTM = 2051;
-const uint64_t kNone = 0x7F000000;
+const uint64_t kStoreNone = 0x7F000000;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* StoreServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSModule* Module() {
-    CServerQelAppInternal* server = Server();
+CQVSModule* StoreModule() {
+    CServerQelAppInternal* server = StoreServer();
     return server != nullptr ? server->GetModule() : nullptr;
 }
 
-CQVSObject* ObjectOf(uint64_t id) {
-    CServerQelAppInternal* server = Server();
-    CGameObject* object = server != nullptr && id != kNone ? server->GetGameObject(id) : nullptr;
+CQVSObject* StoreObjectOf(uint64_t id) {
+    CServerQelAppInternal* server = StoreServer();
+    CGameObject* object = server != nullptr && id != kStoreNone ? server->GetGameObject(id) : nullptr;
     return object != nullptr ? object->AsQVSObject() : nullptr;
 }
 
 // Takes an item the store is given away from whoever holds it.
 void TakeFromHolder(CQVSItem* item, CQVSStore* store) {
-    CQVSObject* holder = ObjectOf(item->GetPossessor());
+    CQVSObject* holder = StoreObjectOf(item->GetPossessor());
     if (holder == nullptr) {
         if (item->GetArea() != nullptr) {
             item->RemoveFromArea();
@@ -51,7 +51,7 @@ void TakeFromHolder(CQVSItem* item, CQVSStore* store) {
     if (CQVSCreature* creature = holder->AsQVSCreature()) {
         creature->RemoveItem(item, 1, 1, nullptr);
     } else if (CQVSItem* container = holder->AsQVSItem()) {
-        CQVSObject* owner = ObjectOf(container->GetPossessor());
+        CQVSObject* owner = StoreObjectOf(container->GetPossessor());
         if (owner != nullptr && owner->AsQVSCreature() != nullptr) {
             owner->AsQVSCreature()->RemoveItem(item, 1, 1, nullptr);
         } else if (container->GetItemRepository() != nullptr) {
@@ -88,7 +88,7 @@ CQVSStore::~CQVSStore() {
     if (CServerAIMaster* master = AIMaster()) {
         master->RemoveObject(this);
     }
-    if (CQVSModule* module = Module()) {
+    if (CQVSModule* module = StoreModule()) {
         module->RemoveObjectFromLookupTable(m_sTag, m_idSelf);
     }
 }
@@ -136,7 +136,7 @@ int CQVSStore::LoadFromTemplate(const CResRef& name, int fromTemplate) {
 
 int CQVSStore::LoadStore(CResGFF* gff, CResStruct* s, int fromTemplate) {
     int found = 0;
-    if (CQVSModule* module = Module()) {
+    if (CQVSModule* module = StoreModule()) {
         module->RemoveObjectFromLookupTable(m_sTag, m_idSelf);
     }
     m_sTag = gff->ReadFieldCQelString(s, "Tag", found).LowerCase();
@@ -158,12 +158,12 @@ int CQVSStore::LoadStore(CResGFF* gff, CResStruct* s, int fromTemplate) {
         if (!gff->GetListElement(&element, &list, i)) {
             break;
         }
-        uint64_t id = gff->ReadFieldDWORD(&element, "ObjectId", found, static_cast<uint32_t>(kNone));
-        if (id != kNone && ObjectOf(id) != nullptr) {
+        uint64_t id = gff->ReadFieldDWORD(&element, "ObjectId", found, static_cast<uint32_t>(kStoreNone));
+        if (id != kStoreNone && StoreObjectOf(id) != nullptr) {
             continue;
         }
         if (!CGameObjectArray::IsValidId(id)) {
-            id = kNone;
+            id = kStoreNone;
         }
         CQVSItem* item = new CQVSItem(id);
         int loaded = 0;
@@ -187,10 +187,10 @@ int CQVSStore::LoadStore(CResGFF* gff, CResStruct* s, int fromTemplate) {
         const uint64_t id = item->m_idSelf;
         AddItemToInventory(&item, 0);
         if (item != nullptr && item->m_idSelf == id) {
-            item->SetPossessor(m_idSelf, 1, 1, kNone);
+            item->SetPossessor(m_idSelf, 1, 1, kStoreNone);
         }
     }
-    if (CQVSModule* module = Module()) {
+    if (CQVSModule* module = StoreModule()) {
         module->AddObjectToLookupTable(m_sTag, m_idSelf);
     }
     return 1;
@@ -269,9 +269,10 @@ int CQVSStore::AcquireItem(CQVSItem* item, int unordered) {
     item->SetIdentified(1);
     // The item leaves any holder, a placeable's list included.
     TakeFromHolder(item, this);
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = StoreServer();
     const uint64_t likeId = m_pItemList->FindItemWithTag(item->m_sTag);
-    CQVSItem* like = server != nullptr && likeId != kNone ? server->GetItemByGameObjectID(likeId) : nullptr;
+    CQVSItem* like =
+        server != nullptr && likeId != kStoreNone ? server->GetItemByGameObjectID(likeId) : nullptr;
     if (like != nullptr && like != item && like->CompareItem(item)) {
         if (!like->GetFlag(CQVSItem::kFlagInfinite)) {
             // The whole incoming stack joins, not just one of it.
@@ -281,7 +282,7 @@ int CQVSStore::AcquireItem(CQVSItem* item, int unordered) {
         delete item;
         return 1;
     }
-    item->SetPossessor(m_idSelf, 1, 1, kNone);
+    item->SetPossessor(m_idSelf, 1, 1, kStoreNone);
     CQVSItem* added = item;
     return AddItemToInventory(&added, unordered);
 }
@@ -307,7 +308,7 @@ int CQVSStore::SellItem(CQVSItem* item, CQVSCreature* buyer) {
             return 0;
         }
     }
-    return buyer->AcquireItem(&unit, m_idSelf, kNone, 1);
+    return buyer->AcquireItem(&unit, m_idSelf, kStoreNone, 1);
 }
 
 int CQVSStore::RemoveItem(CQVSItem* item) {
@@ -317,7 +318,7 @@ int CQVSStore::RemoveItem(CQVSItem* item) {
 int CQVSStore::GetItemInInventory(uint64_t itemId) {
     for (int i = 0; i < m_pItemList->GetItemCount(); ++i) {
         if (m_pItemList->ItemListGetItemObjectID(i) == itemId) {
-            CServerQelAppInternal* server = Server();
+            CServerQelAppInternal* server = StoreServer();
             return server != nullptr && server->GetItemByGameObjectID(itemId) != nullptr;
         }
     }

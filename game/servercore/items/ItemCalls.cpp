@@ -21,22 +21,22 @@
 
 namespace {
 
-const uint8_t kStatusItemReceived = 7;
+const uint8_t kItemCallsStatusItemReceived = 7;
 const uint8_t kStatusItemTaken = 8;
 
-CQVSItem* Item(uint64_t id) {
+CQVSItem* ItemCallsItem(uint64_t id) {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
     return server != nullptr && id != CGameObject::INVALID_OBJECT_ID ? server->GetItemByGameObjectID(id) : nullptr;
 }
 
 uint64_t Possessor(uint64_t id) {
-    CQVSItem* item = Item(id);
+    CQVSItem* item = ItemCallsItem(id);
     return item != nullptr ? item->GetPossessor() : CGameObject::INVALID_OBJECT_ID;
 }
 
 // The base item's "ItemType"; -1 without the item or its base item.
 int32_t ItemType(uint64_t id) {
-    CQVSItem* item = Item(id);
+    CQVSItem* item = ItemCallsItem(id);
     CQVBaseItem* base = item != nullptr ? item->GetBaseItem() : nullptr;
     return base != nullptr ? base->m_nItemType : -1;
 }
@@ -44,7 +44,7 @@ int32_t ItemType(uint64_t id) {
 void InstallPlaceableCalls() {
     CQVSPlaceable::Calls calls = CQVSPlaceable::GetCalls();
     calls.SetItemPossessor = [](uint64_t id, uint64_t possessor) {
-        if (CQVSItem* item = Item(id)) {
+        if (CQVSItem* item = ItemCallsItem(id)) {
             item->SetPossessor(possessor, 1, 1, CGameObject::INVALID_OBJECT_ID);
         }
     };
@@ -64,38 +64,38 @@ void InstallPlaceableCalls() {
         return item->m_idSelf;
     };
     calls.SaveItem = [](uint64_t id, CResGFF* gff, CResStruct* s) {
-        CQVSItem* item = Item(id);
+        CQVSItem* item = ItemCallsItem(id);
         return item != nullptr ? item->SaveItem(gff, s) : 0;
     };
-    calls.DestroyItem = [](uint64_t id) { delete Item(id); };
+    calls.DestroyItem = [](uint64_t id) { delete ItemCallsItem(id); };
     calls.GiveItemToCreature = [](uint64_t id, uint64_t creatureId) {
         CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
         CQVSCreature* creature = server != nullptr ? server->GetCreatureByGameObjectID(creatureId) : nullptr;
         CItemRepository* list = creature != nullptr ? creature->GetItemRepository(1) : nullptr;
-        CQVSItem* item = Item(id);
+        CQVSItem* item = ItemCallsItem(id);
         if (list != nullptr && item != nullptr) {
             list->AddItem(&item, 1, 0, 1);
         }
     };
     // A datapad marks its first showing in the item's local booleans.
     calls.GetItemLocalBoolean = [](uint64_t id, int index) {
-        CQVSItem* item = Item(id);
+        CQVSItem* item = ItemCallsItem(id);
         return item != nullptr && item->m_LocalVars.GetLocalBoolean(index) != 0 ? 1 : 0;
     };
     calls.SetItemLocalBoolean = [](uint64_t id, int index, int value) {
-        if (CQVSItem* item = Item(id)) {
+        if (CQVSItem* item = ItemCallsItem(id)) {
             item->m_LocalVars.SetLocalBoolean(index, value);
         }
     };
     calls.GetItemDescription = [](uint64_t id) {
         CQelString text;
-        if (CQVSItem* item = Item(id)) {
+        if (CQVSItem* item = ItemCallsItem(id)) {
             item->m_lsDescIdentified.GetString(0, &text);
         }
         return text;
     };
     calls.GetItemDroppable = [](uint64_t id) {
-        CQVSItem* item = Item(id);
+        CQVSItem* item = ItemCallsItem(id);
         return item != nullptr ? item->GetFlag(CQVSItem::kFlagDropable) : 0;
     };
     CQVSPlaceable::SetCalls(calls);
@@ -111,18 +111,18 @@ void InstallAreaCalls() {
     };
 }
 
-CQVSCreature* CreatureOf(CQVSObject* object) {
+CQVSCreature* ItemCallsCreatureOf(CQVSObject* object) {
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
 
 // The carried or equipped item of that tag; null for none.
 CQVSItem* CarriedWithTag(CQVSCreature* creature, const CQelString& tag) {
     CItemRepository* list = creature->GetItemRepository(1);
-    if (CQVSItem* item = list != nullptr ? Item(list->FindItemWithTag(tag)) : nullptr) {
+    if (CQVSItem* item = list != nullptr ? ItemCallsItem(list->FindItemWithTag(tag)) : nullptr) {
         return item;
     }
     for (int i = 0; i < CQVInventory::kNumSlots && creature->m_pInventory != nullptr; ++i) {
-        CQVSItem* item = Item(creature->m_pInventory->GetItemInSlot(1u << i));
+        CQVSItem* item = ItemCallsItem(creature->m_pInventory->GetItemInSlot(1u << i));
         if (item != nullptr && item->m_sTag == tag) {
             return item;
         }
@@ -133,7 +133,7 @@ CQVSItem* CarriedWithTag(CQVSCreature* creature, const CQelString& tag) {
 void InstallTriggerCalls() {
     CQVSTrigger::Calls calls = CQVSTrigger::GetCalls();
     calls.TakeKey = [](CQVSObject* object, const CQelString& tag, int removeAndDelete) {
-        CQVSCreature* creature = CreatureOf(object);
+        CQVSCreature* creature = ItemCallsCreatureOf(object);
         CQVSItem* key = creature != nullptr ? CarriedWithTag(creature, tag.LowerCase()) : nullptr;
         if (key == nullptr) {
             return 0;
@@ -179,12 +179,12 @@ int PlaceableTakesItem(CQVSPlaceable* placeable, CQVSItem* item, uint64_t fromId
 
 void InstallItemActionCalls(CQVSObjectActionHandlers::Calls& calls) {
     calls.SetStackSize = [](uint64_t id, int size) {
-        if (CQVSItem* item = Item(id)) {
+        if (CQVSItem* item = ItemCallsItem(id)) {
             item->m_nStackSize = size > 0 ? static_cast<uint32_t>(size) : 1u;
         }
     };
     calls.AcquireItem = [](CQVSObject* recipient, uint64_t id, uint64_t fromId, int flag) {
-        CQVSItem* item = Item(id);
+        CQVSItem* item = ItemCallsItem(id);
         if (recipient == nullptr || item == nullptr) {
             return 0;
         }
@@ -198,8 +198,8 @@ void InstallItemActionCalls(CQVSObjectActionHandlers::Calls& calls) {
         return container != nullptr ? container->AcquireItem(&item, fromId, flag) : 0;
     };
     calls.DestroyItem = [](CQVSObject* owner, uint64_t id) {
-        CQVSItem* item = Item(id);
-        CQVSCreature* creature = CreatureOf(owner);
+        CQVSItem* item = ItemCallsItem(id);
+        CQVSCreature* creature = ItemCallsCreatureOf(owner);
         if (item == nullptr || creature == nullptr) {
             return;
         }
@@ -212,12 +212,12 @@ void InstallItemActionCalls(CQVSObjectActionHandlers::Calls& calls) {
         item->SetFlag(CQVSItem::kFlagDeleting, 1);
     };
     calls.IsContainerItem = [](uint64_t id) {
-        CQVSItem* item = Item(id);
+        CQVSItem* item = ItemCallsItem(id);
         CQVBaseItem* base = item != nullptr ? item->GetBaseItem() : nullptr;
         return base != nullptr && base->m_bContainer != 0 ? 1 : 0;
     };
     calls.ToggleContainerItem = [](CQVSObject* actor, uint64_t id) {
-        CQVSItem* item = Item(id);
+        CQVSItem* item = ItemCallsItem(id);
         CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
         CQVSPlayer* player = server != nullptr && actor != nullptr ? server->GetClientObjectByObjectId(actor->m_idSelf)
                                                                    : nullptr;
@@ -233,19 +233,19 @@ void InstallItemActionCalls(CQVSObjectActionHandlers::Calls& calls) {
         }
     };
     calls.GetItemInSlot = [](CQVSObject* object, uint32_t slot) {
-        CQVSCreature* creature = CreatureOf(object);
+        CQVSCreature* creature = ItemCallsCreatureOf(object);
         return creature != nullptr && creature->m_pInventory != nullptr ? creature->m_pInventory->GetItemInSlot(slot)
                                                                          : CGameObject::INVALID_OBJECT_ID;
     };
     calls.UnequipItem = [](CQVSObject* object, uint64_t id, int) {
-        CQVSCreature* creature = CreatureOf(object);
-        if (CQVSItem* item = creature != nullptr ? Item(id) : nullptr) {
+        CQVSCreature* creature = ItemCallsCreatureOf(object);
+        if (CQVSItem* item = creature != nullptr ? ItemCallsItem(id) : nullptr) {
             creature->UnequipItem(item);
         }
     };
     calls.EquipItem = [](CQVSObject* object, uint64_t id, uint32_t slot) {
-        CQVSCreature* creature = CreatureOf(object);
-        if (CQVSItem* item = creature != nullptr ? Item(id) : nullptr) {
+        CQVSCreature* creature = ItemCallsCreatureOf(object);
+        if (CQVSItem* item = creature != nullptr ? ItemCallsItem(id) : nullptr) {
             creature->EquipItem(slot, item, 1, 0, 0);
         }
     };
@@ -254,20 +254,20 @@ void InstallItemActionCalls(CQVSObjectActionHandlers::Calls& calls) {
 void InstallActionCalls() {
     CQVSObjectActionHandlers::Calls calls = CQVSObjectActionHandlers::GetCalls();
     calls.GetStackSize = [](uint64_t id) {
-        CQVSItem* item = Item(id);
+        CQVSItem* item = ItemCallsItem(id);
         return item != nullptr ? static_cast<int>(item->m_nStackSize) : 0;
     };
     calls.GetBaseItemType = [](uint64_t id) { return static_cast<int>(ItemType(id)); };
     calls.GetPossessor = Possessor;
     calls.SplitItem = [](uint64_t id, int count) {
-        CQVSItem* item = Item(id);
+        CQVSItem* item = ItemCallsItem(id);
         CQVSItem* split = item != nullptr ? item->SplitItem(count) : nullptr;
         return split != nullptr ? split->m_idSelf : id;
     };
     // The value of the tool's active property at index while that property
     // is in force (always on, or its upgrade installed); 0 otherwise.
     calls.GetToolBonus = [](uint64_t id, int index) {
-        CQVSItem* item = Item(id);
+        CQVSItem* item = ItemCallsItem(id);
         const CQVItemProperty* property = item != nullptr ? item->GetActiveProperty(index) : nullptr;
         return property != nullptr && item->IsPropertyInForce(*property) ? static_cast<int>(property->m_nCostValue)
                                                                          : 0;
@@ -275,12 +275,12 @@ void InstallActionCalls() {
     // The in-game GUI lists a received item's name (status 7) and notes a
     // taken one (status 8).
     calls.ReportItemReceived = [](uint64_t id) {
-        CQVSItem* item = Item(id);
+        CQVSItem* item = ItemCallsItem(id);
         if (item != nullptr && g_cQVSItemServices.AddReceivedItem != nullptr) {
             g_cQVSItemServices.AddReceivedItem(item->m_lsLocalizedName);
         }
         if (g_cServerQelAppServices.UpdateStatus != nullptr) {
-            g_cServerQelAppServices.UpdateStatus(kStatusItemReceived, 0);
+            g_cServerQelAppServices.UpdateStatus(kItemCallsStatusItemReceived, 0);
         }
     };
     calls.ReportItemTaken = [](uint64_t) {
@@ -289,12 +289,12 @@ void InstallActionCalls() {
         }
     };
     calls.IsPoweredItem = [](uint64_t id) {
-        CQVSItem* item = Item(id);
+        CQVSItem* item = ItemCallsItem(id);
         CQVBaseItem* base = item != nullptr ? item->GetBaseItem() : nullptr;
         return base != nullptr && base->m_nPoweredItem != 0 ? 1 : 0;
     };
     calls.PowerItem = [](uint64_t id) {
-        if (CQVSItem* item = Item(id)) {
+        if (CQVSItem* item = ItemCallsItem(id)) {
             item->PowerItem(1, 0, 0);
         }
     };
@@ -312,7 +312,7 @@ void Install() {
     InstallTriggerCalls();
     InstallActionCalls();
     g_cQVSObjectCastServices.GetItemBaseItem = [](uint64_t id, int32_t* baseItem) {
-        CQVSItem* item = Item(id);
+        CQVSItem* item = ItemCallsItem(id);
         if (item == nullptr) {
             return 0;
         }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr uint64_t kNoObjectId = 0x7F000000;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* MessageServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
@@ -53,7 +53,7 @@ uint64_t CQVSMessage::ReadOBJECTIDServer() {
 
 int CQVSMessage::SendServerToPlayerMessage(uint32_t playerId, uint8_t major, uint8_t minor, uint8_t* frame,
                                            uint32_t length) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = MessageServer();
     CNetLayer* net = server != nullptr ? server->m_pNetLayer : nullptr;
     if (net == nullptr) {
         return 0;
@@ -74,7 +74,7 @@ int CQVSMessage::SendServerToPlayerMessage(uint32_t playerId, uint8_t major, uin
 }
 
 void CQVSMessage::WriteCQelLocStringServer(CQelLocString& text, uint8_t gender) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = MessageServer();
     if (server == nullptr) {
         return;
     }
@@ -96,7 +96,7 @@ void CQVSMessage::WriteCQelLocStringServer(CQelLocString& text, uint8_t gender) 
 int CQVSMessage::GetLocStringServer(uint32_t playerId, CQelLocString& first, CQelLocString& second, CQelString& out,
                                     uint8_t gender) {
     out = "";
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = MessageServer();
     if (server == nullptr) {
         return 0;
     }
@@ -117,7 +117,7 @@ int CQVSMessage::GetLocStringServerTime(uint32_t playerId, CQelLocString& text, 
                                         uint8_t gender) {
     out = "";
     seconds = 0.0f;
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = MessageServer();
     if (server == nullptr) {
         return 0;
     }
@@ -139,7 +139,7 @@ int CQVSMessage::GetLocStringServerTime(uint32_t playerId, CQelLocString& text, 
 int CQVSMessage::SendServerToPlayerModule_SetPauseState(uint8_t bits, int on) {
     // The client is in this process: it is told directly, with the client
     // ids of the objects the active pause leaves moving.
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = MessageServer();
     CQelLinkedList<uint64_t>* listed = server != nullptr ? server->GetActiveExclusionList() : nullptr;
     CQelLinkedList<uint64_t>* list = nullptr;
     if (listed != nullptr && listed->GetHeadPos() != nullptr) {

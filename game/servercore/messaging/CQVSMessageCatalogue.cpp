@@ -46,7 +46,7 @@ const uint32_t kAllPlayers = CNetLayer::PLAYERID_ALL_PLAYERS;
 const uint16_t kLastNamelessPortrait = 0xFFFD;
 const int kFirstCustomToken = CTlkTable::CUSTOMTOKEN_RESERVED_END + 1;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* CatalogueServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
@@ -61,7 +61,7 @@ uint32_t IdOf(CQVSPlayer* player) {
 void ForgetSentEquipment(uint32_t playerId, uint64_t itemId) {
     constexpr int kHeadAppearanceItem = 3;
     constexpr int kHeadSlotIndex = 0;
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = CatalogueServer();
     auto* player =
         server != nullptr ? static_cast<CQVSPlayer*>(server->GetClientObjectByPlayerId(playerId, 1)) : nullptr;
     if (player == nullptr) {
@@ -129,7 +129,7 @@ int CQVSMessage::SendServerToPlayerLogin_CharacterQuery(CQVSPlayer* player, uint
 }
 
 int CQVSMessage::SendServerToPlayerModule_Info(CQVSPlayer* player) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = CatalogueServer();
     if (player == nullptr || server == nullptr || (server->m_nServerMode != 1 && server->m_nServerMode != 2)) {
         return 0;
     }
@@ -210,7 +210,7 @@ int CQVSMessage::SendServerToPlayerGameObjUpdate_ObjControl(CQVSPlayer* player, 
 }
 
 int CQVSMessage::SendServerToAllPlayersCreatureUpdate_StripEquippedItems(uint64_t creatureId) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = CatalogueServer();
     if (server == nullptr) {
         return 0;
     }
@@ -260,7 +260,7 @@ void CQVSMessage::WritePlayerListEntry(CQVSPlayer* about) {
 }
 
 int CQVSMessage::SendServerToPlayerPlayerList_All(CQVSPlayer* player) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = CatalogueServer();
     if (server == nullptr || player == nullptr) {
         return 0;
     }
@@ -521,7 +521,7 @@ int CQVSMessage::SendServerToPlayerSafeProjectileProjectile(uint32_t playerId, u
 
 int CQVSMessage::SendServerToPlayerPopUpGUIPanel(uint64_t objectId, int kind, int first, int second, int32_t value,
                                                 const CQelString& text) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = CatalogueServer();
     if (server == nullptr || (kind != 0 && kind != 1)) {
         return 1;
     }
@@ -598,7 +598,7 @@ int CQVSMessage::SendServerToPlayerSetCustomToken(uint32_t playerId, int32_t num
 }
 
 int CQVSMessage::SetCustomToken(int32_t number, const CQelString& value) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = CatalogueServer();
     if (number < kFirstCustomToken || g_pTlkTable == nullptr || !g_pTlkTable->SetCustomToken(number, value)) {
         return 0;
     }

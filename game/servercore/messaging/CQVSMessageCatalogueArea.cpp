@@ -18,20 +18,21 @@
 namespace {
 
 const uint8_t kMajorArea = 4;
-const uint8_t kMajorGameObjUpdate = 5;
+const uint8_t kCatalogueAreaMajorGameObjUpdate = 5;
 const uint8_t kMajorAmbient = 40;
-const uint32_t kNoLanguagePlayer = 0xFFFFFFFFu;
-const uint64_t kNoObject = CGameObjectArray::INVALIDOBJID;
+const uint32_t kCatalogueAreaNoLanguagePlayer = 0xFFFFFFFFu;
+const uint64_t kCatalogueAreaNoObject = CGameObjectArray::INVALIDOBJID;
 // The client area message reserves room for the whole area description.
 const uint32_t kClientAreaSizeHint = 65536;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* CatalogueAreaServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSObject* ServerObject(uint64_t id) {
-    CServerQelAppInternal* server = Server();
-    CGameObject* object = server != nullptr && id != kNoObject ? server->GetGameObject(id) : nullptr;
+CQVSObject* CatalogueAreaServerObject(uint64_t id) {
+    CServerQelAppInternal* server = CatalogueAreaServer();
+    CGameObject* object =
+        server != nullptr && id != kCatalogueAreaNoObject ? server->GetGameObject(id) : nullptr;
     return object != nullptr ? object->AsQVSObject() : nullptr;
 }
 
@@ -57,12 +58,12 @@ uint8_t CQVSMessage::ChooseLoadScreenRow(int32_t value, int rows) {
 
 int CQVSMessage::SendServerToPlayerArea_ClientArea(CQVSPlayer* player, CQVSArea* area, float x, float y, float z,
                                                    const Vector& orientation, int flag) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = CatalogueAreaServer();
     if (server == nullptr || server->m_nServerMode != CServerQelAppInternal::SERVER_MODE_RUNNING ||
         player == nullptr || player->GetGameObject() == nullptr || area == nullptr) {
         return 0;
     }
-    CreateWriteMessage(kClientAreaSizeHint, kNoLanguagePlayer, 1);
+    CreateWriteMessage(kClientAreaSizeHint, kCatalogueAreaNoLanguagePlayer, 1);
     int32_t value = player->m_nAreaTransition;
     if (value == -1 || value == 1) {
         value = area->m_nLoadScreenId;
@@ -89,7 +90,7 @@ int CQVSMessage::SendServerToPlayerArea_VisualEffect(CQVSPlayer* player, int row
     if (player == nullptr) {
         return 0;
     }
-    CreateWriteMessage(14, kNoLanguagePlayer, 1);
+    CreateWriteMessage(14, kCatalogueAreaNoLanguagePlayer, 1);
     WriteWORD(static_cast<uint16_t>(row));
     WriteVector(position);
     return SendWrittenMessage(player->m_nPlayerID, kMajorArea, 2);
@@ -99,7 +100,7 @@ int CQVSMessage::SendServerToPlayerArea_Weather(CQVSPlayer* player, uint8_t kind
     if (player == nullptr) {
         return 0;
     }
-    CreateWriteMessage(6, kNoLanguagePlayer, 1);
+    CreateWriteMessage(6, kCatalogueAreaNoLanguagePlayer, 1);
     WriteBYTE(kind);
     WriteBOOL(started ? 1 : 0);
     WriteBYTE(chanceRain);
@@ -112,31 +113,31 @@ int CQVSMessage::SendServerToPlayerGameObjUpdateVisEffect(CQVSPlayer* player, ui
     if (player == nullptr) {
         return 0;
     }
-    CQVSObject* object = ServerObject(objectId);
+    CQVSObject* object = CatalogueAreaServerObject(objectId);
     const Vector at = object != nullptr ? object->m_vPosition : position;
-    CreateWriteMessage(64, kNoLanguagePlayer, 1);
+    CreateWriteMessage(64, kCatalogueAreaNoLanguagePlayer, 1);
     WriteOBJECTIDServer(objectId);
     WriteWORD(effect);
     WriteVector(at);
     if (CLoopingVisualEffect::GetIsBeam(effect)) {
-        CQVSObject* source = ServerObject(beamSourceId);
+        CQVSObject* source = CatalogueAreaServerObject(beamSourceId);
         WriteOBJECTIDServer(beamSourceId);
         WriteOBJECTIDServer(secondId);
         WriteBYTE(first);
         WriteBYTE(second);
         WriteVector(source != nullptr ? source->m_vPosition : Vector());
-        if (objectId == kNoObject) {
+        if (objectId == kCatalogueAreaNoObject) {
             WriteFLOAT(extra);
         }
     }
-    return SendWrittenMessage(player->m_nPlayerID, kMajorGameObjUpdate, 3);
+    return SendWrittenMessage(player->m_nPlayerID, kCatalogueAreaMajorGameObjUpdate, 3);
 }
 
 // ---- Music and ambient sound ----
 
 int CQVSMessage::SendAmbientMessage(uint32_t playerId, uint8_t minor, int withFlag, int flag, int withValue,
                                     int32_t value) {
-    CreateWriteMessage(8, kNoLanguagePlayer, 1);
+    CreateWriteMessage(8, kCatalogueAreaNoLanguagePlayer, 1);
     if (withFlag) {
         WriteBOOL(flag ? 1 : 0);
     }
@@ -155,7 +156,7 @@ int CQVSMessage::SendServerToPlayerAmbientMusicSetDelay(uint32_t playerId, int m
 }
 
 int CQVSMessage::SendServerToPlayerAmbientMusicChangeTrack(uint32_t playerId, int day, int track, int flag) {
-    CreateWriteMessage(12, kNoLanguagePlayer, 1);
+    CreateWriteMessage(12, kCatalogueAreaNoLanguagePlayer, 1);
     WriteBOOL(day ? 1 : 0);
     WriteINT(track);
     WriteBOOL(flag ? 1 : 0);

@@ -30,11 +30,11 @@ const uint8_t kTypeVaultRoot = 2;
 const uint8_t kSourceVault = 1;
 const uint8_t kSourceModule = 4;
 const uint8_t kSourcePlayerFolder = 5;
-const uint16_t kLastNamelessPortrait = 0xFFFD;
-const uint32_t kNoLanguagePlayer = 0xFFFFFFFFu;
+const uint16_t kCharListLastNamelessPortrait = 0xFFFD;
+const uint32_t kCharListNoLanguagePlayer = 0xFFFFFFFFu;
 const char kVault[] = "SERVERVAULT:";
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* CharListServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
@@ -141,7 +141,7 @@ int BuildCharacterFile(CResGFF& source, CResStruct& top, std::vector<uint8_t>& o
 }  // namespace
 
 int CQVSMessage::SendServerToPlayerCharList(CQVSPlayer* player) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = CharListServer();
     if (player == nullptr || server == nullptr) {
         return 0;
     }
@@ -155,7 +155,7 @@ int CQVSMessage::SendServerToPlayerCharList(CQVSPlayer* player) {
     if (module != nullptr && module->m_bIsSaveGame) {
         module->PackPlayerCharacterListIntoMessage(player, list);
     }
-    CreateWriteMessage(256, kNoLanguagePlayer, 1);
+    CreateWriteMessage(256, kCharListNoLanguagePlayer, 1);
     const int count = list.m_nCount < 0xFFFF ? list.m_nCount : 0xFFFF;
     WriteWORD(static_cast<uint16_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -177,7 +177,7 @@ int CQVSMessage::SendServerToPlayerCharList(CQVSPlayer* player) {
 }
 
 int CQVSMessage::SendServerToPlayerUpdateCharResponse(CQVSPlayer* player, uint8_t source, const CResRef& file) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = CharListServer();
     if (player == nullptr || server == nullptr) {
         return 0;
     }
@@ -216,7 +216,7 @@ int CQVSMessage::SendServerToPlayerUpdateCharResponse(CQVSPlayer* player, uint8_
     if (!read) {
         return 0;
     }
-    CreateWriteMessage(static_cast<uint32_t>(character.size()) + 32, kNoLanguagePlayer, 1);
+    CreateWriteMessage(static_cast<uint32_t>(character.size()) + 32, kCharListNoLanguagePlayer, 1);
     WriteBYTE(source);
     WriteCResRef(file, 16);
     WriteDWORD(static_cast<uint32_t>(character.size()));
@@ -225,7 +225,7 @@ int CQVSMessage::SendServerToPlayerUpdateCharResponse(CQVSPlayer* player, uint8_
 }
 
 int CQVSMessage::SendServerToPlayerPlayModuleCharacterListResponse(uint32_t playerId, uint64_t creatureId, int flag) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = CharListServer();
     if (server == nullptr) {
         return 0;
     }
@@ -233,7 +233,7 @@ int CQVSMessage::SendServerToPlayerPlayModuleCharacterListResponse(uint32_t play
     if (flag == 1 && (creature == nullptr || creature->m_pStats == nullptr)) {
         return 0;
     }
-    CreateWriteMessage(64, kNoLanguagePlayer, 1);
+    CreateWriteMessage(64, kCharListNoLanguagePlayer, 1);
     WriteBOOL(flag);
     // The id as the server holds it, not its wire form.
     WriteDWORD(static_cast<uint32_t>(creatureId));
@@ -245,7 +245,7 @@ int CQVSMessage::SendServerToPlayerPlayModuleCharacterListResponse(uint32_t play
         WriteCQelLocStringServer(last, gender);
         const uint16_t portraitId = creature->GetPortraitId();
         WriteWORD(portraitId);
-        if (portraitId > kLastNamelessPortrait) {
+        if (portraitId > kCharListLastNamelessPortrait) {
             WriteCResRef(creature->GetPortrait(), 16);
         }
         const CQVSCreatureStats* stats = creature->m_pStats;

@@ -24,16 +24,16 @@ const uint8_t kMinorParty = 6;
 const uint8_t kMinorPlaySound = 7;
 const uint8_t kMinorOneLiner = 11;
 const uint8_t kMinorOneLinerListed = 12;
-const uint64_t kNoObject = CGameObjectArray::INVALIDOBJID;
-const uint32_t kNoLanguagePlayer = 0xFFFFFFFFu;
+const uint64_t kChatNoObject = CGameObjectArray::INVALIDOBJID;
+const uint32_t kChatNoLanguagePlayer = 0xFFFFFFFFu;
 // The talk-table name of a speaker that is no creature.
 const uint32_t kUnknownSpeakerName = 67458;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* ChatServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSCreature* Creature(uint64_t id) {
+CQVSCreature* ChatCreature(uint64_t id) {
     CQVSObject* object = CServerQelAppInternal::GetServerObject(id);
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
@@ -58,7 +58,7 @@ int CQVSMessage::IsPlayerWithin(CQVSPlayer* player, CQVSObject* speaker, float d
 template <typename Send>
 static int ForPlayersWithin(CQVSObject* speaker, float distance, int stopOnFailure, Send send) {
     int result = 1;
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ChatServer();
     for (CQelLinkedListNode* pos = server->m_lPlayerList.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
         CQVSPlayer* player = server->m_lPlayerList.GetAtPos(pos);
         if (!CQVSMessage::IsPlayerWithin(player, speaker, distance)) {
@@ -76,7 +76,7 @@ static int ForPlayersWithin(CQVSObject* speaker, float distance, int stopOnFailu
 
 int CQVSMessage::SendServerToPlayerChatMessage(uint8_t type, uint64_t speakerId, const CQelString& text,
                                                uint32_t targetPlayerId, const CQelString&) {
-    if (Server() == nullptr) {
+    if (ChatServer() == nullptr) {
         return 0;
     }
     CQVSObject* speaker = CServerQelAppInternal::GetServerObject(speakerId);
@@ -102,7 +102,7 @@ int CQVSMessage::SendServerToPlayerChatMessage(uint8_t type, uint64_t speakerId,
             return sent;
         }
         case CHAT_TELL: {
-            CQVSPlayer* own = Server()->GetClientObjectByObjectId(speakerId);
+            CQVSPlayer* own = ChatServer()->GetClientObjectByObjectId(speakerId);
             int result = 1;
             if (own != nullptr && own->m_nPlayerID != targetPlayerId) {
                 result = SendServerToPlayerChat_Tell(own->m_nPlayerID, speakerId, text);
@@ -132,7 +132,7 @@ int CQVSMessage::SendServerToPlayerChatMessage(uint8_t type, uint64_t speakerId,
 // The speaker's faction tells every member that a player controls.
 int CQVSMessage::SendPartyChat(CQVSObject* speaker, const CQelString& text) {
     CQVSCreature* creature = speaker != nullptr ? speaker->AsQVSCreature() : nullptr;
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ChatServer();
     if (creature == nullptr || server->GetClientObjectByObjectId(creature->m_idSelf) == nullptr) {
         return 0;
     }
@@ -149,7 +149,7 @@ int CQVSMessage::SendPartyChat(CQVSObject* speaker, const CQelString& text) {
 }
 
 int CQVSMessage::SendServerToPlayerChatStrRefMessage(uint8_t type, uint64_t speakerId, uint32_t stringRef) {
-    if (Server() == nullptr) {
+    if (ChatServer() == nullptr) {
         return 0;
     }
     if (type == CHAT_STRREF_SHOUT) {
@@ -173,7 +173,7 @@ int CQVSMessage::SendServerToPlayerChatMultiLangMessage(uint8_t type, uint64_t s
                                                         uint64_t listenerId, uint8_t gender,
                                                         const uint32_t* playerIds, int playerCount, int exclusive,
                                                         const CResRef& sound, uint64_t objectId, int32_t value) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ChatServer();
     CQVSObject* speaker = CServerQelAppInternal::GetServerObject(speakerId);
     if (type != CHAT_STRREF_TALK || server == nullptr || speaker == nullptr) {
         return 0;
@@ -200,7 +200,7 @@ int CQVSMessage::SendServerToPlayerChatMultiLangMessage(uint8_t type, uint64_t s
 }
 
 int CQVSMessage::SendServerToPlayerQuickChatMessage(uint64_t speakerId, uint16_t quickChatId) {
-    CQVSCreature* speaker = Server() != nullptr ? Creature(speakerId) : nullptr;
+    CQVSCreature* speaker = ChatServer() != nullptr ? ChatCreature(speakerId) : nullptr;
     if (speaker == nullptr) {
         return 0;
     }
@@ -210,7 +210,7 @@ int CQVSMessage::SendServerToPlayerQuickChatMessage(uint64_t speakerId, uint16_t
 }
 
 int CQVSMessage::SendServerToPlayerAIActionPlaySoundNear(uint64_t objectId, const CQelString& sound) {
-    CQVSObject* object = Server() != nullptr ? CServerQelAppInternal::GetServerObject(objectId) : nullptr;
+    CQVSObject* object = ChatServer() != nullptr ? CServerQelAppInternal::GetServerObject(objectId) : nullptr;
     if (object == nullptr) {
         return 0;
     }
@@ -222,7 +222,7 @@ int CQVSMessage::SendServerToPlayerAIActionPlaySoundNear(uint64_t objectId, cons
 // ---- One message for one player ----
 
 int CQVSMessage::SendSpeakerAndText(uint32_t playerId, uint8_t minor, uint64_t speakerId, const CQelString& text) {
-    CreateWriteMessage(32, kNoLanguagePlayer, 1);
+    CreateWriteMessage(32, kChatNoLanguagePlayer, 1);
     WriteOBJECTIDServer(speakerId);
     WriteCQelString(text);
     return SendWrittenMessage(playerId, kMajorChat, minor);
@@ -245,11 +245,11 @@ int CQVSMessage::SendServerToPlayerAIActionPlaySound(uint32_t playerId, uint64_t
 // creatureOnly refuses it.
 int CQVSMessage::SendSpeakerDetails(uint32_t playerId, uint8_t minor, uint64_t speakerId, const CQelString& text,
                                     int creatureOnly) {
-    CQVSCreature* creature = Server() != nullptr ? Creature(speakerId) : nullptr;
+    CQVSCreature* creature = ChatServer() != nullptr ? ChatCreature(speakerId) : nullptr;
     if (creature == nullptr && creatureOnly) {
         return 0;
     }
-    CreateWriteMessage(64, kNoLanguagePlayer, 1);
+    CreateWriteMessage(64, kChatNoLanguagePlayer, 1);
     if (creature != nullptr) {
         WriteOBJECTIDServer(speakerId);
         WriteCQelString(text);
@@ -261,7 +261,7 @@ int CQVSMessage::SendSpeakerDetails(uint32_t playerId, uint8_t minor, uint64_t s
         WriteCQelLocStringServer(first, 0);
         WriteCQelLocStringServer(last, 0);
     } else {
-        WriteOBJECTIDServer(kNoObject);
+        WriteOBJECTIDServer(kChatNoObject);
         WriteCQelString(text);
         WriteFLOAT(0.0f);
         WriteFLOAT(0.0f);
@@ -288,14 +288,14 @@ int CQVSMessage::SendServerToPlayerChat_Party(uint32_t playerId, uint64_t speake
 }
 
 int CQVSMessage::SendServerToPlayerChat_ServerTell(uint32_t playerId, const CQelString& text) {
-    CreateWriteMessage(32, kNoLanguagePlayer, 1);
+    CreateWriteMessage(32, kChatNoLanguagePlayer, 1);
     WriteCQelString(text);
     return SendWrittenMessage(playerId, kMajorChat, kMinorServerTell);
 }
 
 int CQVSMessage::SendServerToPlayerChat_StrRef(uint32_t playerId, uint8_t minor, uint64_t speakerId,
                                                uint32_t stringRef) {
-    CreateWriteMessage(16, kNoLanguagePlayer, 1);
+    CreateWriteMessage(16, kChatNoLanguagePlayer, 1);
     WriteOBJECTIDServer(speakerId);
     WriteDWORD(stringRef);
     return SendWrittenMessage(playerId, kMajorChat, minor);
@@ -315,7 +315,7 @@ int CQVSMessage::SendServerToPlayerChatMultiLang_Helper(uint32_t playerId, uint8
 }
 
 int CQVSMessage::SendServerToPlayerQuickChat(uint32_t playerId, uint64_t speakerId, uint16_t quickChatId) {
-    CreateWriteMessage(16, kNoLanguagePlayer, 1);
+    CreateWriteMessage(16, kChatNoLanguagePlayer, 1);
     WriteOBJECTIDServer(speakerId);
     WriteWORD(quickChatId);
     return SendWrittenMessage(playerId, kMajorQuickChat, 0);

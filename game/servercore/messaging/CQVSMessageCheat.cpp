@@ -35,15 +35,15 @@ namespace {
 
 using H = CQVSEffectListHandler;
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint64_t kCheatNoObject = CGameObject::INVALID_OBJECT_ID;
 const uint32_t kActionJumpToPoint = 5;
-const uint32_t kActionSpeak = 14;
+const uint32_t kCheatActionSpeak = 14;
 const uint16_t kResTypeItem = 2025;
 const uint8_t kClassAny = 255;
 const int kMaxCheatLevel = 49;
 const int32_t kAnimationDamageBox = 10005;
 const int32_t kAnimationEffectStorm = 10017;
-const int kDamageIntegers = 21;
+const int kCheatDamageIntegers = 21;
 const float kTeleportSearchRadius = 20.0f;
 const float kUnstickSearchRadius = 10.0f;
 const float kUnstickPersonalSpace = 0.1f;
@@ -72,7 +72,7 @@ enum CheatMinor : uint8_t {
     CHEAT_UNSTICK = 32
 };
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* CheatServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
@@ -89,7 +89,7 @@ Vector ReadPoint(CQVSMessage& m) {
     return v;
 }
 
-float DistanceSquared(const Vector& a, const Vector& b) {
+float CheatDistanceSquared(const Vector& a, const Vector& b) {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
     const float dz = a.z - b.z;
@@ -108,7 +108,7 @@ CGameEffect* NewEffect(uint16_t type, uint64_t creator) {
 // integer 16 1000, and the integers from 1 to lastNone -1.
 CGameEffect* NewDamage(uint64_t creator, int32_t amount, int lastNone) {
     CGameEffect* damage = NewEffect(H::EFFECT_DAMAGE, creator);
-    damage->SetNumIntegers(kDamageIntegers);
+    damage->SetNumIntegers(kCheatDamageIntegers);
     damage->SetInteger(0, amount);
     for (int i = 1; i <= lastNone; ++i) {
         damage->SetInteger(i, -1);
@@ -134,12 +134,12 @@ void QueueSay(CQVSCreature* creature, const CQelString& text) {
     int32_t type = CQVSMessage::CHAT_TALK;
     const uint32_t types[2] = {CQVSObjectActionNode::PARAMETER_STRING, CQVSObjectActionNode::PARAMETER_INTEGER};
     void* const values[2] = {&line, &type};
-    creature->AddAction(kActionSpeak, objactions::kNewGroup, types, values, 2);
+    creature->AddAction(kCheatActionSpeak, objactions::kNewGroup, types, values, 2);
 }
 
 // The server tell the teleport command answers with: no speaker, no name.
 void Tell(CQVSMessage& m, CQVSPlayer* player, const CQelString& text) {
-    m.SendServerToPlayerChatMessage(CQVSMessage::CHAT_SERVER_TELL, kNoObject, text, player->m_nPlayerID,
+    m.SendServerToPlayerChatMessage(CQVSMessage::CHAT_SERVER_TELL, kCheatNoObject, text, player->m_nPlayerID,
                                     CQelString(""));
 }
 
@@ -184,7 +184,7 @@ CGameEffect* NewVisual(uint64_t creator, int withVisual, int32_t visual) {
 // flash, a hit and its damage when it arrives.
 void StormVolley(CServerAIMaster* master, CQVSCreature* caster, CQVSObject* target) {
     const uint32_t r = static_cast<uint32_t>(rand_wincompatible() % 2300);
-    const float distance = std::sqrt(DistanceSquared(caster->m_vPosition, target->m_vPosition));
+    const float distance = std::sqrt(CheatDistanceSquared(caster->m_vPosition, target->m_vPosition));
     const uint32_t start = 3000 + r;
     const uint32_t arrival = start + static_cast<uint32_t>(StormFlightMs(distance));
     const uint64_t c = caster->m_idSelf;
@@ -202,8 +202,8 @@ int CheatResurrect(CQVSPlayer* player) {
     if (object == nullptr) {
         return 0;
     }
-    object->ApplyEffect(NewEffect(H::EFFECT_RESURRECTION, kNoObject), 0, 0);
-    CGameEffect* heal = NewEffect(H::EFFECT_HEAL, kNoObject);
+    object->ApplyEffect(NewEffect(H::EFFECT_RESURRECTION, kCheatNoObject), 0, 0);
+    CGameEffect* heal = NewEffect(H::EFFECT_HEAL, kCheatNoObject);
     heal->SetInteger(0, object->GetMaxHitPoints(1));
     object->ApplyEffect(heal, 0, 0);
     CQVSCreature* creature = object->AsQVSCreature();
@@ -237,7 +237,7 @@ int CheatDebugMode(CQVSMessage& m, CQVSPlayer* player) {
     if (!BodySound(m, 1)) {
         return 0;
     }
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = CheatServer();
     CNetLayerPlayerInfo* info =
         server->m_pNetLayer != nullptr ? server->m_pNetLayer->GetPlayerInfo(player->m_nPlayerID) : nullptr;
     if (info == nullptr || info->m_bSysAdmin == 0) {
@@ -251,7 +251,7 @@ int CheatDebugMode(CQVSMessage& m, CQVSPlayer* player) {
 // The area a teleport lands in: the module's current one, else the
 // creature's own (fromCreature set).
 CQVSArea* TeleportArea(CQVSCreature* creature, int& fromCreature) {
-    CQVSModule* module = Server()->GetModule();
+    CQVSModule* module = CheatServer()->GetModule();
     CQVSArea* area = module != nullptr ? module->GetArea() : nullptr;
     fromCreature = area == nullptr;
     return area != nullptr ? area : creature->GetArea();
@@ -304,7 +304,7 @@ int CheatTeleport(CQVSMessage& m, CQVSPlayer* player) {
 int CheatCast(CQVSMessage& m, CQVSPlayer* player) {
     const uint32_t power = m.ReadDWORD();
     const uint8_t flags = m.ReadBYTE();
-    const uint64_t target = (flags & 1) ? m.ReadOBJECTIDServer() : kNoObject;
+    const uint64_t target = (flags & 1) ? m.ReadOBJECTIDServer() : kCheatNoObject;
     const Vector location = (flags & 2) ? ReadPoint(m) : Vector(0.0f, 0.0f, 0.0f);
     CQVSCreature* creature = player->GetCreature();
     if (!BodySound(m, 0) || creature == nullptr) {
@@ -363,7 +363,7 @@ int CheatVisualEffect(CQVSMessage& m) {
     if (target == nullptr) {
         return 0;
     }
-    CGameEffect* effect = NewEffect(H::EFFECT_VISUALEFFECT, kNoObject);
+    CGameEffect* effect = NewEffect(H::EFFECT_VISUALEFFECT, kCheatNoObject);
     effect->SetObjectID(0, effectObject);
     effect->SetInteger(0, visual);
     effect->SetInteger(1, value);
@@ -376,7 +376,7 @@ int CheatVisualEffect(CQVSMessage& m) {
 }
 
 void SendNasty(CQVSMessage& m, uint64_t victim, uint64_t attacker) {
-    CQVSPlayer* controller = Server()->GetClientObjectByObjectId(victim);
+    CQVSPlayer* controller = CheatServer()->GetClientObjectByObjectId(victim);
     if (controller != nullptr) {
         m.SendServerToPlayerCheatNasty(controller->m_nPlayerID, attacker);
     }
@@ -417,7 +417,7 @@ int CheatEffectStorm(CQVSMessage& m, CQVSPlayer* player) {
     m.ReadBOOL();
     CQVSCreature* caster = player->GetCreature();
     CQVSArea* area = caster != nullptr ? caster->GetArea() : nullptr;
-    CServerAIMaster* master = Server()->m_pServerAIMaster;
+    CServerAIMaster* master = CheatServer()->m_pServerAIMaster;
     if (!BodySound(m, 1) || area == nullptr || master == nullptr) {
         return 0;
     }
@@ -494,7 +494,7 @@ int CheatSpawnEnemy(CQVSMessage& m, CQVSPlayer* player) {
     if (!BodySound(m, 1)) {
         return 0;
     }
-    CQVSModule* module = Server()->GetModule();
+    CQVSModule* module = CheatServer()->GetModule();
     CQVSArea* area = module != nullptr ? module->GetArea() : nullptr;
     if (area == nullptr) {
         return 1;
@@ -535,7 +535,7 @@ int CheatLevelUp(CQVSPlayer* player) {
 
 int CheatModuleValue(CQVSMessage& m) {
     const uint8_t value = m.ReadBYTE();
-    CQVSModule* module = Server()->GetModule();
+    CQVSModule* module = CheatServer()->GetModule();
     if (!BodySound(m, 0) || module == nullptr) {
         return 0;
     }
@@ -558,7 +558,7 @@ int CheatUnstick(CQVSPlayer* player) {
                                                 &spot);
     path->m_fPersonalSpace = personalSpace;
     path->ComputeStepTolerance();
-    if (!found || DistanceSquared(spot, creature->m_vPosition) <= kUnstickMinimumMoveSquared) {
+    if (!found || CheatDistanceSquared(spot, creature->m_vPosition) <= kUnstickMinimumMoveSquared) {
         return 1;
     }
     creature->ClearAllActions(0);
@@ -590,7 +590,7 @@ int CQVSMessage::HandlePlayerToServerCheatMessage(CQVSPlayer* player, uint8_t mi
     if (minor == CHEAT_DEBUG_MODE) {
         return CheatDebugMode(*this, player);
     }
-    if (Server()->m_nDebugMode == 0) {
+    if (CheatServer()->m_nDebugMode == 0) {
         ClearReadMessage();
         return 0;
     }

@@ -9,8 +9,8 @@
 namespace {
 
 const uint8_t kMajorCCMessage = 18;
-const uint64_t kNoObject = CGameObjectArray::INVALIDOBJID;
-const int kDamageEntries = 15;
+const uint64_t kCombatNoObject = CGameObjectArray::INVALIDOBJID;
+const int kCombatDamageEntries = 15;
 const int kFeedbackNumber = 9;
 
 }  // namespace
@@ -30,7 +30,7 @@ bool OneOf(int value, std::initializer_list<int> set) {
 
 CQVSItem* ExistingItem(uint64_t id) {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
-    return server != nullptr && id != kNoObject ? server->GetItemByGameObjectID(id) : nullptr;
+    return server != nullptr && id != kCombatNoObject ? server->GetItemByGameObjectID(id) : nullptr;
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void CQVSMessage::WriteIntegerRun(const CQVCCMessageData& data, int first, int l
 }
 
 void CQVSMessage::WriteDamageEntries(const CQVCCMessageData& data) {
-    for (int k = 0; k < kDamageEntries; ++k) {
+    for (int k = 0; k < kCombatDamageEntries; ++k) {
         const int32_t amount = data.GetInteger(k);
         if (amount < 0) {
             WriteBOOL(0);
@@ -69,7 +69,7 @@ void CQVSMessage::WriteFeedbackBody(const CQVCCMessageData& data) {
     const int number = data.GetInteger(kFeedbackNumber);
     const uint64_t object = data.GetObjectID(0);
     WriteWORD(static_cast<uint16_t>(number));
-    if (object != kNoObject && !OneOf(number, {50, 51, 160, 161, 162, 163, 164, 165})) {
+    if (object != kCombatNoObject && !OneOf(number, {50, 51, 160, 161, 162, 163, 164, 165})) {
         WriteOBJECTIDServer(object);
     }
     if (OneOf(number, {1, 5, 71, 108, 148, 149, 151, 182, 183, 222, 228, 233, 234})) {
@@ -90,10 +90,10 @@ void CQVSMessage::WriteFeedbackBody(const CQVCCMessageData& data) {
     if (number == 4 || number == 47) {
         WriteItemNameIfExists(data.GetObjectID(1));
     }
-    if (number == 93 && object != kNoObject) {
+    if (number == 93 && object != kCombatNoObject) {
         WriteINT(data.GetInteger(0));
     }
-    if (number == 94 && object != kNoObject) {
+    if (number == 94 && object != kCombatNoObject) {
         WriteCQelString(data.GetString(0));
     }
     if (number == 160) {

@@ -21,18 +21,18 @@ namespace {
 
 const uint8_t kMajorExamine = 27;
 const uint8_t kMajorDebug = 33;
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
-const uint16_t kLastNamelessPortrait = 0xFFFD;
-const uint32_t kNoLanguagePlayer = 0xFFFFFFFFu;
+const uint64_t kExamineNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint16_t kExamineLastNamelessPortrait = 0xFFFD;
+const uint32_t kExamineNoLanguagePlayer = 0xFFFFFFFFu;
 const uint8_t kDisarmSkill = 1;
 const int kHighestDisarmDC = 65;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* ExamineServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSObject* ObjectOf(uint64_t id) {
-    CGameObject* object = Server()->GetGameObject(id);
+CQVSObject* ExamineObjectOf(uint64_t id) {
+    CGameObject* object = ExamineServer()->GetGameObject(id);
     return object != nullptr ? object->AsQVSObject() : nullptr;
 }
 
@@ -42,7 +42,7 @@ CQelString AreaTag(CQVSObject* object) {
 }
 
 CQelString ItemTag(uint64_t id) {
-    CQVSItem* item = Server()->GetItemByGameObjectID(id);
+    CQVSItem* item = ExamineServer()->GetItemByGameObjectID(id);
     return item != nullptr ? item->m_sTag : CQelString("");
 }
 
@@ -72,7 +72,7 @@ uint8_t CQVSMessage::MineDifficultyCategory(int disarmable, int disarmDC, int ra
 }
 
 int CQVSMessage::HasValidString(CQelLocString& text, uint8_t gender) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ExamineServer();
     if (server == nullptr) {
         return 0;
     }
@@ -90,13 +90,13 @@ int CQVSMessage::HasValidString(CQelLocString& text, uint8_t gender) {
 }
 
 int CQVSMessage::SendServerToPlayerExamineGui_ItemData(CQVSPlayer* player, uint64_t itemId) {
-    if (player == nullptr || Server() == nullptr) {
+    if (player == nullptr || ExamineServer() == nullptr) {
         return 0;
     }
-    CQVSItem* item = Server()->GetItemByGameObjectID(itemId);
+    CQVSItem* item = ExamineServer()->GetItemByGameObjectID(itemId);
     CreateWriteMessage(64, player->m_nPlayerID, 1);
     if (item == nullptr) {
-        WriteOBJECTIDServer(kNoObject);
+        WriteOBJECTIDServer(kExamineNoObject);
         return SendWrittenMessage(player->m_nPlayerID, kMajorExamine, 2);
     }
     CQVSCreature* creature = player->GetCreature();
@@ -134,8 +134,8 @@ int CQVSMessage::SendServerToPlayerExamineGui_ItemData(CQVSPlayer* player, uint6
 }
 
 int CQVSMessage::SendServerToPlayerExamineGui_CreatureData(CQVSPlayer* player, uint64_t creatureId) {
-    CQVSCreature* creature = player != nullptr && Server() != nullptr
-                                 ? Server()->GetCreatureByGameObjectID(creatureId)
+    CQVSCreature* creature = player != nullptr && ExamineServer() != nullptr
+                                 ? ExamineServer()->GetCreatureByGameObjectID(creatureId)
                                  : nullptr;
     if (creature == nullptr || creature->m_pStats == nullptr) {
         return 0;
@@ -151,7 +151,7 @@ int CQVSMessage::SendServerToPlayerExamineGui_CreatureData(CQVSPlayer* player, u
     WriteCQelLocStringServer(last, 0);
     const uint16_t portraitId = creature->GetPortraitId();
     WriteWORD(portraitId);
-    if (portraitId > kLastNamelessPortrait) {
+    if (portraitId > kExamineLastNamelessPortrait) {
         WriteCResRef(creature->GetPortrait(), 16);
     }
     WriteBYTE(static_cast<uint8_t>(creature->GetDamageLevel()));
@@ -163,11 +163,11 @@ int CQVSMessage::SendServerToPlayerExamineGui_CreatureData(CQVSPlayer* player, u
 }
 
 int CQVSMessage::SendServerToPlayerExamineGui_PlaceableData(CQVSPlayer* player, uint64_t id) {
-    if (player == nullptr || Server() == nullptr) {
+    if (player == nullptr || ExamineServer() == nullptr) {
         return 0;
     }
     CreateWriteMessage(32, player->m_nPlayerID, 1);
-    if (CQVSPlaceable* placeable = Server()->GetPlaceableByGameObjectID(id)) {
+    if (CQVSPlaceable* placeable = ExamineServer()->GetPlaceableByGameObjectID(id)) {
         WriteOBJECTIDServer(placeable->m_idSelf);
         WriteCQelLocStringServer(placeable->m_sDescription, 0);
     }
@@ -175,11 +175,11 @@ int CQVSMessage::SendServerToPlayerExamineGui_PlaceableData(CQVSPlayer* player, 
 }
 
 int CQVSMessage::SendServerToPlayerExamineGui_DoorData(CQVSPlayer* player, uint64_t id) {
-    if (player == nullptr || Server() == nullptr) {
+    if (player == nullptr || ExamineServer() == nullptr) {
         return 0;
     }
     CreateWriteMessage(32, player->m_nPlayerID, 1);
-    if (CQVSDoor* door = Server()->GetDoorByGameObjectID(id)) {
+    if (CQVSDoor* door = ExamineServer()->GetDoorByGameObjectID(id)) {
         WriteOBJECTIDServer(door->m_idSelf);
         WriteCQelLocStringServer(door->m_sDescription, 0);
     }
@@ -188,7 +188,8 @@ int CQVSMessage::SendServerToPlayerExamineGui_DoorData(CQVSPlayer* player, uint6
 
 int CQVSMessage::SendServerToPlayerExamineGui_MineData(CQVSPlayer* player, uint64_t objectId,
                                                       CQVSCreature* examiner, int flag) {
-    CQVSObject* object = player != nullptr && Server() != nullptr ? ObjectOf(objectId) : nullptr;
+    CQVSObject* object =
+        player != nullptr && ExamineServer() != nullptr ? ExamineObjectOf(objectId) : nullptr;
     if (object == nullptr) {
         return 0;
     }
@@ -198,13 +199,13 @@ int CQVSMessage::SendServerToPlayerExamineGui_MineData(CQVSPlayer* player, uint6
     const int rank = examiner != nullptr && examiner->m_pStats != nullptr
                          ? examiner->m_pStats->GetSkillRank(kDisarmSkill, nullptr, 0)
                          : 0;
-    if (CQVSTrigger* trigger = Server()->GetTriggerByGameObjectID(objectId)) {
+    if (CQVSTrigger* trigger = ExamineServer()->GetTriggerByGameObjectID(objectId)) {
         WriteBYTE(trigger->m_nTrapType);
         WriteBYTE(MineDifficultyCategory(trigger->m_bTrapDisarmable, trigger->GetDisarmDC(), rank));
-    } else if (CQVSDoor* door = Server()->GetDoorByGameObjectID(objectId)) {
+    } else if (CQVSDoor* door = ExamineServer()->GetDoorByGameObjectID(objectId)) {
         WriteBYTE(door->m_nTrapType);
         WriteBYTE(MineDifficultyCategory(door->m_bTrapDisarmable, door->GetDisarmDC(), rank));
-    } else if (CQVSPlaceable* placeable = Server()->GetPlaceableByGameObjectID(objectId)) {
+    } else if (CQVSPlaceable* placeable = ExamineServer()->GetPlaceableByGameObjectID(objectId)) {
         WriteBYTE(placeable->m_nTrapType);
         WriteBYTE(MineDifficultyCategory(placeable->m_bTrapDisarmable, placeable->GetDisarmDC(), rank));
     }
@@ -212,14 +213,15 @@ int CQVSMessage::SendServerToPlayerExamineGui_MineData(CQVSPlayer* player, uint6
 }
 
 int CQVSMessage::SendServerToPlayerDebugInfo_Creature(CQVSPlayer* player, uint64_t id) {
-    CQVSCreature* creature =
-        player != nullptr && Server() != nullptr ? Server()->GetCreatureByGameObjectID(id) : nullptr;
+    CQVSCreature* creature = player != nullptr && ExamineServer() != nullptr
+                                 ? ExamineServer()->GetCreatureByGameObjectID(id)
+                                 : nullptr;
     CQelString faction;
     if (creature == nullptr || creature->m_pStats == nullptr || creature->m_pInventory == nullptr ||
         creature->m_pcItemRepository == nullptr || !FactionName(creature->m_pStats->m_nFactionId, &faction)) {
         return 0;
     }
-    CreateWriteMessage(128, kNoLanguagePlayer, 1);
+    CreateWriteMessage(128, kExamineNoLanguagePlayer, 1);
     WriteOBJECTIDServer(creature->m_idSelf);
     WriteCQelString(creature->m_sTag);
     WriteCQelString(faction);
@@ -232,7 +234,8 @@ int CQVSMessage::SendServerToPlayerDebugInfo_Creature(CQVSPlayer* player, uint64
     WriteCQelString(AreaTag(creature));
     uint32_t mask = 0;
     for (int slot = 0; slot < CQVInventory::kNumSlots; ++slot) {
-        if (Server()->GetItemByGameObjectID(creature->m_pInventory->GetItemInSlot(1u << slot)) != nullptr) {
+        if (ExamineServer()->GetItemByGameObjectID(creature->m_pInventory->GetItemInSlot(1u << slot)) !=
+            nullptr) {
             mask |= 1u << slot;
         }
     }
@@ -251,11 +254,13 @@ int CQVSMessage::SendServerToPlayerDebugInfo_Creature(CQVSPlayer* player, uint64
 }
 
 int CQVSMessage::SendServerToPlayerDebugInfo_Item(CQVSPlayer* player, uint64_t id) {
-    CQVSItem* item = player != nullptr && Server() != nullptr ? Server()->GetItemByGameObjectID(id) : nullptr;
+    CQVSItem* item = player != nullptr && ExamineServer() != nullptr
+                         ? ExamineServer()->GetItemByGameObjectID(id)
+                         : nullptr;
     if (item == nullptr) {
         return 0;
     }
-    CreateWriteMessage(32, kNoLanguagePlayer, 1);
+    CreateWriteMessage(32, kExamineNoLanguagePlayer, 1);
     WriteOBJECTIDServer(item->m_idSelf);
     WriteCQelString(item->m_sTag);
     WriteINT(static_cast<int32_t>(item->m_lPassiveProperties.size()));
@@ -266,13 +271,14 @@ int CQVSMessage::SendServerToPlayerDebugInfo_Item(CQVSPlayer* player, uint64_t i
 }
 
 int CQVSMessage::SendServerToPlayerDebugInfo_Placeable(CQVSPlayer* player, uint64_t id) {
-    CQVSPlaceable* placeable =
-        player != nullptr && Server() != nullptr ? Server()->GetPlaceableByGameObjectID(id) : nullptr;
+    CQVSPlaceable* placeable = player != nullptr && ExamineServer() != nullptr
+                                   ? ExamineServer()->GetPlaceableByGameObjectID(id)
+                                   : nullptr;
     CQelString faction;
     if (placeable == nullptr || !FactionName(placeable->m_nFactionId, &faction)) {
         return 0;
     }
-    CreateWriteMessage(64, kNoLanguagePlayer, 1);
+    CreateWriteMessage(64, kExamineNoLanguagePlayer, 1);
     WriteOBJECTIDServer(placeable->m_idSelf);
     CQelLocString name = placeable->GetFirstName();
     WriteCQelLocStringServer(name, 0);
@@ -288,11 +294,13 @@ int CQVSMessage::SendServerToPlayerDebugInfo_Placeable(CQVSPlayer* player, uint6
 }
 
 int CQVSMessage::SendServerToPlayerDebugInfo_Area(CQVSPlayer* player, uint64_t id) {
-    CQVSArea* area = player != nullptr && Server() != nullptr ? Server()->GetAreaByGameObjectID(id) : nullptr;
+    CQVSArea* area = player != nullptr && ExamineServer() != nullptr
+                         ? ExamineServer()->GetAreaByGameObjectID(id)
+                         : nullptr;
     if (area == nullptr) {
         return 0;
     }
-    CreateWriteMessage(32, kNoLanguagePlayer, 1);
+    CreateWriteMessage(32, kExamineNoLanguagePlayer, 1);
     WriteOBJECTIDServer(area->m_idSelf);
     WriteCQelString(area->m_sTag);
     return SendWrittenMessage(player->m_nPlayerID, kMajorDebug, 4);

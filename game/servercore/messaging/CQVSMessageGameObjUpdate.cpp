@@ -27,17 +27,19 @@ using namespace UpdateValues;
 
 namespace {
 
-constexpr uint8_t kMajorGameObjUpdate = 5;
+constexpr uint8_t kGameObjUpdateMajorGameObjUpdate = 5;
 constexpr uint8_t kMinorGameObjUpdate = 1;
 constexpr uint32_t kInitialCapacity = 1024;
-constexpr int kEquipmentSlots = CQVSPlayerLUOInventory::kSlots;
+constexpr int kGameObjUpdateEquipmentSlots = CQVSPlayerLUOInventory::kSlots;
 // The range of a viewer that is no creature.
 constexpr float kDefaultRange = 250.0f;
 
-CServerQelAppInternal* Server() { return CServerQelAppInternal::s_pInternal; }
+CServerQelAppInternal* GameObjUpdateServer() {
+    return CServerQelAppInternal::s_pInternal;
+}
 
 CQVSArea* ModuleArea() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = GameObjUpdateServer();
     CQVSModule* module = server != nullptr ? server->GetModule() : nullptr;
     return module != nullptr ? module->GetArea() : nullptr;
 }
@@ -86,7 +88,7 @@ int CQVSMessage::SendServerToPlayerGameObjUpdate(CQVSPlayer* player) {
 }
 
 int CQVSMessage::SendServerToPlayerGameObjUpdate(CQVSPlayer* player, uint32_t playerId) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = GameObjUpdateServer();
     if (player == nullptr || server == nullptr || server->m_pGameObjectArray == nullptr) {
         return 0;
     }
@@ -94,8 +96,8 @@ int CQVSMessage::SendServerToPlayerGameObjUpdate(CQVSPlayer* player, uint32_t pl
     // it goes first, and nothing newer is built until it went.
     std::vector<uint8_t>& unsent = player->m_aUnsentObjectUpdate;
     if (!unsent.empty()) {
-        if (!SendServerToPlayerMessage(playerId, kMajorGameObjUpdate, kMinorGameObjUpdate, unsent.data(),
-                                       static_cast<uint32_t>(unsent.size()))) {
+        if (!SendServerToPlayerMessage(playerId, kGameObjUpdateMajorGameObjUpdate, kMinorGameObjUpdate,
+                                       unsent.data(), static_cast<uint32_t>(unsent.size()))) {
             return 0;
         }
         unsent.clear();
@@ -174,7 +176,8 @@ int CQVSMessage::SendServerToPlayerGameObjUpdate(CQVSPlayer* player, uint32_t pl
     if (length <= kHeaderSize) {
         return 1;
     }
-    const int sent = SendServerToPlayerMessage(playerId, kMajorGameObjUpdate, kMinorGameObjUpdate, frame, length);
+    const int sent = SendServerToPlayerMessage(playerId, kGameObjUpdateMajorGameObjUpdate,
+                                               kMinorGameObjUpdate, frame, length);
     if (!sent) {
         unsent.assign(frame, frame + length);
     }
@@ -182,7 +185,7 @@ int CQVSMessage::SendServerToPlayerGameObjUpdate(CQVSPlayer* player, uint32_t pl
 }
 
 void CQVSMessage::DeleteLastUpdateObjectsInOtherAreas(CQVSPlayer* player) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = GameObjUpdateServer();
     if (player == nullptr || server == nullptr || server->m_pGameObjectArray == nullptr) {
         return;
     }
@@ -397,7 +400,7 @@ CQVSCreature* CQVSMessage::GetPanelCreature(CQVSPlayer* player) {
     if (index == -1) {
         object = player->GetGameObject();
     } else {
-        CServerQelAppInternal* server = Server();
+        CServerQelAppInternal* server = GameObjUpdateServer();
         CQVPartyTable* party = CQVSCreature::PartyTable();
         object = server != nullptr && party != nullptr ? CServerQelAppInternal::GetServerObject(party->GetNPCObject(index)) : nullptr;
     }
@@ -431,9 +434,9 @@ void CQVSMessage::WriteGameObjUpdate_MajorGUIPanels(CQVSPlayer* player) {
     CQVSPlayerLUOInventory* sent = gui->m_pLastInventory;
     const uint64_t container = player->m_pContainerGUI != nullptr ? player->m_pContainerGUI->m_oidContainer : kNone;
     if (container == kNone) {
-        uint32_t adds[kEquipmentSlots];
+        uint32_t adds[kGameObjUpdateEquipmentSlots];
         int added = 0;
-        for (int slot = 0; slot < kEquipmentSlots; ++slot) {
+        for (int slot = 0; slot < kGameObjUpdateEquipmentSlots; ++slot) {
             if (!ComputeInventoryUpdateRequired(player, static_cast<uint32_t>(slot))) {
                 continue;
             }
@@ -450,7 +453,7 @@ void CQVSMessage::WriteGameObjUpdate_MajorGUIPanels(CQVSPlayer* player) {
         }
         for (int i = 0; i < added; ++i) {
             const uint64_t itemId = panel->m_pInventory != nullptr ? panel->m_pInventory->GetItemInSlot(adds[i]) : kNone;
-            CQVSItem* item = Server()->GetItemByGameObjectID(itemId);
+            CQVSItem* item = GameObjUpdateServer()->GetItemByGameObjectID(itemId);
             WriteCHAR('G');
             WriteCHAR('I');
             WriteCHAR('A');
@@ -478,7 +481,8 @@ void CQVSMessage::WriteGameObjUpdate_MajorGUIPanels(CQVSPlayer* player) {
 }
 
 int CQVSMessage::ComputeInventoryUpdateRequired(CQVSPlayer* player, uint32_t slot) {
-    if (player == nullptr || player->GetGameObject() == nullptr || slot >= static_cast<uint32_t>(kEquipmentSlots)) {
+    if (player == nullptr || player->GetGameObject() == nullptr ||
+        slot >= static_cast<uint32_t>(kGameObjUpdateEquipmentSlots)) {
         return 0;
     }
     CQVSCreature* panel = GetPanelCreature(player);
@@ -487,7 +491,7 @@ int CQVSMessage::ComputeInventoryUpdateRequired(CQVSPlayer* player, uint32_t slo
     }
     const CQVSPlayerLUOInventory* sent = player->m_pInventoryGUI->m_pLastInventory;
     const uint64_t itemId = panel->m_pInventory->GetItemInSlot(1u << slot);
-    CQVSItem* item = itemId != kNone ? Server()->GetItemByGameObjectID(itemId) : nullptr;
+    CQVSItem* item = itemId != kNone ? GameObjUpdateServer()->GetItemByGameObjectID(itemId) : nullptr;
     if (item == nullptr) {
         return sent->m_oidSlots[slot] != kNone;
     }

@@ -29,9 +29,9 @@
 
 namespace {
 
-using H = CQVSObjectActionHandlers;
+using InputH = CQVSObjectActionHandlers;
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint64_t kInputNoObject = CGameObject::INVALID_OBJECT_ID;
 const uint32_t kOpenDoorCode = 10021;
 const uint8_t kPausePlayer = CServerQelAppInternal::PAUSE_PAUSE;
 const int kActivityResting = 8;
@@ -46,11 +46,11 @@ const float kCombatStepRangeSquared = 2.25f;
 const float kSameGoalSquared = 0.01f;
 const float kStepCone = 0.707f;
 const int32_t kStepPauseMs = 500;
-const uint8_t kCounterMode = 5;
+const uint8_t kInputCounterMode = 5;
 const uint32_t kForfeitOnPowers = 0x1;
 const uint16_t kUserDefinedEvent = 11;
 const int32_t kForfeitSignal = 4001;
-const uint16_t kTalentPower = 0;
+const uint16_t kInputTalentPower = 0;
 const uint8_t kClassAnyPower = 254;
 const char kUnhandledExamine[] = "Feature not implemented: Examine unhandled for this object type.";
 // The ending fight whose target may not be attacked while its local boolean 52 is set.
@@ -95,7 +95,7 @@ enum InputMinor : uint8_t {
     INPUT_STANCE = 39
 };
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* InputServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
@@ -110,11 +110,11 @@ CQVSCreature* CreatureInArea(CQVSPlayer* player) {
 }
 
 // 1 when nothing was short and, when asked, nothing was left over.
-int BodySound(CQVSMessage& m, int noneLeft) {
+int InputBodySound(CQVSMessage& m, int noneLeft) {
     return !m.MessageReadOverflow() && (!noneLeft || !m.MessageReadUnderflow());
 }
 
-Vector ReadPoint(CQVSMessage& m) {
+Vector InputReadPoint(CQVSMessage& m) {
     Vector v;
     v.x = m.ReadFLOAT();
     v.y = m.ReadFLOAT();
@@ -122,7 +122,7 @@ Vector ReadPoint(CQVSMessage& m) {
     return v;
 }
 
-float DistanceSquared(const Vector& a, const Vector& b) {
+float InputDistanceSquared(const Vector& a, const Vector& b) {
     const float dx = a.x - b.x;
     const float dy = a.y - b.y;
     const float dz = a.z - b.z;
@@ -159,7 +159,7 @@ int Locked(CQVSObject* object) {
 }
 
 int PauseAllowed(CQVSPlayer* player) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = InputServer();
     return CreatureInArea(player) != nullptr && server->m_pServerInfo != nullptr &&
            server->m_pServerInfo->m_bPauseAndPlay != 0;
 }
@@ -170,10 +170,10 @@ int InputAttack(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t target = m.ReadOBJECTIDServer();
     const uint16_t kind = m.ReadWORD();
     CQVSCreature* creature = player->GetCreature();
-    if (!BodySound(m, 1) || creature == nullptr) {
+    if (!InputBodySound(m, 1) || creature == nullptr) {
         return 0;
     }
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = InputServer();
     if (CQVSModule* module = server->GetModule()) {
         const uint64_t protectedId = module->FindObjectByTagOrdinal(CQelString(kProtectedTag), 0);
         CQVSObject* guarded = protectedId == target ? CServerQelAppInternal::GetServerObject(protectedId) : nullptr;
@@ -190,7 +190,7 @@ int InputAttack(CQVSMessage& m, CQVSPlayer* player) {
         for (int slot = 1; slot < members; ++slot) {
             CServerPartySlot entry;
             CQVSCreature* member = services.GetPartySlot(slot, &entry) ? entry.m_pServerCreature : nullptr;
-            if (member != nullptr && member->m_oidAttemptedAttackTarget == kNoObject) {
+            if (member != nullptr && member->m_oidAttemptedAttackTarget == kInputNoObject) {
                 member->AddAttackActions(target, 0, 0, 0, 1, 1, 1, 1, 10009, 1500, 1, 0, 0, 4, 0);
                 member->m_oidOrderedAttackTarget = target;
             }
@@ -206,14 +206,14 @@ int InputDoor(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t door = m.ReadOBJECTIDServer();
     const uint16_t code = m.ReadWORD();
     CQVSCreature* creature = player->GetCreature();
-    if (!BodySound(m, 1) || creature == nullptr) {
+    if (!InputBodySound(m, 1) || creature == nullptr) {
         return 0;
     }
     creature->ActionManager(2);
     if (code == kOpenDoorCode) {
-        H::AddOpenDoorAction(creature, door, 0);
+        InputH::AddOpenDoorAction(creature, door, 0);
     } else {
-        H::AddCloseDoorAction(creature, door, 0);
+        InputH::AddCloseDoorAction(creature, door, 0);
     }
     return 1;
 }
@@ -221,9 +221,9 @@ int InputDoor(CQVSMessage& m, CQVSPlayer* player) {
 int InputAnimation(CQVSMessage& m, CQVSPlayer* player) {
     const int32_t animation = m.ReadWORD();
     const uint64_t target = m.ReadOBJECTIDServer();
-    const Vector point = ReadPoint(m);
+    const Vector point = InputReadPoint(m);
     CQVSCreature* creature = CommandableCreature(player);
-    if (!BodySound(m, 1) || creature == nullptr) {
+    if (!InputBodySound(m, 1) || creature == nullptr) {
         return 0;
     }
     if (creature->GetActivity(kActivityResting)) {
@@ -240,7 +240,7 @@ int InputAnimation(CQVSMessage& m, CQVSPlayer* player) {
     }
     objactions::Params turn;
     uint32_t turnType = objactions::ACTION_CHANGE_FACING_OBJECT;
-    if (target == kNoObject) {
+    if (target == kInputNoObject) {
         turnType = objactions::ACTION_CHANGE_FACING_POINT;
         turn.Float(point.x);
         turn.Float(point.y);
@@ -257,7 +257,7 @@ int InputExamine(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t id = m.ReadOBJECTIDServer();
     CQVSCreature* creature = player->GetCreature();
     CQVSObject* object = CServerQelAppInternal::GetServerObject(id);
-    if (!BodySound(m, 1) || creature == nullptr || object == nullptr) {
+    if (!InputBodySound(m, 1) || creature == nullptr || object == nullptr) {
         return 0;
     }
     switch (object->m_nObjectType) {
@@ -266,14 +266,15 @@ int InputExamine(CQVSMessage& m, CQVSPlayer* player) {
         case CGameObject::OBJECT_TYPE_ITEM:
             return m.SendServerToPlayerExamineGui_ItemData(player, id);
         case CGameObject::OBJECT_TYPE_TRIGGER:
-            creature->UseSkill(1, 102, id, Vector(0.0f, 0.0f, 0.0f), creature->GetAreaId(), kNoObject, 0);
+            creature->UseSkill(1, 102, id, Vector(0.0f, 0.0f, 0.0f), creature->GetAreaId(), kInputNoObject,
+                               0);
             return 1;
         case CGameObject::OBJECT_TYPE_PLACEABLE:
             return m.SendServerToPlayerExamineGui_PlaceableData(player, id);
         case CGameObject::OBJECT_TYPE_DOOR:
             return m.SendServerToPlayerExamineGui_DoorData(player, id);
         default:
-            return m.SendServerToPlayerChatMessage(CQVSMessage::CHAT_SERVER_TELL, kNoObject,
+            return m.SendServerToPlayerChatMessage(CQVSMessage::CHAT_SERVER_TELL, kInputNoObject,
                                                    CQelString(kUnhandledExamine), player->m_nPlayerID,
                                                    CQelString());
     }
@@ -284,7 +285,7 @@ int InputFeat(CQVSMessage& m, CQVSPlayer* player) {
     const uint16_t subFeat = m.ReadWORD();
     const uint64_t target = m.ReadOBJECTIDServer();
     CQVSCreature* creature = CreatureInArea(player);
-    if (!BodySound(m, 1) || creature == nullptr) {
+    if (!InputBodySound(m, 1) || creature == nullptr) {
         return 0;
     }
     creature->UseFeat(feat, subFeat, target, creature->GetAreaId());
@@ -295,12 +296,12 @@ int InputSkill(CQVSMessage& m, CQVSPlayer* player) {
     const uint8_t skill = m.ReadBYTE();
     const uint8_t subSkill = m.ReadBYTE();
     const uint64_t target = m.ReadOBJECTIDServer();
-    const Vector point = ReadPoint(m);
+    const Vector point = InputReadPoint(m);
     CQVSCreature* creature = CreatureInArea(player);
-    if (!BodySound(m, 1) || creature == nullptr) {
+    if (!InputBodySound(m, 1) || creature == nullptr) {
         return 0;
     }
-    creature->UseSkill(skill, subSkill, target, point, creature->GetAreaId(), kNoObject, 0);
+    creature->UseSkill(skill, subSkill, target, point, creature->GetAreaId(), kInputNoObject, 0);
     return 1;
 }
 
@@ -312,11 +313,11 @@ int InputTalk(CQVSMessage& m, CQVSPlayer* player) {
         return 0;
     }
     const uint64_t id = m.ReadOBJECTIDServer();
-    if (!BodySound(m, 1)) {
+    if (!InputBodySound(m, 1)) {
         return 0;
     }
     creature->ActionManager(8);
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = InputServer();
     if (creature->m_nAILevel == 0 && server->m_pServerAIMaster != nullptr) {
         server->m_pServerAIMaster->SetAILevel(creature, 1);
     }
@@ -324,7 +325,7 @@ int InputTalk(CQVSMessage& m, CQVSPlayer* player) {
     int32_t object = static_cast<int32_t>(id);
     int32_t zero = 0;
     int32_t one = 1;
-    int32_t none = static_cast<int32_t>(kNoObject);
+    int32_t none = static_cast<int32_t>(kInputNoObject);
     const uint32_t types[6] = {
         CQVSObjectActionNode::PARAMETER_OBJECT,  CQVSObjectActionNode::PARAMETER_STRING,
         CQVSObjectActionNode::PARAMETER_INTEGER, CQVSObjectActionNode::PARAMETER_INTEGER,
@@ -338,10 +339,10 @@ int InputUseItem(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t item = m.ReadOBJECTIDServer();
     const uint8_t property = m.ReadBYTE();
     const uint8_t subProperty = m.ReadBOOL() ? m.ReadBYTE() : 0;
-    const uint64_t target = m.ReadBOOL() ? m.ReadOBJECTIDServer() : kNoObject;
-    const Vector location = m.ReadBOOL() ? ReadPoint(m) : Vector(0.0f, 0.0f, 0.0f);
+    const uint64_t target = m.ReadBOOL() ? m.ReadOBJECTIDServer() : kInputNoObject;
+    const Vector location = m.ReadBOOL() ? InputReadPoint(m) : Vector(0.0f, 0.0f, 0.0f);
     CQVSCreature* creature = CreatureInArea(player);
-    if (!BodySound(m, 1) || creature == nullptr) {
+    if (!InputBodySound(m, 1) || creature == nullptr) {
         return 0;
     }
     if (!creature->m_bCombatState) {
@@ -355,12 +356,12 @@ int InputUseItem(CQVSMessage& m, CQVSPlayer* player) {
 
 int InputMode(CQVSMessage& m, CQVSPlayer* player) {
     const uint8_t mode = m.ReadBYTE();
-    const uint64_t target = mode == kCounterMode ? m.ReadOBJECTIDServer() : kNoObject;
+    const uint64_t target = mode == kInputCounterMode ? m.ReadOBJECTIDServer() : kInputNoObject;
     CQVSCreature* creature = CommandableCreature(player);
-    if (!BodySound(m, 1) || creature == nullptr) {
+    if (!InputBodySound(m, 1) || creature == nullptr) {
         return 0;
     }
-    if (mode == kCounterMode) {
+    if (mode == kInputCounterMode) {
         creature->AddCounterSpellActions(target);
     }
     creature->ToggleMode(mode);
@@ -370,11 +371,11 @@ int InputMode(CQVSMessage& m, CQVSPlayer* player) {
 int InputUseObject(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t id = m.ReadOBJECTIDServer();
     CQVSCreature* creature = player->GetCreature();
-    if (!BodySound(m, 1) || creature == nullptr) {
+    if (!InputBodySound(m, 1) || creature == nullptr) {
         return 0;
     }
     creature->ActionManager(2);
-    H::AddUseObjectAction(creature, id);
+    InputH::AddUseObjectAction(creature, id);
     return 1;
 }
 
@@ -382,18 +383,18 @@ int InputUseObject(CQVSMessage& m, CQVSPlayer* player) {
 // (minor 14) any creature and an unlocked one.
 int InputLockChange(CQVSMessage& m, CQVSPlayer* player, int unlock) {
     const uint64_t id = m.ReadOBJECTIDServer();
-    const uint64_t tool = unlock ? m.ReadOBJECTIDServer() : kNoObject;
+    const uint64_t tool = unlock ? m.ReadOBJECTIDServer() : kInputNoObject;
     CQVSCreature* creature = unlock ? CommandableCreature(player) : player->GetCreature();
-    if (!BodySound(m, 1) || creature == nullptr) {
+    if (!InputBodySound(m, 1) || creature == nullptr) {
         return 0;
     }
     creature->ActionManager(2);
     CQVSObject* object = CServerQelAppInternal::GetServerObject(id);
     const int locked = object != nullptr ? Locked(object) : -1;
     if (unlock && locked == 1) {
-        H::AddUnlockObjectAction(creature, id, tool, 0);
+        InputH::AddUnlockObjectAction(creature, id, tool, 0);
     } else if (!unlock && locked == 0) {
-        H::AddLockObjectAction(creature, id);
+        InputH::AddLockObjectAction(creature, id);
     }
     return 1;
 }
@@ -413,7 +414,7 @@ int InputRest(CQVSPlayer* player) {
 
 void SignalForfeit(CQVSCreature* creature) {
     CQVPartyTable* party = CQVSCreature::PartyTable();
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = InputServer();
     if (!creature->m_bPartyMember || party == nullptr ||
         (party->m_nForfeitConditions & kForfeitOnPowers) == 0) {
         return;
@@ -436,10 +437,10 @@ int InputCast(CQVSMessage& m, CQVSPlayer* player) {
     const uint8_t b2 = m.ReadBYTE();
     const uint8_t b3 = m.ReadBYTE();
     const uint8_t flags = m.ReadBYTE();
-    const uint64_t target = (flags & 1) ? m.ReadOBJECTIDServer() : kNoObject;
-    const Vector location = (flags & 2) ? ReadPoint(m) : Vector(0.0f, 0.0f, 0.0f);
+    const uint64_t target = (flags & 1) ? m.ReadOBJECTIDServer() : kInputNoObject;
+    const Vector location = (flags & 2) ? InputReadPoint(m) : Vector(0.0f, 0.0f, 0.0f);
     CQVSCreature* creature = player->GetCreature();
-    if (!BodySound(m, 1) || (flags & 4) || creature == nullptr || creature->m_pStats == nullptr) {
+    if (!InputBodySound(m, 1) || (flags & 4) || creature == nullptr || creature->m_pStats == nullptr) {
         return 0;
     }
     // Only a power of the power table that the creature knows and can pay.
@@ -460,7 +461,7 @@ int InputDebugInfo(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t id = m.ReadOBJECTIDServer();
     CQVSObject* object = CServerQelAppInternal::GetServerObject(id);
     // The debug panels show any object's inner state: only in debug mode.
-    if (!BodySound(m, 0) || object == nullptr || Server()->m_nDebugMode == 0) {
+    if (!InputBodySound(m, 0) || object == nullptr || InputServer()->m_nDebugMode == 0) {
         return 0;
     }
     switch (object->m_nObjectType) {
@@ -481,7 +482,7 @@ int InputDebugInfo(CQVSMessage& m, CQVSPlayer* player) {
 // in, or it lies in the placeable the player has open (it is then taken out
 // first, and A must be the creature's).
 int TakeReachable(CQVSPlayer* player, CQVSCreature* creature, CQVSItem* a, CQVSItem* b) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = InputServer();
     const uint64_t holder = b->GetPossessor();
     if (holder == creature->m_idSelf) {
         return 1;
@@ -501,7 +502,7 @@ int TakeReachable(CQVSPlayer* player, CQVSCreature* creature, CQVSItem* a, CQVSI
         return 0;
     }
     if (taken != nullptr) {
-        taken->SetPossessor(creature->m_idSelf, 0, 0, kNoObject);
+        taken->SetPossessor(creature->m_idSelf, 0, 0, kInputNoObject);
     }
     return 1;
 }
@@ -510,8 +511,8 @@ int InputMerge(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t idA = m.ReadOBJECTIDServer();
     const uint64_t idB = m.ReadOBJECTIDServer();
     CQVSCreature* creature = CommandableCreature(player);
-    CServerQelAppInternal* server = Server();
-    if (!BodySound(m, 0) || creature == nullptr) {
+    CServerQelAppInternal* server = InputServer();
+    if (!InputBodySound(m, 0) || creature == nullptr) {
         return 0;
     }
     CQVSItem* a = server->GetItemByGameObjectID(idA);
@@ -521,7 +522,7 @@ int InputMerge(CQVSMessage& m, CQVSPlayer* player) {
     }
     creature->MergeItem(a, b);
     if (CQVSItem* still = server->GetItemByGameObjectID(idA)) {
-        still->SetPossessor(creature->m_idSelf, 1, 0, kNoObject);
+        still->SetPossessor(creature->m_idSelf, 1, 0, kInputNoObject);
     }
     return 1;
 }
@@ -530,8 +531,8 @@ int InputSplit(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t id = m.ReadOBJECTIDServer();
     const uint16_t count = m.ReadWORD();
     CQVSCreature* creature = CommandableCreature(player);
-    CQVSItem* item = Server()->GetItemByGameObjectID(id);
-    if (!BodySound(m, 0) || creature == nullptr || item == nullptr) {
+    CQVSItem* item = InputServer()->GetItemByGameObjectID(id);
+    if (!InputBodySound(m, 0) || creature == nullptr || item == nullptr) {
         return 0;
     }
     creature->SplitItem(item, count);
@@ -542,17 +543,17 @@ int InputTogglePause(CQVSPlayer* player) {
     if (!PauseAllowed(player)) {
         return 0;
     }
-    Server()->TogglePauseState(kPausePlayer);
+    InputServer()->TogglePauseState(kPausePlayer);
     return 1;
 }
 
 // Setting the pause obeys the same switch as toggling it.
 int InputSetPause(CQVSMessage& m, CQVSPlayer* player) {
     const int paused = m.ReadBOOL();
-    if (!BodySound(m, 1) || !PauseAllowed(player)) {
+    if (!InputBodySound(m, 1) || !PauseAllowed(player)) {
         return 0;
     }
-    Server()->SetPauseState(kPausePlayer, paused);
+    InputServer()->SetPauseState(kPausePlayer, paused);
     return 1;
 }
 
@@ -560,7 +561,7 @@ int InputTurn(CQVSMessage& m, CQVSPlayer* player) {
     const float x = m.ReadFLOAT();
     const float y = m.ReadFLOAT();
     CQVSObject* object = player->GetGameObject();
-    if (!BodySound(m, 0) || object == nullptr) {
+    if (!InputBodySound(m, 0) || object == nullptr) {
         return 0;
     }
     const float length = std::sqrt(x * x + y * y);
@@ -579,11 +580,11 @@ int InputTurn(CQVSMessage& m, CQVSPlayer* player) {
 
 int InputRemoveDisguise(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t id = m.ReadOBJECTIDServer();
-    if (!BodySound(m, 0)) {
+    if (!InputBodySound(m, 0)) {
         return 0;
     }
     // Only the player's own creature and its party may be undisguised here.
-    CQVSCreature* creature = Server()->GetCreatureByGameObjectID(id);
+    CQVSCreature* creature = InputServer()->GetCreatureByGameObjectID(id);
     if (!InPlayersParty(player, creature)) {
         return 0;
     }
@@ -601,19 +602,19 @@ int InputTalent(CQVSMessage& m, CQVSPlayer* player) {
     const uint32_t power = m.ReadDWORD();
     const uint8_t b1 = m.ReadBYTE();
     const uint8_t flags = m.ReadBYTE();
-    const uint64_t target = (flags & 1) ? m.ReadOBJECTIDServer() : kNoObject;
-    const Vector location = (flags & 2) ? ReadPoint(m) : Vector(0.0f, 0.0f, 0.0f);
+    const uint64_t target = (flags & 1) ? m.ReadOBJECTIDServer() : kInputNoObject;
+    const Vector location = (flags & 2) ? InputReadPoint(m) : Vector(0.0f, 0.0f, 0.0f);
     CQVSCreature* creature = player->GetCreature();
-    if (!BodySound(m, 1) || creature == nullptr || creature->m_pStats == nullptr) {
+    if (!InputBodySound(m, 1) || creature == nullptr || creature->m_pStats == nullptr) {
         return 0;
     }
     creature->ActionManager(1);
-    if (target == kNoObject) {
-        creature->AddUseTalentAtLocationActions(kTalentPower, static_cast<int>(power), location,
-                                                kClassAnyPower, kNoObject, -1, b1, 0);
+    if (target == kInputNoObject) {
+        creature->AddUseTalentAtLocationActions(kInputTalentPower, static_cast<int>(power), location,
+                                                kClassAnyPower, kInputNoObject, -1, b1, 0);
     } else {
-        creature->AddUseTalentOnObjectActions(kTalentPower, static_cast<int>(power), target, kClassAnyPower,
-                                              kNoObject, -1, b1, 0);
+        creature->AddUseTalentOnObjectActions(kInputTalentPower, static_cast<int>(power), target,
+                                              kClassAnyPower, kInputNoObject, -1, b1, 0);
     }
     return 1;
 }
@@ -624,30 +625,30 @@ int InputGiveItem(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t itemId = m.ReadOBJECTIDServer();
     const uint64_t recipientId = m.ReadOBJECTIDServer();
     const int32_t value = m.ReadINT();
-    if (!BodySound(m, 1)) {
+    if (!InputBodySound(m, 1)) {
         return 0;
     }
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = InputServer();
     CQVSCreature* giver = server->GetCreatureByGameObjectID(giverId);
     CQVSItem* item = server->GetItemByGameObjectID(itemId);
     if (!InPlayersParty(player, giver) || item == nullptr || item->GetPossessor() != giverId ||
         server->GetPlaceableByGameObjectID(recipientId) == nullptr) {
         return 0;
     }
-    H::AddGiveItemActions(giver, itemId, recipientId, value, 0);
+    InputH::AddGiveItemActions(giver, itemId, recipientId, value, 0);
     return 1;
 }
 
 int InputDoorBlade(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t id = m.ReadOBJECTIDServer();
     CQVSCreature* creature = CommandableCreature(player);
-    if (!BodySound(m, 1) || creature == nullptr) {
+    if (!InputBodySound(m, 1) || creature == nullptr) {
         return 0;
     }
     creature->ActionManager(2);
-    CQVSDoor* door = Server()->GetDoorByGameObjectID(id);
+    CQVSDoor* door = InputServer()->GetDoorByGameObjectID(id);
     if (door != nullptr && door->m_bLocked) {
-        H::AddDoorBladeAction(creature, id);
+        InputH::AddDoorBladeAction(creature, id);
     }
     return 1;
 }
@@ -656,10 +657,10 @@ int InputSwitchWeapons(CQVSMessage& m, CQVSPlayer* player) {
     m.ReadOBJECTIDServer();
     const int set = m.ReadBOOL();
     CQVSCreature* creature = player->GetCreature();
-    if (!BodySound(m, 1) || creature == nullptr) {
+    if (!InputBodySound(m, 1) || creature == nullptr) {
         return 0;
     }
-    H::AddSwitchWeaponsAction(creature, set);
+    InputH::AddSwitchWeaponsAction(creature, set);
     return 1;
 }
 
@@ -667,7 +668,7 @@ int InputStance(CQVSMessage& m, CQVSPlayer* player) {
     const int stance = m.ReadCHAR();
     const uint64_t target = m.ReadOBJECTIDServer();
     CQVSCreature* creature = player->GetCreature();
-    if (!BodySound(m, 1) || creature == nullptr) {
+    if (!InputBodySound(m, 1) || creature == nullptr) {
         return 0;
     }
     creature->AddStanceActions(stance, target, 1, 0, 0, 0);
@@ -678,7 +679,7 @@ int InputCancelAction(CQVSMessage& m, CQVSPlayer* player) {
     const uint16_t actionId = m.ReadWORD();
     const uint16_t second = m.ReadWORD();
     CQVSCreature* creature = player->GetCreature();
-    if (!BodySound(m, 0) || creature == nullptr) {
+    if (!InputBodySound(m, 0) || creature == nullptr) {
         return 0;
     }
     creature->CancelAction(actionId, second);
@@ -690,7 +691,7 @@ int InputDropped(CQVSMessage& m, int bytes) {
     for (int i = 0; i < bytes; ++i) {
         m.ReadBYTE();
     }
-    return BodySound(m, 0);
+    return InputBodySound(m, 0);
 }
 
 }  // namespace
@@ -777,14 +778,14 @@ int CQVSMessage::HandlePlayerToServerInputMessage(CQVSPlayer* player, uint8_t mi
 
 int CQVSMessage::HandlePlayerToServerInputWalkToWaypoint(CQVSPlayer* player) {
     const uint64_t areaId = ReadOBJECTIDServer();
-    const Vector point = ReadPoint(*this);
+    const Vector point = InputReadPoint(*this);
     const uint8_t walkValue = ReadBYTE();
     const int flagA = ReadBOOL();
     const int flagB = ReadBOOL();
     const uint8_t walkMode = ReadBYTE();
     const uint64_t objectId = ReadOBJECTIDServer();
     CQVSObject* object = player->GetGameObject();
-    if (!BodySound(*this, 1) || object == nullptr || object->GetArea() == nullptr) {
+    if (!InputBodySound(*this, 1) || object == nullptr || object->GetArea() == nullptr) {
         return 0;
     }
     CQVSCreature* creature = object->AsQVSCreature();
@@ -794,7 +795,7 @@ int CQVSMessage::HandlePlayerToServerInputWalkToWaypoint(CQVSPlayer* player) {
     if (CPathfindInformation* path = creature->m_pcPathfindInformation) {
         const Vector goal = path->m_bReversed ? path->m_vStart : path->m_vEnd;
         const uint64_t goalArea = path->m_bReversed ? path->m_oidStartArea : path->m_oidEndArea;
-        if (goalArea == areaId && DistanceSquared(goal, point) < kSameGoalSquared) {
+        if (goalArea == areaId && InputDistanceSquared(goal, point) < kSameGoalSquared) {
             path->m_nClientPathNumber = walkValue;
             return 1;
         }
@@ -804,7 +805,7 @@ int CQVSMessage::HandlePlayerToServerInputWalkToWaypoint(CQVSPlayer* player) {
         }
     }
     CQVSCombatRound* round = creature->m_pcCombatRound;
-    if (DistanceSquared(creature->m_vPosition, point) < kCombatStepRangeSquared &&
+    if (InputDistanceSquared(creature->m_vPosition, point) < kCombatStepRangeSquared &&
         creature->m_nAIActionState == kAIStateAttacking) {
         CQVSObject* target = CServerQelAppInternal::GetServerObject(creature->m_oidAIActionTarget);
         if (target == nullptr || round == nullptr) {
@@ -856,7 +857,7 @@ int CQVSMessage::HandlePlayerToServerInputDriveControl(CQVSPlayer* player) {
     const uint8_t a = ReadBYTE();
     const uint8_t b = ReadBYTE();
     CQVSCreature* creature = CommandableCreature(player);
-    if (!BodySound(*this, 1) || creature == nullptr) {
+    if (!InputBodySound(*this, 1) || creature == nullptr) {
         return 0;
     }
     creature->SetCombatMode(0, 1);
@@ -871,7 +872,7 @@ int CQVSMessage::HandlePlayerToServerInputDriveControl(CQVSPlayer* player) {
 
 int CQVSMessage::HandlePlayerToServerInputAbortDriveControl(CQVSPlayer* player) {
     CQVSCreature* creature = CommandableCreature(player);
-    if (!BodySound(*this, 1) || creature == nullptr) {
+    if (!InputBodySound(*this, 1) || creature == nullptr) {
         return 0;
     }
     CQelLinkedListNode* head = creature->m_lQueuedActions.GetHeadPos();

@@ -14,27 +14,27 @@
 
 namespace {
 
-const uint32_t kNoTarget = 0xFFFFFFFFu;
+const uint32_t kInstallNoTarget = 0xFFFFFFFFu;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* InstallServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSMessage* Message() {
-    CServerQelAppInternal* server = Server();
+CQVSMessage* InstallMessage() {
+    CServerQelAppInternal* server = InstallServer();
     return server != nullptr ? server->m_pQVSMessage : nullptr;
 }
 
 // The player who controls the creature; null.
-CQVSPlayer* PlayerOf(uint64_t creatureId) {
-    CServerQelAppInternal* server = Server();
+CQVSPlayer* InstallPlayerOf(uint64_t creatureId) {
+    CServerQelAppInternal* server = InstallServer();
     return server != nullptr ? server->GetClientObjectByObjectId(creatureId) : nullptr;
 }
 
 // The given player, or every player when none is given.
 template <typename Send>
 void ToPlayerOrEach(CQVSPlayer* player, Send send) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = InstallServer();
     if (player != nullptr) {
         send(player);
         return;
@@ -49,7 +49,7 @@ void ToPlayerOrEach(CQVSPlayer* player, Send send) {
 void InstallWorldJournalSenders() {
     g_cQVSModuleServices.SendJournalAddWorld = [](CQVSPlayer* player, int32_t id, const CQelString& first,
                                                   const CQelString& second, uint32_t day, uint32_t time) {
-        if (CQVSMessage* message = Message()) {
+        if (CQVSMessage* message = InstallMessage()) {
             ToPlayerOrEach(player, [&](CQVSPlayer* each) {
                 message->SendServerToPlayerJournalAddWorld(each, id, first, second, day, time);
             });
@@ -57,26 +57,26 @@ void InstallWorldJournalSenders() {
     };
     g_cQVSModuleServices.SendJournalAddWorldStrref = [](CQVSPlayer* player, uint32_t first, uint32_t second,
                                                         uint32_t day, uint32_t time) {
-        if (CQVSMessage* message = Message()) {
+        if (CQVSMessage* message = InstallMessage()) {
             ToPlayerOrEach(player, [&](CQVSPlayer* each) {
                 message->SendServerToPlayerJournalAddWorldStrref(each, first, second, day, time);
             });
         }
     };
     g_cQVSModuleServices.SendJournalDeleteWorld = [](CQVSPlayer* player, int32_t id) {
-        if (CQVSMessage* message = Message()) {
+        if (CQVSMessage* message = InstallMessage()) {
             ToPlayerOrEach(player, [&](CQVSPlayer* each) { message->SendServerToPlayerJournalDeleteWorld(each, id); });
         }
     };
     g_cQVSModuleServices.SendJournalDeleteWorldStrref = [](CQVSPlayer* player, uint32_t reference) {
-        if (CQVSMessage* message = Message()) {
+        if (CQVSMessage* message = InstallMessage()) {
             ToPlayerOrEach(player, [&](CQVSPlayer* each) {
                 message->SendServerToPlayerJournalDeleteWorldStrref(each, reference);
             });
         }
     };
     g_cQVSModuleServices.SendJournalDeleteWorldAll = [](CQVSPlayer* player) {
-        if (CQVSMessage* message = Message()) {
+        if (CQVSMessage* message = InstallMessage()) {
             ToPlayerOrEach(player, [&](CQVSPlayer* each) { message->SendServerToPlayerJournalDeleteWorldAll(each); });
         }
     };
@@ -84,29 +84,29 @@ void InstallWorldJournalSenders() {
 
 void InstallModuleSenders() {
     g_cQVSModuleServices.SendLoadBarStartStallEvent = [](int kind) {
-        if (CQVSMessage* message = Message()) {
+        if (CQVSMessage* message = InstallMessage()) {
             message->SendServerToPlayerLoadBar_StartStallEvent(static_cast<uint32_t>(kind));
         }
     };
     g_cQVSModuleServices.SendLoadBarUpdateStallEvent = [](uint32_t done, uint32_t total) {
-        if (CQVSMessage* message = Message()) {
+        if (CQVSMessage* message = InstallMessage()) {
             message->SendServerToPlayerLoadBar_UpdateStallEvent(done, total);
         }
     };
     // Without a player (a load the administrator asked for, the server's
     // own saves) every player is told.
     g_cQVSModuleServices.SendSaveLoadStatus = [](CQVSPlayer* player, int operation, int status) {
-        if (CQVSMessage* message = Message()) {
+        if (CQVSMessage* message = InstallMessage()) {
             ToPlayerOrEach(player, [&](CQVSPlayer* each) {
                 message->SendServerToPlayerSaveLoad_Status(each, static_cast<uint8_t>(operation),
                                                            static_cast<uint32_t>(status));
             });
         }
     };
-    g_cQVSModuleServices.SendModuleUpdateTime = [](CQVSPlayer* player, uint32_t flags, uint32_t year, uint32_t month,
-                                                   uint32_t day, uint32_t hour, uint8_t dayState,
-                                                   uint32_t stateTime) {
-        CQVSMessage* message = Message();
+    g_cQVSModuleServices.SendModuleUpdateTime = [](CQVSPlayer* player, uint32_t flags, uint32_t year,
+                                                   uint32_t month, uint32_t day, uint32_t hour,
+                                                   uint8_t dayState, uint32_t stateTime) {
+        CQVSMessage* message = InstallMessage();
         if (message == nullptr) {
             return;
         }
@@ -117,23 +117,23 @@ void InstallModuleSenders() {
         });
     };
     g_cQVSModuleServices.SendStartStartNewModule = [] {
-        if (CQVSMessage* message = Message()) {
+        if (CQVSMessage* message = InstallMessage()) {
             message->SendServerToPlayerModule_StartStartNewModule();
         }
     };
     g_cQVSModuleServices.SendEndStartNewModule = [](int flag) {
-        if (CQVSMessage* message = Message()) {
+        if (CQVSMessage* message = InstallMessage()) {
             message->SendServerToPlayerModule_EndStartNewModule(flag);
         }
     };
     g_cQVSModuleServices.SendModuleDumpPlayer = [](CQVSPlayer* player) {
-        if (CQVSMessage* message = Message()) {
+        if (CQVSMessage* message = InstallMessage()) {
             ToPlayerOrEach(player, [&](CQVSPlayer* each) { message->SendServerToPlayerModule_DumpPlayer(each); });
         }
     };
     InstallWorldJournalSenders();
     g_cSaveGameServices.SendSaveGameStatus = [](int status) {
-        if (CQVSMessage* message = Message()) {
+        if (CQVSMessage* message = InstallMessage()) {
             message->SendServerToPlayerModule_SaveGameStatus(static_cast<uint8_t>(status));
         }
     };
@@ -141,27 +141,29 @@ void InstallModuleSenders() {
 
 void InstallCastSenders() {
     g_cQVSObjectCastServices.SendSoundObjectPlay = [](uint64_t creatureId, uint64_t soundId) {
-        CQVSPlayer* player = PlayerOf(creatureId);
-        if (player != nullptr && Message() != nullptr) {
-            Message()->SendServerToPlayerSoundObject_Play(player->m_nPlayerID, soundId);
+        CQVSPlayer* player = InstallPlayerOf(creatureId);
+        if (player != nullptr && InstallMessage() != nullptr) {
+            InstallMessage()->SendServerToPlayerSoundObject_Play(player->m_nPlayerID, soundId);
         }
     };
     g_cQVSObjectCastServices.SendSoundObjectStop = [](uint64_t creatureId, uint64_t soundId) {
-        CQVSPlayer* player = PlayerOf(creatureId);
-        if (player != nullptr && Message() != nullptr) {
-            Message()->SendServerToPlayerSoundObject_Stop(player->m_nPlayerID, soundId);
+        CQVSPlayer* player = InstallPlayerOf(creatureId);
+        if (player != nullptr && InstallMessage() != nullptr) {
+            InstallMessage()->SendServerToPlayerSoundObject_Stop(player->m_nPlayerID, soundId);
         }
     };
     g_cQVSObjectCastServices.SendSoundObjectChangePosition = [](uint64_t creatureId, uint64_t soundId,
                                                                 const Vector& position) {
-        CQVSPlayer* player = PlayerOf(creatureId);
-        if (player != nullptr && Message() != nullptr) {
-            Message()->SendServerToPlayerSoundObject_ChangePosition(player->m_nPlayerID, soundId, position);
+        CQVSPlayer* player = InstallPlayerOf(creatureId);
+        if (player != nullptr && InstallMessage() != nullptr) {
+            InstallMessage()->SendServerToPlayerSoundObject_ChangePosition(player->m_nPlayerID, soundId,
+                                                                           position);
         }
     };
-    g_cQVSObjectCastServices.SendCCMessage = [](uint64_t creatureId, int type, const CQVSCastMessageData& cast) {
-        CQVSPlayer* player = PlayerOf(creatureId);
-        if (player == nullptr || Message() == nullptr) {
+    g_cQVSObjectCastServices.SendCCMessage = [](uint64_t creatureId, int type,
+                                                const CQVSCastMessageData& cast) {
+        CQVSPlayer* player = InstallPlayerOf(creatureId);
+        if (player == nullptr || InstallMessage() == nullptr) {
             return;
         }
         CQVCCMessageData data;
@@ -172,14 +174,15 @@ void InstallCastSenders() {
             data.SetInteger(i, cast.m_nInts[i]);
         }
         data.m_nType = static_cast<uint8_t>(type);
-        Message()->SendServerToPlayerCCMessage(player->m_nPlayerID, static_cast<uint8_t>(type), &data, nullptr);
+        InstallMessage()->SendServerToPlayerCCMessage(player->m_nPlayerID, static_cast<uint8_t>(type), &data,
+                                                      nullptr);
     };
     g_cQVSObjectCastServices.SendSafeProjectileProjectile =
         [](uint64_t creatureId, uint64_t shooterId, uint64_t targetId, const Vector& start, const Vector& end,
            uint32_t time, uint8_t kind, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
-            CQVSPlayer* player = PlayerOf(creatureId);
-            if (player != nullptr && Message() != nullptr) {
-                Message()->SendServerToPlayerSafeProjectileProjectile(
+            CQVSPlayer* player = InstallPlayerOf(creatureId);
+            if (player != nullptr && InstallMessage() != nullptr) {
+                InstallMessage()->SendServerToPlayerSafeProjectileProjectile(
                     player->m_nPlayerID, shooterId, targetId, start, end, time, kind, static_cast<int32_t>(a),
                     static_cast<uint8_t>(b), static_cast<uint8_t>(c), static_cast<int32_t>(d));
             }
@@ -190,29 +193,30 @@ void InstallCastSenders() {
         [](uint64_t creatureId, uint64_t shooterId, uint64_t targetId, const Vector& start, const Vector& end,
            uint32_t time, uint8_t kind, int32_t powerId, uint32_t b, uint32_t c, uint32_t d, uint32_t e,
            uint32_t weaponBaseItem) {
-            CQVSPlayer* player = PlayerOf(creatureId);
-            if (player != nullptr && Message() != nullptr) {
-                Message()->SendServerToPlayerSafeProjectileSpell(
-                    player->m_nPlayerID, shooterId, targetId, start, end, time, kind, static_cast<uint32_t>(powerId),
-                    static_cast<uint8_t>(weaponBaseItem), static_cast<uint8_t>(b), static_cast<uint8_t>(c), d,
-                    static_cast<int32_t>(e));
+            CQVSPlayer* player = InstallPlayerOf(creatureId);
+            if (player != nullptr && InstallMessage() != nullptr) {
+                InstallMessage()->SendServerToPlayerSafeProjectileSpell(
+                    player->m_nPlayerID, shooterId, targetId, start, end, time, kind,
+                    static_cast<uint32_t>(powerId), static_cast<uint8_t>(weaponBaseItem),
+                    static_cast<uint8_t>(b), static_cast<uint8_t>(c), d, static_cast<int32_t>(e));
             }
         };
     g_cQVSObjectCastServices.SendStripEquippedItems = [](uint64_t creatureId) {
-        if (CQVSMessage* message = Message()) {
+        if (CQVSMessage* message = InstallMessage()) {
             message->SendServerToAllPlayersCreatureUpdate_StripEquippedItems(creatureId);
         }
     };
     CQVSPlaceable::Calls placeables = CQVSPlaceable::GetCalls();
     placeables.SendContainerOpen = [](uint64_t creatureId, uint64_t placeableId, int hasItems) {
-        CQVSPlayer* player = PlayerOf(creatureId);
-        if (player != nullptr && Message() != nullptr) {
+        CQVSPlayer* player = InstallPlayerOf(creatureId);
+        if (player != nullptr && InstallMessage() != nullptr) {
             // The player's container panel now shows the placeable: its
             // close, and taking everything, are honoured for it.
             if (player->m_pContainerGUI != nullptr) {
                 player->m_pContainerGUI->m_oidContainer = placeableId;
             }
-            Message()->SendServerToPlayerGuiContainerObject_Open(player->m_nPlayerID, placeableId, hasItems);
+            InstallMessage()->SendServerToPlayerGuiContainerObject_Open(player->m_nPlayerID, placeableId,
+                                                                        hasItems);
         }
     };
     CQVSPlaceable::SetCalls(placeables);
@@ -222,20 +226,20 @@ void InstallCastSenders() {
 void InstallActionSenders() {
     CQVSObjectActionHandlers::Calls calls = CQVSObjectActionHandlers::GetCalls();
     calls.SendChatMessage = [](int type, uint64_t speakerId, const CQelString& text) {
-        if (CQVSMessage* message = Message()) {
-            message->SendServerToPlayerChatMessage(static_cast<uint8_t>(type), speakerId, text, kNoTarget,
-                                                   CQelString(""));
+        if (CQVSMessage* message = InstallMessage()) {
+            message->SendServerToPlayerChatMessage(static_cast<uint8_t>(type), speakerId, text,
+                                                   kInstallNoTarget, CQelString(""));
         }
     };
     calls.SendChatStrRefMessage = [](int type, uint64_t speakerId, uint32_t stringRef) {
-        if (CQVSMessage* message = Message()) {
+        if (CQVSMessage* message = InstallMessage()) {
             message->SendServerToPlayerChatStrRefMessage(static_cast<uint8_t>(type), speakerId, stringRef);
         }
     };
     calls.SendPlaySound = [](CQVSObject* playerCreature, uint64_t objectId, const CQelString& sound) {
-        CQVSPlayer* player = playerCreature != nullptr ? PlayerOf(playerCreature->m_idSelf) : nullptr;
-        if (player != nullptr && Message() != nullptr) {
-            Message()->SendServerToPlayerAIActionPlaySound(player->m_nPlayerID, objectId, sound);
+        CQVSPlayer* player = playerCreature != nullptr ? InstallPlayerOf(playerCreature->m_idSelf) : nullptr;
+        if (player != nullptr && InstallMessage() != nullptr) {
+            InstallMessage()->SendServerToPlayerAIActionPlaySound(player->m_nPlayerID, objectId, sound);
         }
     };
     CQVSObjectActionHandlers::SetCalls(calls);

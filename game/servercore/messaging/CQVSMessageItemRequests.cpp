@@ -17,7 +17,7 @@
 
 namespace {
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint64_t kItemRequestsNoObject = CGameObject::INVALID_OBJECT_ID;
 const uint32_t kRightHand = 0x10;
 const uint32_t kLeftHand = 0x20;
 const uint32_t kSecondRightHand = 0x40000;
@@ -36,7 +36,7 @@ enum InventoryMinor : uint8_t {
     INVENTORY_LEARN_SCROLL = 13
 };
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* ItemRequestsServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
@@ -55,14 +55,15 @@ int ActingCreature(CQVSPlayer* player, CQVSCreature** out) {
         return 1;
     }
     CQVPartyTable* party = CQVSCreature::PartyTable();
-    *out = party != nullptr ? Server()->GetCreatureByGameObjectID(party->GetNPCObject(index)) : nullptr;
+    *out = party != nullptr ? ItemRequestsServer()->GetCreatureByGameObjectID(party->GetNPCObject(index))
+                            : nullptr;
     return *out != nullptr;
 }
 
 // After an equipment change a fighting creature takes up its target again.
 void ResumeFight(CQVSCreature* creature) {
     CQVSCombatRound* round = creature->m_pcCombatRound;
-    if (round != nullptr && round->m_oidRoundTarget != kNoObject) {
+    if (round != nullptr && round->m_oidRoundTarget != kItemRequestsNoObject) {
         creature->AddAttackActions(round->m_oidRoundTarget, 0, 0, 0, 0, 0, 1, 1, 10009, 1500, 1, 0, 0, 4, 0);
     }
 }
@@ -77,7 +78,7 @@ void ClearForEquipment(CQVSCreature* creature) {
 // The item's possessor is the player's creature or a party member, directly
 // or through a container item one of them holds.
 int HeldByParty(CQVSPlayer* player, CQVSItem* item) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ItemRequestsServer();
     CQVSObject* own = player->GetGameObject();
     uint64_t holder = item->GetPossessor();
     if (CQVSItem* container = server->GetItemByGameObjectID(holder)) {
@@ -98,7 +99,7 @@ int InventoryEquip(CQVSMessage& m, CQVSPlayer* player) {
     uint32_t mask = slot;
     mask |= slot == kSecondLeftHand ? kLeftHand : 0;
     mask |= slot == kSecondRightHand ? kRightHand : 0;
-    CQVSItem* item = Server()->GetItemByGameObjectID(itemId);
+    CQVSItem* item = ItemRequestsServer()->GetItemByGameObjectID(itemId);
     CQVBaseItem* base = item != nullptr ? item->GetBaseItem() : nullptr;
     if (creature == nullptr || base == nullptr ||
         (static_cast<uint32_t>(base->m_nEquipableSlots) & mask) == 0) {
@@ -113,7 +114,7 @@ int InventoryEquip(CQVSMessage& m, CQVSPlayer* player) {
 int InventoryDropOrPickUp(CQVSMessage& m, CQVSPlayer* player, int drop) {
     const uint64_t itemId = m.ReadOBJECTIDServer();
     Vector point;
-    uint64_t second = kNoObject;
+    uint64_t second = kItemRequestsNoObject;
     uint8_t value = 0;
     if (drop) {
         point.x = m.ReadFLOAT();
@@ -147,7 +148,7 @@ int InventoryUnequip(CQVSMessage& m, CQVSPlayer* player) {
     if (!BodySound(m) || !ActingCreature(player, &creature)) {
         return 0;
     }
-    if (creature == nullptr || Server()->GetItemByGameObjectID(itemId) == nullptr) {
+    if (creature == nullptr || ItemRequestsServer()->GetItemByGameObjectID(itemId) == nullptr) {
         return m.SendServerToPlayerInventory_UnequipCancel(player->m_nPlayerID, itemId);
     }
     ClearForEquipment(creature);
@@ -186,8 +187,8 @@ void EquipInto(CQVSCreature* creature, CQVSItem* item, uint32_t slot) {
 
 void UnequipSlotUnless(CQVSCreature* creature, uint32_t slot, CQVSItem* keep) {
     const uint64_t held = creature->m_pInventory->GetItemInSlot(slot);
-    if (held != kNoObject && held != keep->m_idSelf) {
-        creature->AddUnequipActions(held, kNoObject, 1, 0, 0, 0, 0);
+    if (held != kItemRequestsNoObject && held != keep->m_idSelf) {
+        creature->AddUnequipActions(held, kItemRequestsNoObject, 1, 0, 0, 0, 0);
     }
 }
 
@@ -196,12 +197,12 @@ void UnequipSlotUnless(CQVSCreature* creature, uint32_t slot, CQVSItem* keep) {
 int InventoryWeaponPair(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t idA = m.ReadOBJECTIDServer();
     const int hasB = m.ReadBOOL();
-    const uint64_t idB = hasB ? m.ReadOBJECTIDServer() : kNoObject;
+    const uint64_t idB = hasB ? m.ReadOBJECTIDServer() : kItemRequestsNoObject;
     CQVSCreature* creature = player->GetCreature();
     if (!BodySound(m) || creature == nullptr || creature->m_pInventory == nullptr) {
         return 0;
     }
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ItemRequestsServer();
     CQVSItem* a = server->GetItemByGameObjectID(idA);
     CQVSItem* b = hasB ? server->GetItemByGameObjectID(idB) : nullptr;
     CQVBaseItem* baseA = a != nullptr ? a->GetBaseItem() : nullptr;
@@ -214,9 +215,9 @@ int InventoryWeaponPair(CQVSMessage& m, CQVSPlayer* player) {
         WornInOwnSlot(creature, a, baseA) && (!hasB || creature->GetSlotFromItem(a) == kRightHand);
     const int wornB = !hasB || (b != nullptr && WornInOwnSlot(creature, b, baseB));
     if (wornA && wornB) {
-        creature->AddUnequipActions(idA, kNoObject, 1, 0, 0, 0, 0);
+        creature->AddUnequipActions(idA, kItemRequestsNoObject, 1, 0, 0, 0, 0);
         if (b != nullptr) {
-            creature->AddUnequipActions(idB, kNoObject, 1, 0, 0, 0, 0);
+            creature->AddUnequipActions(idB, kItemRequestsNoObject, 1, 0, 0, 0, 0);
         }
         return 1;
     }
@@ -235,7 +236,7 @@ int InventoryWeaponPair(CQVSMessage& m, CQVSPlayer* player) {
 // Only an item the party holds may run the item-use script or be learnt.
 int InventoryItemUse(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t id = m.ReadOBJECTIDServer();
-    CQVSItem* item = Server()->GetItemByGameObjectID(id);
+    CQVSItem* item = ItemRequestsServer()->GetItemByGameObjectID(id);
     if (!BodySound(m) || item == nullptr || !HeldByParty(player, item) || g_pVirtualMachine == nullptr) {
         return 0;
     }
@@ -246,7 +247,7 @@ int InventoryItemUse(CQVSMessage& m, CQVSPlayer* player) {
 int InventoryLearnScroll(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t id = m.ReadOBJECTIDServer();
     CQVSCreature* creature = player->GetCreature();
-    CQVSItem* scroll = Server()->GetItemByGameObjectID(id);
+    CQVSItem* scroll = ItemRequestsServer()->GetItemByGameObjectID(id);
     if (!BodySound(m) || creature == nullptr || scroll == nullptr || !HeldByParty(player, scroll)) {
         return 0;
     }
@@ -304,7 +305,7 @@ int CQVSMessage::HandlePlayerToServerGuiContainerMessage(CQVSPlayer* player, uin
     }
     const uint64_t closer = player->m_oidNWSObject;
     const int isOpen = player->m_pContainerGUI != nullptr && player->m_pContainerGUI->m_oidContainer == id;
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ItemRequestsServer();
     if (CQVSPlaceable* placeable = server->GetPlaceableByGameObjectID(id)) {
         placeable->CloseInventory(closer, takeAll && isOpen);
     } else if (CQVSItem* container = server->GetItemByGameObjectID(id)) {
@@ -313,7 +314,7 @@ int CQVSMessage::HandlePlayerToServerGuiContainerMessage(CQVSPlayer* player, uin
         return 0;
     }
     if (isOpen) {
-        player->m_pContainerGUI->m_oidContainer = kNoObject;
+        player->m_pContainerGUI->m_oidContainer = kItemRequestsNoObject;
     }
     return 1;
 }

@@ -18,7 +18,7 @@ const uint8_t kMinorDeleteWorld = 3;
 const uint8_t kMinorDeleteWorldStrref = 4;
 const uint8_t kMinorDeleteWorldAll = 5;
 const uint8_t kMinorFullUpdate = 9;
-const uint32_t kNoLanguagePlayer = 0xFFFFFFFFu;
+const uint32_t kJournalSendersNoLanguagePlayer = 0xFFFFFFFFu;
 
 }  // namespace
 
@@ -87,7 +87,7 @@ int CQVSMessage::SendServerToPlayerJournalAddWorld(CQVSPlayer* player, int32_t i
     if (player == nullptr) {
         return 0;
     }
-    CreateWriteMessage(32, kNoLanguagePlayer, 1);
+    CreateWriteMessage(32, kJournalSendersNoLanguagePlayer, 1);
     WriteINT(id);
     WriteCQelString(first);
     WriteCQelString(second);
@@ -101,7 +101,7 @@ int CQVSMessage::SendServerToPlayerJournalAddWorldStrref(CQVSPlayer* player, uin
     if (player == nullptr) {
         return 0;
     }
-    CreateWriteMessage(16, kNoLanguagePlayer, 1);
+    CreateWriteMessage(16, kJournalSendersNoLanguagePlayer, 1);
     WriteDWORD(first);
     WriteDWORD(second);
     WriteDWORD(day);
@@ -113,7 +113,7 @@ int CQVSMessage::SendServerToPlayerJournalDeleteWorld(CQVSPlayer* player, int32_
     if (player == nullptr) {
         return 0;
     }
-    CreateWriteMessage(4, kNoLanguagePlayer, 1);
+    CreateWriteMessage(4, kJournalSendersNoLanguagePlayer, 1);
     WriteINT(id);
     return SendWrittenMessage(player->m_nPlayerID, kMajorJournal, kMinorDeleteWorld);
 }
@@ -122,7 +122,7 @@ int CQVSMessage::SendServerToPlayerJournalDeleteWorldStrref(CQVSPlayer* player, 
     if (player == nullptr) {
         return 0;
     }
-    CreateWriteMessage(4, kNoLanguagePlayer, 1);
+    CreateWriteMessage(4, kJournalSendersNoLanguagePlayer, 1);
     WriteDWORD(reference);
     return SendWrittenMessage(player->m_nPlayerID, kMajorJournal, kMinorDeleteWorldStrref);
 }
@@ -131,7 +131,7 @@ int CQVSMessage::SendServerToPlayerJournalDeleteWorldAll(CQVSPlayer* player) {
     if (player == nullptr) {
         return 0;
     }
-    CreateWriteMessage(1, kNoLanguagePlayer, 1);
+    CreateWriteMessage(1, kJournalSendersNoLanguagePlayer, 1);
     WriteBYTE(1);
     return SendWrittenMessage(player->m_nPlayerID, kMajorJournal, kMinorDeleteWorldAll);
 }
@@ -149,7 +149,7 @@ CQVSJournal* JournalOf(CQVSPlayer* player) {
 }  // namespace
 
 int CQVSMessage::SendServerToPlayerJournalFullUpdateNotNeeded(CQVSPlayer* player) {
-    CreateWriteMessage(4, kNoLanguagePlayer, 1);
+    CreateWriteMessage(4, kJournalSendersNoLanguagePlayer, 1);
     WriteBOOL(0);
     return SendWrittenMessage(player->m_nPlayerID, kMajorJournal, kMinorFullUpdate);
 }
@@ -161,7 +161,7 @@ int CQVSMessage::SendServerToPlayerJournalFullUpdate(CQVSPlayer* player) {
     CQVSPlayerJournalState* state = player->m_pJournalState;
     CQVSJournal* journal = JournalOf(player);
     if (journal == nullptr) {
-        CreateWriteMessage(12, kNoLanguagePlayer, 1);
+        CreateWriteMessage(12, kJournalSendersNoLanguagePlayer, 1);
         WriteBOOL(1);
         WriteBOOL(1);
         WriteINT(0);
@@ -170,7 +170,7 @@ int CQVSMessage::SendServerToPlayerJournalFullUpdate(CQVSPlayer* player) {
     if (!state->m_bFullUpdate && state->m_aQuestUpdates.m_nCount == 0) {
         return SendServerToPlayerJournalFullUpdateNotNeeded(player);
     }
-    CreateWriteMessage(256, kNoLanguagePlayer, 1);
+    CreateWriteMessage(256, kJournalSendersNoLanguagePlayer, 1);
     WriteBOOL(1);
     if (state->m_bFullUpdate) {
         WriteBOOL(1);

@@ -25,28 +25,28 @@ namespace {
 using H = CQVSEffectListHandler;
 
 const uint8_t kMinorEdit = 1;
-const uint16_t kResTypeItem = 2025;
+const uint16_t kObjectEditsResTypeItem = 2025;
 const int32_t kEditMovementRate = 7;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* ObjectEditsServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSObject* ServerObject(uint64_t id) {
-    CGameObject* object = Server()->GetGameObject(id);
+CQVSObject* ObjectEditsServerObject(uint64_t id) {
+    CGameObject* object = ObjectEditsServer()->GetGameObject(id);
     return object != nullptr ? object->AsQVSObject() : nullptr;
 }
 
 CQVSCreature* ServerCreature(uint64_t id) {
-    CQVSObject* object = ServerObject(id);
+    CQVSObject* object = ObjectEditsServerObject(id);
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
 
-int BodySound(CQVSMessage& m) {
+int ObjectEditsBodySound(CQVSMessage& m) {
     return !m.MessageReadOverflow() && !m.MessageReadUnderflow();
 }
 
-Vector ReadPoint(CQVSMessage& m) {
+Vector ObjectEditsReadPoint(CQVSMessage& m) {
     Vector v;
     v.x = m.ReadFLOAT();
     v.y = m.ReadFLOAT();
@@ -87,14 +87,14 @@ void SetAppearanceByte(CQVSCreature* creature, uint32_t bit, uint8_t value) {
 
 int EditCreateItem(CQVSMessage& m) {
     m.ReadOBJECTIDServer();
-    const Vector point = ReadPoint(m);
+    const Vector point = ObjectEditsReadPoint(m);
     const uint8_t variation = m.ReadBYTE();
     m.ReadBYTE();
     m.ReadBYTE();
     const CResRef name = m.ReadCResRef();
-    CQVSArea* area = Server()->GetModule()->GetArea();
-    if (!BodySound(m) || area == nullptr || !QelIsResourceName(name.GetResRefStr()) || g_pQelResMan == nullptr ||
-        !g_pQelResMan->Exists(name, kResTypeItem, nullptr)) {
+    CQVSArea* area = ObjectEditsServer()->GetModule()->GetArea();
+    if (!ObjectEditsBodySound(m) || area == nullptr || !QelIsResourceName(name.GetResRefStr()) ||
+        g_pQelResMan == nullptr || !g_pQelResMan->Exists(name, kObjectEditsResTypeItem, nullptr)) {
         return 0;
     }
     CQVSItem* item = new CQVSItem();
@@ -112,11 +112,11 @@ int EditCreateItem(CQVSMessage& m) {
 
 int EditSummon(CQVSMessage& m, CQVSPlayer* player, uint16_t type) {
     const uint64_t id = m.ReadOBJECTIDServer();
-    const Vector point = ReadPoint(m);
+    const Vector point = ObjectEditsReadPoint(m);
     const CQelString name = m.ReadCQelString();
     CQVSObject* summoner = player->GetGameObject();
     // The template goes to the resource manager: only a resource name does.
-    if (!BodySound(m) || summoner == nullptr || !QelIsResourceName(name)) {
+    if (!ObjectEditsBodySound(m) || summoner == nullptr || !QelIsResourceName(name)) {
         return 0;
     }
     CGameEffect* summon = new CGameEffect(1);
@@ -136,7 +136,7 @@ int EditSummon(CQVSMessage& m, CQVSPlayer* player, uint16_t type) {
 // once; any other object goes the way a script's destruction takes it.
 int EditDelete(CQVSMessage& m, CQVSPlayer* player) {
     const uint64_t id = m.ReadOBJECTIDServer();
-    CQVSObject* object = BodySound(m) ? ServerObject(id) : nullptr;
+    CQVSObject* object = ObjectEditsBodySound(m) ? ObjectEditsServerObject(id) : nullptr;
     if (object == nullptr || object->m_nObjectType == CGameObject::OBJECT_TYPE_MODULE ||
         object->m_nObjectType == CGameObject::OBJECT_TYPE_AREA || object == player->GetGameObject()) {
         return 0;
@@ -145,7 +145,7 @@ int EditDelete(CQVSMessage& m, CQVSPlayer* player) {
         delete item;
         return 1;
     }
-    CServerAIMaster* master = Server()->m_pServerAIMaster;
+    CServerAIMaster* master = ObjectEditsServer()->m_pServerAIMaster;
     if (master == nullptr) {
         return 0;
     }
@@ -157,7 +157,7 @@ int EditDelete(CQVSMessage& m, CQVSPlayer* player) {
 int EditAppearanceByte(CQVSMessage& m, uint32_t bit) {
     const uint64_t id = m.ReadOBJECTIDServer();
     const uint8_t value = m.ReadBYTE();
-    CQVSCreature* creature = BodySound(m) ? ServerCreature(id) : nullptr;
+    CQVSCreature* creature = ObjectEditsBodySound(m) ? ServerCreature(id) : nullptr;
     if (creature == nullptr) {
         return 0;
     }
@@ -169,7 +169,7 @@ int EditAppearanceByteByKind(CQVSMessage& m) {
     const uint64_t id = m.ReadOBJECTIDServer();
     const uint8_t kind = m.ReadBYTE();
     const uint8_t value = m.ReadBYTE();
-    CQVSCreature* creature = BodySound(m) ? ServerCreature(id) : nullptr;
+    CQVSCreature* creature = ObjectEditsBodySound(m) ? ServerCreature(id) : nullptr;
     if (creature == nullptr) {
         return 0;
     }
@@ -191,7 +191,7 @@ int EditAppearance(CQVSMessage& m) {
     for (uint8_t& byte : bytes) {
         byte = m.ReadBYTE();
     }
-    if (!BodySound(m)) {
+    if (!ObjectEditsBodySound(m)) {
         return 0;
     }
     creature->m_nAppearance = type;
@@ -206,7 +206,7 @@ int EditAppearance(CQVSMessage& m) {
 int EditAppearanceType(CQVSMessage& m) {
     const uint64_t id = m.ReadOBJECTIDServer();
     const uint16_t type = m.ReadWORD();
-    CQVSCreature* creature = BodySound(m) ? ServerCreature(id) : nullptr;
+    CQVSCreature* creature = ObjectEditsBodySound(m) ? ServerCreature(id) : nullptr;
     if (creature == nullptr) {
         return 0;
     }
@@ -229,7 +229,7 @@ int EditAppearanceType(CQVSMessage& m) {
 }  // namespace
 
 int CQVSMessage::HandlePlayerToServerGameObjectUpdate(CQVSPlayer* player, uint8_t minor) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ObjectEditsServer();
     if (minor != kMinorEdit || MessageReadOverflow()) {
         return 0;
     }

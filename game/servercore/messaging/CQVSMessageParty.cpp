@@ -13,7 +13,7 @@
 
 namespace {
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint64_t kPartyNoObject = CGameObject::INVALID_OBJECT_ID;
 
 enum PartyMinor : uint8_t {
     PARTY_LIST = 2,
@@ -49,16 +49,16 @@ enum PartyFeedback : int {
 
 enum InvitationReply : int { REPLY_ACCEPT = 0, REPLY_DECLINE = 1, REPLY_IGNORE = 2 };
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* PartyServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSCreature* Creature(uint64_t id) {
-    return Server()->GetCreatureByGameObjectID(id);
+CQVSCreature* PartyCreature(uint64_t id) {
+    return PartyServer()->GetCreatureByGameObjectID(id);
 }
 
 int PartyLocked() {
-    CServerInfo* info = Server()->m_pServerInfo;
+    CServerInfo* info = PartyServer()->m_pServerInfo;
     return info != nullptr && info->m_bPartyChangeLocked == 1;
 }
 
@@ -68,7 +68,7 @@ void Tell(CQVSCreature* creature, int feedback, uint64_t about) {
         return;
     }
     CQVCCMessageData* data = new CQVCCMessageData();
-    if (about != kNoObject) {
+    if (about != kPartyNoObject) {
         data->SetObjectID(0, about);
     }
     creature->SendFeedbackMessage(feedback, data);
@@ -79,7 +79,7 @@ void TellMembers(CQVSFaction* faction, int feedback, uint64_t about) {
     uint64_t* ids = nullptr;
     const int count = faction->GetMemberList(&ids);
     for (int i = 0; i < count; ++i) {
-        Tell(Creature(ids[i]), feedback, about);
+        Tell(PartyCreature(ids[i]), feedback, about);
     }
 }
 
@@ -94,7 +94,7 @@ int PartyList(CQVSMessage& m, CQVSPlayer* player) {
     }
     CQVSObject* object = player->GetGameObject();
     if (object == nullptr) {
-        return m.SendServerToPlayerParty_List(player, 1, nullptr, 0, kNoObject);
+        return m.SendServerToPlayerParty_List(player, 1, nullptr, 0, kPartyNoObject);
     }
     CQVSCreature* creature = object->AsQVSCreature();
     CQVSFaction* faction = creature != nullptr ? creature->GetFaction() : nullptr;
@@ -107,9 +107,9 @@ int PartyList(CQVSMessage& m, CQVSPlayer* player) {
 }
 
 int PartyLeave(CQVSPlayer* player) {
-    CQVSCreature* leaver = Creature(player->m_oidPCObject);
+    CQVSCreature* leaver = PartyCreature(player->m_oidPCObject);
     if (PartyLocked()) {
-        Tell(leaver, FEEDBACK_LEAVE_LOCKED, kNoObject);
+        Tell(leaver, FEEDBACK_LEAVE_LOCKED, kPartyNoObject);
         return 1;
     }
     CQVSFaction* faction =
@@ -121,7 +121,7 @@ int PartyLeave(CQVSPlayer* player) {
     if (!emptied) {
         TellMembers(faction, FEEDBACK_MEMBER_LEFT, leaver->m_idSelf);
     }
-    Tell(leaver, FEEDBACK_YOU_LEFT, kNoObject);
+    Tell(leaver, FEEDBACK_YOU_LEFT, kPartyNoObject);
     CFactionManager* manager = CFactionManager::Current();
     if (emptied && manager != nullptr) {
         manager->DeleteFaction(faction->m_nFactionId);
@@ -132,17 +132,17 @@ int PartyLeave(CQVSPlayer* player) {
 int PartyRemove(CQVSPlayer* player, uint64_t memberId) {
     CQVSCreature* own = player->GetCreature();
     if (PartyLocked()) {
-        Tell(own, FEEDBACK_REMOVE_LOCKED, kNoObject);
+        Tell(own, FEEDBACK_REMOVE_LOCKED, kPartyNoObject);
         return 1;
     }
-    CQVSCreature* member = Creature(memberId);
+    CQVSCreature* member = PartyCreature(memberId);
     CQVSFaction* faction = own != nullptr ? own->GetFaction() : nullptr;
     if (member == nullptr || member->GetControllingPlayer() == nullptr || faction == nullptr) {
         return 0;
     }
     if (faction->AttemptRemove(memberId, own->m_idSelf) == 1) {
         TellMembers(faction, FEEDBACK_MEMBER_REMOVED, memberId);
-        Tell(member, FEEDBACK_YOU_WERE_REMOVED, kNoObject);
+        Tell(member, FEEDBACK_YOU_WERE_REMOVED, kPartyNoObject);
     }
     member->m_bNewAttackTarget = 0;
     return 1;
@@ -153,7 +153,7 @@ int PartyRemove(CQVSPlayer* player, uint64_t memberId) {
 int PartyLeader(CQVSPlayer* player, uint64_t leaderId) {
     CQVSCreature* own = player->GetCreature();
     CQVSFaction* faction = own != nullptr ? own->GetFaction() : nullptr;
-    if (Creature(leaderId) == nullptr || faction == nullptr || !faction->GetCreatureInParty(leaderId)) {
+    if (PartyCreature(leaderId) == nullptr || faction == nullptr || !faction->GetCreatureInParty(leaderId)) {
         return 0;
     }
     if (faction->TransferLeadership(leaderId, own->m_idSelf)) {
@@ -164,7 +164,7 @@ int PartyLeader(CQVSPlayer* player, uint64_t leaderId) {
 
 int PartyInvite(CQVSMessage& m, CQVSPlayer* player, uint64_t inviteeId) {
     CQVSCreature* inviter = player->GetCreature();
-    CQVSCreature* invitee = Creature(inviteeId);
+    CQVSCreature* invitee = PartyCreature(inviteeId);
     if (inviter == nullptr || invitee == nullptr) {
         return 0;
     }
@@ -201,10 +201,10 @@ int PartyReply(CQVSPlayer* player, uint8_t minor, uint64_t inviterId) {
     if (own == nullptr) {
         return 0;
     }
-    if (minor == PARTY_ACCEPT && inviterId == kNoObject) {
+    if (minor == PARTY_ACCEPT && inviterId == kPartyNoObject) {
         inviterId = own->m_oidInvitingObject;
     }
-    CQVSCreature* inviter = Creature(inviterId);
+    CQVSCreature* inviter = PartyCreature(inviterId);
     if (inviter == nullptr || (minor == PARTY_DECLINE && inviter->GetControllingPlayer() == nullptr)) {
         return 0;
     }
@@ -250,7 +250,7 @@ int CQVSMessage::HandlePlayerToServerParty(CQVSPlayer* player, uint8_t minor) {
     if (minor < PARTY_LEAVE || minor > PARTY_DECLINE) {
         return 0;
     }
-    uint64_t id = kNoObject;
+    uint64_t id = kPartyNoObject;
     if (!ReadTarget(*this, &id)) {
         return 0;
     }

@@ -15,14 +15,14 @@ const uint8_t kMajorCharacterDownload = 43;
 const uint8_t kMinorDownloadReply = 2;
 const uint8_t kMinorDownloadSaved = 3;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* PlayerSendersServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
 }  // namespace
 
 int CQVSMessage::SendServerToPlayerServerStatus(uint32_t playerId) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = PlayerSendersServer();
     if (server == nullptr) {
         return 0;
     }

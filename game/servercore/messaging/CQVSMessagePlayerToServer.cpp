@@ -15,7 +15,7 @@
 
 namespace {
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint64_t kPlayerToServerNoObject = CGameObject::INVALID_OBJECT_ID;
 const uint8_t kDirectionPlayer = 'p';
 // Chat types a player may send: 1, 2, 3, 4, 6 and 14.
 const uint32_t kPlayerChatTypes = 0x405E;
@@ -51,7 +51,7 @@ enum Major : uint8_t {
     MAJOR_PLAY_MODULE_CHARACTER_LIST = 49
 };
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* PlayerToServerServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
@@ -68,7 +68,7 @@ int CQVSMessage::HandlePlayerToServerMessage(uint32_t playerId, uint8_t* frame, 
     if (MessageReadOverflow() || direction != kDirectionPlayer) {
         return 0;
     }
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = PlayerToServerServer();
     auto* player = server != nullptr ? static_cast<CQVSPlayer*>(server->GetClientObjectByPlayerId(playerId, 1))
                                      : nullptr;
     if (player == nullptr) {
@@ -147,7 +147,7 @@ int CQVSMessage::HandlePlayerToServerAreaMessage(CQVSPlayer* player, uint8_t min
     if (player->m_nLoginState == CQVSPlayer::LOGIN_LOADING) {
         player->m_nLoginState = CQVSPlayer::LOGIN_IN_GAME;
     }
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = PlayerToServerServer();
     if (server->m_nServerMode != CServerQelAppInternal::SERVER_MODE_RUNNING) {
         return 1;
     }
@@ -175,7 +175,7 @@ int CQVSMessage::HandlePlayerToServerGoldMessage(CQVSPlayer* player, uint8_t min
     }
     // Gold without a target is dropped at a position.
     Vector position;
-    if (target == kNoObject) {
+    if (target == kPlayerToServerNoObject) {
         position.x = ReadFLOAT();
         position.y = ReadFLOAT();
         position.z = ReadFLOAT();
@@ -212,7 +212,7 @@ int CQVSMessage::HandlePlayerToServerChatMessage(CQVSPlayer* player, uint8_t min
         return 0;
     }
     if (byName) {
-        recipient = Server()->ResolvePlayerByFirstName(name);
+        recipient = PlayerToServerServer()->ResolvePlayerByFirstName(name);
     }
     CQVSObject* speaker = player->GetGameObject();
     if (speaker == nullptr || type > 14 || (kPlayerChatTypes & (1u << type)) == 0) {
@@ -233,7 +233,7 @@ int CQVSMessage::HandlePlayerToServerDialogMessage(CQVSPlayer* player, uint8_t m
     if (MessageReadOverflow() || MessageReadUnderflow()) {
         return 0;
     }
-    CGameObject* object = Server()->GetGameObject(ownerId);
+    CGameObject* object = PlayerToServerServer()->GetGameObject(ownerId);
     CQVSObject* owner = object != nullptr ? object->AsQVSObject() : nullptr;
     if (owner == nullptr) {
         return 0;
@@ -254,9 +254,9 @@ int CQVSMessage::HandlePlayerToServerCharacterSheetMessage(CQVSPlayer* player, u
     if (!player->PermittedToDisplayCharacterSheet(creatureId)) {
         SendServerToPlayerGUICharacterSheet_NotPermitted(player->m_nPlayerID, creatureId);
         panel = CQVSPlayerCharSheetGUI::kClosed;
-        creatureId = kNoObject;
+        creatureId = kPlayerToServerNoObject;
     }
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = PlayerToServerServer();
     CQVSPlayerCharSheetGUI* sheet = player->m_pCharSheetGUI;
     if (CQVSCreature* shown = server->GetCreatureByGameObjectID(sheet->m_oidCreatureDisplayed)) {
         if (shown->m_nNumCharSheetViewers > 0) {
@@ -295,7 +295,7 @@ int CQVSMessage::HandlePlayerToServerPlayerDeath(CQVSPlayer* player, uint8_t min
     if (minor != 1 || MessageReadOverflow()) {
         return 0;
     }
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = PlayerToServerServer();
     CQVSObject* object = player->GetGameObject();
     CQVSModule* module = server->GetModule();
     if (object == nullptr || module == nullptr || server->m_pServerAIMaster == nullptr) {
@@ -328,7 +328,7 @@ int CQVSMessage::HandlePlayerToServerShutDownServer() {
     if (MessageReadOverflow() || MessageReadUnderflow()) {
         return 0;
     }
-    Server()->Shutdown(graceful == 0 ? 1 : 0, 1);
+    PlayerToServerServer()->Shutdown(graceful == 0 ? 1 : 0, 1);
     return 1;
 }
 
@@ -340,10 +340,10 @@ int CQVSMessage::HandlePlayerToServerPlayModuleCharacterList(CQVSPlayer* player,
         player->m_bPlayModuleCharacterListSubscribed = 0;
         return 1;
     }
-    CQelLinkedList<CQVSPlayer>& players = Server()->m_lPlayerList;
+    CQelLinkedList<CQVSPlayer>& players = PlayerToServerServer()->m_lPlayerList;
     for (CQelLinkedListNode* pos = players.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
         CQVSPlayer* other = players.GetAtPos(pos);
-        if (other->m_oidNWSObject != kNoObject && other->GetGameObject() != nullptr) {
+        if (other->m_oidNWSObject != kPlayerToServerNoObject && other->GetGameObject() != nullptr) {
             SendServerToPlayerPlayModuleCharacterListResponse(player->m_nPlayerID, other->m_oidNWSObject, 1);
         }
     }

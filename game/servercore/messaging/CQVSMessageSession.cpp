@@ -22,12 +22,12 @@
 
 namespace {
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
-const int kFeedbackCanLevelUp = 11;
+const uint64_t kSessionNoObject = CGameObject::INVALID_OBJECT_ID;
+const int kSessionFeedbackCanLevelUp = 11;
 const int kPartyNPCSlots = 12;
 const char kTotalMapPins[] = "VQ_TOTAL_MAP_PINS";
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* SessionServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
@@ -44,13 +44,13 @@ void StorePin(CQVSCreature* creature, uint32_t pin, const Vector& position, cons
     vars.SetFloat(PinName("YPOS", pin), position.y);
     vars.SetFloat(PinName("ZPOS", pin), position.z);
     CQVSArea* area = creature->GetArea();
-    vars.SetObject(PinName("AREA", pin), area != nullptr ? area->m_idSelf : kNoObject);
+    vars.SetObject(PinName("AREA", pin), area != nullptr ? area->m_idSelf : kSessionNoObject);
 }
 
 }  // namespace
 
 int CQVSMessage::HandlePlayerToServerLoginMessage(CQVSPlayer* player, uint8_t minor) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = SessionServer();
     switch (minor) {
         case 1:
         case 19: {
@@ -96,7 +96,7 @@ int CQVSMessage::HandlePlayerToServerLoginMessage(CQVSPlayer* player, uint8_t mi
 }
 
 int CQVSMessage::HandlePlayerToServerModuleMessage(CQVSPlayer* player, uint8_t minor) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = SessionServer();
     switch (minor) {
         case 2:
             if (MessageReadOverflow() || MessageReadUnderflow()) {
@@ -146,7 +146,7 @@ int CQVSMessage::HandlePlayerToServerModuleMessage(CQVSPlayer* player, uint8_t m
 }
 
 int CQVSMessage::HandlePlayerToServerCharListMessage(CQVSPlayer* player, uint8_t minor) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = SessionServer();
     if (minor == 1) {
         if (MessageReadOverflow() || MessageReadUnderflow()) {
             return 0;
@@ -172,7 +172,7 @@ int CQVSMessage::HandlePlayerToServerCharListMessage(CQVSPlayer* player, uint8_t
 }
 
 int CQVSMessage::HandlePlayerToServerJournalMessage(CQVSPlayer* player, uint8_t minor) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = SessionServer();
     CQVSPlayerJournalState* state = player->m_pJournalState;
     switch (minor) {
         case 10:
@@ -272,10 +272,10 @@ int CQVSMessage::HandlePlayerToServerLevelUpMessage(CQVSPlayer* player, uint8_t 
     }
     SendServerToPlayerLevelUp_Confirmation(player, result);
     if (creature->m_pStats->CanLevelUp()) {
-        creature->SendFeedbackMessage(kFeedbackCanLevelUp, nullptr);
+        creature->SendFeedbackMessage(kSessionFeedbackCanLevelUp, nullptr);
     }
     if (creature->m_bPlayerCreated) {
-        CServerQelAppInternal* server = Server();
+        CServerQelAppInternal* server = SessionServer();
         for (int slot = 0; slot < kPartyNPCSlots; ++slot) {
             if (CQVSCreature* member = server->GetCreatureByGameObjectID(server->m_cPartyTable.GetNPCObject(slot))) {
                 member->HandleAlignmentInfluence();

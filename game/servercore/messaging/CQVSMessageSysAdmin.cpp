@@ -19,12 +19,12 @@
 namespace {
 
 constexpr uint32_t kMaxArgument = 256;
-constexpr uint64_t kNoObject = 0x7F000000;
+constexpr uint64_t kSysAdminNoObject = 0x7F000000;
 const uint32_t kAllAdmins = CNetLayer::PLAYERID_ALL_SERVERADMINS;
-const uint16_t kTypeModule = 2011;
+const uint16_t kSysAdminTypeModule = 2011;
 const uint16_t kTypeModuleFile = 2062;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* SysAdminServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
@@ -169,7 +169,7 @@ int CQVSMessage::GetTokenPair(const uint8_t* text, uint32_t length, CQelString& 
 }
 
 int CQVSMessage::SendServerToServerAdminMessage(uint32_t playerId, const CQelString& text) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = SysAdminServer();
     CNetLayer* net = server != nullptr ? server->m_pNetLayer : nullptr;
     if (net == nullptr) {
         return 0;
@@ -181,7 +181,7 @@ int CQVSMessage::SendServerToServerAdminMessage(uint32_t playerId, const CQelStr
 }
 
 int CQVSMessage::SendServerToServerAdminServerStatus(uint32_t playerId) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = SysAdminServer();
     if (server == nullptr) {
         return 0;
     }
@@ -205,7 +205,7 @@ int CQVSMessage::SendServerToServerAdminServerStatus(uint32_t playerId) {
 int CQVSMessage::SendServerToServerAdminModuleList(uint32_t playerId) {
     CQelString entries;
     int count = 0;
-    AppendModuleFiles(entries, count, "MODULES:", kTypeModule);
+    AppendModuleFiles(entries, count, "MODULES:", kSysAdminTypeModule);
     AppendModuleFiles(entries, count, "VQMFILES:", kTypeModuleFile);
     CQelString text;
     text.Format("ServerStatus.ModuleList %d", count);
@@ -213,7 +213,7 @@ int CQVSMessage::SendServerToServerAdminModuleList(uint32_t playerId) {
 }
 
 int CQVSMessage::SendServerToServerAdminPlayerList(uint32_t playerId) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = SysAdminServer();
     if (server == nullptr) {
         return 0;
     }
@@ -223,7 +223,7 @@ int CQVSMessage::SendServerToServerAdminPlayerList(uint32_t playerId) {
 }
 
 int CQVSMessage::HandleServerAdminToServerMessage(uint32_t playerId, uint8_t* frame, uint32_t size) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = SysAdminServer();
     if (frame == nullptr || size == 0 || frame[0] != 's' || server == nullptr || !IsAdministrator(server, playerId))
         return 0;
     uint8_t* cursor = frame + 1;
@@ -302,12 +302,14 @@ int CQVSMessage::HandleServerAdminToServerMessage(uint32_t playerId, uint8_t* fr
             // Administrators first, then players: a connection that is
             // both hears it twice.
             for (CQelLinkedListNode* pos = server->m_lSysAdminList.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
-                SendServerToPlayerChatMessage(CHAT_SERVER_TELL, kNoObject, text,
-                                              server->m_lSysAdminList.GetAtPos(pos)->m_nPlayerID, CQelString(""));
+                SendServerToPlayerChatMessage(CHAT_SERVER_TELL, kSysAdminNoObject, text,
+                                              server->m_lSysAdminList.GetAtPos(pos)->m_nPlayerID,
+                                              CQelString(""));
             }
             for (CQelLinkedListNode* pos = server->m_lPlayerList.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
-                SendServerToPlayerChatMessage(CHAT_SERVER_TELL, kNoObject, text,
-                                              server->m_lPlayerList.GetAtPos(pos)->m_nPlayerID, CQelString(""));
+                SendServerToPlayerChatMessage(CHAT_SERVER_TELL, kSysAdminNoObject, text,
+                                              server->m_lPlayerList.GetAtPos(pos)->m_nPlayerID,
+                                              CQelString(""));
             }
             result = 1;
         }

@@ -21,14 +21,14 @@ CQVSPlayer::Calls CQVSPlayer::s_cCalls;
 
 namespace {
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint64_t kPlayerNoObject = CGameObject::INVALID_OBJECT_ID;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* PlayerServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
 // The row of "ranges" a player character's perception comes from.
-constexpr int kPlayerRangesRow = 12;
+constexpr int kPlayerPlayerRangesRow = 12;
 // How far a character sees while the rules give no player row.
 constexpr float kCharacterRange = 250.0f;
 
@@ -40,8 +40,9 @@ void GivePlayerRanges(CQVSCreature* creature) {
                                                                             : nullptr;
     float spot = 0.0f;
     float listen = 0.0f;
-    if (ranges == nullptr || !ranges->GetFLOATEntry(kPlayerRangesRow, CQelString("PrimaryRange"), &spot) ||
-        !ranges->GetFLOATEntry(kPlayerRangesRow, CQelString("SecondaryRange"), &listen)) {
+    if (ranges == nullptr ||
+        !ranges->GetFLOATEntry(kPlayerPlayerRangesRow, CQelString("PrimaryRange"), &spot) ||
+        !ranges->GetFLOATEntry(kPlayerPlayerRangesRow, CQelString("SecondaryRange"), &listen)) {
         spot = kCharacterRange;
         listen = kCharacterRange;
     }
@@ -57,10 +58,10 @@ CQVSPlayer::CQVSPlayer(uint32_t playerId)
       m_nAreaTransition(-1),
       m_bCheatFlag(0),
       m_nLoginState(LOGIN_NONE),
-      m_oidNWSObject(kNoObject),
+      m_oidNWSObject(kPlayerNoObject),
       m_nLastUpdateTime(0),
-      m_oidLastObjectControlled(kNoObject),
-      m_oidPCObject(kNoObject),
+      m_oidLastObjectControlled(kPlayerNoObject),
+      m_oidPCObject(kPlayerNoObject),
       m_bAllowedToSave(1),
       m_bRestoredFromPlayerList(0),
       m_nPlayerListIndex(-1),
@@ -94,7 +95,7 @@ void CQVSPlayer::DeleteLastUpdateObjects() {
 }
 
 CQVSObject* CQVSPlayer::GetGameObject() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = PlayerServer();
     CGameObject* object = server != nullptr ? server->GetGameObject(m_oidNWSObject) : nullptr;
     if (object == nullptr || object->m_nObjectType <= CGameObject::OBJECT_TYPE_AREA) {
         return nullptr;
@@ -117,9 +118,9 @@ void CQVSPlayer::SetGameObject(CQVSObject* object) {
         }
         m_oidNWSObject = object->m_idSelf;
     } else {
-        m_oidNWSObject = kNoObject;
+        m_oidNWSObject = kPlayerNoObject;
     }
-    CQVSArea* newArea = object != nullptr && Server() != nullptr ? object->GetArea() : nullptr;
+    CQVSArea* newArea = object != nullptr && PlayerServer() != nullptr ? object->GetArea() : nullptr;
     if (newArea != oldArea) {
         if (newArea != nullptr) {
             newArea->IncrementPlayersInArea();
@@ -131,7 +132,7 @@ void CQVSPlayer::SetGameObject(CQVSObject* object) {
 }
 
 CQelString CQVSPlayer::GetPlayerName() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = PlayerServer();
     CNetLayerPlayerInfo* info = server != nullptr && server->m_pNetLayer != nullptr
                                     ? server->m_pNetLayer->GetPlayerInfo(m_nPlayerID)
                                     : nullptr;
@@ -146,7 +147,7 @@ void CQVSPlayer::SetAreaTransitionBMP(int transition, const CQelString& bitmap) 
 }
 
 int CQVSPlayer::PermittedToDisplayCharacterSheet(uint64_t id) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = PlayerServer();
     if (server == nullptr || server->GetCreatureByGameObjectID(id) == nullptr) {
         return 0;
     }
@@ -228,7 +229,7 @@ int CQVSPlayer::IsSafeFolderName(const CQelString& name) {
 }
 
 CQVSCreature* CQVSPlayer::NewCharacterCreature(uint64_t id, uint8_t type) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = PlayerServer();
     CGameObjectArray* table = server != nullptr ? server->m_pGameObjectArray : nullptr;
     if (table == nullptr) {
         return nullptr;
@@ -240,8 +241,8 @@ CQVSCreature* CQVSPlayer::NewCharacterCreature(uint64_t id, uint8_t type) {
     CGameObject* holder = nullptr;
     if (table->GetGameObject(creature->m_idSelf, holder) != CGameObjectArray::SUCCESS) {
         uint64_t given = creature->m_idSelf;
-        int added = given == kNoObject ? table->AddInternalObject(given, creature, 0)
-                                       : table->AddObjectAtPos(given, creature);
+        int added = given == kPlayerNoObject ? table->AddInternalObject(given, creature, 0)
+                                             : table->AddObjectAtPos(given, creature);
         if (added == CGameObjectArray::SUCCESS) {
             creature->m_idSelf = given;
             holder = creature;
@@ -260,7 +261,7 @@ CQVSCreature* CQVSPlayer::NewCharacterCreature(uint64_t id, uint8_t type) {
 }
 
 void CQVSPlayer::DestroyCharacterObject(CQVSObject* object) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = PlayerServer();
     CGameObjectArray* table = server != nullptr ? server->m_pGameObjectArray : nullptr;
     CGameObject* holder = nullptr;
     if (object != nullptr && table != nullptr &&
@@ -272,7 +273,7 @@ void CQVSPlayer::DestroyCharacterObject(CQVSObject* object) {
 
 void CQVSPlayer::DropCharacterCreature(CQVSCreature* creature) {
     SetGameObject(nullptr);
-    m_oidPCObject = kNoObject;
+    m_oidPCObject = kPlayerNoObject;
     DestroyCharacterObject(creature);
 }
 

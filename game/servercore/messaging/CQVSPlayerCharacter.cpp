@@ -27,11 +27,11 @@
 
 namespace {
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint64_t kPlayerCharacterNoObject = CGameObject::INVALID_OBJECT_ID;
 const char kTemp[] = "TEMP:";
-const char kVault[] = "SERVERVAULT:";
+const char kPlayerCharacterVault[] = "SERVERVAULT:";
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* PlayerCharacterServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
@@ -115,7 +115,7 @@ public:
             m_cHelper.SetResRef(CResRef("pifo"));
             m_pRes = m_cHelper.m_pRes;
         } else {
-            CServerQelAppInternal* server = Server();
+            CServerQelAppInternal* server = PlayerCharacterServer();
             CQVSModule* module = server != nullptr ? server->GetModule() : nullptr;
             m_pRes = module != nullptr ? module->m_pRes : nullptr;
         }
@@ -244,13 +244,13 @@ int CQVSPlayer::ReadCharacterFile(CQVSCreature* creature, const void* data, uint
 }
 
 int CQVSPlayer::LoadLocalCharacter() {
-    CQVSCreature* creature = NewCharacterCreature(kNoObject, CHARACTER_LOCAL);
+    CQVSCreature* creature = NewCharacterCreature(kPlayerCharacterNoObject, CHARACTER_LOCAL);
     if (creature == nullptr) {
         return 1;
     }
     int result = LoadCreatureData(CQelString("TEMP:temp_char"), CResRef("temp_char"), creature);
     AddToParty(creature);
-    if (CServerQelAppInternal* server = Server()) {
+    if (CServerQelAppInternal* server = PlayerCharacterServer()) {
         const CQVSCreatureStats* stats = creature->m_pStats;
         int level = 0;
         for (uint8_t slot = 0; slot < stats->m_nNumMultiClasses && slot < CQVSCreatureStats::kMaxClasses; ++slot) {
@@ -273,14 +273,14 @@ int CQVSPlayer::LoadServerCharacter(const CResRef& file, int inPlayerFolder) {
     if (!IsSafePathComponent(name.CStr()) || (inPlayerFolder && !IsSafeFolderName(GetPlayerName()))) {
         return 1;
     }
-    CQVSCreature* creature = NewCharacterCreature(kNoObject, CHARACTER_SERVER_VAULT);
+    CQVSCreature* creature = NewCharacterCreature(kPlayerCharacterNoObject, CHARACTER_SERVER_VAULT);
     if (creature == nullptr) {
         return 1;
     }
     // Files written since the vault was listed are found.
     if (g_pQelResMan != nullptr) {
-        g_pQelResMan->RemoveResourceDirectory(CQelString(kVault));
-        g_pQelResMan->AddResourceDirectory(CQelString(kVault));
+        g_pQelResMan->RemoveResourceDirectory(CQelString(kPlayerCharacterVault));
+        g_pQelResMan->AddResourceDirectory(CQelString(kPlayerCharacterVault));
     }
     CQelString path =
         CharacterFolder(inPlayerFolder ? CHARACTER_PLAYER_FOLDER : CHARACTER_SERVER_VAULT) + name;
@@ -301,10 +301,11 @@ int CQVSPlayer::LoadCharacterFromIFO(int32_t index, int useSavedPosition, int po
     }
     CResGFF* gff = file.m_pRes;
     int found = 0;
-    uint64_t id = gff->ReadFieldDWORD(&element, "ObjectId", found, static_cast<uint32_t>(kNoObject));
+    uint64_t id =
+        gff->ReadFieldDWORD(&element, "ObjectId", found, static_cast<uint32_t>(kPlayerCharacterNoObject));
     // The stored player characters enter a new module, where their old ids
     // may be taken: they get new ones, as their items do.
-    CQVSCreature* creature = NewCharacterCreature(stored ? kNoObject : id, CHARACTER_NONE);
+    CQVSCreature* creature = NewCharacterCreature(stored ? kPlayerCharacterNoObject : id, CHARACTER_NONE);
     if (creature == nullptr) {
         return 0;
     }
@@ -386,7 +387,7 @@ int CQVSPlayer::WriteNewVaultFile(CResGFF& gff) {
         return 0;
     }
     m_nCharacterType = CHARACTER_PLAYER_FOLDER;
-    CQelString folder = CQelString(kVault) + player;
+    CQelString folder = CQelString(kPlayerCharacterVault) + player;
     if (g_pQelResMan != nullptr) {
         g_pQelResMan->CreateDirectory2(folder);
     }
@@ -428,14 +429,14 @@ int CQVSPlayer::SaveServerCharacter() {
         return 0;
     }
     if (g_pQelResMan != nullptr) {
-        g_pQelResMan->RemoveResourceDirectory(CQelString(kVault));
-        g_pQelResMan->AddResourceDirectory(CQelString(kVault));
+        g_pQelResMan->RemoveResourceDirectory(CQelString(kPlayerCharacterVault));
+        g_pQelResMan->AddResourceDirectory(CQelString(kPlayerCharacterVault));
     }
     return 1;
 }
 
 int CQVSPlayer::PackCreatureIntoMessage() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = PlayerCharacterServer();
     CQVSObject* object = GetGameObject();
     CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr;
     CQVSMessage* message = server != nullptr ? server->m_pQVSMessage : nullptr;

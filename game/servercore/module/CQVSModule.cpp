@@ -17,23 +17,23 @@
 
 namespace {
 
-int TextLength(const CQelString& text) {
+int ModuleTextLength(const CQelString& text) {
     return static_cast<int>(std::strlen(text.CStr()));
 }
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint64_t kModuleNoObject = CGameObject::INVALID_OBJECT_ID;
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* ModuleServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CWorldTimer* WorldTimer() {
-    CServerQelAppInternal* server = Server();
+CWorldTimer* ModuleWorldTimer() {
+    CServerQelAppInternal* server = ModuleServer();
     return server != nullptr ? server->m_pWorldTimer : nullptr;
 }
 
 CGameObjectArray* ObjectTable() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ModuleServer();
     return server != nullptr ? server->m_pGameObjectArray : nullptr;
 }
 
@@ -76,7 +76,7 @@ CQVSModule::CQVSModule(const CQelString& name, int fromSavedGame, uint64_t id)
       m_sModuleName(name),
       m_bFromSavedGame(fromSavedGame),
       m_bSavedModuleImage(0),
-      m_oidArea(kNoObject),
+      m_oidArea(kModuleNoObject),
       m_bUpdateModuleNext(1),
       m_pModuleId{},
       m_nCreatorId(0),
@@ -89,21 +89,21 @@ CQVSModule::CQVSModule(const CQelString& name, int fromSavedGame, uint64_t id)
       m_nLastHeartbeatDay(0),
       m_nLastHeartbeatTime(0),
       m_nLastUserDefinedEventNumber(0),
-      m_oidLastEnter(kNoObject),
-      m_oidLastExit(kNoObject),
-      m_oidLastItemAcquired(kNoObject),
-      m_oidLastItemAcquiredBy(kNoObject),
-      m_oidLastItemUnacquired(kNoObject),
-      m_oidLastItemUnacquiredFrom(kNoObject),
-      m_oidLastRested(kNoObject),
+      m_oidLastEnter(kModuleNoObject),
+      m_oidLastExit(kModuleNoObject),
+      m_oidLastItemAcquired(kModuleNoObject),
+      m_oidLastItemAcquiredBy(kModuleNoObject),
+      m_oidLastItemUnacquired(kModuleNoObject),
+      m_oidLastItemUnacquiredFrom(kModuleNoObject),
+      m_oidLastRested(kModuleNoObject),
       m_nLastRestEventType(0),
-      m_oidLastPlayerDied(kNoObject),
-      m_oidLastPlayerDying(kNoObject),
-      m_oidLastSpawnButtonPresser(kNoObject),
-      m_oidItemActivation{kNoObject, kNoObject, kNoObject, kNoObject},
+      m_oidLastPlayerDied(kModuleNoObject),
+      m_oidLastPlayerDying(kModuleNoObject),
+      m_oidLastSpawnButtonPresser(kModuleNoObject),
+      m_oidItemActivation{kModuleNoObject, kModuleNoObject, kModuleNoObject, kModuleNoObject},
       m_fItemActivation{0.0f, 0.0f, 0.0f},
-      m_oidLastLevelledUp(kNoObject),
-      m_oidLastEquipped(kNoObject),
+      m_oidLastLevelledUp(kModuleNoObject),
+      m_oidLastEquipped(kModuleNoObject),
       m_nMinutesPerHour(5),
       m_nDawnHour(0),
       m_nDuskHour(0),
@@ -128,13 +128,13 @@ CQVSModule::CQVSModule(const CQelString& name, int fromSavedGame, uint64_t id)
       m_bReleased(1),
       m_bIsVQMFile(0),
       m_pAreaMap(nullptr),
-      m_oidAreaCache(kNoObject),
+      m_oidAreaCache(kModuleNoObject),
       m_pAreaCache(nullptr) {
     m_sResourcePath = CQelString("CURRENTGAME:") + name;
     AddModuleResources(m_sResourcePath);
     BindModuleInformation();
     m_pAreaMap = new CQVSAreaMap();
-    if (CWorldTimer* timer = WorldTimer()) {
+    if (CWorldTimer* timer = ModuleWorldTimer()) {
         unsigned day = 0;
         unsigned time = 0;
         timer->GetWorldTime(&day, &time);
@@ -165,7 +165,7 @@ CQVSModule::~CQVSModule() {
             table->Delete(m_idSelf);
         }
     }
-    if (CServerQelAppInternal* server = Server()) {
+    if (CServerQelAppInternal* server = ModuleServer()) {
         server->ClearLastModuleFound();
     }
     ClearAreaCache();
@@ -201,7 +201,7 @@ void CQVSModule::DoUpdate() {
 }
 
 int CQVSModule::AIUpdate() {
-    CWorldTimer* timer = WorldTimer();
+    CWorldTimer* timer = ModuleWorldTimer();
     if (timer == nullptr) {
         return 0;
     }
@@ -222,7 +222,7 @@ int CQVSModule::AIUpdate() {
     UpdateTime(day, time, static_cast<uint32_t>(elapsed));
     m_nLastTimeUpdateDay = day;
     m_nLastTimeUpdateTime = time;
-    if (Server()->m_nPauseState == CServerQelAppInternal::PAUSE_TIME_STOP) {
+    if (ModuleServer()->m_nPauseState == CServerQelAppInternal::PAUSE_TIME_STOP) {
         TimeStopSanityCheck();
     }
     return 0;
@@ -247,7 +247,7 @@ uint8_t CQVSModule::ComputeDayState(uint32_t hour, uint32_t dawnHour, uint32_t d
 void CQVSModule::UpdateTime(uint32_t calendarDay, uint32_t timeOfDay, uint32_t elapsed) {
     // Without a server the calendar is read with a default clock.
     CWorldTimer fallback;
-    const CWorldTimer* timer = WorldTimer() != nullptr ? WorldTimer() : &fallback;
+    const CWorldTimer* timer = ModuleWorldTimer() != nullptr ? ModuleWorldTimer() : &fallback;
     unsigned year = 0;
     unsigned month = 0;
     unsigned day = 0;
@@ -274,7 +274,7 @@ void CQVSModule::UpdateTime(uint32_t calendarDay, uint32_t timeOfDay, uint32_t e
     m_nCurrentDay = day;
     m_nCurrentMonth = month;
     m_nCurrentYear = year;
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ModuleServer();
     if (flags == 0 || server == nullptr || g_cQVSModuleServices.SendModuleUpdateTime == nullptr) {
         return;
     }
@@ -287,7 +287,7 @@ void CQVSModule::UpdateTime(uint32_t calendarDay, uint32_t timeOfDay, uint32_t e
 
 void CQVSModule::TimeStopSanityCheck() {
     const uint16_t kEffectTimeStop = 64;
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = ModuleServer();
     if (server == nullptr) {
         return;
     }
@@ -336,7 +336,7 @@ int32_t EventInteger(CScriptEvent* event, int i) {
 
 uint64_t EventObject(CScriptEvent* event, int i) {
     return g_cQVSModuleServices.GetEventObjectID != nullptr ? g_cQVSModuleServices.GetEventObjectID(event, i)
-                                                            : kNoObject;
+                                                            : kModuleNoObject;
 }
 
 float EventFloat(CScriptEvent* event, int i) {
@@ -437,7 +437,7 @@ CQVSArea* CQVSModule::GetArea() {
     }
     CGameObject* object = LookUp(m_oidArea);
     m_pAreaCache = object != nullptr ? object->AsQVSArea() : nullptr;
-    m_oidAreaCache = m_pAreaCache != nullptr ? m_oidArea : kNoObject;
+    m_oidAreaCache = m_pAreaCache != nullptr ? m_oidArea : kModuleNoObject;
     return m_pAreaCache;
 }
 
@@ -446,7 +446,7 @@ CGameObject* CQVSModule::LookUpObject(uint64_t id) {
 }
 
 void CQVSModule::ClearAreaCache() {
-    m_oidAreaCache = kNoObject;
+    m_oidAreaCache = kModuleNoObject;
     m_pAreaCache = nullptr;
 }
 
@@ -463,7 +463,7 @@ void CQVSModule::GetTime(uint32_t* year, uint32_t* month, uint32_t* day, uint32_
 CQelString CQVSModule::GetModuleResourceName() {
     CQelString name = m_sResourcePath;
     for (int colon = name.Find(':'); colon >= 0; colon = name.Find(':')) {
-        name = name.Right(TextLength(name) - colon - 1);
+        name = name.Right(ModuleTextLength(name) - colon - 1);
     }
     return name;
 }

@@ -24,16 +24,16 @@
 
 namespace {
 
-int TextLength(const CQelString& text) {
+int ModuleLoadTextLength(const CQelString& text) {
     return static_cast<int>(std::strlen(text.CStr()));
 }
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint64_t kModuleLoadNoObject = CGameObject::INVALID_OBJECT_ID;
 const uint32_t kUnchangedTotal = 0xFFFFFFFF;
 const uint32_t kCreatureStructId = 4;
 
 // The module scripts in the order of CQVSModule::Script.
-const char* const kScriptLabels[CQVSModule::SCRIPT_COUNT] = {
+const char* const kModuleLoadScriptLabels[CQVSModule::SCRIPT_COUNT] = {
     "Mod_OnHeartbeat",  "Mod_OnUsrDefined", "Mod_OnModLoad",    "Mod_OnModStart",   "Mod_OnClientEntr",
     "Mod_OnClientLeav", "Mod_OnActvtItem",  "Mod_OnAcquirItem", "Mod_OnUnAqreItem", "Mod_OnPlrDeath",
     "Mod_OnPlrDying",   "Mod_OnSpawnBtnDn", "Mod_OnPlrRest",    "Mod_OnPlrLvlUp",   "Mod_OnEquipItem"};
@@ -71,7 +71,7 @@ int RegisterCreature(CGameObjectArray* table, CQVSCreature* creature) {
         return holder == creature;
     }
     uint64_t id = creature->m_idSelf;
-    if (id == kNoObject) {
+    if (id == kModuleLoadNoObject) {
         return table->AddInternalObject(id, creature, 0) == CGameObjectArray::SUCCESS;
     }
     return table->AddObjectAtPos(id, creature) == CGameObjectArray::SUCCESS;
@@ -86,7 +86,7 @@ int CQVSModule::LoadModuleStart(const CQelString& name, int loadingFromSavedGame
     g_pQelResMan->FreeChunk();
     CQelString path = CQelString("CURRENTGAME:") + name;
     if (path != m_sResourcePath) {
-        if (TextLength(m_sResourcePath) > 0) {
+        if (ModuleLoadTextLength(m_sResourcePath) > 0) {
             RemoveModuleResources(m_sResourcePath);
         }
         m_sResourcePath = path;
@@ -128,7 +128,7 @@ int CQVSModule::ReadModuleInformation(CResGFF* gff, CResStruct* top, int loading
     m_nXPScale = gff->ReadFieldBYTE(top, "Mod_XPScale", found, 10);
     ReadLists(gff, top);
     for (int i = 0; i < SCRIPT_COUNT; ++i) {
-        ReadResRef(gff, top, kScriptLabels[i]).CopyToString(m_sScripts[i]);
+        ReadResRef(gff, top, kModuleLoadScriptLabels[i]).CopyToString(m_sScripts[i]);
     }
     // The module has exactly one area; a list of any other length would load
     // no area or the same one several times.
@@ -267,7 +267,8 @@ int CQVSModule::ReadAreaList(CResGFF* gff, CResStruct* top, int* count) {
         m_cAreaName = ReadResRef(gff, &element, "Area_Name");
         if (m_bIsSaveGame) {
             int found = 0;
-            m_oidArea = gff->ReadFieldDWORD(&element, "ObjectId", found, static_cast<uint32_t>(kNoObject));
+            m_oidArea =
+                gff->ReadFieldDWORD(&element, "ObjectId", found, static_cast<uint32_t>(kModuleLoadNoObject));
         }
     }
     return 1;
@@ -384,11 +385,13 @@ int CQVSModule::LoadLimboCreatures(CResGFF* gff, CResStruct* s, int restore) {
             continue;
         }
         int found = 0;
-        uint64_t id = gff->ReadFieldDWORD(&element, "ObjectId", found, static_cast<uint32_t>(kNoObject));
+        uint64_t id =
+            gff->ReadFieldDWORD(&element, "ObjectId", found, static_cast<uint32_t>(kModuleLoadNoObject));
         // A saved id another object holds is refused before the creature is
         // made: a new object registers itself and would shadow the holder.
         CGameObject* holder = nullptr;
-        if (id != kNoObject && table != nullptr && table->GetGameObject(id, holder) == CGameObjectArray::SUCCESS) {
+        if (id != kModuleLoadNoObject && table != nullptr &&
+            table->GetGameObject(id, holder) == CGameObjectArray::SUCCESS) {
             continue;
         }
         auto* creature = new CQVSCreature(id);
@@ -416,7 +419,7 @@ int CQVSModule::LoadLimboCreatures(CResGFF* gff, CResStruct* s, int restore) {
 int CQVSModule::LoadModuleInProgress(int step) {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
     CGameObjectArray* table = server != nullptr ? server->m_pGameObjectArray : nullptr;
-    uint64_t id = m_bIsSaveGame ? m_oidArea : kNoObject;
+    uint64_t id = m_bIsSaveGame ? m_oidArea : kModuleLoadNoObject;
     // The area enters itself into the object table. A saved area id already
     // held by another object is refused before the area is made, as the
     // table would let the area stand in front of that object.

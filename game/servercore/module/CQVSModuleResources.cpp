@@ -11,7 +11,7 @@
 
 namespace {
 
-int TextLength(const CQelString& text) {
+int ModuleResourcesTextLength(const CQelString& text) {
     return static_cast<int>(std::strlen(text.CStr()));
 }
 
@@ -31,7 +31,7 @@ const char* GetOverridePath(int index) {
 // The text after the first ':' of the path, or the whole path.
 CQelString ModuleNameOf(const CQelString& path) {
     int colon = path.Find(':');
-    return colon >= 0 ? path.Right(TextLength(path) - colon - 1) : path;
+    return colon >= 0 ? path.Right(ModuleResourcesTextLength(path) - colon - 1) : path;
 }
 
 CQelString Printf(const char* format, const char* a, const char* b = "") {
@@ -119,7 +119,7 @@ void CQVSModule::AddModuleResources(const CQelString& path) {
 }
 
 void CQVSModule::RemoveModuleResources(const CQelString& path) {
-    if (g_pQelResMan == nullptr || TextLength(path) == 0) {
+    if (g_pQelResMan == nullptr || ModuleResourcesTextLength(path) == 0) {
         return;
     }
     CQelResMan* man = g_pQelResMan;

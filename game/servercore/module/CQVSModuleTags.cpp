@@ -9,7 +9,7 @@
 
 namespace {
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint64_t kModuleTagsNoObject = CGameObject::INVALID_OBJECT_ID;
 
 int TagEquals(const CQVSTagNode& node, const char* tag) {
     return std::strcmp(node.m_szTag, tag) == 0;
@@ -93,7 +93,7 @@ uint64_t CQVSModule::FindObjectByTagOrdinal(const CQelString& tag, int n) {
     CutTag(tag.CStr(), cut);
     int index = FindTagPositionInTable(cut) + n;
     if (n < 0 || index >= m_aTagLookupTable.m_nCount || !TagEquals(m_aTagLookupTable[index], cut)) {
-        return kNoObject;
+        return kModuleTagsNoObject;
     }
     return m_aTagLookupTable[index].m_id;
 }
@@ -118,7 +118,7 @@ uint64_t CQVSModule::FindObjectByTagTypeOrdinal(const CQelString& tag, int objec
         }
         --n;
     }
-    return kNoObject;
+    return kModuleTagsNoObject;
 }
 
 uint64_t CQVSModule::GetWaypoint(const CQelString& tag) {

@@ -31,15 +31,15 @@
 
 namespace {
 
-int TextLength(const CQelString& text) {
+int ServerModuleLoadTextLength(const CQelString& text) {
     return static_cast<int>(std::strlen(text.CStr()));
 }
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
-const uint16_t kTypeMod = 2011;
-const uint16_t kTypeSav = 2057;
+const uint64_t kServerModuleLoadNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint16_t kModuleLoadTypeMod = 2011;
+const uint16_t kModuleLoadTypeSav = 2057;
 const uint16_t kTypeVqm = 2062;
-const uint16_t kTypeRim = 3002;
+const uint16_t kModuleLoadTypeRim = 3002;
 const uint16_t kTypeRsv = 3009;
 // Save-load status codes sent to the player.
 const int kStatusLoad = 1;
@@ -48,7 +48,7 @@ const int kStatusNotFound = 3;
 const CQelString kCurrentGame("CURRENTGAME:");
 const CQelString kGameInProgress("GAMEINPROGRESS:");
 
-CQVReentrantServerStats* StallRecord() {
+CQVReentrantServerStats* ModuleLoadStallRecord() {
     return g_cServerQelAppServices.GetReentrantServerStats != nullptr
                ? g_cServerQelAppServices.GetReentrantServerStats()
                : nullptr;
@@ -107,7 +107,7 @@ int CServerQelAppModuleLoad::ValidModuleName(const CQelString& name, CQelString*
 }
 
 int CServerQelAppModuleLoad::FindModuleInModules(const CQelString& name, Source* out) {
-    for (uint16_t type : {kTypeMod, kTypeRim}) {
+    for (uint16_t type : {kModuleLoadTypeMod, kModuleLoadTypeRim}) {
         for (int i = 0; const char* path = OverridePath(i); ++i) {
             CQelString file;
             file.Format("%s\\modules\\%s", path, name.CStr());
@@ -124,7 +124,7 @@ int CServerQelAppModuleLoad::FindModuleInModules(const CQelString& name, Source*
 
 int CServerQelAppModuleLoad::FindModuleSource(const CQelString& name, Source* out) {
     if (IncludeModuleInSave(name)) {
-        for (uint16_t type : {kTypeRsv, kTypeSav}) {
+        for (uint16_t type : {kTypeRsv, kModuleLoadTypeSav}) {
             if (Probe(kGameInProgress + name, type, out)) {
                 return 1;
             }
@@ -136,10 +136,10 @@ int CServerQelAppModuleLoad::FindModuleSource(const CQelString& name, Source* ou
     for (int live = 1; live <= 6 && g_pQelBase != nullptr; ++live) {
         CQelString alias;
         alias.Format("LIVE%d", live);
-        if (TextLength(g_pQelBase->m_pcAliasList->GetAliasPath(alias, 0)) == 0) {
+        if (ServerModuleLoadTextLength(g_pQelBase->m_pcAliasList->GetAliasPath(alias, 0)) == 0) {
             continue;
         }
-        for (uint16_t type : {kTypeMod, kTypeRim}) {
+        for (uint16_t type : {kModuleLoadTypeMod, kModuleLoadTypeRim}) {
             if (Probe(alias + CQelString(":MODULES\\") + name, type, out)) {
                 return 1;
             }
@@ -157,7 +157,7 @@ int CServerQelAppModuleLoad::Fail(CServerQelAppInternal& app, CQVSPlayer* player
 int CServerQelAppModuleLoad::LoadModule(CServerQelAppInternal& app, const CQelString& requested,
                                         CQVSPlayer* player) {
     CQelString name;
-    CQVReentrantServerStats* stats = StallRecord();
+    CQVReentrantServerStats* stats = ModuleLoadStallRecord();
     if (!ValidModuleName(requested, &name) || stats == nullptr || g_pQelResMan == nullptr) {
         return Fail(app, player, kStatusNotFound);
     }
@@ -170,7 +170,7 @@ int CServerQelAppModuleLoad::LoadModule(CServerQelAppInternal& app, const CQelSt
     if (!FindModuleSource(name, &source)) {
         return Fail(app, player, kStatusNotFound);
     }
-    if (app.m_oidModule != kNoObject) {
+    if (app.m_oidModule != kServerModuleLoadNoObject) {
         UnloadModule(app);
     }
     if (!g_pQelResMan->CreateDirectory2(kCurrentGame)) {
@@ -181,7 +181,7 @@ int CServerQelAppModuleLoad::LoadModule(CServerQelAppInternal& app, const CQelSt
     if (FreeDiskSpace(kCurrentGame, &free) && free < source.m_nSize) {
         return Fail(app, player, kStatusNoDiskSpace);
     }
-    bool saved = source.m_nType == kTypeSav || source.m_nType == kTypeRsv;
+    bool saved = source.m_nType == kModuleLoadTypeSav || source.m_nType == kTypeRsv;
     stats->m_sModuleName = name;
     stats->m_sSourcePath = source.m_sPath;
     stats->m_sDestinationPath = kCurrentGame + name;
@@ -251,8 +251,9 @@ int CServerQelAppModuleLoad::StartNewModule(CServerQelAppInternal& app, const CQ
     if (haveTable) {
         DoModuleEnterSaveCleanup(name, table);
     }
-    if (app.m_oidModule != kNoObject && (!haveTable || AutoSaveOnEnteringModule(app, name, table)) &&
-        services.DoPCAutosave != nullptr && !services.DoPCAutosave(name, haveTable ? &table : nullptr)) {
+    if (app.m_oidModule != kServerModuleLoadNoObject &&
+        (!haveTable || AutoSaveOnEnteringModule(app, name, table)) && services.DoPCAutosave != nullptr &&
+        !services.DoPCAutosave(name, haveTable ? &table : nullptr)) {
         app.m_bDoingStartNewModule = 0;
         app.m_bLoadingModule = 0;
         return 0;
@@ -300,7 +301,7 @@ int CServerQelAppModuleLoad::RunModule(CServerQelAppInternal& app) {
 namespace {
 
 template <typename T>
-void DeleteAll(CQelLinkedList<T>& list) {
+void ModuleLoadDeleteAll(CQelLinkedList<T>& list) {
     while (list.Count() > 0) {
         delete list.RemoveHead();
     }
@@ -315,8 +316,8 @@ int CServerQelAppModuleLoad::UnloadModule(CServerQelAppInternal& app) {
     }
     app.SetPauseState(CServerQelAppInternal::PAUSE_PAUSE, 0);
     app.SetPauseState(CServerQelAppInternal::PAUSE_TIME_STOP, 0);
-    DeleteAll(app.m_lPauseExclusionList);
-    DeleteAll(app.m_lTimestopExclusionList);
+    ModuleLoadDeleteAll(app.m_lPauseExclusionList);
+    ModuleLoadDeleteAll(app.m_lTimestopExclusionList);
     for (CQelLinkedListNode* pos = app.m_lPlayerList.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
         CQVSPlayer* player = app.m_lPlayerList.GetAtPos(pos);
         if (services.SendModuleDumpPlayer != nullptr) {
@@ -332,16 +333,16 @@ int CServerQelAppModuleLoad::UnloadModule(CServerQelAppInternal& app) {
                 app.m_pGameObjectArray->Delete(creature->m_idSelf);
             }
             delete creature;
-            player->m_oidNWSObject = kNoObject;
+            player->m_oidNWSObject = kServerModuleLoadNoObject;
         }
         if (services.ClearPlayerOnDestroyGame != nullptr) {
             services.ClearPlayerOnDestroyGame(player);
         }
         player->m_nLoginState = CQVSPlayer::LOGIN_NONE;
         player->m_bModuleReady = 0;
-        player->m_oidLastObjectControlled = kNoObject;
+        player->m_oidLastObjectControlled = kServerModuleLoadNoObject;
         if (app.m_pQVSMessage != nullptr) {
-            app.m_pQVSMessage->SendServerToPlayerGameObjUpdate_ObjControl(player, kNoObject);
+            app.m_pQVSMessage->SendServerToPlayerGameObjUpdate_ObjControl(player, kServerModuleLoadNoObject);
         }
     }
     if (services.ClearClientParty != nullptr) {
@@ -352,12 +353,12 @@ int CServerQelAppModuleLoad::UnloadModule(CServerQelAppInternal& app) {
         g_pTlkTable->ClearCustomTokens();
     }
     CGameObject* module = nullptr;
-    if (app.m_pGameObjectArray != nullptr && app.m_oidModule != kNoObject &&
+    if (app.m_pGameObjectArray != nullptr && app.m_oidModule != kServerModuleLoadNoObject &&
         app.m_pGameObjectArray->GetGameObject(app.m_oidModule, module) == CGameObjectArray::SUCCESS) {
         app.m_pGameObjectArray->Delete(app.m_oidModule);
         delete module;
     }
-    app.m_oidModule = kNoObject;
+    app.m_oidModule = kServerModuleLoadNoObject;
     app.ClearLastModuleFound();
     app.ClearAreaCache();
     app.m_nServerMode = CServerQelAppInternal::SERVER_MODE_NONE;
@@ -399,7 +400,7 @@ int CServerQelAppModuleLoad::IncludeModuleInSave(const CQelString& name) {
 }
 
 int CServerQelAppModuleLoad::GetModulePreviouslyVisited(const CQelString& requested) {
-    if (TextLength(requested) == 0) {
+    if (ServerModuleLoadTextLength(requested) == 0) {
         return 1;
     }
     CQelString name;
@@ -407,7 +408,7 @@ int CServerQelAppModuleLoad::GetModulePreviouslyVisited(const CQelString& reques
     if (ValidModuleName(requested, &name) && IncludeModuleInSave(name)) {
         uint32_t size = 0;
         visited = FileFound(kGameInProgress + name, kTypeRsv, &size) ||
-                  FileFound(kGameInProgress + name, kTypeSav, &size);
+                  FileFound(kGameInProgress + name, kModuleLoadTypeSav, &size);
     }
     if (g_cQVSModuleServices.UnpauseRumble != nullptr) {
         g_cQVSModuleServices.UnpauseRumble();
@@ -440,7 +441,7 @@ void CServerQelAppModuleLoad::DoModuleEnterSaveCleanup(const CQelString& name, C
         if (table.GetINTEntry(row, CQelString("SaveGroup"), &rowGroup) && rowGroup == group &&
             table.GetCQelStringEntry(row, CQelString("ModuleName"), &module) &&
             ValidModuleName(module, &safe)) {
-            g_pQelResMan->RemoveFile(kGameInProgress + safe, kTypeSav);
+            g_pQelResMan->RemoveFile(kGameInProgress + safe, kModuleLoadTypeSav);
         }
     }
 }
@@ -478,16 +479,16 @@ void CServerQelAppModuleLoad::SetEstimatedSaveSize(CServerQelAppInternal& app, u
     for (int i = 0; i < files.m_nCount; ++i) {
         const CQelString& file = files[i];
         uint32_t size = kUnknownFile;
-        if (TextLength(file) > 4) {
+        if (ServerModuleLoadTextLength(file) > 4) {
             uint16_t fileType = g_pQelBase->GetResTypeFromExtension(file.Right(3));
-            CQelString stem = file.Left(TextLength(file) - 4);
+            CQelString stem = file.Left(ServerModuleLoadTextLength(file) - 4);
             if (!FileFound(kGameInProgress + stem, fileType, &size)) {
                 size = kUnknownFile;
             }
         }
         sum += size;
     }
-    if (type != kTypeSav && type != kTypeRsv) {
+    if (type != kModuleLoadTypeSav && type != kTypeRsv) {
         sum += kUnknownFile;
     }
     app.m_nEstimatedSaveSize = sum * 10 / 9;
@@ -499,7 +500,7 @@ int CServerQelAppModuleLoad::DiskFreeSpace(const CQelString& aliasPath, unsigned
     }
     std::string real;
     CQelString resolved = g_pQelBase->m_pcAliasList->ResolveFileName(aliasPath, 0xFFFF);
-    if (TextLength(resolved) == 0 || !PVX::TranslatePath(resolved.CStr(), real)) {
+    if (ServerModuleLoadTextLength(resolved) == 0 || !PVX::TranslatePath(resolved.CStr(), real)) {
         return 0;
     }
     std::error_code error;

@@ -15,7 +15,7 @@
 
 namespace {
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint64_t kModulePlayerNoObject = CGameObject::INVALID_OBJECT_ID;
 // How far around its arrival point a creature may be moved to stand clear.
 const float kArrivalSearchRadius = 20.0f;
 
@@ -33,7 +33,7 @@ void BindSearchState(CQVSCreature* creature) {
 // The area a restored character enters when it stands in none: the one its
 // saved record named, else the one it was last sent to.
 CQVSArea* RestoredArea(CServerQelAppInternal& app, CQVSCreature* creature) {
-    if (creature->m_oidDesiredArea != kNoObject) {
+    if (creature->m_oidDesiredArea != kModulePlayerNoObject) {
         if (CQVSArea* area = app.GetAreaByGameObjectID(creature->m_oidDesiredArea)) {
             creature->m_oidPendingClientArea = area->m_idSelf;
             creature->m_vPendingClientPosition = creature->m_vDesiredAreaLocation;
@@ -98,10 +98,10 @@ int CServerQelAppModuleLoad::MovePlayerToArea(CServerQelAppInternal& app, CQVSPl
     }
     CQVSModule* module = app.GetModule();
     if (app.m_sMoveToModuleStartWaypoint != "") {
-        const uint64_t id =
-            module != nullptr ? module->FindObjectByTagTypeOrdinal(app.m_sMoveToModuleStartWaypoint,
-                                                                   CGameObject::OBJECT_TYPE_WAYPOINT, 0)
-                              : kNoObject;
+        const uint64_t id = module != nullptr
+                                ? module->FindObjectByTagTypeOrdinal(app.m_sMoveToModuleStartWaypoint,
+                                                                     CGameObject::OBJECT_TYPE_WAYPOINT, 0)
+                                : kModulePlayerNoObject;
         if (CQVSWaypoint* waypoint = app.GetWaypointByGameObjectID(id)) {
             creature->m_vPendingClientPosition = waypoint->m_vPosition;
             creature->SetOrientation(waypoint->m_vOrientation);

@@ -33,21 +33,21 @@ CQelArrayList<uint64_t>* Attached(CQVSObject* object) {
     return creature != nullptr ? &creature->m_lstAttachedAreaOfEffects : nullptr;
 }
 
-const int kInnateColumn = 3;
-const uint8_t kCasterClassByPower = 254;
+const int kAreaOfEffectObjectInnateColumn = 3;
+const uint8_t kAreaOfEffectObjectCasterClassByPower = 254;
 
 // The creature's level in the class it casts with; for a power cast by its
 // own level (class byte 254 and above), twice the power's innate level
 // less one.
 int32_t SpellLevel(CQVSCreature* creature, uint32_t powerId) {
     const uint8_t casterClass = creature->m_nLastSpellClass;
-    if (casterClass < kCasterClassByPower) {
+    if (casterClass < kAreaOfEffectObjectCasterClassByPower) {
         return creature->m_pStats != nullptr ? creature->m_pStats->GetClassLevel(casterClass, 1) : 0;
     }
     const CQVSpell* power = g_pRules != nullptr && g_pRules->m_pSpellArray != nullptr
                                 ? g_pRules->m_pSpellArray->GetSpell(static_cast<int32_t>(powerId))
                                 : nullptr;
-    return power != nullptr ? 2 * power->m_nClassLevel[kInnateColumn] - 1 : 0;
+    return power != nullptr ? 2 * power->m_nClassLevel[kAreaOfEffectObjectInnateColumn] - 1 : 0;
 }
 
 int Between(float v, float a, float b) {

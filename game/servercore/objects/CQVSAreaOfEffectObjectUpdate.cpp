@@ -15,16 +15,16 @@ namespace {
 const uint32_t kHeartbeatMs = 6000;
 const uint16_t kEventEntered = 12;
 const uint16_t kEventExited = 13;
-const char* const kScriptLabels[CQVSAreaOfEffectObject::NUM_SCRIPTS] = {"OnHeartbeat", "OnUserDefined",
-                                                                        "OnObjEnter", "OnObjExit"};
+const char* const kAreaOfEffectObjectUpdateScriptLabels[CQVSAreaOfEffectObject::NUM_SCRIPTS] = {
+    "OnHeartbeat", "OnUserDefined", "OnObjEnter", "OnObjExit"};
 
 // The zones a creature stands in; null for any other object.
-CQelArrayList<uint64_t>* StandsIn(CQVSObject* object) {
+CQelArrayList<uint64_t>* AreaOfEffectObjectUpdateStandsIn(CQVSObject* object) {
     CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr;
     return creature != nullptr ? &creature->m_lstSubAreas : nullptr;
 }
 
-float Distance(const Vector& a, const Vector& b) {
+float AreaOfEffectObjectUpdateDistance(const Vector& a, const Vector& b) {
     Vector d = a - b;
     return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
@@ -38,13 +38,13 @@ int CQVSAreaOfEffectObject::SweepInside(const Vector& c, const Vector* n, const 
         return InAreaOfEffect(p);
     }
     if (n == nullptr) {
-        return Distance(c, p) <= m_fRadius;
+        return AreaOfEffectObjectUpdateDistance(c, p) <= m_fRadius;
     }
     Vector q = segmentproject(c, *n, p);
-    if (Distance(q, p) > m_fRadius) {
+    if (AreaOfEffectObjectUpdateDistance(q, p) > m_fRadius) {
         return 0;
     }
-    if (Distance(*n, p) <= m_fRadius || wasInside) {
+    if (AreaOfEffectObjectUpdateDistance(*n, p) <= m_fRadius || wasInside) {
         return 1;
     }
     *swept = 1;
@@ -70,7 +70,7 @@ void CQVSAreaOfEffectObject::UpdateSubAreas(const Vector* newPosition) {
         }
         int insideNow = 0;
         if (object->m_nObjectType == OBJECT_TYPE_CREATURE) {
-            CQelArrayList<uint64_t>* list = StandsIn(object);
+            CQelArrayList<uint64_t>* list = AreaOfEffectObjectUpdateStandsIn(object);
             int wasInside = list != nullptr && list->Contains(m_idSelf);
             int swept = 0;
             insideNow = SweepInside(c, newPosition, object->m_vPosition, wasInside, &swept);
@@ -110,7 +110,7 @@ void CQVSAreaOfEffectObject::RemoveFromSubAreas(int immediate) {
             !InAreaOfEffect(creature->m_vPosition)) {
             continue;
         }
-        CQelArrayList<uint64_t>* list = StandsIn(creature);
+        CQelArrayList<uint64_t>* list = AreaOfEffectObjectUpdateStandsIn(creature);
         if (list == nullptr || !list->Contains(m_idSelf)) {
             continue;
         }
@@ -241,7 +241,8 @@ int CQVSAreaOfEffectObject::LoadEffect(CResGFF* gff, CResStruct* s) {
     // The saved script names and the tag's entry come back too, so a zone
     // restored from a save keeps running its scripts and can be found.
     for (int i = 0; i < NUM_SCRIPTS; ++i) {
-        m_sScripts[i] = gff->ReadFieldCQelString(s, kScriptLabels[i], found, m_sScripts[i]);
+        m_sScripts[i] =
+            gff->ReadFieldCQelString(s, kAreaOfEffectObjectUpdateScriptLabels[i], found, m_sScripts[i]);
     }
     if (s_cCalls.AddObjectToLookupTable && m_sTag != "") {
         s_cCalls.AddObjectToLookupTable(m_sTag, m_idSelf);
@@ -272,7 +273,7 @@ int CQVSAreaOfEffectObject::SaveEffect(CResGFF* gff, CResStruct* s) {
     gff->WriteFieldDWORD(s, m_nLastHeartbeatDay, "LastHrtbtDay");
     gff->WriteFieldDWORD(s, m_nLastHeartbeatTime, "LastHrtbtTime");
     for (int i = 0; i < NUM_SCRIPTS; ++i) {
-        gff->WriteFieldCQelString(s, m_sScripts[i], kScriptLabels[i]);
+        gff->WriteFieldCQelString(s, m_sScripts[i], kAreaOfEffectObjectUpdateScriptLabels[i]);
     }
     Vector p = GetPosition();
     gff->WriteFieldFLOAT(s, p.x, "PositionX");

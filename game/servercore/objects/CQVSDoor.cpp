@@ -12,7 +12,7 @@ CQVSDoor::Calls CQVSDoor::s_cCalls = {};
 
 namespace {
 
-const uint32_t kHeartbeatMs = 5999;
+const uint32_t kDoorHeartbeatMs = 5999;
 
 int Difficulty() {
     return CQVSDoor::GetCalls().GetDifficulty ? CQVSDoor::GetCalls().GetDifficulty() : 1;
@@ -227,7 +227,7 @@ void CQVSDoor::AIUpdate() {
     uint32_t time = 0;
     uint64_t updateStart = BeginUpdate(&day, &time);
     uint32_t diffMs = MsSince(m_idSelf, day, time, m_nLastHeartbeatDay, m_nLastHeartbeatTime);
-    if (diffMs > kHeartbeatMs) {
+    if (diffMs > kDoorHeartbeatMs) {
         // The first pass after construction only arms the timer.
         if (m_nLastHeartbeatTime != 0 && !GetDead()) {
             ReadPCLevelAtSpawn(s_cCalls.GetGlobalNumber);

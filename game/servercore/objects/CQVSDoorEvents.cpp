@@ -26,15 +26,15 @@ enum ScriptEventType : uint16_t {
 const uint32_t kTransitionDelayMs = 500;
 const uint32_t kFeedbackLocked = 13;
 const uint32_t kFeedbackTrapSetOff = 82;
-const uint32_t kActionOpenDoor = 20;
+const uint32_t kDoorEventsActionOpenDoor = 20;
 const float kTrapReachSquared = 16.0f;
 
-int32_t EventInteger(CScriptEvent* event, int index) {
+int32_t DoorEventsEventInteger(CScriptEvent* event, int index) {
     const CQVSDoor::Calls& calls = CQVSDoor::GetCalls();
     return calls.GetEventInteger ? calls.GetEventInteger(event, index) : 0;
 }
 
-uint64_t EventObject(CScriptEvent* event, int index) {
+uint64_t DoorEventsEventObject(CScriptEvent* event, int index) {
     const CQVSDoor::Calls& calls = CQVSDoor::GetCalls();
     return calls.GetEventObject ? calls.GetEventObject(event, index) : CGameObject::INVALID_OBJECT_ID;
 }
@@ -158,7 +158,7 @@ void CQVSDoor::HandleScriptEvent(uint64_t callerId, CScriptEvent* event, uint32_
             RunDoorScript(SCRIPT_ON_DEATH);
             break;
         case SCRIPT_EVENT_USER_DEFINED:
-            m_nUserDefinedEventNumber = EventInteger(event, 0);
+            m_nUserDefinedEventNumber = DoorEventsEventInteger(event, 0);
             RunDoorScript(SCRIPT_ON_USER_DEFINED);
             break;
         case SCRIPT_EVENT_DISARMED:
@@ -192,9 +192,9 @@ void CQVSDoor::HandleScriptEvent(uint64_t callerId, CScriptEvent* event, uint32_
 }
 
 void CQVSDoor::HandleSpellCastAt(CScriptEvent* event) {
-    m_oidLastSpellCaster = EventObject(event, 0);
-    m_nLastSpellCastAt = EventInteger(event, 0);
-    m_bLastSpellHarmful = EventInteger(event, 1);
+    m_oidLastSpellCaster = DoorEventsEventObject(event, 0);
+    m_nLastSpellCastAt = DoorEventsEventInteger(event, 0);
+    m_bLastSpellHarmful = DoorEventsEventInteger(event, 1);
     if (m_bLastSpellHarmful) {
         SetLastHostileActor(m_oidLastSpellCaster, 1);
         CQVSObject* caster = FindObject(m_oidLastSpellCaster);
@@ -207,14 +207,14 @@ void CQVSDoor::HandleSpellCastAt(CScriptEvent* event) {
 
 void CQVSDoor::HandleConversation(uint64_t callerId, CScriptEvent* event) {
     m_oidLastSpeaker = callerId;
-    m_nListenPatternNumber = EventInteger(event, 1);
+    m_nListenPatternNumber = DoorEventsEventInteger(event, 1);
     CQelString text = s_cCalls.GetEventString ? s_cCalls.GetEventString(event, 0) : CQelString();
-    m_nDialogInteger = EventInteger(event, 2);
+    m_nDialogInteger = DoorEventsEventInteger(event, 2);
     if (s_cCalls.SetServerConversation) {
-        s_cCalls.SetServerConversation(text, EventInteger(event, 3));
+        s_cCalls.SetServerConversation(text, DoorEventsEventInteger(event, 3));
     }
     ClearMatchedExpressionStrings();
-    int count = EventInteger(event, 0);
+    int count = DoorEventsEventInteger(event, 0);
     for (int i = 1; i < count && s_cCalls.GetEventString; ++i) {
         m_lstMatchedStrings.Add(new CQelString(s_cCalls.GetEventString(event, i)));
     }
@@ -227,13 +227,13 @@ void CQVSDoor::HandleConversation(uint64_t callerId, CScriptEvent* event) {
 void CQVSDoor::HandleFailToOpen(uint64_t callerId, CScriptEvent* event) {
     m_oidLastUser = callerId;
     RunDoorScript(SCRIPT_ON_FAIL_TO_OPEN);
-    if (!m_bLocked || EventInteger(event, 0) != 0) {
+    if (!m_bLocked || DoorEventsEventInteger(event, 0) != 0) {
         return;
     }
     CQelLinkedListNode* pos = m_lQueuedActions.GetHeadPos();
     while (pos != nullptr) {
         CQVSObjectActionNode* node = m_lQueuedActions.GetNext(pos);
-        if (node != nullptr && node->m_nActionId == kActionOpenDoor &&
+        if (node != nullptr && node->m_nActionId == kDoorEventsActionOpenDoor &&
             static_cast<uint32_t>(node->GetInteger(0)) == m_idSelf) {
             return;
         }
@@ -280,19 +280,19 @@ void CQVSDoor::ReportCharge(int success, int roll, int rank, int bonus) {
 }
 
 void CQVSDoor::HandleTrap(uint64_t callerId, CScriptEvent* event) {
-    if (EventInteger(event, 4) != 0) {
+    if (DoorEventsEventInteger(event, 4) != 0) {
         m_bLocked = 0;
         OpenDoor(m_idSelf);
         return;
     }
     CQVSObject* caller = FindObject(callerId);
-    if (EventInteger(event, 2) != 0 && EventInteger(event, 1) == 0) {
+    if (DoorEventsEventInteger(event, 2) != 0 && DoorEventsEventInteger(event, 1) == 0) {
         if (!m_bTrapFlag) {
             return;
         }
         const CQVSObjectActionHandlers::Calls& calls = CQVSObjectActionHandlers::GetCalls();
         int rank = caller != nullptr && calls.GetSkillRank ? calls.GetSkillRank(caller, 1) : 0;
-        int roll = 20 + rank / 2 + EventInteger(event, 3);
+        int roll = 20 + rank / 2 + DoorEventsEventInteger(event, 3);
         int success = roll >= GetOpenLockDC();
         if (success) {
             int32_t four[5] = {0, 0, 0, 0, 1};
@@ -301,7 +301,7 @@ void CQVSDoor::HandleTrap(uint64_t callerId, CScriptEvent* event) {
             PostEvent(0, callerId, m_idSelf, CServerAIMaster::EVENT_SIGNAL_EVENT,
                       MakeScriptEvent(SCRIPT_EVENT_UNLOCKED, INVALID_OBJECT_ID, nullptr, 0));
         }
-        ReportCharge(success, roll, rank, EventInteger(event, 3));
+        ReportCharge(success, roll, rank, DoorEventsEventInteger(event, 3));
         m_oidLastUser = callerId;
         m_bTrapFlag = 0;
         LeaveTrapList();
@@ -315,7 +315,7 @@ void CQVSDoor::HandleTrap(uint64_t callerId, CScriptEvent* event) {
     if (!m_bTrapFlag) {
         return;
     }
-    if (EventInteger(event, 0) == 0) {
+    if (DoorEventsEventInteger(event, 0) == 0) {
         int reputation = CQVSObjectActionHandlers::GetReputation(this, callerId, 0);
         const CreatureCalls& creature = GetCreatureCalls();
         int faction = caller != nullptr && creature.GetFactionId ? creature.GetFactionId(caller) : -1;
@@ -334,7 +334,7 @@ void CQVSDoor::HandleTrap(uint64_t callerId, CScriptEvent* event) {
 }
 
 void CQVSDoor::HandleClick(CScriptEvent* event) {
-    uint64_t clickerId = EventObject(event, 0);
+    uint64_t clickerId = DoorEventsEventObject(event, 0);
     m_oidLastUser = clickerId;
     CQVSObject* clicker = FindObject(clickerId);
     CQVSObject* creature = clicker != nullptr && clicker->AsQVSCreature() != nullptr ? clicker : nullptr;
@@ -364,7 +364,7 @@ void CQVSDoor::HandleClick(CScriptEvent* event) {
     int pending = s_cCalls.GetTransitionPending && s_cCalls.GetTransitionPending(area, &pendingId);
     if (!pending) {
         StartTransition(area, creature);
-    } else if (pendingId == static_cast<uint32_t>(EventInteger(event, 0))) {
+    } else if (pendingId == static_cast<uint32_t>(DoorEventsEventInteger(event, 0))) {
         FinishTransition(area, creature);
     }
 }

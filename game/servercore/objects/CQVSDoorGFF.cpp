@@ -13,14 +13,14 @@ const uint16_t kResTypeUTD = 2042;
 const uint16_t kDefaultPortrait = 558;
 
 // Labels in script-slot order.
-const char* const kScriptLabels[CQVSDoor::NUM_SCRIPTS] = {
+const char* const kDoorGFFScriptLabels[CQVSDoor::NUM_SCRIPTS] = {
     "OnOpen",      "OnClosed",      "OnDamaged",       "OnDeath",       "OnDisarm",
     "OnHeartbeat", "OnLock",        "OnMeleeAttacked", "OnSpellCastAt", "OnTrapTriggered",
     "OnUnlock",    "OnUserDefined", "OnClick",         "OnDialog",      "OnFailToOpen"};
 // The order the writer takes the slots in.
 const int kScriptWriteOrder[CQVSDoor::NUM_SCRIPTS] = {1, 2, 3, 4, 5, 6, 7, 0, 8, 9, 10, 11, 12, 14, 13};
 
-CTwoDimArrays* Tables() {
+CTwoDimArrays* DoorGFFTables() {
     return g_pRules != nullptr ? g_pRules->m_p2DArrays : nullptr;
 }
 
@@ -144,7 +144,8 @@ int CQVSDoor::LoadDoor(CResGFF* gff, CResStruct* s, int fromTemplate) {
     m_sLocName = gff->ReadFieldCQelLocString(s, "LocName", found);
     m_sDescription = gff->ReadFieldCQelLocString(s, "Description", found);
     for (int i = 0; i < NUM_SCRIPTS; ++i) {
-        m_sScripts[i] = StringOf(gff->ReadFieldCResRef(s, kScriptLabels[i], found, CResRef(m_sScripts[i])));
+        m_sScripts[i] =
+            StringOf(gff->ReadFieldCResRef(s, kDoorGFFScriptLabels[i], found, CResRef(m_sScripts[i])));
     }
     ReadTrap(gff, s);
     m_bLocked = gff->ReadFieldBYTE(s, "Locked", found, static_cast<uint8_t>(m_bLocked));
@@ -164,7 +165,7 @@ int CQVSDoor::LoadDoor(CResGFF* gff, CResStruct* s, int fromTemplate) {
     ReadModel();
     BuildWalkMeshes();
     PostProcess();
-    CTwoDimArrays* tables = Tables();
+    CTwoDimArrays* tables = DoorGFFTables();
     if (m_bStatic && tables != nullptr && tables->m_pGenericDoorsTable != nullptr) {
         CQelString anim;
         tables->m_pGenericDoorsTable->GetCQelStringEntry(m_nGenericType, CQelString("StaticAnim"), &anim);
@@ -176,7 +177,7 @@ int CQVSDoor::LoadDoor(CResGFF* gff, CResStruct* s, int fromTemplate) {
 }
 
 void CQVSDoor::ReadModel() {
-    CTwoDimArrays* tables = Tables();
+    CTwoDimArrays* tables = DoorGFFTables();
     m_bPreciseUse = 0;
     if (m_nAppearance != 0) {
         m_nVisibleModel = 1;
@@ -198,7 +199,7 @@ void CQVSDoor::ReadModel() {
 }
 
 int CQVSDoor::GetBlockSight() {
-    CTwoDimArrays* tables = Tables();
+    CTwoDimArrays* tables = DoorGFFTables();
     C2DA* table = nullptr;
     int row = 0;
     if (tables != nullptr) {
@@ -242,7 +243,7 @@ int CQVSDoor::SaveDoor(CResGFF* gff, CResStruct* s) {
     gff->WriteFieldWORD(s, GetPortraitId(), "PortraitId");
     gff->WriteFieldBYTE(s, m_nHardness, "Hardness");
     for (int slot : kScriptWriteOrder) {
-        gff->WriteFieldCResRef(s, CResRef(m_sScripts[slot]), kScriptLabels[slot]);
+        gff->WriteFieldCResRef(s, CResRef(m_sScripts[slot]), kDoorGFFScriptLabels[slot]);
     }
     gff->WriteFieldBYTE(s, m_nTrapType, "TrapType");
     gff->WriteFieldBYTE(s, static_cast<uint8_t>(m_bTrapDisarmable), "TrapDisarmable");

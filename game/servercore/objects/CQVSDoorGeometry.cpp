@@ -9,7 +9,7 @@ namespace {
 const float kNoPoint = -9999999.0f;
 const float kNoPointDistanceSquared = 1000.0f;
 
-float DistanceSquared(const Vector& a, const Vector& b) {
+float DoorGeometryDistanceSquared(const Vector& a, const Vector& b) {
     Vector d = a - b;
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
@@ -98,8 +98,8 @@ Vector CQVSDoor::GetNearestActionPoint(const Vector& position, int closedOnly, f
     };
     Vector p0 = GetActionPoint(animation, 0);
     Vector p1 = GetActionPoint(animation, 1);
-    float d0 = DistanceSquared(position, p0);
-    float d1 = DistanceSquared(position, p1);
+    float d0 = DoorGeometryDistanceSquared(position, p0);
+    float d1 = DoorGeometryDistanceSquared(position, p1);
     Vector best(0.0f, 0.0f, 0.0f);
     float bestDistance = kNoPointDistanceSquared;
     if (d1 > d0) {
@@ -117,7 +117,7 @@ Vector CQVSDoor::GetNearestActionPoint(const Vector& position, int closedOnly, f
     if (animation != ANIMATION_CLOSED) {
         for (int i = 0; i < 2; ++i) {
             Vector p = GetActionPoint(ANIMATION_CLOSED, i);
-            float d = DistanceSquared(position, p);
+            float d = DoorGeometryDistanceSquared(position, p);
             if (d < bestDistance && walkable(p)) {
                 best = p;
                 bestDistance = d;

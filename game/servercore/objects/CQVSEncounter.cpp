@@ -19,11 +19,11 @@ CQVSEncounter::Calls CQVSEncounter::s_cCalls = {};
 
 namespace {
 
-const uint32_t kHeartbeatMs = 5999;
+const uint32_t kEncounterHeartbeatMs = 5999;
 const uint16_t kEventHeartbeat = 0;
-const uint16_t kEventUserDefined = 11;
-const uint16_t kEventEntered = 12;
-const uint16_t kEventExited = 13;
+const uint16_t kEncounterEventUserDefined = 11;
+const uint16_t kEncounterEventEntered = 12;
+const uint16_t kEncounterEventExited = 13;
 const uint16_t kEventExhausted = 21;
 const float kSafeLocationRadius = 20.0f;
 const float kNonVisibleRange = 40.0f;
@@ -465,7 +465,7 @@ void CQVSEncounter::AIUpdate() {
     if (CWorldTimer* timer = Timer(m_idSelf)) {
         timer->SubtractWorldTimes(day, time, m_nHeartbeatDay, m_nHeartbeatTime, &diffDay, &diffMs);
     }
-    if (diffMs > kHeartbeatMs) {
+    if (diffMs > kEncounterHeartbeatMs) {
         // The first pass only arms the heartbeat.
         if (m_nHeartbeatTime != 0) {
             CScriptEvent* event = s_cCalls.MakeScriptEvent
@@ -499,16 +499,16 @@ void CQVSEncounter::EventHandler(uint32_t eventType, uint64_t, void* eventData, 
         case kEventHeartbeat:
             RunEncounterScript(SCRIPT_ON_HEARTBEAT);
             break;
-        case kEventUserDefined:
+        case kEncounterEventUserDefined:
             m_nCustomScriptId = s_cCalls.GetEventInteger ? s_cCalls.GetEventInteger(event, 0) : 0;
             RunEncounterScript(SCRIPT_ON_USER_DEFINED);
             break;
-        case kEventEntered:
+        case kEncounterEventEntered:
             m_oidLastEntered = object0;
             SpawnIfAppropriate(object0);
             RunEncounterScript(SCRIPT_ON_ENTERED);
             break;
-        case kEventExited:
+        case kEncounterEventExited:
             m_oidLastLeft = object0;
             UpdateActivateAreaList(INVALID_OBJECT_ID);
             RunEncounterScript(SCRIPT_ON_EXIT);

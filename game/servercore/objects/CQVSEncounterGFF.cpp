@@ -11,11 +11,11 @@
 
 namespace {
 
-const char* const kScriptLabels[CQVSEncounter::NUM_SCRIPTS] = {"OnEntered", "OnExit", "OnHeartbeat",
-                                                               "OnExhausted", "OnUserDefined"};
+const char* const kEncounterGFFScriptLabels[CQVSEncounter::NUM_SCRIPTS] = {
+    "OnEntered", "OnExit", "OnHeartbeat", "OnExhausted", "OnUserDefined"};
 const uint32_t kAreaListStructType = 3;
 
-CQelString StringOf(const CResRef& ref) {
+CQelString EncounterGFFStringOf(const CResRef& ref) {
     CQelString out;
     ref.CopyToString(out);
     return out;
@@ -214,7 +214,8 @@ void CQVSEncounter::ReadSavedState(CResGFF* gff, CResStruct* s) {
 int CQVSEncounter::ReadEncounterScriptsFromGff(CResGFF* gff, CResStruct* s) {
     int found = 0;
     for (int i = 0; i < NUM_SCRIPTS; ++i) {
-        m_sScripts[i] = StringOf(gff->ReadFieldCResRef(s, kScriptLabels[i], found, CResRef(m_sScripts[i])));
+        m_sScripts[i] = EncounterGFFStringOf(
+            gff->ReadFieldCResRef(s, kEncounterGFFScriptLabels[i], found, CResRef(m_sScripts[i])));
     }
     return 1;
 }
@@ -288,7 +289,7 @@ int CQVSEncounter::SaveEncounter(CResGFF* gff, CResStruct* s) {
     gff->WriteFieldCQelLocString(s, m_sLocalizedName, "LocalizedName");
     gff->WriteFieldCQelString(s, m_sTag, "Tag");
     for (int i = 0; i < NUM_SCRIPTS; ++i) {
-        gff->WriteFieldCResRef(s, CResRef(m_sScripts[i]), kScriptLabels[i]);
+        gff->WriteFieldCResRef(s, CResRef(m_sScripts[i]), kEncounterGFFScriptLabels[i]);
     }
     WriteLists(gff, s);
     gff->WriteFieldINT(s, m_nNumberSpawned, "NumberSpawned");

@@ -17,7 +17,7 @@ CQVSObject::ServerCalls CQVSObject::s_cServerCalls = {};
 CQVSObject::CreatureCalls CQVSObject::s_cCreatureCalls = {};
 
 namespace {
-const uint16_t kPortraitNone = 0xFFFF;
+const uint16_t kObjectPortraitNone = 0xFFFF;
 const uint16_t kPortraitCleared = 0xFFFE;
 }  // namespace
 
@@ -40,7 +40,7 @@ CQVSObject::CQVSObject(uint8_t objectType, uint64_t id, int useSecondRange)
     : CGameObject(objectType, id),
       m_nNextGroupActionId(0),
       m_nCurrentGroupActionId(0),
-      m_nPortraitId(kPortraitNone),
+      m_nPortraitId(kObjectPortraitNone),
       m_pDialog(nullptr),
       m_oidDialogPartner(INVALID_OBJECT_ID),
       m_bDialogPaused(0),

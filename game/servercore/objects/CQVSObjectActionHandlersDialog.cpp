@@ -10,8 +10,8 @@ using Handlers = CQVSObjectActionHandlers;
 
 namespace {
 
-const uint16_t kScriptEventConversation = 7;
-const uint16_t kEffectResurrection = 4;
+const uint16_t kObjectActionHandlersDialogScriptEventConversation = 7;
+const uint16_t kObjectActionHandlersDialogEffectResurrection = 4;
 // Farther than this (squared metres) the speaker walks up first.
 const float kMaxStartConversationDistanceSquared = 10.0f * 10.0f;
 
@@ -44,8 +44,8 @@ void WalkUp(CQVSObject* object, CQVSObjectActionNode* node, CQVSObject* partner)
 
 void PostConversation(CQVSObject* object, CQVSObjectActionNode* node, uint64_t partnerId) {
     const int32_t ints[4] = {-1, -1, node->GetInteger(2), node->GetInteger(4)};
-    CScriptEvent* event =
-        CQVSDoor::MakeScriptEvent(kScriptEventConversation, CGameObject::INVALID_OBJECT_ID, ints, 4);
+    CScriptEvent* event = CQVSDoor::MakeScriptEvent(kObjectActionHandlersDialogScriptEventConversation,
+                                                    CGameObject::INVALID_OBJECT_ID, ints, 4);
     const char* resource = node->GetString(1);
     if (CQVSDoor::GetCalls().SetEventString) {
         CQVSDoor::GetCalls().SetEventString(event, 0, CQelString(resource != nullptr ? resource : ""));
@@ -85,7 +85,7 @@ int HandOver(CQVSObject* object, CQVSObjectActionNode* node, CQVSObject* partner
     }
     if (IsPartyMember(controlled) && controlled->GetCurrentHitPoints(0) < 1) {
         CGameEffect* raise = new CGameEffect(1);
-        raise->m_nType = kEffectResurrection;
+        raise->m_nType = kObjectActionHandlersDialogEffectResurrection;
         raise->SetDurationType(CGameEffect::DURATION_TYPE_INSTANTANEOUS);
         controlled->ApplyEffect(raise, 0, 0);
         controlled->m_bRaiseable = 1;

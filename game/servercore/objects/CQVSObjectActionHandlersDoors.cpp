@@ -11,10 +11,10 @@ using Handlers = CQVSObjectActionHandlers;
 
 namespace {
 
-const int kSkillSecurity = 6;
+const int kObjectActionHandlersDoorsSkillSecurity = 6;
 const int kSkillDataId = 329;
 const int kFeedbackCannotUseSkill = 0;
-const int kFeedbackLocked = 13;
+const int kObjectActionHandlersDoorsFeedbackLocked = 13;
 const int kFeedbackNotLocked = 14;
 const int kFeedbackKeyRequired = 15;
 const int kVoiceUnlockStart = 23;
@@ -29,7 +29,7 @@ const uint16_t kScriptEventUnlocked = 29;
 const uint16_t kScriptEventFailedToOpen = 34;
 
 // The lock of a door or a placeable.
-struct LockView {
+struct ObjectActionHandlersDoorsLockView {
     CQVSObject* object = nullptr;
     CQVSDoor* door = nullptr;
     CQVSPlaceable* placeable = nullptr;
@@ -38,7 +38,7 @@ struct LockView {
     int trapped = 0;
     int faction = -1;
     uint8_t closeDC = 0;
-    explicit LockView(CQVSObject* target) : object(target) {
+    explicit ObjectActionHandlersDoorsLockView(CQVSObject* target) : object(target) {
         if (target == nullptr) {
             return;
         }
@@ -64,8 +64,8 @@ uint64_t IdParam(CQVSObjectActionNode* node, int index) {
     return static_cast<uint32_t>(node->GetInteger(index));
 }
 
-void Signal(CQVSObject* from, uint64_t target, uint16_t type, uint32_t delayMs = 0, int32_t int0 = 0,
-            int withInt = 0) {
+void ObjectActionHandlersDoorsSignal(CQVSObject* from, uint64_t target, uint16_t type, uint32_t delayMs = 0,
+                                     int32_t int0 = 0, int withInt = 0) {
     CScriptEvent* event = CQVSDoor::MakeScriptEvent(type, CGameObject::INVALID_OBJECT_ID, &int0, withInt);
     Post(delayMs, from->m_idSelf, target, CServerAIMaster::EVENT_SIGNAL_EVENT, event);
 }
@@ -142,7 +142,7 @@ void WalkToTarget(CQVSObject* object, CQVSObjectActionNode* node, CQVSObject* ta
 // Refuses (with script event 26 to the target) a creature's action on a
 // trapped door of a faction that is not friendly to it.
 int TrapRefuses(CQVSObject* actor, CQVSObject* target) {
-    LockView lock(target);
+    ObjectActionHandlersDoorsLockView lock(target);
     if (!IsCreature(actor) || !lock.HasLock() || !lock.trapped) {
         return 0;
     }
@@ -152,7 +152,7 @@ int TrapRefuses(CQVSObject* actor, CQVSObject* target) {
     if (reputation > 89 || lock.faction == faction) {
         return 0;
     }
-    Signal(actor, target->m_idSelf, kScriptEventTrap);
+    ObjectActionHandlersDoorsSignal(actor, target->m_idSelf, kScriptEventTrap);
     return 1;
 }
 
@@ -223,7 +223,7 @@ int IsLeader(CQVSObject* actor) {
     return Handlers::GetCalls().IsPartyLeader && Handlers::GetCalls().IsPartyLeader(actor);
 }
 
-void UnlockSucceeded(CQVSObject* actor, LockView& lock, int dc) {
+void UnlockSucceeded(CQVSObject* actor, ObjectActionHandlersDoorsLockView& lock, int dc) {
     *lock.locked = 0;
     if (lock.door != nullptr) {
         lock.door->OpenDoor(actor->m_idSelf);
@@ -231,7 +231,7 @@ void UnlockSucceeded(CQVSObject* actor, LockView& lock, int dc) {
         UseFirst(actor, lock.object->m_idSelf);
     }
     Post(0, actor->m_idSelf, lock.object->m_idSelf, CServerAIMaster::EVENT_UNLOCK_OBJECT, nullptr);
-    Signal(actor, lock.object->m_idSelf, kScriptEventUnlocked);
+    ObjectActionHandlersDoorsSignal(actor, lock.object->m_idSelf, kScriptEventUnlocked);
     VoiceChat(actor, kVoiceSuccess, 20);
     if (IsPartyMember(actor) && Handlers::GetCalls().DistributeExperience) {
         Handlers::GetCalls().DistributeExperience(ExperienceFor(dc));
@@ -265,7 +265,7 @@ int UnlockResult(int success, int take20, int dc) {
 }
 
 // The roll against the lock, with everything that follows it.
-void TryUnlock(CQVSObject* actor, LockView& lock, CQVSObjectActionNode* node) {
+void TryUnlock(CQVSObject* actor, ObjectActionHandlersDoorsLockView& lock, CQVSObjectActionNode* node) {
     int creature = IsCreature(actor);
     int take20 = 0;
     int roll = 0;
@@ -278,7 +278,7 @@ void TryUnlock(CQVSObject* actor, LockView& lock, CQVSObjectActionNode* node) {
     if (lock.object != actor && creature) {
         const Handlers::Calls& calls = Handlers::GetCalls();
         roll = Roll(actor, &take20);
-        skill = calls.GetSkillRank ? calls.GetSkillRank(actor, kSkillSecurity) : 0;
+        skill = calls.GetSkillRank ? calls.GetSkillRank(actor, kObjectActionHandlersDoorsSkillSecurity) : 0;
         uint64_t tool = IdParam(node, 1);
         if (node->m_nNumParams > 1 && calls.GetStackSize && calls.GetStackSize(tool) > 0 &&
             calls.GetToolBonus) {
@@ -361,7 +361,7 @@ CQVSObject* BeginLockAction(CQVSObject* object, CQVSObjectActionNode* node, uint
 // A lock that needs its key: the target hears of the failed opening and the
 // actor is told a key is required.
 void KeyRequired(CQVSObject* actor, CQVSObject* target) {
-    Signal(actor, target->m_idSelf, kScriptEventFailedToOpen);
+    ObjectActionHandlersDoorsSignal(actor, target->m_idSelf, kScriptEventFailedToOpen);
     Feedback(actor, kFeedbackKeyRequired, CGameObject::INVALID_OBJECT_ID);
 }
 
@@ -420,7 +420,7 @@ int CQVSObjectActionHandlers::AIActionOpenDoor(CQVSObject* object, CQVSObjectAct
             return CQVSObject::ACTION_FAILED;
         }
         if (!EvaluateLock(object, door, 0)) {
-            Signal(object, doorId, kScriptEventFailedToOpen);
+            ObjectActionHandlersDoorsSignal(object, doorId, kScriptEventFailedToOpen);
             SetActorFlag(id, FLAG_DOOR_APPROACH, 0);
             return CQVSObject::ACTION_FAILED;
         }
@@ -482,7 +482,7 @@ int CQVSObjectActionHandlers::AIActionUnlockObject(CQVSObject* object, CQVSObjec
         ClearPhase(object);
         return CQVSObject::ACTION_FAILED;
     }
-    LockView lock(target);
+    ObjectActionHandlersDoorsLockView lock(target);
     if (creature && s_cCalls.EvaluateLock && s_cCalls.EvaluateLock(object, target, 0)) {
         if (lock.door != nullptr) {
             lock.door->OpenDoor(object->m_idSelf);
@@ -515,12 +515,12 @@ int CQVSObjectActionHandlers::AIActionLockObject(CQVSObject* object, CQVSObjectA
     if (creature && s_cCalls.EvaluateLock && s_cCalls.EvaluateLock(object, target, 1)) {
         return EndLockAction(object, CQVSObject::ACTION_COMPLETE);
     }
-    LockView lock(target);
+    ObjectActionHandlersDoorsLockView lock(target);
     if (!lock.HasLock()) {
         return EndLockAction(object, CQVSObject::ACTION_FAILED);
     }
     if (*lock.locked) {
-        Feedback(object, kFeedbackLocked, target->m_idSelf);
+        Feedback(object, kObjectActionHandlersDoorsFeedbackLocked, target->m_idSelf);
         return EndLockAction(object, CQVSObject::ACTION_FAILED);
     }
     if (lock.keyRequired) {
@@ -529,13 +529,15 @@ int CQVSObjectActionHandlers::AIActionLockObject(CQVSObject* object, CQVSObjectA
     }
     int take20 = 0;
     int roll = creature ? Roll(object, &take20) : 0;
-    int skill = creature && s_cCalls.GetSkillRank ? s_cCalls.GetSkillRank(object, kSkillSecurity) : 0;
+    int skill = creature && s_cCalls.GetSkillRank
+                    ? s_cCalls.GetSkillRank(object, kObjectActionHandlersDoorsSkillSecurity)
+                    : 0;
     int dc = lock.closeDC != 0 ? lock.closeDC : 1;
     int success = !creature || target == object || roll + skill >= dc;
     if (success) {
         *lock.locked = 1;
         Post(0, object->m_idSelf, target->m_idSelf, CServerAIMaster::EVENT_LOCK_OBJECT, nullptr);
-        Signal(object, target->m_idSelf, kScriptEventLocked);
+        ObjectActionHandlersDoorsSignal(object, target->m_idSelf, kScriptEventLocked);
     }
     SendSkillData(object, target->m_idSelf, roll, skill, dc, take20, success ? 1 : take20 ? 3 : 0);
     return EndLockAction(object, CQVSObject::ACTION_COMPLETE);
@@ -618,7 +620,8 @@ int CQVSObjectActionHandlers::AddUnlockObjectAction(CQVSObject* object, uint64_t
     if (!object->m_bCommandable) {
         return 0;
     }
-    if (IsCreature(object) && !(s_cCalls.GetCanUseSkill && s_cCalls.GetCanUseSkill(object, kSkillSecurity))) {
+    if (IsCreature(object) && !(s_cCalls.GetCanUseSkill &&
+                                s_cCalls.GetCanUseSkill(object, kObjectActionHandlersDoorsSkillSecurity))) {
         Feedback(object, kFeedbackCannotUseSkill, CGameObject::INVALID_OBJECT_ID);
         return 0;
     }
@@ -632,8 +635,8 @@ int CQVSObjectActionHandlers::AddUnlockObjectAction(CQVSObject* object, uint64_t
 
 int CQVSObjectActionHandlers::AddLockObjectAction(CQVSObject* object, uint64_t target) {
     if (!object->m_bCommandable ||
-        (IsCreature(object) &&
-         !(s_cCalls.GetCanUseSkill && s_cCalls.GetCanUseSkill(object, kSkillSecurity)))) {
+        (IsCreature(object) && !(s_cCalls.GetCanUseSkill &&
+                                 s_cCalls.GetCanUseSkill(object, kObjectActionHandlersDoorsSkillSecurity)))) {
         return 0;
     }
     Params p;

@@ -11,11 +11,11 @@ const int kBaseItemCard = 42;
 // Squared distance beyond which a creature runs to a use point.
 const float kRunDistanceSquared = 25.0f;
 
-uint64_t IdParam(CQVSObjectActionNode* node, int index) {
+uint64_t ObjectActionHandlersItemsIdParam(CQVSObjectActionNode* node, int index) {
     return static_cast<uint32_t>(node->GetInteger(index));
 }
 
-float DistanceSquared(const Vector& a, const Vector& b) {
+float ObjectActionHandlersItemsDistanceSquared(const Vector& a, const Vector& b) {
     Vector d = a - b;
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
@@ -43,7 +43,7 @@ void WalkThenGive(CQVSObject* object, CQVSObjectActionNode* node, uint64_t recip
     if (calls.GetUseRange) {
         calls.GetUseRange(object, recipientId, &point, &range);
     }
-    int run = DistanceSquared(object->m_vPosition, point) > kRunDistanceSquared;
+    int run = ObjectActionHandlersItemsDistanceSquared(object->m_vPosition, point) > kRunDistanceSquared;
     uint16_t group = node->m_nGroupActionId;
     FrontAgain(object, node, group);
     Params face;
@@ -66,8 +66,8 @@ void WalkThenGive(CQVSObject* object, CQVSObjectActionNode* node, uint64_t recip
 }  // namespace
 
 int CQVSObjectActionHandlers::AIActionGiveItem(CQVSObject* object, CQVSObjectActionNode* node) {
-    uint64_t itemId = IdParam(node, 0);
-    uint64_t recipientId = IdParam(node, 1);
+    uint64_t itemId = ObjectActionHandlersItemsIdParam(node, 0);
+    uint64_t recipientId = ObjectActionHandlersItemsIdParam(node, 1);
     CQVSObject* recipient = FindServerObject(recipientId);
     if (node->m_nNumParams < 2 || recipient == nullptr) {
         return CQVSObject::ACTION_FAILED;
@@ -100,11 +100,11 @@ int CQVSObjectActionHandlers::AIActionGiveItem(CQVSObject* object, CQVSObjectAct
 }
 
 int CQVSObjectActionHandlers::AIActionTakeItem(CQVSObject* object, CQVSObjectActionNode* node) {
-    uint64_t itemId = IdParam(node, 0);
+    uint64_t itemId = ObjectActionHandlersItemsIdParam(node, 0);
     if (node->m_nNumParams < 1 || !s_cCalls.GetStackSize || s_cCalls.GetStackSize(itemId) <= 0) {
         return CQVSObject::ACTION_FAILED;
     }
-    uint64_t owner = IdParam(node, 1);
+    uint64_t owner = ObjectActionHandlersItemsIdParam(node, 1);
     if (s_cCalls.AcquireItem) {
         int placeable = object->m_nObjectType == CGameObject::OBJECT_TYPE_PLACEABLE;
         int feedback = node->GetInteger(2);
@@ -148,7 +148,8 @@ int CQVSObjectActionHandlers::AddTakeItemActions(CQVSObject* object, uint64_t it
         return 0;
     }
     if (IsCreature(object) && s_cCalls.AddMoveToPointAction) {
-        int run = DistanceSquared(object->m_vPosition, from->m_vPosition) > kRunDistanceSquared;
+        int run = ObjectActionHandlersItemsDistanceSquared(object->m_vPosition, from->m_vPosition) >
+                  kRunDistanceSquared;
         s_cCalls.AddMoveToPointAction(object, kNewGroup, from->m_vPosition, from->GetAreaId(), owner, run,
                                       1.0f);
     }

@@ -10,11 +10,11 @@ using Handlers = CQVSObjectActionHandlers;
 
 namespace {
 
-const int kFeedbackLocked = 13;
+const int kObjectActionHandlersUseFeedbackLocked = 13;
 const uint16_t kScriptEventUsed = 25;
-const uint16_t kScriptEventTrap = 26;
+const uint16_t kObjectActionHandlersUseScriptEventTrap = 26;
 const int32_t kAnimationPlaceableOpening = 312;
-const int kSoundPriorityGroup = 22;
+const int kObjectActionHandlersUseSoundPriorityGroup = 22;
 
 void Signal(CQVSObject* from, uint64_t target, uint16_t type) {
     const CQVSPlaceable::Calls& calls = CQVSPlaceable::GetCalls();
@@ -67,15 +67,15 @@ int TrapRefuses(CQVSObject* actor, CQVSPlaceable* placeable) {
     if (reputation > 89 || placeable->m_nFactionId == faction) {
         return 0;
     }
-    Signal(actor, placeable->m_idSelf, kScriptEventTrap);
+    Signal(actor, placeable->m_idSelf, kObjectActionHandlersUseScriptEventTrap);
     return 1;
 }
 
 int PlaySoundAt(CQVSObject* placeable, const CQelString& sound) {
     const Handlers::Calls& calls = Handlers::GetCalls();
-    return calls.Play3DOneShotSound
-               ? calls.Play3DOneShotSound(sound, placeable->m_vPosition, kSoundPriorityGroup)
-               : 0;
+    return calls.Play3DOneShotSound ? calls.Play3DOneShotSound(sound, placeable->m_vPosition,
+                                                               kObjectActionHandlersUseSoundPriorityGroup)
+                                    : 0;
 }
 
 // 1 when the use is done for this update without the used event.
@@ -171,7 +171,7 @@ int CQVSObjectActionHandlers::AIActionUseObject(CQVSObject* object, CQVSObjectAc
                 return CQVSObject::ACTION_COMPLETE;
             }
         } else {
-            Feedback(object, kFeedbackLocked, targetId);
+            Feedback(object, kObjectActionHandlersUseFeedbackLocked, targetId);
         }
     }
     Signal(object, targetId, kScriptEventUsed);

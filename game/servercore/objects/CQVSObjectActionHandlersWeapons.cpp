@@ -6,20 +6,20 @@ using namespace objactions;
 
 namespace {
 
-const uint32_t kSlotMainHand = 0x10;
-const uint32_t kSlotOffHand = 0x20;
+const uint32_t kObjectActionHandlersWeaponsSlotMainHand = 0x10;
+const uint32_t kObjectActionHandlersWeaponsSlotOffHand = 0x20;
 const uint32_t kSlotAlternateMainHand = 0x40000;
 const uint32_t kSlotAlternateOffHand = 0x80000;
-const uint32_t kActionSwitchWeapons = 71;
-const uint32_t kActionCombat = 63;
-const int32_t kAnimationAttack = 10009;
+const uint32_t kObjectActionHandlersWeaponsActionSwitchWeapons = 71;
+const uint32_t kObjectActionHandlersWeaponsActionCombat = 63;
+const int32_t kObjectActionHandlersWeaponsAnimationAttack = 10009;
 const int kAttackMs = 1500;
-const int kCombatKindReal = 1;
+const int kObjectActionHandlersWeaponsCombatKindReal = 1;
 
 int CombatQueued(CQVSObject* object) {
     for (CQelLinkedListNode* pos = object->m_lQueuedActions.GetHeadPos(); pos != nullptr;
          pos = pos->m_pNext) {
-        if (object->m_lQueuedActions.GetAtPos(pos)->m_nActionId == kActionCombat) {
+        if (object->m_lQueuedActions.GetAtPos(pos)->m_nActionId == kObjectActionHandlersWeaponsActionCombat) {
             return 1;
         }
     }
@@ -37,8 +37,8 @@ int CQVSObjectActionHandlers::AIActionSwitchWeapons(CQVSObject* object, CQVSObje
     auto inSlot = [&](uint32_t slot) {
         return c.GetItemInSlot ? c.GetItemInSlot(object, slot) : CGameObject::INVALID_OBJECT_ID;
     };
-    uint64_t main = inSlot(kSlotMainHand);
-    uint64_t off = inSlot(kSlotOffHand);
+    uint64_t main = inSlot(kObjectActionHandlersWeaponsSlotMainHand);
+    uint64_t off = inSlot(kObjectActionHandlersWeaponsSlotOffHand);
     uint64_t altMain = inSlot(kSlotAlternateMainHand);
     uint64_t altOff = inSlot(kSlotAlternateOffHand);
     object->ClearAllActions(1);
@@ -57,8 +57,8 @@ int CQVSObjectActionHandlers::AIActionSwitchWeapons(CQVSObject* object, CQVSObje
     const struct {
         uint64_t item;
         uint32_t slot;
-    } equip[4] = {{altMain, kSlotMainHand},
-                  {altOff, kSlotOffHand},
+    } equip[4] = {{altMain, kObjectActionHandlersWeaponsSlotMainHand},
+                  {altOff, kObjectActionHandlersWeaponsSlotOffHand},
                   {main, kSlotAlternateMainHand},
                   {off, kSlotAlternateOffHand}};
     for (const auto& e : equip) {
@@ -67,9 +67,9 @@ int CQVSObjectActionHandlers::AIActionSwitchWeapons(CQVSObject* object, CQVSObje
         }
     }
     uint64_t target = c.GetCombatRoundTarget ? c.GetCombatRoundTarget(object) : none;
-    if (c.GetCombatStateKind && c.GetCombatStateKind(object) == kCombatKindReal && target != none &&
-        c.AddAttackActions) {
-        c.AddAttackActions(object, target, kAnimationAttack, kAttackMs);
+    if (c.GetCombatStateKind && c.GetCombatStateKind(object) == kObjectActionHandlersWeaponsCombatKindReal &&
+        target != none && c.AddAttackActions) {
+        c.AddAttackActions(object, target, kObjectActionHandlersWeaponsAnimationAttack, kAttackMs);
     }
     return CQVSObject::ACTION_COMPLETE;
 }
@@ -81,7 +81,7 @@ int CQVSObjectActionHandlers::AddSwitchWeaponsAction(CQVSObject* object, int ins
     Params none;
     if (instant) {
         object->ClearAllActions(1);
-        Back(object, kActionSwitchWeapons, kNewGroup, none);
+        Back(object, kObjectActionHandlersWeaponsActionSwitchWeapons, kNewGroup, none);
         return 1;
     }
     int inCombat = s_cCalls.GetInCombat && s_cCalls.GetInCombat(object);
@@ -96,11 +96,11 @@ int CQVSObjectActionHandlers::AddSwitchWeaponsAction(CQVSObject* object, int ins
         if (!CombatQueued(object)) {
             Params combat;
             combat.Int(1);
-            Back(object, kActionCombat, kNewGroup, combat);
+            Back(object, kObjectActionHandlersWeaponsActionCombat, kNewGroup, combat);
         }
     } else {
         object->ClearAllActions(1);
-        Back(object, kActionSwitchWeapons, kNewGroup, none);
+        Back(object, kObjectActionHandlersWeaponsActionSwitchWeapons, kNewGroup, none);
     }
     return 1;
 }

@@ -35,15 +35,15 @@ const uint8_t kActionKind[CQVSObject::MAX_ACTION_TYPE + 1] = {
     BASE,                                              // 71
 };
 
-const uint32_t kActionPhysicalAttacks = 12;
-const uint32_t kActionCastSpell = 15;
+const uint32_t kObjectActionsActionPhysicalAttacks = 12;
+const uint32_t kObjectActionsActionCastSpell = 15;
 const uint32_t kActionDialogObject = 24;
-const uint32_t kActionResumeDialog = 32;
+const uint32_t kObjectActionsActionResumeDialog = 32;
 const uint32_t kActionTakeItem = 35;
-const uint32_t kActionItemCastSpell = 46;
-const uint32_t kActionPartyFollowLeader = 61;
-const uint32_t kActionCheckMoveToFollowRadius = 64;
-const uint32_t kActionFollowOwner = 70;
+const uint32_t kObjectActionsActionItemCastSpell = 46;
+const uint32_t kObjectActionsActionPartyFollowLeader = 61;
+const uint32_t kObjectActionsActionCheckMoveToFollowRadius = 64;
+const uint32_t kObjectActionsActionFollowOwner = 70;
 
 const int kQueueReportLimit = 75;
 const int kQueueCutLimit = 500;
@@ -51,7 +51,7 @@ const int kQueueDropLimit = 1000;
 const int kEffectReportLimit = 500;
 const int kEffectCutLimit = 1000;
 
-const uint16_t kNewGroup = 0xFFFF;
+const uint16_t kActionQueueNewGroup = 0xFFFF;
 const uint16_t kLastGroup = 0xFFFE;
 
 uint64_t HighResolutionNow() {
@@ -83,9 +83,9 @@ CQVSObjectActionNode* CQVSObject::MakeNode(uint32_t actionId, uint16_t groupId, 
     CQVSObjectActionNode* node = new CQVSObjectActionNode(actionId);
     if (groupId == kLastGroup) {
         groupId = m_nCurrentGroupActionId;
-    } else if (groupId == kNewGroup) {
+    } else if (groupId == kActionQueueNewGroup) {
         groupId = m_nNextGroupActionId;
-        m_nNextGroupActionId = groupId + 1 == kNewGroup ? 0 : groupId + 1;
+        m_nNextGroupActionId = groupId + 1 == kActionQueueNewGroup ? 0 : groupId + 1;
         m_nCurrentGroupActionId = groupId;
     }
     node->m_nGroupActionId = groupId;
@@ -155,19 +155,19 @@ int CQVSObject::DispatchAction(CQVSObjectActionNode* node) {
             runs = creature;
             break;
         case SPECIAL:
-            if (type == kActionCastSpell) {
+            if (type == kObjectActionsActionCastSpell) {
                 if (m_nObjectType == OBJECT_TYPE_PLACEABLE) {
                     return s_pfnPlaceableCastSpell ? s_pfnPlaceableCastSpell(this, node) : ACTION_FAILED;
                 }
                 runs = creature;
-            } else if (type == kActionPartyFollowLeader) {
+            } else if (type == kObjectActionsActionPartyFollowLeader) {
                 if (!s_cServerCalls.ClientHasPlayerCreature || !s_cServerCalls.ClientHasPlayerCreature()) {
                     return ACTION_IN_PROGRESS;
                 }
                 runs = creature && s_cCreatureCalls.IsPartyMember && s_cCreatureCalls.IsPartyMember(this);
-            } else if (type == kActionCheckMoveToFollowRadius) {
+            } else if (type == kObjectActionsActionCheckMoveToFollowRadius) {
                 runs = creature && s_cCreatureCalls.IsPartyMember && s_cCreatureCalls.IsPartyMember(this);
-            } else if (type == kActionFollowOwner) {
+            } else if (type == kObjectActionsActionFollowOwner) {
                 runs = creature && s_cCreatureCalls.IsPuppet && s_cCreatureCalls.IsPuppet(this);
             }
             break;
@@ -177,9 +177,9 @@ int CQVSObject::DispatchAction(CQVSObjectActionNode* node) {
     if (!runs || handler == nullptr) {
         return ACTION_FAILED;
     }
-    if (type != kActionPhysicalAttacks) {
+    if (type != kObjectActionsActionPhysicalAttacks) {
         int result = handler(this, node);
-        if (type == kActionItemCastSpell && result != ACTION_IN_PROGRESS &&
+        if (type == kObjectActionsActionItemCastSpell && result != ACTION_IN_PROGRESS &&
             s_cCreatureCalls.ClearCastTargets) {
             s_cCreatureCalls.ClearCastTargets(this);
         }
@@ -215,7 +215,8 @@ int CQVSObject::RunOneAction(CQVSObjectActionNode* node, uint32_t day, uint32_t 
         m_lQueuedActions.AddHead(node);
         return 1;
     } else {
-        if (GetLockOrientationToObject() != INVALID_OBJECT_ID && type != kActionPhysicalAttacks) {
+        if (GetLockOrientationToObject() != INVALID_OBJECT_ID &&
+            type != kObjectActionsActionPhysicalAttacks) {
             SetLockOrientationToObject(INVALID_OBJECT_ID);
         }
         delete node;
@@ -286,7 +287,7 @@ int CQVSObject::ClearAction(CQVSObjectActionNode* node, int) {
     if (node == nullptr) {
         return 1;
     }
-    if (node->m_nActionId == kActionResumeDialog) {
+    if (node->m_nActionId == kObjectActionsActionResumeDialog) {
         m_bDialogPaused = 0;
     } else if (node->m_nActionId == kActionDialogObject && s_cServerCalls.SetGlobalDialogState) {
         s_cServerCalls.SetGlobalDialogState(0);

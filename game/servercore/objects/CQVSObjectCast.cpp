@@ -20,7 +20,7 @@
 
 namespace {
 
-const uint64_t kInvalid = CGameObject::INVALID_OBJECT_ID;
+const uint64_t kObjectCastInvalid = CGameObject::INVALID_OBJECT_ID;
 
 CQVSObjectCastServices& Services() {
     return g_cQVSObjectCastServices;
@@ -30,7 +30,7 @@ CQVSpell* Spell(int32_t id) {
     return Services().GetSpell != nullptr ? Services().GetSpell(id) : CQVSObjectCast::SpellFromRules(id);
 }
 
-CQVSObject* ServerObject(uint64_t id) {
+CQVSObject* ObjectCastServerObject(uint64_t id) {
     const CQVSObject::ServerCalls& calls = CQVSObject::GetServerCalls();
     CGameObjectArray* table = calls.GetObjectArray ? calls.GetObjectArray() : nullptr;
     CGameObject* object = nullptr;
@@ -41,11 +41,11 @@ CQVSObject* ServerObject(uint64_t id) {
     return object->AsQVSObject();
 }
 
-bool IsCreature(const CQVSObject* object) {
+bool CastIsCreature(const CQVSObject* object) {
     return object != nullptr && object->m_nObjectType == CGameObject::OBJECT_TYPE_CREATURE;
 }
 
-float DistanceSquared(const Vector& a, const Vector& b) {
+float ObjectCastDistanceSquared(const Vector& a, const Vector& b) {
     Vector d = a - b;
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
@@ -101,8 +101,8 @@ int PlayersNear(CQVSObject* self, const Vector& start, const Vector& end, uint64
         if (c == nullptr || c->m_oidArea != self->m_oidArea) {
             continue;
         }
-        if (DistanceSquared(c->m_vPosition, start) <= limit ||
-            DistanceSquared(c->m_vPosition, end) <= limit) {
+        if (ObjectCastDistanceSquared(c->m_vPosition, start) <= limit ||
+            ObjectCastDistanceSquared(c->m_vPosition, end) <= limit) {
             out[found++] = c->m_idSelf;
         }
     }
@@ -120,7 +120,7 @@ void CQVSObjectCast::SpellCastAndImpact(CQVSObject* self, int32_t powerId, const
     }
     int32_t paid = 0;
     int32_t hitPointPart = 0;
-    if (IsCreature(self)) {
+    if (CastIsCreature(self)) {
         CastCost(self, power, &paid, &hitPointPart);
         if (noCastMessage == 0) {
             CQVSCastMessageData data = {
@@ -132,8 +132,8 @@ void CQVSObjectCast::SpellCastAndImpact(CQVSObject* self, int32_t powerId, const
         }
     }
 
-    CQVSObject* target = ServerObject(targetId);
-    Vector end = IsCreature(target) ? target->m_vPosition : self->m_vLastSpellTarget;
+    CQVSObject* target = ObjectCastServerObject(targetId);
+    Vector end = CastIsCreature(target) ? target->m_vPosition : self->m_vLastSpellTarget;
     uint32_t time = uint32_t(self->m_nLastSpellProjectileTime);
     BroadcastSafeProjectile(self, self->m_idSelf, targetId, self->m_vPosition, end, time,
                             uint8_t(projectileFlag ? 7 : 6), powerId, 0, uint32_t(projectileFlag), 0, 0);
@@ -145,7 +145,7 @@ void CQVSObjectCast::SpellCastAndImpact(CQVSObject* self, int32_t powerId, const
     impact->m_oidItem = itemId;
     impact->m_vTargetPosition = targetLocation;
     impact->m_sScript = power->m_sImpactScript;
-    impact->m_oidArea = self->GetArea() != nullptr ? self->m_oidArea : kInvalid;
+    impact->m_oidArea = self->GetArea() != nullptr ? self->m_oidArea : kObjectCastInvalid;
     impact->m_nFinalPsiCost = paid;
     if (CServerAIMaster* master = CQVSObject::AIMaster()) {
         master->AddEventDeltaTime(0, time, self->m_idSelf, self->m_idSelf,
@@ -160,13 +160,13 @@ void CQVSObjectCast::BroadcastSpellData(CQVSObject* self, CQVSpell*, CQVSCastMes
     if (self->GetArea() == nullptr || !Services().GetFirstPCObject || !Services().SendCCMessage) {
         return;
     }
-    CQVSObject* pc = ServerObject(Services().GetFirstPCObject());
-    if (pc == nullptr ||
-        DistanceSquared(pc->m_vPosition, self->m_vPosition) > CAST_MESSAGE_DISTANCE * CAST_MESSAGE_DISTANCE) {
+    CQVSObject* pc = ObjectCastServerObject(Services().GetFirstPCObject());
+    if (pc == nullptr || ObjectCastDistanceSquared(pc->m_vPosition, self->m_vPosition) >
+                             CAST_MESSAGE_DISTANCE * CAST_MESSAGE_DISTANCE) {
         return;
     }
     int32_t baseItem = 0;
-    if (IsCreature(self) && Services().GetItemBaseItem &&
+    if (CastIsCreature(self) && Services().GetItemBaseItem &&
         Services().GetItemBaseItem(data.m_oidObjects[1], &baseItem)) {
         data.m_nInts[3] = baseItem;
     }
@@ -193,9 +193,9 @@ void CQVSObjectCast::BroadcastSafeProjectile(CQVSObject* self, uint64_t shooterI
     if (n == 0 || !Services().SendSafeProjectileSpell) {
         return;
     }
-    CQVSObject* shooter = ServerObject(shooterId);
+    CQVSObject* shooter = ObjectCastServerObject(shooterId);
     uint32_t weapon = 255;
-    if (IsCreature(shooter) && Services().GetMainHandBaseItem) {
+    if (CastIsCreature(shooter) && Services().GetMainHandBaseItem) {
         weapon = Services().GetMainHandBaseItem(shooter);
     }
     for (int i = 0; i < n; ++i) {
@@ -214,10 +214,10 @@ void CQVSObjectCast::CalculateLastSpellProjectileTime(CQVSObject* self, int proj
         return;
     }
     Vector end = self->m_vLastSpellTarget;
-    if (CQVSObject* target = ServerObject(self->m_oidLastSpellTarget)) {
+    if (CQVSObject* target = ObjectCastServerObject(self->m_oidLastSpellTarget)) {
         end = target->m_vPosition;
     }
-    float distance = std::sqrt(DistanceSquared(end, self->m_vPosition));
+    float distance = std::sqrt(ObjectCastDistanceSquared(end, self->m_vPosition));
     float speed = std::log(distance) * 3.0f + 2.0f;
     int type = projectileType != 0 ? projectileType : power->m_nProjectileType;
     switch (type) {
@@ -252,8 +252,8 @@ void CQVSObjectCast::CalculateLastSpellProjectileTime(CQVSObject* self, int proj
 }
 
 Vector CQVSObjectCast::CalculateSpellRangedMissTarget(CQVSObject*, uint64_t shooterId, uint64_t targetId) {
-    CQVSObject* shooter = ServerObject(shooterId);
-    CQVSObject* target = ServerObject(targetId);
+    CQVSObject* shooter = ObjectCastServerObject(shooterId);
+    CQVSObject* target = ObjectCastServerObject(targetId);
     if (shooter == nullptr || target == nullptr) {
         return Vector(0.0f, 0.0f, 0.0f);
     }
@@ -262,7 +262,7 @@ Vector CQVSObjectCast::CalculateSpellRangedMissTarget(CQVSObject*, uint64_t shoo
     int radiusMm = rand_wincompatible() % 2000 + 1;
     float radius = float(radiusMm) / 1000.0f;
     float space = 0.5f;
-    if (IsCreature(target)) {
+    if (CastIsCreature(target)) {
         float perspace = 0.0f;
         uint16_t appearance = 0;
         C2DA* table = Table("Appearance");
@@ -273,7 +273,7 @@ Vector CQVSObjectCast::CalculateSpellRangedMissTarget(CQVSObject*, uint64_t shoo
         space = perspace - 0.1f;
     }
     Vector result = target->m_vPosition;
-    if (DistanceSquared(shooter->m_vPosition, target->m_vPosition) > 100.0f) {
+    if (ObjectCastDistanceSquared(shooter->m_vPosition, target->m_vPosition) > 100.0f) {
         Vector d = normalize(shooter->m_vPosition - target->m_vPosition);
         float angle = std::atan(d.y / d.x);
         int side = rand_wincompatible();
@@ -299,7 +299,7 @@ Vector CQVSObjectCast::CalculateSpellRangedMissTarget(CQVSObject*, uint64_t shoo
     Vector n = normalize(v);
     Vector side = (rand_wincompatible() & 1) ? Vector(n.y, -n.x, 0.0f) : Vector(-n.y, n.x, 0.0f);
     Vector step = side * (1.0f + space);
-    if (DistanceSquared(shooter->m_vPosition, target->m_vPosition) > 25.0f) {
+    if (ObjectCastDistanceSquared(shooter->m_vPosition, target->m_vPosition) > 25.0f) {
         step += side * (float(rand_wincompatible() % radiusMm) / 1000.0f);
     }
     Vector sum = normalize(v + step) * float(rand_wincompatible() % 10 + 10);
@@ -339,29 +339,29 @@ int CreatureBag(CQVSObject* self, int* corpse) {
 }  // namespace
 
 uint64_t CQVSObjectCast::SpawnBodyBag(CQVSObject* self) {
-    bool creature = IsCreature(self);
+    bool creature = CastIsCreature(self);
     if (!creature && self->m_nObjectType != CGameObject::OBJECT_TYPE_PLACEABLE) {
-        return kInvalid;
+        return kObjectCastInvalid;
     }
     if (Services().SendStripEquippedItems) {
         Services().SendStripEquippedItems(self->m_idSelf);
     }
     if (self->GetArea() == nullptr) {
-        return kInvalid;
+        return kObjectCastInvalid;
     }
     int corpse = 0;
     if (creature) {
         if (!CreatureBag(self, &corpse)) {
-            return kInvalid;
+            return kObjectCastInvalid;
         }
     } else if (!Services().GetItemCount || Services().GetItemCount(self) <= 0) {
-        return kInvalid;
+        return kObjectCastInvalid;
     }
     uint16_t appearance = Services().GetBodyBagAppearance ? Services().GetBodyBagAppearance(self) : 0;
     CQVSPlaceable* bag = new CQVSPlaceable();
     if (!Services().LoadBodyBag || !Services().LoadBodyBag(bag, appearance)) {
         delete bag;
-        return kInvalid;
+        return kObjectCastInvalid;
     }
     if (Services().AcquireItemsFromObject) {
         Services().AcquireItemsFromObject(bag, self->m_idSelf, 1);

@@ -6,8 +6,8 @@
 
 namespace {
 
-const uint16_t kEffectDamageResistance = 2;
-const uint16_t kEffectDamageReduction = 12;
+const uint16_t kObjectDamageEffectDamageResistance = 2;
+const uint16_t kObjectDamageEffectDamageReduction = 12;
 const uint16_t kEffectSpellImmunity = 50;
 // Every damage type bit.
 const int32_t kDamageFlagAll = 0xFFFF;
@@ -56,8 +56,9 @@ void CQVSObject::SendDamageFeedback(CQVSObject* attacker, int type, Feedback& da
 int32_t CQVSObject::DoDamageReduction(CQVSObject* attacker, int32_t damage, uint8_t enhancement, int simulate,
                                       int feedbackToAttack) {
     CGameEffect* chosen = nullptr;
-    for (int i = FirstEffectOfType(kEffectDamageReduction);
-         i < m_appliedEffects.m_nCount && m_appliedEffects[i]->m_nType == kEffectDamageReduction; ++i) {
+    for (int i = FirstEffectOfType(kObjectDamageEffectDamageReduction);
+         i < m_appliedEffects.m_nCount && m_appliedEffects[i]->m_nType == kObjectDamageEffectDamageReduction;
+         ++i) {
         if (chosen == nullptr || m_appliedEffects[i]->GetInteger(0) > chosen->GetInteger(0)) {
             chosen = m_appliedEffects[i];
         }
@@ -142,13 +143,14 @@ int32_t CQVSObject::DoDamageResistance(CQVSObject* attacker, int32_t damage, uin
     CGameEffect* chosen = nullptr;
     bool doubleUse = false;
     uint8_t typeByte = 0;
-    int first = FirstEffectOfType(kEffectDamageResistance);
+    int first = FirstEffectOfType(kObjectDamageEffectDamageResistance);
     for (int bit = 0; bit < NUM_DAMAGE_TYPES; ++bit) {
         if ((damageFlags & (1u << bit)) == 0) {
             continue;
         }
-        for (int i = first;
-             i < m_appliedEffects.m_nCount && m_appliedEffects[i]->m_nType == kEffectDamageResistance; ++i) {
+        for (int i = first; i < m_appliedEffects.m_nCount &&
+                            m_appliedEffects[i]->m_nType == kObjectDamageEffectDamageResistance;
+             ++i) {
             CGameEffect* effect = m_appliedEffects[i];
             if ((effect->GetInteger(0) & damageFlags) == 0) {
                 continue;
@@ -291,7 +293,7 @@ int CQVSObject::DoSpellLevelAbsorption(CQVSObject*) {
 
 void CQVSObject::ApplyHardness(int32_t hardness) {
     CGameEffect* effect = new CGameEffect(1);
-    effect->m_nType = kEffectDamageResistance;
+    effect->m_nType = kObjectDamageEffectDamageResistance;
     effect->SetDurationType(CGameEffect::DURATION_TYPE_PERMANENT);
     effect->SetInteger(0, kDamageFlagAll);
     effect->SetInteger(1, hardness);

@@ -12,11 +12,11 @@
 namespace {
 
 const uint32_t kReplies = 0xFFFFFFFF;
-const int kActivityConversation = 4;
+const int kObjectDialogActivityConversation = 4;
 // The one companion conversation whose camera shots the GUI adjusts.
 const char* const kCompanionConversation = "davor";
 
-CWorldTimer* Timer(uint64_t id) {
+CWorldTimer* ObjectDialogTimer(uint64_t id) {
     const CQVSObject::ServerCalls& calls = CQVSObject::GetServerCalls();
     return calls.GetActiveTimer != nullptr ? calls.GetActiveTimer(id) : nullptr;
 }
@@ -31,7 +31,7 @@ void SetGlobalDialogState(int state) {
 void JoinConversation(CQVSObject* object) {
     if (CQVSCreature* creature = object->AsQVSCreature()) {
         creature->ActionManager(2);
-        creature->SetActivity(kActivityConversation, 1, 0);
+        creature->SetActivity(kObjectDialogActivityConversation, 1, 0);
     }
 }
 
@@ -238,7 +238,7 @@ void CQVSObject::SetDialogDelay(float seconds) {
     // seconds: the milliseconds are capped, and whole days carried.
     const double wanted = 1000.0 * static_cast<double>(seconds);
     const uint32_t ms = !(wanted > 0.0) ? 0u : wanted >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(wanted);
-    CWorldTimer* timer = Timer(m_idSelf);
+    CWorldTimer* timer = ObjectDialogTimer(m_idSelf);
     unsigned endDay = day;
     unsigned endTime = time;
     if (timer != nullptr && timer->m_nDayLengthMs != 0) {
@@ -284,7 +284,7 @@ int CQVSObject::IsDialogDelay() {
     if (busy) {
         return 1;
     }
-    CWorldTimer* timer = Timer(m_idSelf);
+    CWorldTimer* timer = ObjectDialogTimer(m_idSelf);
     if (timer == nullptr) {
         return 0;
     }

@@ -15,12 +15,12 @@ namespace {
 // The effect handlers' answer: drop the applied effect, or allow a removal.
 const int kDeleteEffect = 1;
 
-const uint16_t kEffectDisease = 5;
-const uint16_t kEffectRegenerate = 7;
+const uint16_t kObjectEffectsEffectDisease = 5;
+const uint16_t kObjectEffectsEffectRegenerate = 7;
 const uint16_t kEffectSetStateInternal = 9;
-const uint16_t kEffectVisualEffect = 30;
-const uint16_t kEffectPoison = 35;
-const uint16_t kEffectHeal = 39;
+const uint16_t kObjectEffectsEffectVisualEffect = 30;
+const uint16_t kObjectEffectsEffectPoison = 35;
+const uint16_t kObjectEffectsEffectHeal = 39;
 const uint16_t kEffectLink = 40;
 const uint16_t kEffectEffectIcon = 67;
 
@@ -70,8 +70,8 @@ void CQVSObject::ApplyEffect(CGameEffect* effect, int loading, int fromScript) {
         delete effect;
         return;
     }
-    if ((effect->m_nType != kEffectVisualEffect && effect->m_nType != kEffectEffectIcon) ||
-        (effect->m_nType == kEffectVisualEffect &&
+    if ((effect->m_nType != kObjectEffectsEffectVisualEffect && effect->m_nType != kEffectEffectIcon) ||
+        (effect->m_nType == kObjectEffectsEffectVisualEffect &&
          (effect->GetInteger(0) == 5000 || effect->GetInteger(0) == 5001))) {
         m_bLinkMarker = 0;
     }
@@ -269,7 +269,7 @@ int CQVSObject::UpdateOneEffect(int index, uint32_t day, uint32_t time) {
     CWorldTimer* timer = ActiveTimer(s_cServerCalls, m_idSelf);
     CGameEffect* effect = m_appliedEffects[index];
     bool creature = m_nObjectType == OBJECT_TYPE_CREATURE;
-    if (effect->m_nType == kEffectRegenerate) {
+    if (effect->m_nType == kObjectEffectsEffectRegenerate) {
         uint32_t elapsed = ElapsedMs(timer, day, time, effect->GetInteger(2), effect->GetInteger(3));
         bool psi = effect->GetInteger(4) == kRegenerateKindPsi;
         bool needs;
@@ -288,7 +288,7 @@ int CQVSObject::UpdateOneEffect(int index, uint32_t day, uint32_t time) {
             effect->SetInteger(2, static_cast<int32_t>(day));
             effect->SetInteger(3, static_cast<int32_t>(time));
             CGameEffect* heal = new CGameEffect(1);
-            heal->m_nType = kEffectHeal;
+            heal->m_nType = kObjectEffectsEffectHeal;
             heal->SetDurationType(CGameEffect::DURATION_TYPE_INSTANTANEOUS);
             heal->SetInteger(0, effect->GetInteger(0));
             heal->SetInteger(1, effect->GetInteger(4));
@@ -297,7 +297,7 @@ int CQVSObject::UpdateOneEffect(int index, uint32_t day, uint32_t time) {
             ApplyEffect(heal, 0, 0);
             return 1;
         }
-    } else if (effect->m_nType == kEffectPoison) {
+    } else if (effect->m_nType == kObjectEffectsEffectPoison) {
         uint32_t sinceStart = ElapsedMs(timer, day, time, effect->GetInteger(1), effect->GetInteger(2));
         uint32_t sinceTick = ElapsedMs(timer, day, time, effect->GetInteger(3), effect->GetInteger(4));
         if (sinceStart > static_cast<uint32_t>(effect->GetInteger(5)) * 1000u) {
@@ -324,7 +324,8 @@ int CQVSObject::UpdateOneEffect(int index, uint32_t day, uint32_t time) {
             effect->SetInteger(3, static_cast<int32_t>(day));
             effect->SetInteger(4, static_cast<int32_t>(time));
         }
-    } else if (effect->m_nType == kEffectDisease && creature && s_cCreatureCalls.ApplyDiseasePayload &&
+    } else if (effect->m_nType == kObjectEffectsEffectDisease && creature &&
+               s_cCreatureCalls.ApplyDiseasePayload &&
                timer->CompareWorldTimes(day, time, effect->GetInteger(3), effect->GetInteger(4)) != -1) {
         s_cCreatureCalls.ApplyDiseasePayload(this, effect, day, time);
         return 1;

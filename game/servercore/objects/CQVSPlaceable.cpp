@@ -16,14 +16,14 @@ CQVSPlaceable::Calls CQVSPlaceable::s_cCalls = {};
 
 namespace {
 
-const uint32_t kHeartbeatMs = 5999;
+const uint32_t kPlaceableHeartbeatMs = 5999;
 
-int Difficulty() {
+int PlaceableDifficulty() {
     return CQVSPlaceable::GetCalls().GetDifficulty ? CQVSPlaceable::GetCalls().GetDifficulty() : 1;
 }
 
-uint8_t TrapDC(uint8_t stored) {
-    return static_cast<uint8_t>(ScaledTrapDC(Difficulty(), stored) & 0xFF);
+uint8_t PlaceableTrapDC(uint8_t stored) {
+    return static_cast<uint8_t>(ScaledTrapDC(PlaceableDifficulty(), stored) & 0xFF);
 }
 
 C2DA* PlaceablesTable() {
@@ -336,16 +336,16 @@ int CQVSPlaceable::GetLightIsOn() {
 }
 
 uint8_t CQVSPlaceable::GetOpenLockDC() {
-    return ScaledOpenLockDC(Difficulty(), m_nOpenLockDC, m_nOpenLockDiff, m_nOpenLockDiffMod,
+    return ScaledOpenLockDC(PlaceableDifficulty(), m_nOpenLockDC, m_nOpenLockDiff, m_nOpenLockDiffMod,
                             m_nPCLevelAtSpawn);
 }
 
 uint8_t CQVSPlaceable::GetDisarmDC() {
-    return TrapDC(m_nDisarmDC);
+    return PlaceableTrapDC(m_nDisarmDC);
 }
 
 uint8_t CQVSPlaceable::GetDetectDC() {
-    return TrapDC(m_nTrapDetectDC);
+    return PlaceableTrapDC(m_nTrapDetectDC);
 }
 
 void CQVSPlaceable::SetOrientation(const Quaternion& q) {
@@ -360,7 +360,7 @@ void CQVSPlaceable::AIUpdate() {
     uint32_t time = 0;
     uint64_t updateStart = BeginUpdate(&day, &time);
     uint32_t diffMs = MsSince(m_idSelf, day, time, m_nLastHeartbeatDay, m_nLastHeartbeatTime);
-    if (diffMs > kHeartbeatMs) {
+    if (diffMs > kPlaceableHeartbeatMs) {
         if (m_nLastHeartbeatTime != 0 && !GetDead()) {
             ReadPCLevelAtSpawn(s_cCalls.GetGlobalNumber);
             RunPlaceableScript(SCRIPT_ON_HEARTBEAT);

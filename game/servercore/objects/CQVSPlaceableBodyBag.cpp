@@ -12,11 +12,11 @@
 namespace {
 
 const uint16_t kBodyBagDescription = 38612;
-const uint16_t kNewGroup = 0xFFFF;
-const uint32_t kActionCastSpell = 15;
+const uint16_t kPlaceableBodyBagNewGroup = 0xFFFF;
+const uint32_t kPlaceableBodyBagActionCastSpell = 15;
 const int kDefaultBodyBagAppearance = 3;
 
-CTwoDimArrays* Tables() {
+CTwoDimArrays* PlaceableBodyBagTables() {
     return g_pRules != nullptr ? g_pRules->m_p2DArrays : nullptr;
 }
 
@@ -26,7 +26,7 @@ CQelLocString TalkString(uint32_t strref) {
     return out;
 }
 
-float DistanceSquared(const Vector& a, const Vector& b) {
+float PlaceableBodyBagDistanceSquared(const Vector& a, const Vector& b) {
     Vector d = a - b;
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
@@ -34,7 +34,7 @@ float DistanceSquared(const Vector& a, const Vector& b) {
 }  // namespace
 
 int CQVSPlaceable::LoadBodyBag(uint16_t appearanceRow) {
-    CTwoDimArrays* tables = Tables();
+    CTwoDimArrays* tables = PlaceableBodyBagTables();
     int strref = 0;
     if (tables == nullptr || tables->m_pPlaceablesTable == nullptr ||
         !tables->m_pPlaceablesTable->GetINTEntry(appearanceRow, CQelString("StrRef"), &strref)) {
@@ -88,7 +88,7 @@ int CQVSPlaceable::LoadBodyBag(uint16_t appearanceRow) {
 }
 
 int CQVSPlaceable::GetBodyBagAppearance() {
-    CTwoDimArrays* tables = Tables();
+    CTwoDimArrays* tables = PlaceableBodyBagTables();
     if (tables == nullptr || tables->m_pBodyBagTable == nullptr) {
         return kDefaultBodyBagAppearance;
     }
@@ -116,7 +116,10 @@ Vector CQVSPlaceable::GetNearestActionPoint(const Vector& position) {
     if (second == origin) {
         return first;
     }
-    return DistanceSquared(first, position) < DistanceSquared(second, position) ? first : second;
+    return PlaceableBodyBagDistanceSquared(first, position) <
+                   PlaceableBodyBagDistanceSquared(second, position)
+               ? first
+               : second;
 }
 
 int CQVSPlaceable::NoNonWalkPolys(const Vector& from, const Vector& to, float lowestZ, float highestZ,
@@ -179,7 +182,7 @@ int CQVSPlaceable::AddCastSpellActions(uint32_t powerId, int32_t auxiliary, cons
         CQVSObjectActionNode::PARAMETER_FLOAT,   CQVSObjectActionNode::PARAMETER_FLOAT,
         CQVSObjectActionNode::PARAMETER_INTEGER};
     void* const values[7] = {&power, &auxiliary, &target, &where.x, &where.y, &where.z, &flags};
-    AddAction(kActionCastSpell, kNewGroup, types, values, 7);
+    AddAction(kPlaceableBodyBagActionCastSpell, kPlaceableBodyBagNewGroup, types, values, 7);
     SetGroupInterruptable(m_nCurrentGroupActionId, 1);
     return 1;
 }

@@ -10,12 +10,12 @@ namespace {
 
 const int kMineImmunity = 5;
 
-int32_t EventInteger(CScriptEvent* event, int index) {
+int32_t PlaceableEventsEventInteger(CScriptEvent* event, int index) {
     const CQVSPlaceable::Calls& calls = CQVSPlaceable::GetCalls();
     return calls.GetEventInteger ? calls.GetEventInteger(event, index) : 0;
 }
 
-uint64_t EventObject(CScriptEvent* event, int index) {
+uint64_t PlaceableEventsEventObject(CScriptEvent* event, int index) {
     const CQVSPlaceable::Calls& calls = CQVSPlaceable::GetCalls();
     return calls.GetEventObject ? calls.GetEventObject(event, index) : CGameObject::INVALID_OBJECT_ID;
 }
@@ -128,7 +128,7 @@ void CQVSPlaceable::HandleScriptEvent(uint64_t callerId, CScriptEvent* event) {
             RunPlaceableScript(SCRIPT_ON_DEATH);
             break;
         case 11:
-            m_nUserDefinedEvent = EventInteger(event, 0);
+            m_nUserDefinedEvent = PlaceableEventsEventInteger(event, 0);
             RunPlaceableScript(SCRIPT_ON_USER_DEFINED);
             break;
         case 22:
@@ -158,8 +158,8 @@ void CQVSPlaceable::HandleScriptEvent(uint64_t callerId, CScriptEvent* event) {
             break;
         case 27:
             m_oidLastDisturber = callerId;
-            m_nLastDisturbType = EventInteger(event, 0);
-            m_oidLastDisturbedItem = EventObject(event, 0);
+            m_nLastDisturbType = PlaceableEventsEventInteger(event, 0);
+            m_oidLastDisturbedItem = PlaceableEventsEventObject(event, 0);
             RunPlaceableScript(SCRIPT_ON_INV_DISTURBED);
             break;
         case 28:
@@ -197,13 +197,13 @@ void CQVSPlaceable::DropTrapTrigger() {
 void CQVSPlaceable::HandleTrap(uint64_t callerId, CScriptEvent* event) {
     CQVSObject* caller = LookUpServerObject(callerId);
     CQVSArea* area = GetArea();
-    if (EventInteger(event, 2) != 0 && EventInteger(event, 1) == 0) {
+    if (PlaceableEventsEventInteger(event, 2) != 0 && PlaceableEventsEventInteger(event, 1) == 0) {
         // A charge set on the placeable goes off.
         if (!m_bTrapFlag) {
             return;
         }
         int rank = caller != nullptr && s_cCalls.GetDemolitionsRank ? s_cCalls.GetDemolitionsRank(caller) : 0;
-        if (20 + rank / 20 + EventInteger(event, 3) >= GetOpenLockDC()) {
+        if (20 + rank / 20 + PlaceableEventsEventInteger(event, 3) >= GetOpenLockDC()) {
             m_bLocked = 0;
             PostEvent(
                 0, callerId, CServerAIMaster::EVENT_SIGNAL_EVENT,
@@ -223,7 +223,7 @@ void CQVSPlaceable::HandleTrap(uint64_t callerId, CScriptEvent* event) {
         s_cCalls.GetEffectImmunity(caller, kMineImmunity)) {
         return;
     }
-    if (EventInteger(event, 0) == 0 && caller != nullptr) {
+    if (PlaceableEventsEventInteger(event, 0) == 0 && caller != nullptr) {
         int reputation = s_cCalls.GetReputation ? s_cCalls.GetReputation(this, callerId) : 50;
         const CreatureCalls& calls = GetCreatureCalls();
         int faction = calls.GetFactionId ? calls.GetFactionId(caller) : -1;

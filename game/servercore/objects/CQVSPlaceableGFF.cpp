@@ -12,18 +12,18 @@
 namespace {
 
 const uint16_t kResTypeUTP = 2044;
-const float kDegreesToRadians = 0.017453292f;
+const float kPlaceableGFFDegreesToRadians = 0.017453292f;
 
-const char* const kScriptLabels[CQVSPlaceable::NUM_SCRIPTS] = {
+const char* const kPlaceableGFFScriptLabels[CQVSPlaceable::NUM_SCRIPTS] = {
     "OnClosed", "OnDamaged",       "OnDeath",  "OnDisarm",      "OnHeartbeat",     "OnInvDisturbed",
     "OnLock",   "OnMeleeAttacked", "OnOpen",   "OnSpellCastAt", "OnTrapTriggered", "OnUnlock",
     "OnUsed",   "OnUserDefined",   "OnDialog", "OnEndDialogue", "OnFailToOpen"};
 // The order the writer takes the slots in.
-const int kScriptWriteOrder[CQVSPlaceable::NUM_SCRIPTS] = {0, 1,  2,  3,  4,  5,  6,  7, 8,
-                                                           9, 11, 12, 13, 14, 15, 10, 16};
+const int kPlaceableGFFScriptWriteOrder[CQVSPlaceable::NUM_SCRIPTS] = {0, 1,  2,  3,  4,  5,  6,  7, 8,
+                                                                       9, 11, 12, 13, 14, 15, 10, 16};
 const int32_t kAnimationStates[6] = {10000, 10075, 10076, 10072, 10073, 10074};
 
-CQelString StringOf(const CResRef& ref) {
+CQelString PlaceableGFFStringOf(const CResRef& ref) {
     CQelString out;
     ref.CopyToString(out);
     return out;
@@ -108,7 +108,8 @@ void CQVSPlaceable::ReadScriptsAndAnimation(CResGFF* gff, CResStruct* s) {
     SetLightIsOn(Byte(gff, s, "LightState", GetLightIsOn()));
     m_sDescription = gff->ReadFieldCQelLocString(s, "Description", found);
     for (int i = 0; i < NUM_SCRIPTS; ++i) {
-        m_sScripts[i] = StringOf(gff->ReadFieldCResRef(s, kScriptLabels[i], found, CResRef()));
+        m_sScripts[i] =
+            PlaceableGFFStringOf(gff->ReadFieldCResRef(s, kPlaceableGFFScriptLabels[i], found, CResRef()));
     }
     DefaultTrapScript(m_sScripts[SCRIPT_ON_TRAP_TRIGGERED], m_nTrapType, "MineScript");
     m_bIsBodyBag = Byte(gff, s, "IsBodyBag", m_bIsBodyBag);
@@ -220,8 +221,8 @@ int CQVSPlaceable::SavePlaceable(CResGFF* gff, CResStruct* s) {
     byte(m_bDieWhenEmpty, "DieWhenEmpty");
     byte(m_bLightIsOn, "LightState");
     gff->WriteFieldCQelLocString(s, m_sDescription, "Description");
-    for (int slot : kScriptWriteOrder) {
-        gff->WriteFieldCResRef(s, CResRef(m_sScripts[slot]), kScriptLabels[slot]);
+    for (int slot : kPlaceableGFFScriptWriteOrder) {
+        gff->WriteFieldCResRef(s, CResRef(m_sScripts[slot]), kPlaceableGFFScriptLabels[slot]);
     }
     gff->WriteFieldINT(s, m_nAnimation, "Animation");
     if (m_lItems.m_nCount > 0) {
@@ -236,7 +237,7 @@ int CQVSPlaceable::SavePlaceable(CResGFF* gff, CResStruct* s) {
             }
         }
     }
-    m_fBearing = std::atan2(m_vOrientation.y, m_vOrientation.x) * 57.29578f * kDegreesToRadians;
+    m_fBearing = std::atan2(m_vOrientation.y, m_vOrientation.x) * 57.29578f * kPlaceableGFFDegreesToRadians;
     gff->WriteFieldFLOAT(s, m_fBearing, "Bearing");
     gff->WriteFieldFLOAT(s, m_vPosition.x, "X");
     gff->WriteFieldFLOAT(s, m_vPosition.y, "Y");

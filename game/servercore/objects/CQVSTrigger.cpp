@@ -18,11 +18,11 @@ float CQVSTrigger::m_fTrapRadiusRange = 1.0f;
 
 namespace {
 
-const uint32_t kHeartbeatMs = 5999;
-const int kMineImmunity = 5;
+const uint32_t kTriggerHeartbeatMs = 5999;
+const int kTriggerMineImmunity = 5;
 const int kTrapRangeRow = 17;
 
-int Difficulty() {
+int TriggerDifficulty() {
     return CQVSTrigger::GetCalls().GetDifficulty ? CQVSTrigger::GetCalls().GetDifficulty() : 1;
 }
 
@@ -36,22 +36,22 @@ int FactionOf(CQVSObject* creature) {
     return calls.GetFactionId ? calls.GetFactionId(creature) : -1;
 }
 
-int HasFeat(CQVSObject* creature, uint16_t feat) {
+int TriggerHasFeat(CQVSObject* creature, uint16_t feat) {
     const CQVSObject::CreatureCalls& calls = CQVSObject::GetCreatureCalls();
     return calls.HasFeat ? calls.HasFeat(creature, feat) : 0;
 }
 
-int32_t EventInteger(CScriptEvent* event, int index) {
+int32_t TriggerEventInteger(CScriptEvent* event, int index) {
     const CQVSTrigger::Calls& calls = CQVSTrigger::GetCalls();
     return calls.GetEventInteger ? calls.GetEventInteger(event, index) : 0;
 }
 
-uint64_t EventObject(CScriptEvent* event, int index) {
+uint64_t TriggerEventObject(CScriptEvent* event, int index) {
     const CQVSTrigger::Calls& calls = CQVSTrigger::GetCalls();
     return calls.GetEventObject ? calls.GetEventObject(event, index) : CGameObject::INVALID_OBJECT_ID;
 }
 
-float DistanceSquared(const Vector& a, const Vector& b) {
+float TriggerDistanceSquared(const Vector& a, const Vector& b) {
     Vector d = a - b;
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
@@ -230,7 +230,7 @@ void CQVSTrigger::ComputeBoundingBox(float& minX, float& minY, float& maxX, floa
 
 int CQVSTrigger::InTrigger(const Vector& point) {
     if (m_bTrap) {
-        return DistanceSquared(m_vPosition, point) <= m_fTrapRadiusRange * m_fTrapRadiusRange;
+        return TriggerDistanceSquared(m_vPosition, point) <= m_fTrapRadiusRange * m_fTrapRadiusRange;
     }
     if (m_nOutlineVertices <= 0) {
         return 0;
@@ -274,7 +274,7 @@ int CQVSTrigger::GetClosestPointWithinTrigger(const Vector& point, Vector& out) 
         float x = minX + stepX * static_cast<float>(i);
         for (int j = 0; j <= 5; ++j) {
             Vector candidate(x, minY + stepY * static_cast<float>(j), 0.0f);
-            float d = DistanceSquared(candidate, point);
+            float d = TriggerDistanceSquared(candidate, point);
             if (d < best && InTrigger(candidate)) {
                 best = d;
                 found = candidate;
@@ -306,7 +306,7 @@ int CQVSTrigger::CalculateNearestPoint(const Vector& point, Vector& out) {
         float t = lengthSquared > 0.0f ? dot(point - p, edge) / lengthSquared : 0.0f;
         t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
         Vector candidate = p + edge * t;
-        float d = DistanceSquared(candidate, point);
+        float d = TriggerDistanceSquared(candidate, point);
         if (d < best) {
             best = d;
             out = candidate;
@@ -355,11 +355,11 @@ uint64_t CQVSTrigger::GetTargetArea() {
 }
 
 int CQVSTrigger::GetDetectDC() {
-    return ScaledTrapDC(Difficulty(), m_nDetectDCMod);
+    return ScaledTrapDC(TriggerDifficulty(), m_nDetectDCMod);
 }
 
 int CQVSTrigger::GetDisarmDC() {
-    return ScaledTrapDC(Difficulty(), m_nDisarmDCMod);
+    return ScaledTrapDC(TriggerDifficulty(), m_nDisarmDCMod);
 }
 
 void CQVSTrigger::SetCreator(uint64_t id) {
@@ -393,14 +393,14 @@ int CQVSTrigger::GetCanFireMineOnObject(uint64_t id, int force) {
             hostile = Reputation(target, m_idSelf) <= 10 && targetFaction != m_nFactionId;
         }
     }
-    if (HasFeat(target, FEAT_MINE_IMMUNITY) ||
-        (s_cCalls.GetEffectImmunity && s_cCalls.GetEffectImmunity(target, kMineImmunity))) {
+    if (TriggerHasFeat(target, FEAT_MINE_IMMUNITY) ||
+        (s_cCalls.GetEffectImmunity && s_cCalls.GetEffectImmunity(target, kTriggerMineImmunity))) {
         return 0;
     }
     const CreatureCalls& creature = GetCreatureCalls();
     if (creature.IsPartyMember && creature.IsPartyMember(target) && s_cCalls.GetPartyLeader) {
         CQVSObject* leader = LookUpServerObject(s_cCalls.GetPartyLeader());
-        if (leader != nullptr && HasFeat(leader, FEAT_PARTY_MINE_IMMUNITY)) {
+        if (leader != nullptr && TriggerHasFeat(leader, FEAT_PARTY_MINE_IMMUNITY)) {
             return 0;
         }
     }
@@ -459,7 +459,7 @@ void CQVSTrigger::AIUpdate() {
     uint32_t time = 0;
     uint64_t updateStart = BeginUpdate(&day, &time);
     uint32_t diffMs = MsSince(m_idSelf, day, time, m_nLastHeartbeatDay, m_nLastHeartbeatTime);
-    if (diffMs > kHeartbeatMs) {
+    if (diffMs > kTriggerHeartbeatMs) {
         RunTriggerScript(SCRIPT_HEARTBEAT);
         m_nLastHeartbeatDay = day;
         m_nLastHeartbeatTime = time;
@@ -510,12 +510,12 @@ void CQVSTrigger::EventHandler(uint32_t eventType, uint64_t callerId, void* even
 void CQVSTrigger::HandleScriptEvent(CScriptEvent* event) {
     switch (event->m_nType) {
         case 11:
-            m_nUserDefinedEvent = EventInteger(event, 0);
+            m_nUserDefinedEvent = TriggerEventInteger(event, 0);
             RunTriggerScript(SCRIPT_USER_DEFINED);
             break;
         case 12: {
-            int32_t force = EventInteger(event, 0);
-            m_oidLastEntered = EventObject(event, 0);
+            int32_t force = TriggerEventInteger(event, 0);
+            m_oidLastEntered = TriggerEventObject(event, 0);
             CQVSObject* entering = LookUpServerObject(m_oidLastEntered);
             CQVSObject* creature =
                 entering != nullptr && entering->AsQVSCreature() != nullptr ? entering : nullptr;
@@ -530,11 +530,11 @@ void CQVSTrigger::HandleScriptEvent(CScriptEvent* event) {
             break;
         }
         case 13:
-            m_oidLastLeft = EventObject(event, 0);
+            m_oidLastLeft = TriggerEventObject(event, 0);
             RunTriggerScript(SCRIPT_ON_EXIT);
             break;
         case 30: {
-            m_oidLastEntered = EventObject(event, 0);
+            m_oidLastEntered = TriggerEventObject(event, 0);
             CQelString& click = m_sScripts[SCRIPT_ON_CLICK];
             if (m_bAreaTransition && (click == "" || click == "default")) {
                 click = "VQ_G0_Transition";
@@ -566,7 +566,7 @@ void CQVSTrigger::EnterTransition(CQVSObject* creature, CScriptEvent* event) {
     }
     uint32_t pendingId = 0;
     if (s_cCalls.GetTransitionPending && s_cCalls.GetTransitionPending(area, &pendingId)) {
-        if (static_cast<uint32_t>(EventInteger(event, 1)) != pendingId) {
+        if (static_cast<uint32_t>(TriggerEventInteger(event, 1)) != pendingId) {
             return;
         }
         const CreatureCalls& calls = GetCreatureCalls();
@@ -595,7 +595,7 @@ void CQVSTrigger::EnterTransition(CQVSObject* creature, CScriptEvent* event) {
         return;
     }
     uint32_t id = s_cCalls.GetNextTransitionPendingID ? s_cCalls.GetNextTransitionPendingID(area) : 1;
-    int32_t ints[2] = {EventInteger(event, 0), static_cast<int32_t>(id)};
+    int32_t ints[2] = {TriggerEventInteger(event, 0), static_cast<int32_t>(id)};
     CScriptEvent* delayed = nullptr;
     if (s_cCalls.MakeScriptEvent) {
         delayed = s_cCalls.MakeScriptEvent(12, creature->m_idSelf, ints, 2);

@@ -15,11 +15,11 @@ namespace {
 const uint16_t kResTypeUTT = 2032;
 const uint32_t kGeometryStructType = 3;
 
-const char* const kScriptLabels[CQVSTrigger::NUM_SCRIPTS] = {
+const char* const kTriggerGFFScriptLabels[CQVSTrigger::NUM_SCRIPTS] = {
     "ScriptHeartbeat", "ScriptOnEnter", "ScriptOnExit", "ScriptUserDefine",
     "OnTrapTriggered", "OnDisarm",      "OnClick"};
 
-CQelString StringOf(const CResRef& ref) {
+CQelString TriggerGFFStringOf(const CResRef& ref) {
     CQelString out;
     ref.CopyToString(out);
     return out;
@@ -65,7 +65,8 @@ int CQVSTrigger::LoadTrigger(CResGFF* gff, CResStruct* s) {
     }
     SetCreator(gff->ReadFieldDWORD(s, "CreatorId", found, INVALID_OBJECT_ID));
     for (int i = 0; i < NUM_SCRIPTS; ++i) {
-        m_sScripts[i] = StringOf(gff->ReadFieldCResRef(s, kScriptLabels[i], found, CResRef(m_sScripts[i])));
+        m_sScripts[i] = TriggerGFFStringOf(
+            gff->ReadFieldCResRef(s, kTriggerGFFScriptLabels[i], found, CResRef(m_sScripts[i])));
     }
     m_nTrapType = gff->ReadFieldBYTE(s, "TrapType", found, m_nTrapType);
     DefaultTrapScript(m_sScripts[SCRIPT_TRAP_TRIGGERED], m_nTrapType, "TrapScript");
@@ -77,7 +78,7 @@ int CQVSTrigger::LoadTrigger(CResGFF* gff, CResStruct* s) {
     m_nLinkedToFlags = gff->ReadFieldBYTE(s, "LinkedToFlags", found, 0);
     CResRef module = gff->ReadFieldCResRef(s, "LinkedToModule", found, CResRef());
     if (found) {
-        m_sLinkedToModule = StringOf(module);
+        m_sLinkedToModule = TriggerGFFStringOf(module);
     }
     uint8_t removeKey = gff->ReadFieldBYTE(s, "AutoRemoveKey", found, 0);
     if (found) {
@@ -186,7 +187,7 @@ int CQVSTrigger::LoadTriggerGeometry(CResGFF* gff, CResList* list) {
 
 int CQVSTrigger::SaveTrigger(CResGFF* gff, CResStruct* s) {
     for (int i = 0; i < NUM_SCRIPTS; ++i) {
-        gff->WriteFieldCResRef(s, CResRef(m_sScripts[i]), kScriptLabels[i]);
+        gff->WriteFieldCResRef(s, CResRef(m_sScripts[i]), kTriggerGFFScriptLabels[i]);
     }
     gff->WriteFieldBYTE(s, m_nTrapType, "TrapType");
     gff->WriteFieldBYTE(s, static_cast<uint8_t>(m_bTrapOneShot), "TrapOneShot");

@@ -27,15 +27,15 @@ const uint16_t kTypeCreatureFile = 2027;
 const int kPuppetFaction = 23;
 const int kPuppetMovementRate = 6;
 
-bool InNPCRange(int slot) {
+bool PartyTableChangesInNPCRange(int slot) {
     return static_cast<unsigned>(slot) < static_cast<unsigned>(CQVPartyTable::kNumNPCSlots);
 }
 
-bool InPUPRange(int slot) {
+bool PartyTableChangesInPUPRange(int slot) {
     return static_cast<unsigned>(slot) < static_cast<unsigned>(CQVPartyTable::kNumPUPSlots);
 }
 
-C2DA* Table(C2DA* CTwoDimArrays::*table) {
+C2DA* PartyTableChangesTable(C2DA* CTwoDimArrays::*table) {
     return g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->*table : nullptr;
 }
 
@@ -83,13 +83,13 @@ int CQVPartyTable::WriteCreatureFile(const CQelString& name, CQVSCreature* creat
 }
 
 int CQVPartyTable::AddNPC(int slot, CQVSCreature* creature) {
-    if (!InNPCRange(slot) || creature == nullptr || m_bNPCAvailable[slot]) {
+    if (!PartyTableChangesInNPCRange(slot) || creature == nullptr || m_bNPCAvailable[slot]) {
         return 0;
     }
     m_bNPCAvailable[slot] = 1;
     TransferInventory(creature);
     int percent = 0;
-    C2DA* npc = Table(&CTwoDimArrays::m_pNPCTable);
+    C2DA* npc = PartyTableChangesTable(&CTwoDimArrays::m_pNPCTable);
     const double share = npc != nullptr && npc->GetINTEntry(slot, CQelString("PercentXP"), &percent) && percent != 0
                              ? percent / 100.0
                              : 1.0;
@@ -111,14 +111,14 @@ int CQVPartyTable::AddNPC(int slot, CQVSCreature* creature) {
 }
 
 int CQVPartyTable::AddNPC(int slot, const CQelString& templateName) {
-    if (!InNPCRange(slot) || m_bNPCAvailable[slot]) {
+    if (!PartyTableChangesInNPCRange(slot) || m_bNPCAvailable[slot]) {
         return 0;
     }
     return WithTemplateCreature(templateName, [&](CQVSCreature* creature) { return AddNPC(slot, creature); });
 }
 
 int CQVPartyTable::AddPUP(int slot, CQVSCreature* creature) {
-    if (!InPUPRange(slot) || creature == nullptr || m_bPUPAvailable[slot]) {
+    if (!PartyTableChangesInPUPRange(slot) || creature == nullptr || m_bPUPAvailable[slot]) {
         return 0;
     }
     m_bPUPAvailable[slot] = 1;
@@ -133,14 +133,14 @@ int CQVPartyTable::AddPUP(int slot, CQVSCreature* creature) {
 }
 
 int CQVPartyTable::AddPUP(int slot, const CQelString& templateName) {
-    if (!InPUPRange(slot) || m_bPUPAvailable[slot]) {
+    if (!PartyTableChangesInPUPRange(slot) || m_bPUPAvailable[slot]) {
         return 0;
     }
     return WithTemplateCreature(templateName, [&](CQVSCreature* creature) { return AddPUP(slot, creature); });
 }
 
 int CQVPartyTable::RemoveNPC(int slot) {
-    if (!InNPCRange(slot) || !m_bNPCAvailable[slot]) {
+    if (!PartyTableChangesInNPCRange(slot) || !m_bNPCAvailable[slot]) {
         return 0;
     }
     m_bNPCAvailable[slot] = 0;
@@ -148,8 +148,8 @@ int CQVPartyTable::RemoveNPC(int slot) {
 }
 
 int CQVPartyTable::AssignPUP(int puppetSlot, int npcSlot) {
-    if (!InPUPRange(puppetSlot) || !InNPCRange(npcSlot) || !m_bPUPAvailable[puppetSlot] ||
-        !m_bNPCAvailable[npcSlot]) {
+    if (!PartyTableChangesInPUPRange(puppetSlot) || !PartyTableChangesInNPCRange(npcSlot) ||
+        !m_bPUPAvailable[puppetSlot] || !m_bNPCAvailable[npcSlot]) {
         return 0;
     }
     CQVSCreature* companion = Creature(m_oidNPCObjects[npcSlot]);
@@ -161,13 +161,13 @@ int CQVPartyTable::AssignPUP(int puppetSlot, int npcSlot) {
 }
 
 void CQVPartyTable::SetNPCObject(int slot, uint64_t objectId) {
-    if (InNPCRange(slot) && m_bNPCAvailable[slot]) {
+    if (PartyTableChangesInNPCRange(slot) && m_bNPCAvailable[slot]) {
         m_oidNPCObjects[slot] = objectId;
     }
 }
 
 void CQVPartyTable::SetPUPObject(int slot, uint64_t objectId) {
-    if (InPUPRange(slot) && m_bPUPAvailable[slot]) {
+    if (PartyTableChangesInPUPRange(slot) && m_bPUPAvailable[slot]) {
         m_oidPUPObjects[slot] = objectId;
     }
 }
@@ -227,7 +227,9 @@ void CQVPartyTable::UnstealthParty(int flag) {
         player->SetActivity(1, 0, flag);
     }
     for (int i = 0; i < m_nNumMembers && i < kMaxMembers; ++i) {
-        if (CQVSCreature* member = InNPCRange(m_aMembers[i]) ? Creature(m_oidNPCObjects[m_aMembers[i]]) : nullptr) {
+        if (CQVSCreature* member = PartyTableChangesInNPCRange(m_aMembers[i])
+                                       ? Creature(m_oidNPCObjects[m_aMembers[i]])
+                                       : nullptr) {
             member->SetActivity(1, 0, flag);
         }
     }
@@ -235,7 +237,9 @@ void CQVPartyTable::UnstealthParty(int flag) {
 
 void CQVPartyTable::AutoLevelUpNPCs() {
     for (int i = 0; i < m_nNumMembers && i < kMaxMembers; ++i) {
-        if (CQVSCreature* member = InNPCRange(m_aMembers[i]) ? Creature(m_oidNPCObjects[m_aMembers[i]]) : nullptr) {
+        if (CQVSCreature* member = PartyTableChangesInNPCRange(m_aMembers[i])
+                                       ? Creature(m_oidNPCObjects[m_aMembers[i]])
+                                       : nullptr) {
             LevelUpWhenAble(member);
         }
     }
@@ -243,7 +247,8 @@ void CQVPartyTable::AutoLevelUpNPCs() {
 
 int CQVPartyTable::RaisedExperience(int amount) {
     for (int i = 0; i < m_nNumMembers && i < kMaxMembers; ++i) {
-        CQVSCreature* member = InNPCRange(m_aMembers[i]) ? Creature(m_oidNPCObjects[m_aMembers[i]]) : nullptr;
+        CQVSCreature* member =
+            PartyTableChangesInNPCRange(m_aMembers[i]) ? Creature(m_oidNPCObjects[m_aMembers[i]]) : nullptr;
         if (member == nullptr || member->m_pStats == nullptr || !member->m_pStats->HasFeat(kFeatExperienceBonus)) {
             continue;
         }
@@ -263,7 +268,9 @@ void CQVPartyTable::DistributeExperience(int amount, int feedback) {
     m_nExperiencePool = pool > INT32_MAX ? INT32_MAX : static_cast<int32_t>(pool);
     const int raised = RaisedExperience(amount);
     for (int i = 0; i < m_nNumMembers && i < kMaxMembers; ++i) {
-        if (CQVSCreature* member = InNPCRange(m_aMembers[i]) ? Creature(m_oidNPCObjects[m_aMembers[i]]) : nullptr) {
+        if (CQVSCreature* member = PartyTableChangesInNPCRange(m_aMembers[i])
+                                       ? Creature(m_oidNPCObjects[m_aMembers[i]])
+                                       : nullptr) {
             member->ReceiveExperience(raised);
             if (AutoLevelUpWanted()) {
                 LevelUpWhenAble(member);
@@ -286,7 +293,7 @@ namespace {
 
 template <typename Row>
 int PlotExperience(Row row, int percent) {
-    C2DA* plot = Table(&CTwoDimArrays::m_pPlotXPTable);
+    C2DA* plot = PartyTableChangesTable(&CTwoDimArrays::m_pPlotXPTable);
     if (plot == nullptr) {
         return 0;
     }

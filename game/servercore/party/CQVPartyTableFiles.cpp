@@ -23,13 +23,13 @@ namespace {
 const uint32_t kElement = 0;
 const int kMaxPuppetsActive = 2;
 const int kCardListSize = 24;
-const uint64_t kTicksPerSecond = 10000000ULL;
+const uint64_t kPartyTableFilesTicksPerSecond = 10000000ULL;
 
-bool InNPCRange(int slot) {
+bool PartyTableFilesInNPCRange(int slot) {
     return static_cast<unsigned>(slot) < static_cast<unsigned>(CQVPartyTable::kNumNPCSlots);
 }
 
-bool InPUPRange(int slot) {
+bool PartyTableFilesInPUPRange(int slot) {
     return static_cast<unsigned>(slot) < static_cast<unsigned>(CQVPartyTable::kNumPUPSlots);
 }
 
@@ -50,7 +50,7 @@ CQVBaseItemArray* BaseItems() {
 }  // namespace
 
 void CQVPartyTable::SaveMember(int slot, int clearActions) {
-    CQVSCreature* creature = InNPCRange(slot) ? Creature(m_oidNPCObjects[slot]) : nullptr;
+    CQVSCreature* creature = PartyTableFilesInNPCRange(slot) ? Creature(m_oidNPCObjects[slot]) : nullptr;
     if (creature == nullptr) {
         return;
     }
@@ -61,7 +61,7 @@ void CQVPartyTable::SaveMember(int slot, int clearActions) {
 }
 
 void CQVPartyTable::SavePuppet(int slot, int clearActions) {
-    CQVSCreature* creature = InPUPRange(slot) ? Creature(m_oidPUPObjects[slot]) : nullptr;
+    CQVSCreature* creature = PartyTableFilesInPUPRange(slot) ? Creature(m_oidPUPObjects[slot]) : nullptr;
     if (creature == nullptr) {
         return;
     }
@@ -72,7 +72,7 @@ void CQVPartyTable::SavePuppet(int slot, int clearActions) {
 }
 
 void CQVPartyTable::SaveMemberByObject(int slot, uint64_t objectId) {
-    CQVSCreature* creature = InNPCRange(slot) ? Creature(objectId) : nullptr;
+    CQVSCreature* creature = PartyTableFilesInNPCRange(slot) ? Creature(objectId) : nullptr;
     if (creature != nullptr) {
         creature->ClearAllActions(1);
         WriteCreatureFile(GetFilename(slot), creature);
@@ -80,7 +80,7 @@ void CQVPartyTable::SaveMemberByObject(int slot, uint64_t objectId) {
 }
 
 void CQVPartyTable::SavePuppetByObject(int slot, uint64_t objectId) {
-    CQVSCreature* creature = InPUPRange(slot) ? Creature(objectId) : nullptr;
+    CQVSCreature* creature = PartyTableFilesInPUPRange(slot) ? Creature(objectId) : nullptr;
     if (creature != nullptr) {
         creature->ClearAllActions(1);
         WriteCreatureFile(GetPupFilename(slot), creature);
@@ -136,7 +136,8 @@ int CQVPartyTable::SaveTableInfo(const CQelString& directory) {
     }
     const uint64_t now = s_pfnNowFileTime();
     if (now >= s_nSessionStart) {
-        m_nPlayedSeconds += static_cast<uint32_t>((now - s_nSessionStart + kTicksPerSecond / 2) / kTicksPerSecond);
+        m_nPlayedSeconds += static_cast<uint32_t>(
+            (now - s_nSessionStart + kPartyTableFilesTicksPerSecond / 2) / kPartyTableFilesTicksPerSecond);
     }
     s_nSessionStart = now;
     int ok = WriteTableInfo(&gff, &top);
@@ -337,7 +338,7 @@ void CQVPartyTable::ReadTableInfo(CResGFF* gff, CResStruct* top) {
         m_nPlayedSeconds = gff->ReadFieldDWORD(top, "PT_PLAYEDMINUTES", found, 0) * 60u;
     }
     m_nControlledNPC = gff->ReadFieldINT(top, "PT_CONTROLLED_NPC", found, -1);
-    if (!InNPCRange(m_nControlledNPC)) {
+    if (!PartyTableFilesInNPCRange(m_nControlledNPC)) {
         m_nControlledNPC = -1;
     }
     const int solo = gff->ReadFieldBYTE(top, "PT_SOLOMODE", found, static_cast<uint8_t>(m_bSoloMode));
@@ -385,7 +386,7 @@ void CQVPartyTable::ReadMembers(CResGFF* gff, CResStruct* top) {
             continue;
         }
         const int slot = gff->ReadFieldINT(&element, "PT_MEMBER_ID", found, -1);
-        if (!InNPCRange(slot) || GetIsMember(slot)) {
+        if (!PartyTableFilesInNPCRange(slot) || GetIsMember(slot)) {
             continue;
         }
         m_aMembers[m_nNumMembers++] = slot;
@@ -405,7 +406,7 @@ void CQVPartyTable::ReadMembers(CResGFF* gff, CResStruct* top) {
         for (int j = 0; j < m_nNumPuppets; ++j) {
             listed = listed || m_aPuppets[j] == slot;
         }
-        if (InPUPRange(slot) && !listed) {
+        if (PartyTableFilesInPUPRange(slot) && !listed) {
             m_aPuppets[m_nNumPuppets++] = slot;
         }
     }

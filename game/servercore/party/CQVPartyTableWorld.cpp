@@ -29,32 +29,32 @@
 
 namespace {
 
-const int kMaxPuppetsActive = 2;
+const int kPartyTableWorldMaxPuppetsActive = 2;
 const float kSpawnSearchRadius = 20.0f;
 const float kPlaceSearchRadius = 10.0f;
 const int kCompanionAILevel = 3;
-const float kDegreesToRadians = 3.14159265f / 180.0f;
+const float kPartyTableWorldDegreesToRadians = 3.14159265f / 180.0f;
 
-bool InNPCRange(int slot) {
+bool PartyTableWorldInNPCRange(int slot) {
     return static_cast<unsigned>(slot) < static_cast<unsigned>(CQVPartyTable::kNumNPCSlots);
 }
 
-bool InPUPRange(int slot) {
+bool PartyTableWorldInPUPRange(int slot) {
     return static_cast<unsigned>(slot) < static_cast<unsigned>(CQVPartyTable::kNumPUPSlots);
 }
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* PartyTableWorldServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSArea* ModuleArea() {
-    CServerQelAppInternal* server = Server();
+CQVSArea* PartyTableWorldModuleArea() {
+    CServerQelAppInternal* server = PartyTableWorldServer();
     CQVSModule* module = server != nullptr ? server->GetModule() : nullptr;
     return module != nullptr ? module->GetArea() : nullptr;
 }
 
 CQVSPlayer* FirstPlayer() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = PartyTableWorldServer();
     CQelLinkedListNode* first = server != nullptr ? server->m_lPlayerList.GetHeadPos() : nullptr;
     return first != nullptr ? server->m_lPlayerList.GetAtPos(first) : nullptr;
 }
@@ -70,7 +70,7 @@ int PercentXP(int slot) {
     return percent;
 }
 
-void Resurrect(CQVSCreature* creature) {
+void PartyTableWorldResurrect(CQVSCreature* creature) {
     CGameEffect* effect = new CGameEffect(1);
     effect->m_nType = CQVSEffectListHandler::EFFECT_RESURRECTION;
     effect->SetDurationType(CGameEffect::DURATION_TYPE_INSTANTANEOUS);
@@ -149,8 +149,8 @@ CQVSCreature* CQVPartyTable::LoadCreatureFile(const CQelString& name) {
 
 int CQVPartyTable::AddMember(int slot, uint64_t objectId) {
     CQVSCreature* creature = Creature(objectId);
-    if (m_nNumMembers >= kMaxMembers || !InNPCRange(slot) || !m_bNPCAvailable[slot] || creature == nullptr ||
-        GetIsMember(slot)) {
+    if (m_nNumMembers >= kMaxMembers || !PartyTableWorldInNPCRange(slot) || !m_bNPCAvailable[slot] ||
+        creature == nullptr || GetIsMember(slot)) {
         return 0;
     }
     const int holder = GetNPCID(objectId);
@@ -177,7 +177,8 @@ int CQVPartyTable::AddMember(int slot, uint64_t objectId) {
 
 int CQVPartyTable::AddPuppet(int slot, uint64_t objectId) {
     CQVSCreature* creature = Creature(objectId);
-    if (m_nNumPuppets >= kMaxPuppetsActive || !InPUPRange(slot) || !m_bPUPAvailable[slot] || creature == nullptr) {
+    if (m_nNumPuppets >= kPartyTableWorldMaxPuppetsActive || !PartyTableWorldInPUPRange(slot) ||
+        !m_bPUPAvailable[slot] || creature == nullptr) {
         return 0;
     }
     for (int i = 0; i < m_nNumPuppets; ++i) {
@@ -196,7 +197,7 @@ int CQVPartyTable::AddPuppet(int slot, uint64_t objectId) {
 }
 
 int CQVPartyTable::RemoveMember(int slot) {
-    if (m_nNumMembers <= 0 || !InNPCRange(slot) || !m_bNPCAvailable[slot]) {
+    if (m_nNumMembers <= 0 || !PartyTableWorldInNPCRange(slot) || !m_bNPCAvailable[slot]) {
         return 0;
     }
     if (CQVSCreature* creature = Creature(m_oidNPCObjects[slot])) {
@@ -231,7 +232,7 @@ int CQVPartyTable::RemoveMember(int slot) {
 }
 
 int CQVPartyTable::RemovePuppet(int slot) {
-    if (!InPUPRange(slot) || !m_bPUPAvailable[slot]) {
+    if (!PartyTableWorldInPUPRange(slot) || !m_bPUPAvailable[slot]) {
         return 0;
     }
     if (CQVSCreature* creature = Creature(m_oidPUPObjects[slot])) {
@@ -253,7 +254,7 @@ int CQVPartyTable::RemovePuppet(int slot) {
 }
 
 uint64_t CQVPartyTable::GetNPCObject(int slot, int create, int revive) {
-    if (!InNPCRange(slot) || !m_bNPCAvailable[slot]) {
+    if (!PartyTableWorldInNPCRange(slot) || !m_bNPCAvailable[slot]) {
         return kNoObject;
     }
     if (m_oidNPCObjects[slot] != kNoObject || !create) {
@@ -265,17 +266,18 @@ uint64_t CQVPartyTable::GetNPCObject(int slot, int create, int revive) {
     }
     if (revive && creature->GetCurrentHitPoints(0) <= 0) {
         creature->m_bRaiseable = 1;
-        Resurrect(creature);
+        PartyTableWorldResurrect(creature);
     }
     m_oidNPCObjects[slot] = creature->m_idSelf;
-    if (CServerQelAppInternal* server = Server(); server != nullptr && server->m_pServerAIMaster != nullptr) {
+    if (CServerQelAppInternal* server = PartyTableWorldServer();
+        server != nullptr && server->m_pServerAIMaster != nullptr) {
         server->m_pServerAIMaster->SetAILevel(creature, kCompanionAILevel);
     }
     return creature->m_idSelf;
 }
 
 uint64_t CQVPartyTable::GetPUPObject(int slot, int create, int revive) {
-    if (!InPUPRange(slot) || !m_bPUPAvailable[slot]) {
+    if (!PartyTableWorldInPUPRange(slot) || !m_bPUPAvailable[slot]) {
         return kNoObject;
     }
     if (m_oidPUPObjects[slot] != kNoObject || !create) {
@@ -287,7 +289,7 @@ uint64_t CQVPartyTable::GetPUPObject(int slot, int create, int revive) {
     }
     if (revive && creature->GetCurrentHitPoints(0) <= 0) {
         creature->m_bRaiseable = 1;
-        Resurrect(creature);
+        PartyTableWorldResurrect(creature);
     }
     m_oidPUPObjects[slot] = creature->m_idSelf;
     return creature->m_idSelf;
@@ -300,7 +302,7 @@ namespace {
 void PlaceInModuleArea(CQVSCreature* creature, int usePosition, const Vector& position, const Vector& orientation) {
     const Vector target = usePosition ? position : creature->m_vPosition;
     const Vector facing = usePosition ? orientation : creature->m_vOrientation;
-    CQVSArea* area = ModuleArea();
+    CQVSArea* area = PartyTableWorldModuleArea();
     if (area == nullptr) {
         return;
     }
@@ -361,7 +363,7 @@ uint64_t CQVPartyTable::SpawnPUP(int slot, int usePosition, const Vector& positi
 }
 
 int CQVPartyTable::KillNPCObject(int slot, int fade) {
-    if (!InNPCRange(slot) || GetIsMember(slot)) {
+    if (!PartyTableWorldInNPCRange(slot) || GetIsMember(slot)) {
         return 0;
     }
     CQVSCreature* creature = Creature(m_oidNPCObjects[slot]);
@@ -381,7 +383,7 @@ int CQVPartyTable::KillNPCObject(int slot, int fade) {
 }
 
 int CQVPartyTable::KillPUPObject(int slot, int fade) {
-    if (!InPUPRange(slot)) {
+    if (!PartyTableWorldInPUPRange(slot)) {
         return 0;
     }
     for (int i = 0; i < m_nNumPuppets && i < kNumPUPSlots; ++i) {
@@ -406,9 +408,9 @@ void CQVPartyTable::CreateParty() {
         return;
     }
     AddGameInProgress();
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = PartyTableWorldServer();
     CQVSCreature* player = PlayerCreature();
-    if (InNPCRange(m_nControlledNPC) && player != nullptr) {
+    if (PartyTableWorldInNPCRange(m_nControlledNPC) && player != nullptr) {
         m_oidNPCObjects[m_nControlledNPC] = player->m_idSelf;
     }
     const int revive = server != nullptr && server->m_bLoadFromSaveGame ? 0 : 1;
@@ -483,7 +485,7 @@ void CQVPartyTable::PositionParty() {
     const CQVPartyTableServices& s = g_cQVPartyTableServices;
     Vector position = player != nullptr ? player->m_vPosition : Vector(0.0f, 0.0f, 0.0f);
     const Vector facing = player != nullptr ? player->m_vOrientation : Vector(1.0f, 0.0f, 0.0f);
-    const float yaw = std::atan2(facing.y, facing.x) / kDegreesToRadians;
+    const float yaw = std::atan2(facing.y, facing.x) / kPartyTableWorldDegreesToRadians;
     if (s.ResetAllFollowData != nullptr) {
         s.ResetAllFollowData(position, yaw, 0);
     }
@@ -494,11 +496,12 @@ void CQVPartyTable::PositionParty() {
     if (s.ResetAllFollowData != nullptr) {
         s.ResetAllFollowData(position, yaw, 0);
     }
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = PartyTableWorldServer();
     const CServerQelAppServices& app = g_cServerQelAppServices;
     CServerFollowTrail* trail = app.GetFollowTrail != nullptr ? app.GetFollowTrail() : nullptr;
     for (int i = 0; i < m_nNumMembers && i < kMaxMembers; ++i) {
-        CQVSCreature* member = InNPCRange(m_aMembers[i]) ? Creature(m_oidNPCObjects[m_aMembers[i]]) : nullptr;
+        CQVSCreature* member =
+            PartyTableWorldInNPCRange(m_aMembers[i]) ? Creature(m_oidNPCObjects[m_aMembers[i]]) : nullptr;
         CServerFollowSlot* record = app.GetFollowSlot != nullptr ? app.GetFollowSlot(i + 1) : nullptr;
         if (member == nullptr || record == nullptr || server == nullptr) {
             continue;
@@ -517,7 +520,7 @@ void CQVPartyTable::PositionParty() {
     for (int i = 0; i < m_nNumPuppets && i < kNumPUPSlots; ++i) {
         const int slot = m_aPuppets[i];
         CQVSCreature* owner = GetPUPOwner(slot);
-        CQVSCreature* puppet = InPUPRange(slot) ? Creature(m_oidPUPObjects[slot]) : nullptr;
+        CQVSCreature* puppet = PartyTableWorldInPUPRange(slot) ? Creature(m_oidPUPObjects[slot]) : nullptr;
         if (owner == nullptr || puppet == nullptr || server == nullptr) {
             continue;
         }
@@ -534,7 +537,7 @@ void CQVPartyTable::PositionParty() {
 int CQVPartyTable::SwitchPlayerCharacter(int slot) {
     CQVSPlayer* player = FirstPlayer();
     CQVSCreature* current = player != nullptr ? player->GetCreature() : nullptr;
-    if (slot != -1 && (!InNPCRange(slot) || !m_bNPCAvailable[slot])) {
+    if (slot != -1 && (!PartyTableWorldInNPCRange(slot) || !m_bNPCAvailable[slot])) {
         return 0;
     }
     if (slot == m_nControlledNPC) {
@@ -594,7 +597,7 @@ int CQVPartyTable::SwitchPlayerCharacter(int slot) {
     SetPCMarks(next, 1);
     m_nLeader = -1;
     if (m_pPartyItems != nullptr) {
-        CServerQelAppInternal* server = Server();
+        CServerQelAppInternal* server = PartyTableWorldServer();
         for (int i = 0; server != nullptr && i < m_pPartyItems->GetItemCount(); ++i) {
             if (CQVSItem* item = server->GetItemByGameObjectID(m_pPartyItems->ItemListGetItemObjectID(i))) {
                 item->SetPossessor(next->m_idSelf, 0, 0, kNoObject);

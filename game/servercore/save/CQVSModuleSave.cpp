@@ -44,7 +44,7 @@ const struct {
     {"Mod_OnEquipItem", CQVSModule::SCRIPT_EQUIP_ITEM},
 };
 
-CQVReentrantServerStats* StallRecord() {
+CQVReentrantServerStats* ModuleSaveStallRecord() {
     return g_cServerQelAppServices.GetReentrantServerStats != nullptr
                ? g_cServerQelAppServices.GetReentrantServerStats()
                : nullptr;
@@ -225,7 +225,7 @@ int CQVSModuleSave::SaveScripts(CResGFF* gff, CResStruct* top) {
 int CQVSModuleSave::SaveAreaAndTokens(CResGFF* gff, CResStruct* top) {
     CResList list;
     CResStruct element;
-    if (CQVReentrantServerStats* stats = StallRecord()) {
+    if (CQVReentrantServerStats* stats = ModuleSaveStallRecord()) {
         stats->m_nTotal = 1;
     }
     int ok = gff->AddList(&list, top, "Mod_Area_list") && gff->AddListElement(&element, &list, 6) &&
@@ -269,7 +269,7 @@ int CQVSModuleSave::SaveModuleInProgress() {
     if (area != nullptr && g_cSaveGameServices.SaveGIT != nullptr) {
         m_bOk &= g_cSaveGameServices.SaveGIT(area, m_pCapsule, CQelString("tmpgit"), m_pPlayerIds);
     }
-    if (CQVReentrantServerStats* stats = StallRecord()) {
+    if (CQVReentrantServerStats* stats = ModuleSaveStallRecord()) {
         stats->m_nProgress = 1;
         if (g_cQVSModuleServices.SendLoadBarUpdateStallEvent != nullptr) {
             g_cQVSModuleServices.SendLoadBarUpdateStallEvent(1, static_cast<uint32_t>(stats->m_nTotal));

@@ -28,8 +28,8 @@
 
 namespace {
 
-const char kGameInProgress[] = "GAMEINPROGRESS:";
-const char kSaves[] = "SAVES:";
+const char kSaveGameInProgress[] = "GAMEINPROGRESS:";
+const char kSaveSaves[] = "SAVES:";
 const uint16_t kTypeIfo = 2014;
 const uint32_t kPlayerCharacterStructId = 0xBEAD;
 const float kFrameTime = 1.0f / 30.0f;
@@ -38,7 +38,7 @@ const int kSoundModePauseAll = 3;
 // Set when the screenshot of the armed save could not be written.
 int s_bScreenshotFailed = 0;
 
-CQVReentrantServerStats* StallRecord() {
+CQVReentrantServerStats* ServerSaveStallRecord() {
     return g_cServerQelAppServices.GetReentrantServerStats != nullptr
                ? g_cServerQelAppServices.GetReentrantServerStats()
                : nullptr;
@@ -194,7 +194,7 @@ int WriteAutosaveInfo(CServerQelAppInternal& app, const CQelString& folder, cons
 bool GameInProgressIsEmpty() {
     std::string real;
     std::error_code error;
-    return CSaveGameFolder::RealPath(CQelString(kGameInProgress), &real) &&
+    return CSaveGameFolder::RealPath(CQelString(kSaveGameInProgress), &real) &&
            std::filesystem::is_empty(real, error) && !error;
 }
 
@@ -202,11 +202,11 @@ bool GameInProgressIsEmpty() {
 // once written: header, keys, entry list and every entry against its file.
 int PackGameInProgress(const CQelString& capsulePath, int base, int span) {
     if (g_pQelResMan != nullptr) {
-        g_pQelResMan->CreateDirectory2(CQelString(kGameInProgress));
+        g_pQelResMan->CreateDirectory2(CQelString(kSaveGameInProgress));
     }
     // Every file of the folder is packed: what a crash left half written
     // goes first.
-    if (!QelRemoveUnfinishedWrites(CQelString(kGameInProgress))) {
+    if (!QelRemoveUnfinishedWrites(CQelString(kSaveGameInProgress))) {
         return 0;
     }
     CERFFile capsule;
@@ -220,13 +220,13 @@ int PackGameInProgress(const CQelString& capsulePath, int base, int span) {
         // The folder lister finds nothing to list in an empty folder.
         ok = ok && capsule.SetNumEntries(0);
     } else {
-        ok = ok && capsule.ImportFiles(CQelString(kGameInProgress), nullptr,
+        ok = ok && capsule.ImportFiles(CQelString(kSaveGameInProgress), nullptr,
                                        &CServerQelAppSave::UpdateLoadScreen, base, span);
     }
     ok = ok && capsule.Finish();
     CERFFile written;
     return ok && written.Read(capsulePath) && written.ReadHeaderVariance(capsulePath) &&
-           written.MatchesFolder(capsulePath, CQelString(kGameInProgress));
+           written.MatchesFolder(capsulePath, CQelString(kSaveGameInProgress));
 }
 
 void EndSave(CQVReentrantServerStats* stats, int ok) {
@@ -258,7 +258,7 @@ void EndSave(CQVReentrantServerStats* stats, int ok) {
 // record, where the load that follows reports it; the players are told, as
 // the move stops and the game goes on where it is.
 int ReportWriteFailure(int ok) {
-    CQVReentrantServerStats* stats = StallRecord();
+    CQVReentrantServerStats* stats = ServerSaveStallRecord();
     if (!ok && stats != nullptr) {
         stats->m_nErrorCode = CServerQelAppSave::SAVE_ERROR_WRITE;
     }
@@ -323,15 +323,15 @@ int CServerQelAppSave::SaveGame(CServerQelAppInternal& app, uint32_t number, con
         s.ResetDriveAcceleration();
     }
     SetSoundMode(kSoundModePauseAll);
-    CQVReentrantServerStats* stats = StallRecord();
+    CQVReentrantServerStats* stats = ServerSaveStallRecord();
     CQelString folderName;
     if (stats == nullptr || g_pQelResMan == nullptr || !CSaveGameFolder::FolderName(number, name, &folderName) ||
         CSaveGameFolder::HasCaseTwin(folderName)) {
         ReportSaveFailure(player, SAVE_ERROR_WRITE);
         return 0;
     }
-    g_pQelResMan->CreateDirectory2(CQelString(kSaves));
-    CQelString folder = CQelString(kSaves) + folderName;
+    g_pQelResMan->CreateDirectory2(CQelString(kSaveSaves));
+    CQelString folder = CQelString(kSaveSaves) + folderName;
     unsigned long long free = 0;
     if (CSaveGameFolder::FreeSpace(&free) && g_pQelBase != nullptr &&
         free + g_pQelBase->GetDirectorySize(folder) < app.m_nEstimatedSaveSize) {
@@ -373,7 +373,7 @@ int CServerQelAppSave::SaveGame(CServerQelAppInternal& app, uint32_t number, con
 }
 
 int CServerQelAppSave::StallEventSaveGame(CServerQelAppInternal& app) {
-    CQVReentrantServerStats* stats = StallRecord();
+    CQVReentrantServerStats* stats = ServerSaveStallRecord();
     if (stats == nullptr) {
         return 0;
     }
@@ -413,7 +413,7 @@ int CServerQelAppSave::StoreCurrentModule(CServerQelAppInternal& app) {
     if (!CServerQelAppModuleLoad::IncludeModuleInSave(name)) {
         return 1;
     }
-    CQelString alias(kGameInProgress);
+    CQelString alias(kSaveGameInProgress);
     CQelString capsule = alias + name;
     CQVSModuleSave save(app, *module);
     save.SaveModuleStart(alias, capsule);
@@ -474,7 +474,7 @@ int CServerQelAppSave::DoPCAutosave(CServerQelAppInternal& app, const CQelString
         !CSaveGameFolder::FolderName(kAutosaveNumber, CQelString("AUTOSAVE"), &folderName)) {
         return 0;
     }
-    g_pQelResMan->CreateDirectory2(CQelString(kSaves));
+    g_pQelResMan->CreateDirectory2(CQelString(kSaveSaves));
     if (!CSaveGameFolder::Begin(folderName, &partial)) {
         return 0;
     }
@@ -501,7 +501,7 @@ int CServerQelAppSave::HasEnoughDiskSpaceForSaveGame() {
     // The space is read of the saves folder itself, which the first save of
     // a fresh installation makes.
     if (g_pQelResMan != nullptr) {
-        g_pQelResMan->CreateDirectory2(CQelString(kSaves));
+        g_pQelResMan->CreateDirectory2(CQelString(kSaveSaves));
     }
     unsigned long long free = 0;
     return CSaveGameFolder::FreeSpace(&free) && free > kMinimumFreeSpace;
@@ -511,7 +511,7 @@ int CServerQelAppSave::IsListedSave(uint32_t number, const CQelString& saveName)
     CQelString folderName;
     CQelArrayList<CQelString> folders;
     if (!CSaveGameFolder::FolderName(number, saveName, &folderName) || g_pQelBase == nullptr ||
-        !g_pQelBase->GetDirectoryList(&folders, CQelString(kSaves), 0xFFFF, 1, 0)) {
+        !g_pQelBase->GetDirectoryList(&folders, CQelString(kSaveSaves), 0xFFFF, 1, 0)) {
         return 0;
     }
     for (int i = 0; i < folders.m_nCount; ++i) {
@@ -540,7 +540,7 @@ int CServerQelAppSave::LoadGame(CServerQelAppInternal& app, uint32_t number, con
     if (!CSaveGameFolder::FolderName(number, saveName, &folderName)) {
         return 0;
     }
-    CQelString folder = CQelString(kSaves) + folderName;
+    CQelString folder = CQelString(kSaveSaves) + folderName;
     if (g_pQelResMan != nullptr) {
         g_pQelResMan->AddResourceDirectory(folder);
     }

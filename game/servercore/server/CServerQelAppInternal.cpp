@@ -39,7 +39,7 @@ CServerQelAppInternal* CServerQelAppInternal::s_pInternal = nullptr;
 
 namespace {
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint64_t kInternalNoObject = CGameObject::INVALID_OBJECT_ID;
 // The resource type under which the stale "HD0:TEMP" file is removed.
 const unsigned short kTempFileResourceType = 86;
 
@@ -83,7 +83,7 @@ void AIModuleDoUpdate(CServerQelAppInternal* app) {
 }
 
 template <typename T>
-void DeleteAll(CQelLinkedList<T>& list) {
+void InternalDeleteAll(CQelLinkedList<T>& list) {
     while (list.Count() > 0) {
         delete list.RemoveHead();
     }
@@ -109,7 +109,7 @@ CServerQelAppInternal::CServerQelAppInternal(CServerQelApp* facade)
       m_pPauseTimer(nullptr),
       m_pFactionManager(nullptr),
       m_pGameObjectArray(nullptr),
-      m_oidModule(kNoObject),
+      m_oidModule(kInternalNoObject),
       m_nDebugMode(0),
       m_nPauseState(0),
       m_bDoingStartNewModule(0),
@@ -136,9 +136,9 @@ CServerQelAppInternal::CServerQelAppInternal(CServerQelApp* facade)
       m_pPlayerIterator(nullptr),
       m_bActionConversation(0),
       m_bIgnoreConversationStartRange(0),
-      m_oidLastModuleFound(kNoObject),
+      m_oidLastModuleFound(kInternalNoObject),
       m_pLastModuleFound(nullptr),
-      m_oidAreaCache(kNoObject),
+      m_oidAreaCache(kInternalNoObject),
       m_pAreaCache(nullptr),
       m_nAutoSaveAccumulated(0),
       m_nAutoSaveLastStamp(0),
@@ -147,10 +147,10 @@ CServerQelAppInternal::CServerQelAppInternal(CServerQelApp* facade)
 }
 
 CServerQelAppInternal::~CServerQelAppInternal() {
-    DeleteAll(m_lPlayerList);
-    DeleteAll(m_lSysAdminList);
-    DeleteAll(m_lPauseExclusionList);
-    DeleteAll(m_lTimestopExclusionList);
+    InternalDeleteAll(m_lPlayerList);
+    InternalDeleteAll(m_lSysAdminList);
+    InternalDeleteAll(m_lPauseExclusionList);
+    InternalDeleteAll(m_lTimestopExclusionList);
     if (g_cServerQelAppServices.ClearServerObjectTables != nullptr) {
         g_cServerQelAppServices.ClearServerObjectTables();
     }
@@ -269,7 +269,7 @@ void CServerQelAppInternal::StopServices() {
     delete m_pGameObjectArray;
     m_pGameObjectArray = nullptr;
     m_pAreaCache = nullptr;
-    m_oidAreaCache = kNoObject;
+    m_oidAreaCache = kInternalNoObject;
     ClearLastModuleFound();
     delete m_pServerAIMaster;
     m_pServerAIMaster = nullptr;
@@ -335,14 +335,14 @@ int CServerQelAppInternal::ContinueMessageProcessing() {
 
 namespace {
 
-CQVReentrantServerStats* StallRecord() {
+CQVReentrantServerStats* ServerInternalStallRecord() {
     return g_cServerQelAppServices.GetReentrantServerStats != nullptr
                ? g_cServerQelAppServices.GetReentrantServerStats()
                : nullptr;
 }
 
 bool StallActive() {
-    CQVReentrantServerStats* stats = StallRecord();
+    CQVReentrantServerStats* stats = ServerInternalStallRecord();
     return stats != nullptr && stats->m_bActive != 0;
 }
 
@@ -354,7 +354,7 @@ int HookOr(int (*hook)(), int fallback) {
 
 int CServerQelAppInternal::MainLoop() {
     UpdateAutoSaveTimer();
-    CQVReentrantServerStats* stats = StallRecord();
+    CQVReentrantServerStats* stats = ServerInternalStallRecord();
     if (stats != nullptr && stats->m_bActive != 0) {
         // Received frames wait in the receive area until the stall event ends.
         m_pNetLayer->UpdateStatusLoop(CNetLayer::APPLICATION_SERVER);
@@ -504,7 +504,7 @@ void CServerQelAppInternal::FinishStagedModule(CQVReentrantServerStats& stats) {
 
 int CServerQelAppInternal::DealWithLoadGameError(int code) {
     UnloadModule();
-    if (CQVReentrantServerStats* stats = StallRecord()) {
+    if (CQVReentrantServerStats* stats = ServerInternalStallRecord()) {
         stats->m_nErrorCode = code;
         stats->m_bFinished = 1;
     }
@@ -517,12 +517,12 @@ int CServerQelAppInternal::DealWithLoadGameError(int code) {
 // module moves.
 void CServerQelAppInternal::UnloadModule() {
     CGameObject* module = nullptr;
-    if (m_oidModule != kNoObject &&
+    if (m_oidModule != kInternalNoObject &&
         m_pGameObjectArray->GetGameObject(m_oidModule, module) == CGameObjectArray::SUCCESS) {
         m_pGameObjectArray->Delete(m_oidModule);
         delete module;
     }
-    m_oidModule = kNoObject;
+    m_oidModule = kInternalNoObject;
     ClearLastModuleFound();
     ClearAreaCache();
     m_nServerMode = SERVER_MODE_NONE;
@@ -557,7 +557,8 @@ void CServerQelAppInternal::RunPendingAutoSave() {
         return;
     }
     CQVSCreature* creature = GetCreatureByGameObjectID(GetPlayerCreatureId());
-    if (creature == nullptr || services.GetAreaId == nullptr || services.GetAreaId(creature) == kNoObject) {
+    if (creature == nullptr || services.GetAreaId == nullptr ||
+        services.GetAreaId(creature) == kInternalNoObject) {
         return;
     }
     if (!m_bAutoSavePending) {
@@ -676,13 +677,13 @@ void CServerQelAppInternal::UpdateClientGameObjectsForPlayer(CQVSPlayer* player,
     CQVSObject* controlled = player->GetGameObject();
     uint64_t area = controlled != nullptr && g_cServerQelAppServices.GetAreaId != nullptr
                         ? g_cServerQelAppServices.GetAreaId(controlled)
-                        : kNoObject;
+                        : kInternalNoObject;
     bool served = player->m_nLoginState == CQVSPlayer::LOGIN_IN_GAME;
     if (player->m_nLoginState == CQVSPlayer::LOGIN_LOADING && player->m_bModuleReady == 1) {
         // A loading player is served once its creature is on its way into an area.
         CQVSCreature* creature = controlled != nullptr ? controlled->AsQVSCreature() : nullptr;
         served = creature != nullptr && g_cServerQelAppServices.GetPendingAreaId != nullptr &&
-                 g_cServerQelAppServices.GetPendingAreaId(creature) != kNoObject;
+                 g_cServerQelAppServices.GetPendingAreaId(creature) != kInternalNoObject;
     }
     if (!served) {
         return;
@@ -690,15 +691,15 @@ void CServerQelAppInternal::UpdateClientGameObjectsForPlayer(CQVSPlayer* player,
     if (updateNow || now - player->m_nLastUpdateTime >= kObjectUpdateInterval) {
         m_pQVSMessage->SendServerToPlayerGameObjUpdate(player);
         if (controlled != nullptr && player->m_oidNWSObject != player->m_oidLastObjectControlled &&
-            area != kNoObject) {
+            area != kInternalNoObject) {
             m_pQVSMessage->SendServerToPlayerGameObjUpdate_ObjControl(player, player->m_oidNWSObject);
             player->m_oidLastObjectControlled = player->m_oidNWSObject;
         }
         player->m_nLastUpdateTime = now;
     }
-    if (area == kNoObject && player->m_oidLastObjectControlled != kNoObject) {
-        m_pQVSMessage->SendServerToPlayerGameObjUpdate_ObjControl(player, kNoObject);
-        player->m_oidLastObjectControlled = kNoObject;
+    if (area == kInternalNoObject && player->m_oidLastObjectControlled != kInternalNoObject) {
+        m_pQVSMessage->SendServerToPlayerGameObjUpdate_ObjControl(player, kInternalNoObject);
+        player->m_oidLastObjectControlled = kInternalNoObject;
         player->m_nLastUpdateTime = now;
     }
 }
@@ -711,7 +712,7 @@ int IsInParty(CQVSCreature* creature) {
 }
 
 // Current hit points as the signed 16-bit value they are kept in.
-int CurrentHitPoints(CQVSCreature* creature) {
+int InternalCurrentHitPoints(CQVSCreature* creature) {
     int hitPoints = g_cServerQelAppServices.GetCurrentHitPoints != nullptr
                         ? g_cServerQelAppServices.GetCurrentHitPoints(creature)
                         : 1;
@@ -719,12 +720,12 @@ int CurrentHitPoints(CQVSCreature* creature) {
 }
 
 bool IsDown(CQVSCreature* creature) {
-    return IsInParty(creature) && CurrentHitPoints(creature) <= 0;
+    return IsInParty(creature) && InternalCurrentHitPoints(creature) <= 0;
 }
 
 uint64_t AreaOf(CQVSObject* object) {
     return g_cServerQelAppServices.GetAreaId != nullptr ? g_cServerQelAppServices.GetAreaId(object)
-                                                        : kNoObject;
+                                                        : kInternalNoObject;
 }
 
 int GetSlot(int index, CServerPartySlot* slot) {

@@ -40,39 +40,39 @@
 // stay safe to make while no server runs (they then answer as absent).
 namespace {
 
-CServerQelAppInternal* App() {
+CServerQelAppInternal* InternalHooksApp() {
     return CServerQelAppInternal::s_pInternal;
 }
 
-CQVSModule* Module() {
-    CServerQelAppInternal* app = App();
+CQVSModule* ServerInternalHooksModule() {
+    CServerQelAppInternal* app = InternalHooksApp();
     return app != nullptr ? app->GetModule() : nullptr;
 }
 
 void AddToLookupTable(const CQelString& tag, uint64_t id) {
-    if (CQVSModule* module = Module()) {
+    if (CQVSModule* module = ServerInternalHooksModule()) {
         module->AddObjectToLookupTable(tag, id);
     }
 }
 
 void RemoveFromLookupTable(const CQelString& tag, uint64_t id) {
-    if (CQVSModule* module = Module()) {
+    if (CQVSModule* module = ServerInternalHooksModule()) {
         module->RemoveObjectFromLookupTable(tag, id);
     }
 }
 
 uint64_t ObjectByTag(const CQelString& tag, int ordinal) {
-    CQVSModule* module = Module();
+    CQVSModule* module = ServerInternalHooksModule();
     return module != nullptr ? module->FindObjectByTagOrdinal(tag, ordinal) : CGameObject::INVALID_OBJECT_ID;
 }
 
 int IsPlayerCreature(uint64_t id) {
-    CServerQelAppInternal* app = App();
+    CServerQelAppInternal* app = InternalHooksApp();
     return app != nullptr && app->GetClientObjectByObjectId(id) != nullptr ? 1 : 0;
 }
 
 void SetPauseState(uint8_t bits, int on) {
-    if (CServerQelAppInternal* app = App()) {
+    if (CServerQelAppInternal* app = InternalHooksApp()) {
         app->SetPauseState(bits, on);
     }
 }
@@ -80,7 +80,7 @@ void SetPauseState(uint8_t bits, int on) {
 // A door's or trigger's link into another module: the server frame starts
 // the move once nothing holds it back.
 void MoveToModule(const CQelString& module, const CQelString& waypoint) {
-    if (CServerQelAppInternal* app = App()) {
+    if (CServerQelAppInternal* app = InternalHooksApp()) {
         app->m_sMoveToModuleName = module;
         app->m_sMoveToModuleStartWaypoint = waypoint;
         app->m_bMoveToModulePending = 1;
@@ -101,7 +101,7 @@ void SetTransitionPending(CQVSArea* area, int pending, uint32_t id) {
 }
 
 int GetGlobalNumber(const char* name, int32_t* out) {
-    CServerQelAppInternal* app = App();
+    CServerQelAppInternal* app = InternalHooksApp();
     char value = 0;
     if (app == nullptr || !app->m_cGlobalVariableTable.GetValueNumber(CQelString(name), value)) {
         return 0;
@@ -113,29 +113,29 @@ int GetGlobalNumber(const char* name, int32_t* out) {
 void InstallObjectServerCalls() {
     CQVSObject::ServerCalls calls = CQVSObject::GetServerCalls();
     calls.GetObjectArray = [] {
-        CServerQelAppInternal* app = App();
+        CServerQelAppInternal* app = InternalHooksApp();
         return app != nullptr ? app->m_pGameObjectArray : nullptr;
     };
     calls.GetServerAIMaster = [] {
-        CServerQelAppInternal* app = App();
+        CServerQelAppInternal* app = InternalHooksApp();
         return app != nullptr ? app->m_pServerAIMaster : nullptr;
     };
     calls.GetDebugMode = [] {
-        CServerQelAppInternal* app = App();
+        CServerQelAppInternal* app = InternalHooksApp();
         return app != nullptr ? static_cast<int>(app->m_nDebugMode) : 0;
     };
     calls.OnEffectApplied = [](CQVSObject* object, CGameEffect* effect, int loading) {
-        CServerQelAppInternal* app = App();
+        CServerQelAppInternal* app = InternalHooksApp();
         CServerAIMaster* master = app != nullptr ? app->m_pServerAIMaster : nullptr;
         return master != nullptr ? master->OnEffectApplied(object, effect, loading) : 0;
     };
     calls.OnEffectRemoved = [](CQVSObject* object, CGameEffect* effect) {
-        CServerQelAppInternal* app = App();
+        CServerQelAppInternal* app = InternalHooksApp();
         CServerAIMaster* master = app != nullptr ? app->m_pServerAIMaster : nullptr;
         return master != nullptr ? master->OnEffectRemoved(object, effect) : 1;
     };
     calls.GetPlayerCreatures = [](CQVSObject** out, int max) {
-        CServerQelAppInternal* app = App();
+        CServerQelAppInternal* app = InternalHooksApp();
         int count = 0;
         if (app == nullptr) {
             return 0;
@@ -156,7 +156,7 @@ void InstallDoorCalls() {
     CQVSDoor::Calls calls = CQVSDoor::GetCalls();
     calls.GetObjectByTag = ObjectByTag;
     calls.SetServerConversation = [](const CQelString& text, int ignoreStartRange) {
-        if (CServerQelAppInternal* app = App()) {
+        if (CServerQelAppInternal* app = InternalHooksApp()) {
             app->m_sLastConversation = text;
             app->m_bActionConversation = 1;
             app->m_bIgnoreConversationStartRange = ignoreStartRange;
@@ -173,7 +173,7 @@ void InstallDoorCalls() {
     CQVSDoor::SetCalls(calls);
 }
 
-void InstallTriggerCalls() {
+void InternalHooksInstallTriggerCalls() {
     CQVSTrigger::Calls calls = CQVSTrigger::GetCalls();
     calls.GetNextTransitionPendingID = NextTransitionPendingID;
     calls.GetTransitionPending = GetTransitionPending;
@@ -184,17 +184,17 @@ void InstallTriggerCalls() {
     calls.AddObjectToLookupTable = AddToLookupTable;
     calls.RemoveObjectFromLookupTable = RemoveFromLookupTable;
     calls.GetWaypointArea = [](const CQelString& tag) {
-        CQVSModule* module = Module();
+        CQVSModule* module = ServerInternalHooksModule();
         uint64_t id = module != nullptr ? module->FindObjectByTagTypeOrdinal(tag, CGameObject::OBJECT_TYPE_WAYPOINT, 0)
                                         : CGameObject::INVALID_OBJECT_ID;
-        CServerQelAppInternal* app = App();
+        CServerQelAppInternal* app = InternalHooksApp();
         CQVSWaypoint* waypoint = app != nullptr ? app->GetWaypointByGameObjectID(id) : nullptr;
         return waypoint != nullptr ? waypoint->GetAreaId() : CGameObject::INVALID_OBJECT_ID;
     };
     CQVSTrigger::SetCalls(calls);
 }
 
-void InstallPlaceableCalls() {
+void InternalHooksInstallPlaceableCalls() {
     CQVSPlaceable::Calls calls = CQVSPlaceable::GetCalls();
     calls.GetGlobalNumber = GetGlobalNumber;
     calls.AddObjectToLookupTable = AddToLookupTable;
@@ -215,7 +215,7 @@ void InstallPlaceableCalls() {
     // location without one.
     calls.BroadcastSafeProjectile = [](CQVSObject* self, int32_t powerId, const Vector& location,
                                        uint64_t targetId) {
-        CServerQelAppInternal* app = App();
+        CServerQelAppInternal* app = InternalHooksApp();
         CGameObject* target = app != nullptr ? app->GetGameObject(targetId) : nullptr;
         CQVSObject* aim = target != nullptr ? target->AsQVSObject() : nullptr;
         const Vector end = aim != nullptr ? aim->m_vPosition : location;
@@ -254,7 +254,7 @@ void InstallAreaOfEffectCalls() {
 // The client's report that it loaded the area places the player's creature.
 void InstallModulePlayerCalls() {
     g_cQVSModuleServices.MovePlayerToArea = [](CQVSPlayer* player) {
-        CServerQelAppInternal* app = App();
+        CServerQelAppInternal* app = InternalHooksApp();
         return app != nullptr ? CServerQelAppModuleLoad::MovePlayerToArea(*app, player) : 0;
     };
 }
@@ -293,13 +293,13 @@ void InstallSaveAndPlayerCalls() {
 
 void InstallCastServices() {
     CQVSObjectCastServices& calls = g_cQVSObjectCastServices;
-    calls.GetModule = Module;
+    calls.GetModule = ServerInternalHooksModule;
     calls.GetFirstPCObject = [] {
-        CServerQelAppInternal* app = App();
+        CServerQelAppInternal* app = InternalHooksApp();
         return app != nullptr ? app->GetFirstPCObject() : CGameObject::INVALID_OBJECT_ID;
     };
     calls.GetRoomPsiRating = [](uint64_t areaId, const Vector& position) {
-        CServerQelAppInternal* app = App();
+        CServerQelAppInternal* app = InternalHooksApp();
         CQVSArea* area = app != nullptr ? app->GetAreaByGameObjectID(areaId) : nullptr;
         return area != nullptr ? static_cast<int>(area->GetRoomPsiRating(position)) : 0;
     };
@@ -393,8 +393,8 @@ void CServerQelAppInternal::InstallServerHooks() {
     InstallModulePlayerCalls();
     CQVSArea::InstallSaveHooks();
     InstallDoorCalls();
-    InstallTriggerCalls();
-    InstallPlaceableCalls();
+    InternalHooksInstallTriggerCalls();
+    InternalHooksInstallPlaceableCalls();
     InstallEncounterCalls();
     InstallAreaOfEffectCalls();
     InstallCastServices();

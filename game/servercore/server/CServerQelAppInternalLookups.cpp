@@ -17,11 +17,11 @@
 
 namespace {
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint64_t kInternalLookupsNoObject = CGameObject::INVALID_OBJECT_ID;
 
-uint64_t AreaOf(CQVSObject* object) {
+uint64_t InternalLookupsAreaOf(CQVSObject* object) {
     return g_cServerQelAppServices.GetAreaId != nullptr ? g_cServerQelAppServices.GetAreaId(object)
-                                                        : kNoObject;
+                                                        : kInternalLookupsNoObject;
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ CQVSArea* CServerQelAppInternal::GetAreaByGameObjectID(uint64_t id) {
 }
 
 void CServerQelAppInternal::ClearAreaCache() {
-    m_oidAreaCache = kNoObject;
+    m_oidAreaCache = kInternalLookupsNoObject;
     m_pAreaCache = nullptr;
 }
 
@@ -95,13 +95,13 @@ CQVSModule* CServerQelAppInternal::GetModule() {
     }
     CGameObject* object = OfType(this, m_oidModule, CGameObject::OBJECT_TYPE_MODULE);
     CQVSModule* module = object != nullptr ? object->AsQVSModule() : nullptr;
-    m_oidLastModuleFound = module != nullptr ? m_oidModule : kNoObject;
+    m_oidLastModuleFound = module != nullptr ? m_oidModule : kInternalLookupsNoObject;
     m_pLastModuleFound = module;
     return module;
 }
 
 void CServerQelAppInternal::ClearLastModuleFound() {
-    m_oidLastModuleFound = kNoObject;
+    m_oidLastModuleFound = kInternalLookupsNoObject;
     m_pLastModuleFound = nullptr;
 }
 
@@ -123,7 +123,7 @@ CQVSArea* CServerQelAppInternal::GetCurrentArea() {
 }
 
 CQVSPlayer* CServerQelAppInternal::GetClientObjectByObjectId(uint64_t id) {
-    if (id == kNoObject) {
+    if (id == kInternalLookupsNoObject) {
         return nullptr;
     }
     for (CQelLinkedListNode* pos = m_lPlayerList.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
@@ -163,12 +163,12 @@ int CServerQelAppInternal::GetPlayerLanguage(uint32_t playerId) {
 uint64_t CServerQelAppInternal::GetFirstPCObject() {
     m_pPlayerIterator = m_lPlayerList.GetHeadPos();
     return m_pPlayerIterator != nullptr ? m_lPlayerList.GetAtPos(m_pPlayerIterator)->m_oidPCObject
-                                        : kNoObject;
+                                        : kInternalLookupsNoObject;
 }
 
 uint64_t CServerQelAppInternal::GetPlayerCreatureId() {
     CQVSPlayer* player = static_cast<CQVSPlayer*>(GetClientObjectByPlayerId(0, 1));
-    return player != nullptr ? player->m_oidNWSObject : kNoObject;
+    return player != nullptr ? player->m_oidNWSObject : kInternalLookupsNoObject;
 }
 
 int CServerQelAppInternal::GetFactionOfObject(uint64_t id, int32_t* faction) {
@@ -209,7 +209,7 @@ int CServerQelAppInternal::IsActionsPending(uint64_t id) {
 int CServerQelAppInternal::ComputeSafeLocation(const Vector& position, float radius, uint64_t creatureId,
                                                int flag, Vector* out) {
     CQVSCreature* creature = GetCreatureByGameObjectID(creatureId);
-    CQVSArea* area = creature != nullptr ? GetAreaByGameObjectID(AreaOf(creature)) : nullptr;
+    CQVSArea* area = creature != nullptr ? GetAreaByGameObjectID(InternalLookupsAreaOf(creature)) : nullptr;
     return area != nullptr ? area->ComputeSafeLocation(position, radius, creatureId, flag, out) : 0;
 }
 

@@ -25,10 +25,10 @@
 
 namespace {
 
-const uint64_t kNoObject = CGameObject::INVALID_OBJECT_ID;
+const uint64_t kInternalPlayersNoObject = CGameObject::INVALID_OBJECT_ID;
 const uint32_t kNoPlayer = 0x7F000000;
 const uint16_t kScriptEventPlayerEnter = 14;
-const uint16_t kScriptEventDeath = 10;
+const uint16_t kInternalPlayersScriptEventDeath = 10;
 
 enum CharacterRequest : uint8_t {
     REQUEST_LOCAL = 1,
@@ -40,7 +40,7 @@ enum CharacterRequest : uint8_t {
 };
 
 CQVSCreature* CreatureOf(CServerQelAppInternal* app, uint64_t id) {
-    return id != kNoObject ? app->GetCreatureByGameObjectID(id) : nullptr;
+    return id != kInternalPlayersNoObject ? app->GetCreatureByGameObjectID(id) : nullptr;
 }
 
 void CreateParty() {
@@ -49,13 +49,13 @@ void CreateParty() {
     }
 }
 
-int CurrentHitPoints(CQVSCreature* creature) {
+int InternalPlayersCurrentHitPoints(CQVSCreature* creature) {
     return g_cServerQelAppServices.GetCurrentHitPoints != nullptr
                ? g_cServerQelAppServices.GetCurrentHitPoints(creature)
                : creature->GetCurrentHitPoints(0);
 }
 
-int IsInParty(CQVSCreature* creature) {
+int InternalPlayersIsInParty(CQVSCreature* creature) {
     return g_cServerQelAppServices.GetIsInParty != nullptr && g_cServerQelAppServices.GetIsInParty(creature);
 }
 
@@ -246,7 +246,7 @@ int CServerQelAppInternal::LoadCharacterFinish(CQVSPlayer* player, int restore) 
         CQVSObject* controlled = player->GetGameObject();
         player->SetGameObject(nullptr);
         if (controlled != nullptr && controlled->m_idSelf == player->m_oidPCObject) {
-            player->m_oidPCObject = kNoObject;
+            player->m_oidPCObject = kInternalPlayersNoObject;
         }
         CQVSPlayer::DestroyCharacterObject(controlled);
         player->LoadCharacterFromIFO(player->m_nPlayerListIndex, 1, 1);
@@ -255,9 +255,10 @@ int CServerQelAppInternal::LoadCharacterFinish(CQVSPlayer* player, int restore) 
     CQVSObject* controlled = player->GetGameObject();
     CQVSCreature* creature = controlled != nullptr ? controlled->AsQVSCreature() : nullptr;
     if (creature != nullptr) {
-        if (creature->GetDead() == 1 || (IsInParty(creature) && CurrentHitPoints(creature) <= 0)) {
+        if (creature->GetDead() == 1 ||
+            (InternalPlayersIsInParty(creature) && InternalPlayersCurrentHitPoints(creature) <= 0)) {
             death = new CScriptEvent();
-            death->m_nType = kScriptEventDeath;
+            death->m_nType = kInternalPlayersScriptEventDeath;
         }
         enter->SetObjectID(0, creature->m_idSelf);
         for (CQelLinkedListNode* pos = m_lPlayerList.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
@@ -270,7 +271,7 @@ int CServerQelAppInternal::LoadCharacterFinish(CQVSPlayer* player, int restore) 
     }
     // The enter event names the entering creature, or no object without one.
     if (creature == nullptr) {
-        enter->SetObjectID(0, kNoObject);
+        enter->SetObjectID(0, kInternalPlayersNoObject);
     }
     CQVSModule* module = GetModule();
     if (module == nullptr || m_pServerAIMaster == nullptr) {

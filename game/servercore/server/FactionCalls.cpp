@@ -41,7 +41,7 @@ void InstallModuleCalls() {
     };
 }
 
-void InstallObjectCalls() {
+void FactionCallsInstallObjectCalls() {
     CQVSTrigger::Calls trigger = CQVSTrigger::GetCalls();
     trigger.GetReputation = ObjectReputation;
     CQVSTrigger::SetCalls(trigger);
@@ -53,7 +53,7 @@ void InstallObjectCalls() {
     CQVSEncounter::SetCalls(encounter);
 }
 
-void InstallActionHandlerCalls() {
+void FactionCallsInstallActionHandlerCalls() {
     CQVSObjectActionHandlers::Calls calls = CQVSObjectActionHandlers::GetCalls();
     calls.GetFactionOfObject = [](uint64_t id) {
         CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
@@ -82,6 +82,6 @@ void InstallActionHandlerCalls() {
 
 void FactionCalls::Install() {
     InstallModuleCalls();
-    InstallObjectCalls();
-    InstallActionHandlerCalls();
+    FactionCallsInstallObjectCalls();
+    FactionCallsInstallActionHandlerCalls();
 }

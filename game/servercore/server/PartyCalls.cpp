@@ -16,13 +16,13 @@
 
 namespace {
 
-CQVPartyTable* Party() {
+CQVPartyTable* PartyCallsParty() {
     CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
     return server != nullptr ? &server->m_cPartyTable : nullptr;
 }
 
 void Distribute(int amount, int feedback) {
-    if (CQVPartyTable* party = Party()) {
+    if (CQVPartyTable* party = PartyCallsParty()) {
         party->DistributeExperience(amount, feedback);
     }
 }
@@ -40,28 +40,28 @@ CQelString WithoutSeparator(const CQelString& folder) {
 void InstallPartyFileCalls() {
     CSaveGameServices& save = g_cSaveGameServices;
     save.SavePartyTable = [](const CQelString& folder) {
-        CQVPartyTable* party = Party();
+        CQVPartyTable* party = PartyCallsParty();
         return party != nullptr ? party->Save(WithoutSeparator(folder), 1) : 0;
     };
     save.SavePartyTableInfo = [](const CQelString& folder) {
-        CQVPartyTable* party = Party();
+        CQVPartyTable* party = PartyCallsParty();
         return party != nullptr ? party->SaveTableInfo(WithoutSeparator(folder)) : 0;
     };
     save.LoadPartyTableInfo = [](const CQelString&) {
-        CQVPartyTable* party = Party();
+        CQVPartyTable* party = PartyCallsParty();
         if (party != nullptr && party->LoadTableInfo()) {
             CQVPartyTable::ResetCurrentSessionStartTime();
         }
     };
     save.UpdatePartyMembersAndInventory = [] {
-        if (CQVPartyTable* party = Party()) {
+        if (CQVPartyTable* party = PartyCallsParty()) {
             party->UpdateMembers(1);
             party->UpdateInventory(1);
         }
     };
     CQVSPlayer::Calls& player = CQVSPlayer::s_cCalls;
     player.CreateParty = [] {
-        if (CQVPartyTable* party = Party()) {
+        if (CQVPartyTable* party = PartyCallsParty()) {
             party->CreateParty();
         }
     };
@@ -71,43 +71,43 @@ void InstallPartyFileCalls() {
 void InstallModuleAndSaveCalls() {
     CQVSModuleServices& module = g_cQVSModuleServices;
     module.AddGameInProgress = [] {
-        if (CQVPartyTable* party = Party()) {
+        if (CQVPartyTable* party = PartyCallsParty()) {
             party->AddGameInProgress();
         }
     };
     module.RemoveGameInProgress = [] {
-        if (CQVPartyTable* party = Party()) {
+        if (CQVPartyTable* party = PartyCallsParty()) {
             party->RemoveGameInProgress();
         }
     };
     CSaveGameServices& save = g_cSaveGameServices;
     save.SetKeepPartyPlacement = [] {
-        if (CQVPartyTable* party = Party()) {
+        if (CQVPartyTable* party = PartyCallsParty()) {
             party->m_bKeepPartyPlacement = 1;
         }
     };
     save.GetTimePlayed = [] {
-        CQVPartyTable* party = Party();
+        CQVPartyTable* party = PartyCallsParty();
         return party != nullptr ? party->GetTotalPlayedSeconds() : 0u;
     };
     save.GetCheatUsed = [] {
-        CQVPartyTable* party = Party();
+        CQVPartyTable* party = PartyCallsParty();
         return static_cast<uint8_t>(party != nullptr && party->m_bCheatUsed ? 1 : 0);
     };
     save.GetSaveNumber = [] {
-        CQVPartyTable* party = Party();
+        CQVPartyTable* party = PartyCallsParty();
         return party != nullptr ? static_cast<uint32_t>(party->m_nSaveNumber) : 0u;
     };
 }
 
-void InstallAreaCalls() {
+void PartyCallsInstallAreaCalls() {
     CQVSAreaServices& area = g_cQVSAreaServices;
     area.GetPartyFollowState = [] {
-        CQVPartyTable* party = Party();
+        CQVPartyTable* party = PartyCallsParty();
         return party != nullptr ? static_cast<int>(party->m_nFollowState) : 0;
     };
     area.SetPartyFollowState = [](int state) {
-        if (CQVPartyTable* party = Party()) {
+        if (CQVPartyTable* party = PartyCallsParty()) {
             party->SetPartyFollowState(state);
         }
     };
@@ -116,7 +116,7 @@ void InstallAreaCalls() {
         Distribute(value > INT32_MAX ? INT32_MAX : static_cast<int>(value), flag);
     };
     update.UnstealthParty = [](int flag) {
-        if (CQVPartyTable* party = Party()) {
+        if (CQVPartyTable* party = PartyCallsParty()) {
             party->UnstealthParty(flag);
         }
     };
@@ -131,7 +131,7 @@ void InstallAreaCalls() {
 }
 
 int IsLeader(uint64_t id) {
-    CQVPartyTable* party = Party();
+    CQVPartyTable* party = PartyCallsParty();
     return party != nullptr && party->GetIsLeader(id) ? 1 : 0;
 }
 
@@ -165,6 +165,6 @@ void InstallLeaderCalls() {
 void PartyCalls::Install() {
     InstallPartyFileCalls();
     InstallModuleAndSaveCalls();
-    InstallAreaCalls();
+    PartyCallsInstallAreaCalls();
     InstallLeaderCalls();
 }

@@ -13,12 +13,12 @@
 
 namespace {
 
-CServerQelAppInternal* Server() {
+CServerQelAppInternal* StoryCallsServer() {
     return CServerQelAppInternal::s_pInternal;
 }
 
 CQVSPlayer* JournalPlayer() {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = StoryCallsServer();
     return server != nullptr ? server->GetClientObjectByObjectId(server->GetPlayerCreatureId()) : nullptr;
 }
 
@@ -26,13 +26,13 @@ CQVSPlayerJournalState* JournalState(CQVSPlayer* player) {
     return player->m_pJournalState;
 }
 
-CQVSMessage* Messages() {
-    CServerQelAppInternal* server = Server();
+CQVSMessage* StoryCallsMessages() {
+    CServerQelAppInternal* server = StoryCallsServer();
     return server != nullptr ? server->m_pQVSMessage : nullptr;
 }
 
 void SendAddQuest(CQVSPlayer* player, const CQelString& tag, int32_t state, SJournalEntry& entry) {
-    if (CQVSMessage* message = Messages()) {
+    if (CQVSMessage* message = StoryCallsMessages()) {
         message->SendServerToPlayerJournalAddQuest(player, tag, state, static_cast<uint32_t>(entry.m_nPriority),
                                                    entry.m_nPicture, entry.m_nFlags & SJournalEntry::FLAG_END,
                                                    entry.m_nDate, entry.m_nTime, entry.m_sName, entry.m_sText,
@@ -41,24 +41,24 @@ void SendAddQuest(CQVSPlayer* player, const CQelString& tag, int32_t state, SJou
 }
 
 void SendRemoveQuest(CQVSPlayer* player, const CQelString& tag) {
-    if (CQVSMessage* message = Messages()) {
+    if (CQVSMessage* message = StoryCallsMessages()) {
         message->SendServerToPlayerJournalRemoveQuest(player, tag);
     }
 }
 
 void SendUpdated(CQVSPlayer* player, int32_t end, CQelLocString& name) {
-    if (CQVSMessage* message = Messages()) {
+    if (CQVSMessage* message = StoryCallsMessages()) {
         message->SendServerToPlayerJournalUpdated(player, 1, end, name);
     }
 }
 
 int SaveGlobalVariables(const CQelString& folder) {
-    CServerQelAppInternal* server = Server();
+    CServerQelAppInternal* server = StoryCallsServer();
     return server != nullptr && server->m_cGlobalVariableTable.Save(folder);
 }
 
 void LoadGlobalVariables(const CQelString&) {
-    if (CServerQelAppInternal* server = Server()) {
+    if (CServerQelAppInternal* server = StoryCallsServer()) {
         server->m_cGlobalVariableTable.Load();
     }
 }

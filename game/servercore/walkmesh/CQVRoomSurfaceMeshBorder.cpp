@@ -6,7 +6,7 @@
 
 namespace {
 
-Vector Unit(const Vector& v) {
+Vector RoomSurfaceMeshBorderUnit(const Vector& v) {
     float length = magnitude(v);
     return length < 1e-9f ? Vector() : v / length;
 }
@@ -72,7 +72,7 @@ int CQVRoomSurfaceMesh::IsPointInPolygon(const Vector& start, const Vector& end,
     m_lCrossingPoints.clear();
     m_lCrossingEdges.clear();
     int count = 0;
-    Vector d = Unit(Vector(end.x - start.x, end.y - start.y, 0.0f));
+    Vector d = RoomSurfaceMeshBorderUnit(Vector(end.x - start.x, end.y - start.y, 0.0f));
     auto along = [&d](const Vector& p) { return dot(d, p); };
     auto side = [&d](const Vector& p) { return p.y * d.x - p.x * d.y; };
     auto add = [&](const Vector& point, int index) {

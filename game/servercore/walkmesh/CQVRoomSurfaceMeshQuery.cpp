@@ -7,7 +7,7 @@
 namespace {
 
 // The unit vector; the zero vector below length 1e-9.
-Vector Unit(const Vector& v) {
+Vector RoomSurfaceMeshQueryUnit(const Vector& v) {
     float length = magnitude(v);
     return length < 1e-9f ? Vector() : v / length;
 }
@@ -106,7 +106,7 @@ int CQVRoomSurfaceMesh::FindTriangle(const Vector& point, int walkableOnly, cons
     };
     query();
     if (hit.m_nTriangle == -1) {
-        Vector nudge = Unit(direction) * 0.001f;
+        Vector nudge = RoomSurfaceMeshQueryUnit(direction) * 0.001f;
         top += nudge;
         bottom += nudge;
         query();

@@ -20,7 +20,7 @@ bool COzmTextureBasic::m_bLowEndEnvMapEnabled = false;
 
 namespace {
 
-void CopyName(char (&to)[32], const char* from) {
+void TextureBasicCopyName(char (&to)[32], const char* from) {
     std::snprintf(to, sizeof to, "%s", from != nullptr ? from : "");
 }
 
@@ -77,8 +77,8 @@ uint64_t OzmTextureUncompressedChainSize(int width, int height, int bytesPerPixe
 
 COzmTextureBasic::COzmTextureBasic(const char* name, const char* fileName)
     : m_pFontInfo(new COzmFontInfo), m_bDynamic(g_bModeIsDynamic) {
-    CopyName(m_sFileName, fileName);
-    CopyName(m_sName, name != nullptr && name[0] != '\0' ? name : fileName);
+    TextureBasicCopyName(m_sFileName, fileName);
+    TextureBasicCopyName(m_sName, name != nullptr && name[0] != '\0' ? name : fileName);
     m_nHashID = OzmTextureCalculateHashID(m_sFileName, 0, nullptr);
     AddToOrderedLists();
     ++countbasictextures;
@@ -231,7 +231,7 @@ void COzmTextureBasic::ConstructImage() {
 void COzmTextureBasic::LoadImageA() {
     FreeImage();
     if (m_sFileName[0] == '\0')
-        CopyName(m_sFileName, m_sName);
+        TextureBasicCopyName(m_sFileName, m_sName);
     int compressed = 0, uncompressed = 0, txi = 0, mips = 0;
     bool processed = false;
     if (m_nFileRange > 0) {
@@ -323,7 +323,7 @@ void COzmTextureBasic::LoadImageA() {
 void COzmTextureBasic::LoadImagePLT() {
     FreeImage();
     if (m_sFileName[0] == '\0')
-        CopyName(m_sFileName, m_sName);
+        TextureBasicCopyName(m_sFileName, m_sName);
     int width = 0, height = 0, third = 0;
     unsigned char* image = OzmGetLayeredRaster(m_sFileName, &width, &height, &third);
     m_nBPP = 2;

@@ -43,7 +43,7 @@ void FreeName(char*& name) {
     name = nullptr;
 }
 
-char* SkipBlanks(char* line) {
+char* MaterialSkipBlanks(char* line) {
     while (*line == ' ' || *line == '\t')
         ++line;
     return line;
@@ -146,7 +146,7 @@ void Material::Init(char* name) {
             const int length = end - at < kLineBytes - 1 ? end - at : kLineBytes - 1;
             std::memcpy(line, text + at, static_cast<size_t>(length));
             line[length] = '\0';
-            ParseField(SkipBlanks(line));
+            ParseField(MaterialSkipBlanks(line));
             at = end;
         }
         return;
@@ -161,7 +161,7 @@ void Material::Init(char* name) {
             first->SetTxiData(const_cast<unsigned char*>(stream->m_pCursor),
                               length < stream->m_nRemaining ? length : stream->m_nRemaining);
         while (char* line = OzmResGetNextLine(stream))
-            ParseField(SkipBlanks(line));
+            ParseField(MaterialSkipBlanks(line));
     }
     OzmResFree(stream, size);
     if (first != nullptr)

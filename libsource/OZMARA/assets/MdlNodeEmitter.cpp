@@ -25,12 +25,12 @@ void MdlNodeEmitter::InternalControl(Part* part, float fromTime, float time, flo
 
 namespace {
 
-using Enable = void (MdlNodeEmitter::*)();
+using MdlNodeEmitterEnable = void (MdlNodeEmitter::*)();
 
 // Flags that a true value switches on; false switches nothing off.
 const struct {
     const char* keyword;
-    Enable enable;
+    MdlNodeEmitterEnable enable;
 } kEmitterFlags[] = {{"p2p", &MdlNodeEmitter::EnablePointToPoint},
                      {"affectedByWind", &MdlNodeEmitter::EnableAffectedByWind},
                      {"m_isTinted", &MdlNodeEmitter::EnableTinted},

@@ -32,7 +32,7 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-char* SkipBlanks(char* text) {
+char* OzmConsoleSkipBlanks(char* text) {
     while (IsBlank(*text))
         ++text;
     return text;
@@ -134,7 +134,7 @@ char* FuncInterp(char* line) {
     returnvalue[0] = '\0';
     if (line == nullptr)
         return returnvalue;
-    line = SkipBlanks(line);
+    line = OzmConsoleSkipBlanks(line);
     if (g_bKeepHistory)
         Remember(line);
     char work[kConsoleLineBytes];
@@ -148,7 +148,7 @@ char* FuncInterp(char* line) {
         return returnvalue;
     }
     char name[kNameBytes];
-    char* rest = SplitCommand(SkipBlanks(work), name);
+    char* rest = SplitCommand(OzmConsoleSkipBlanks(work), name);
     funcholderbase* holder = FindConCallBack(name);
     if (holder == nullptr) {
         std::snprintf(returnvalue, sizeof(returnvalue), "Function %s not found", name);
@@ -222,7 +222,7 @@ const char* dofile(char* fileName) {
         return result;
     }
     while (char* line = OzmResGetNextLine(stream)) {
-        line = SkipBlanks(line);
+        line = OzmConsoleSkipBlanks(line);
         if (*line == '\0' || *line == '#')
             continue;
         TrimTrailing(line);

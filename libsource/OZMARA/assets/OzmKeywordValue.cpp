@@ -7,7 +7,7 @@
 
 namespace {
 
-bool IsWordEnd(char c) {
+bool OzmKeywordValueIsWordEnd(char c) {
     return c == '\0' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
@@ -23,7 +23,7 @@ char* OzmKeywordArgument(char* line, const char* keyword) {
     if (line == nullptr)
         return nullptr;
     const size_t length = std::strlen(keyword);
-    if (strncasecmp(line, keyword, length) != 0 || !IsWordEnd(line[length]))
+    if (strncasecmp(line, keyword, length) != 0 || !OzmKeywordValueIsWordEnd(line[length]))
         return nullptr;
     return line + length;
 }
@@ -72,7 +72,7 @@ void OzmReadVectorValue(const char* argument, Vector& value) {
 void OzmReadWordValue(const char* argument, char* word, int size) {
     const char* at = SkipBlanks(argument);
     int n = 0;
-    while (!IsWordEnd(at[n]) && n < size - 1) {
+    while (!OzmKeywordValueIsWordEnd(at[n]) && n < size - 1) {
         word[n] = at[n];
         ++n;
     }

@@ -38,7 +38,7 @@ T* NewArray(int count, T fill) {
     return array;
 }
 
-unsigned char ToByte(float v) {
+unsigned char TextureControllersToByte(float v) {
     if (!(v > 0.0f))
         return 0;
     return v >= 255.0f ? 255 : static_cast<unsigned char>(v);
@@ -227,7 +227,7 @@ void WaterTextureController::Resample() {
     const int w = Width(), h = Height();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            m_pImage[y * w + x] = ToByte(m_Sampler.Sample(m_pHeights, y, x));
+            m_pImage[y * w + x] = TextureControllersToByte(m_Sampler.Sample(m_pHeights, y, x));
 }
 
 void WaterTextureController::Control() {
@@ -524,9 +524,9 @@ void PellocTextureController::Control() {
         const int last = s_nCounter == 0 ? h / 2 : h;
         for (int y = first; y < last; ++y)
             for (int x = 0; x < w; ++x)
-                m_pOutput[y * w + x] =
-                    ToByte(m_fBlend * m_Sampler.Sample(m_pCurrent, y, x) +
-                           (1.0f - m_fBlend) * m_Sampler.Sample(m_pPrevious, y, x) + 127.0f);
+                m_pOutput[y * w + x] = TextureControllersToByte(
+                    m_fBlend * m_Sampler.Sample(m_pCurrent, y, x) +
+                    (1.0f - m_fBlend) * m_Sampler.Sample(m_pPrevious, y, x) + 127.0f);
         return;
     }
     if (m_pTexture->IsBumpMap())
@@ -614,7 +614,7 @@ void RingDistortTextureController::Control() {
             const float dy = (static_cast<float>(y) + 1.0f) / width - 0.5f;
             const float r = std::sqrt(dx * dx + dy * dy);
             const float g = cosineLUT(m_fPhase * kRingFrequency2 + kRingFrequency1 * r);
-            const unsigned char value = ToByte((g * kRingAmplitude + 0.5f) * 255.0f);
+            const unsigned char value = TextureControllersToByte((g * kRingAmplitude + 0.5f) * 255.0f);
             unsigned char* texel = m_pImage + (static_cast<size_t>(y) * w + x) * 4;
             texel[0] = value;
             texel[1] = value;

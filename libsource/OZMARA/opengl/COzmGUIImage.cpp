@@ -33,7 +33,7 @@ bool IsNoColour(Vector const& c) {
     return c.x == -1.0f && c.y == -1.0f && c.z == -1.0f;
 }
 
-void Cap(int index, bool on) {
+void GUIImageCap(int index, bool on) {
     if (on)
         OzmGlEnable(enableTranslationTable[index]);
     else
@@ -217,7 +217,7 @@ void COzmGUIImageInternal::Draw(float x, float y, float w, float h, unsigned cha
         if (g_OzmGlBackEnd.Translatef != nullptr)
             g_OzmGlBackEnd.Translatef(-cx, -cy, 0.0f);
     }
-    Cap(OZM_LIGHTING, false);
+    GUIImageCap(OZM_LIGHTING, false);
     m_pMaterial->SetGUIBlendingMode();
     if (g_OzmGl.Begin != nullptr)
         g_OzmGl.Begin(GL_QUADS);
@@ -226,7 +226,7 @@ void COzmGUIImageInternal::Draw(float x, float y, float w, float h, unsigned cha
         g_OzmGl.End();
     if (g_OzmGlData.PopMatrix != nullptr)
         g_OzmGlData.PopMatrix();
-    Cap(OZM_LIGHTING, true);
+    GUIImageCap(OZM_LIGHTING, true);
 }
 
 void COzmGUIImageInternal::DrawTiles(const int* rects, int count, unsigned char flags, float angle,
@@ -242,7 +242,7 @@ void COzmGUIImageInternal::DrawTiles(const int* rects, int count, unsigned char 
     const float vw = static_cast<float>(GetViewportWidth());
     const float vh = static_cast<float>(GetViewportHeight());
     const OzmGUIQuadLook look = OzmGUIQuadSetUp(m_pMaterial, flags, turn, colour, GetViewportAlpha() * alpha);
-    Cap(OZM_LIGHTING, false);
+    GUIImageCap(OZM_LIGHTING, false);
     m_pMaterial->SetGUIBlendingMode();
     if (g_OzmGl.Begin != nullptr)
         g_OzmGl.Begin(GL_QUADS);
@@ -251,7 +251,7 @@ void COzmGUIImageInternal::DrawTiles(const int* rects, int count, unsigned char 
                            static_cast<float>(rects[2]) / vw, static_cast<float>(rects[3]) / vh);
     if (g_OzmGl.End != nullptr)
         g_OzmGl.End();
-    Cap(OZM_LIGHTING, true);
+    GUIImageCap(OZM_LIGHTING, true);
 }
 
 void COzmGUIImageInternal::DrawBuffered(float x, float y, float w, float h, unsigned char flags, float angle,
@@ -315,7 +315,7 @@ void COzmGUIImage::DrawBatch(const float* data, int floats, bool coloured, Mater
                              bool premultiplied) {
     if (data == nullptr || floats <= 0)
         return;
-    Cap(OZM_LIGHTING, false);
+    GUIImageCap(OZM_LIGHTING, false);
     OzmTextureMakeCurrent();
     if (material != nullptr) {
         material->BindTexture0();
@@ -333,5 +333,5 @@ void COzmGUIImage::DrawBatch(const float* data, int floats, bool coloured, Mater
             g_OzmGl.Color4f(1.0f, 1.0f, 1.0f, alpha);
         GLRender::RenderObjectsVTQuadUP(reinterpret_cast<RenderVertexVT*>(records), floats / 5);
     }
-    Cap(OZM_LIGHTING, true);
+    GUIImageCap(OZM_LIGHTING, true);
 }

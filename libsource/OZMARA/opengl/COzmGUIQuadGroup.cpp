@@ -13,6 +13,7 @@
 #include "OzmGLBackEnd.h"
 #include "OzmGLData.h"
 #include "OzmGLEffects.h"
+#include "OzmGLTexture.h"
 #include "OzmGlobals.h"
 #include "RenderVertex.h"
 

@@ -19,14 +19,14 @@ OzmControllerQuery g_pfnOzmPsButtonIcons = nullptr;
 
 namespace {
 
-void Cap(int index, bool on) {
+void GUIStringCap(int index, bool on) {
     if (on)
         OzmGlEnable(enableTranslationTable[index]);
     else
         OzmGlDisable(enableTranslationTable[index]);
 }
 
-unsigned char Byte(float unit) {
+unsigned char GUIStringByte(float unit) {
     return static_cast<unsigned char>(OzmGUIToInt(unit * 255.0f));
 }
 
@@ -296,9 +296,9 @@ void COzmGUIStringInternal::SetSizeBoundingRect(float w, float h) {
 }
 
 void COzmGUIStringInternal::DrawBoundingRect(Vector, float) {
-    Cap(OZM_LIGHTING, false);
-    Cap(OZM_TEXTURE_2D, false);
-    Cap(OZM_BLEND, false);
+    GUIStringCap(OZM_LIGHTING, false);
+    GUIStringCap(OZM_TEXTURE_2D, false);
+    GUIStringCap(OZM_BLEND, false);
     const float vw = static_cast<float>(GetViewportWidth()), vh = static_cast<float>(GetViewportHeight());
     const float left = static_cast<float>(m_nX) / vw, right = static_cast<float>(m_nX + m_nWidth) / vw;
     const float top = 1.0f - static_cast<float>(m_nY) / vh;
@@ -315,9 +315,9 @@ void COzmGUIStringInternal::DrawBoundingRect(Vector, float) {
             g_OzmGlData.Vertex3fv(c);
     if (g_OzmGl.End != nullptr)
         g_OzmGl.End();
-    Cap(OZM_LIGHTING, true);
-    Cap(OZM_BLEND, true);
-    Cap(OZM_TEXTURE_2D, true);
+    GUIStringCap(OZM_LIGHTING, true);
+    GUIStringCap(OZM_BLEND, true);
+    GUIStringCap(OZM_TEXTURE_2D, true);
 }
 
 void COzmGUIStringInternal::Draw() {
@@ -329,12 +329,12 @@ void COzmGUIStringInternal::Draw(float alpha) {
     const int n = TextLength(m_pText);
     if (n == 0)
         return;
-    Cap(OZM_LIGHTING, false);
+    GUIStringCap(OZM_LIGHTING, false);
     if (m_nX == 0 && m_nWidth == 0)
         return;
     const COzmFontInfo* info = FontInfo();
     if (info == nullptr) {
-        Cap(OZM_LIGHTING, true);
+        GUIStringCap(OZM_LIGHTING, true);
         return;
     }
     const COzmGUIStringMetrics metrics(info, m_fGlyphScale);
@@ -386,8 +386,9 @@ void COzmGUIStringInternal::Draw(float alpha) {
         g_OzmGl.Begin(GL_QUADS);
     const float s = s_currentResolutionTextScalar;
     const GlyphQuad quad{metrics, xs, lineHeight / vh, s * 0.0001f, (s - 1.0f) * 0.0009f + 0.0001f};
-    const unsigned char a = Byte(GetViewportAlpha() * alpha);
-    const unsigned char colour[4] = {Byte(m_vColor.x), Byte(m_vColor.y), Byte(m_vColor.z), a};
+    const unsigned char a = GUIStringByte(GetViewportAlpha() * alpha);
+    const unsigned char colour[4] = {GUIStringByte(m_vColor.x), GUIStringByte(m_vColor.y),
+                                     GUIStringByte(m_vColor.z), a};
     const unsigned char white[4] = {255, 255, 255, a};
     const bool padInUse = OzmIsJoystickConnected();
     const int horizontal = m_nAlignment & 7;
@@ -444,5 +445,5 @@ void COzmGUIStringInternal::Draw(float alpha) {
     }
     if (g_OzmGl.End != nullptr)
         g_OzmGl.End();
-    Cap(OZM_LIGHTING, true);
+    GUIStringCap(OZM_LIGHTING, true);
 }

@@ -86,7 +86,7 @@ unsigned GLRender::cm_nScreenHeightPow2 = 0;
 namespace {
 
 const unsigned kNoPool = 0xFFFFFFFFu;
-const unsigned kFragment = GL_FRAGMENT_PROGRAM_ARB;
+const unsigned kGLRenderEffectsFragment = GL_FRAGMENT_PROGRAM_ARB;
 const int kGlowSides[6] = {64, 128, 256, 512, 256, 256};
 const char* const kFuryTextures[4] = {"", "fx_Fury01", "fx_Fury02", "fx_Fury03"};
 
@@ -112,8 +112,8 @@ void LoadEffectPrograms() {
         {&g_nGlowLimitProgram, kOzmGlowLimitProgram},
     };
     for (const auto& program : programs)
-        OzmEffectDraw::LoadProgram(kFragment, *program.name, program.text);
-    OzmEffectDraw::BindProgram(kFragment, 0);
+        OzmEffectDraw::LoadProgram(kGLRenderEffectsFragment, *program.name, program.text);
+    OzmEffectDraw::BindProgram(kGLRenderEffectsFragment, 0);
 }
 
 // Glow ramps: the channel keeps only values above the threshold, scaled
@@ -263,7 +263,7 @@ bool EffectsReady() {
 
 // Stages 0 to 3 without textures of any target, fragment programs off.
 void ResetStages(bool rectangle) {
-    OzmEffectDraw::Disable(kFragment);
+    OzmEffectDraw::Disable(kGLRenderEffectsFragment);
     for (unsigned stage = 4; stage-- > 0;) {
         OzmEffectDraw::Unbind(stage, GL_TEXTURE_1D);
         OzmEffectDraw::Unbind(stage, GL_TEXTURE_2D);
@@ -405,12 +405,12 @@ void GLRender::FrameBufferModificationPixelShadersARB(int kind, unsigned t0, uns
         case 1:
         case 1298:
             BindRamps(GL_TEXTURE_RECTANGLE_ARB, t0, t1, t2, t3);
-            OzmEffectDraw::Enable(kFragment);
-            OzmEffectDraw::BindProgram(kFragment,
+            OzmEffectDraw::Enable(kGLRenderEffectsFragment);
+            OzmEffectDraw::BindProgram(kGLRenderEffectsFragment,
                                        kind == 1 ? cm_nPerPixelFlareShaderARB : cm_nOverbrightenShaderARB);
-            OzmEffectDraw::EnvParameter(kFragment, 0, 1.0f, 0.0f, 0.0f, 0.0f);
-            OzmEffectDraw::EnvParameter(kFragment, 1, 0.0f, 1.0f, 0.0f, 0.0f);
-            OzmEffectDraw::EnvParameter(kFragment, 2, 0.0f, 0.0f, 1.0f, 0.0f);
+            OzmEffectDraw::EnvParameter(kGLRenderEffectsFragment, 0, 1.0f, 0.0f, 0.0f, 0.0f);
+            OzmEffectDraw::EnvParameter(kGLRenderEffectsFragment, 1, 0.0f, 1.0f, 0.0f, 0.0f);
+            OzmEffectDraw::EnvParameter(kGLRenderEffectsFragment, 2, 0.0f, 0.0f, 1.0f, 0.0f);
             return;
         case 2:
             ResetStages(true);
@@ -422,9 +422,9 @@ void GLRender::FrameBufferModificationPixelShadersARB(int kind, unsigned t0, uns
             program = cm_n4DecalShaderARB;
             break;
         case 22:
-            OzmEffectDraw::EnvParameter(kFragment, 3, 1.0f, 0.0f, 0.0f, 0.0f);
-            OzmEffectDraw::EnvParameter(kFragment, 4, 0.0f, 1.0f, 0.0f, 0.0f);
-            OzmEffectDraw::EnvParameter(kFragment, 5, 0.0f, 0.0f, 1.0f, 0.0f);
+            OzmEffectDraw::EnvParameter(kGLRenderEffectsFragment, 3, 1.0f, 0.0f, 0.0f, 0.0f);
+            OzmEffectDraw::EnvParameter(kGLRenderEffectsFragment, 4, 0.0f, 1.0f, 0.0f, 0.0f);
+            OzmEffectDraw::EnvParameter(kGLRenderEffectsFragment, 5, 0.0f, 0.0f, 1.0f, 0.0f);
             program = cm_nSaturationShaderARB;
             break;
         case 50:
@@ -440,7 +440,7 @@ void GLRender::FrameBufferModificationPixelShadersARB(int kind, unsigned t0, uns
             program = cm_nSoftShadowShaderARB;
             break;
         case 4132:
-            OzmEffectDraw::EnvParameter(kFragment, 7, 0.0f, 0.0f, 0.0f, 0.5f);
+            OzmEffectDraw::EnvParameter(kGLRenderEffectsFragment, 7, 0.0f, 0.0f, 0.0f, 0.5f);
             program = cm_nDreamDistortShaderARB;
             break;
         case 8264:
@@ -449,8 +449,8 @@ void GLRender::FrameBufferModificationPixelShadersARB(int kind, unsigned t0, uns
         default:
             return;
     }
-    OzmEffectDraw::BindProgram(kFragment, program);
-    OzmEffectDraw::Enable(kFragment);
+    OzmEffectDraw::BindProgram(kGLRenderEffectsFragment, program);
+    OzmEffectDraw::Enable(kGLRenderEffectsFragment);
 }
 
 void GLRender::FrameBufferModificationPixelShadersATI(int kind, unsigned t0, unsigned t1, unsigned t2, unsigned t3) {

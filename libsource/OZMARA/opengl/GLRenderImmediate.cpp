@@ -21,7 +21,8 @@ int GLRender::cm_nImposterCapacity = 0;
 namespace {
 
 // Client-state indices of the fixed-function arrays.
-const int kTexCoordArray = 0, kNormalArray = 1, kColorArray = 2, kVertexArray = 3;
+const int kGLRenderImmediateTexCoordArray = 0, kGLRenderImmediateNormalArray = 1,
+          kGLRenderImmediateColorArray = 2, kGLRenderImmediateVertexArray = 3;
 
 void BindArrayBuffer(unsigned name) {
     if (g_OzmGlData.BindBufferARB != nullptr)
@@ -54,16 +55,16 @@ void TexCoord(const float* st) {
 }
 
 void Arrays(bool colour, bool texCoords) {
-    GLRender::EnableClientState(kVertexArray);
+    GLRender::EnableClientState(kGLRenderImmediateVertexArray);
     if (colour)
-        GLRender::EnableClientState(kColorArray);
+        GLRender::EnableClientState(kGLRenderImmediateColorArray);
     else
-        GLRender::DisableClientState(kColorArray);
+        GLRender::DisableClientState(kGLRenderImmediateColorArray);
     if (texCoords)
-        GLRender::EnableClientState(kTexCoordArray);
+        GLRender::EnableClientState(kGLRenderImmediateTexCoordArray);
     else
-        GLRender::DisableClientState(kTexCoordArray);
-    GLRender::DisableClientState(kNormalArray);
+        GLRender::DisableClientState(kGLRenderImmediateTexCoordArray);
+    GLRender::DisableClientState(kGLRenderImmediateNormalArray);
 }
 
 // base is a client address, or 0 for offsets into the bound buffer.
@@ -112,8 +113,8 @@ void GLRender::RenderObjectsVTCQuadUP(RenderVertexVTC* v, int count) {
     Pointers(reinterpret_cast<uintptr_t>(v), sizeof(RenderVertexVTC), 12, 16);
     Draw(GL_QUADS, 0, count);
     BindArrayBuffer(0);
-    DisableClientState(kColorArray);
-    DisableClientState(kTexCoordArray);
+    DisableClientState(kGLRenderImmediateColorArray);
+    DisableClientState(kGLRenderImmediateTexCoordArray);
 }
 
 void GLRender::RenderObjectsVTQuadUP(RenderVertexVT* v, int count) {

@@ -66,7 +66,7 @@ int Has(unsigned mask) {
 
 // The fragment-shader bit (set also by ARB fragment programs) while the
 // fragment-shader path may be used.
-int Ati() {
+int OzmGLExtAti() {
     return Has(ATI_FRAGMENT_SHADER_BIT) && useatifragmentshaders ? 1 : 0;
 }
 
@@ -161,30 +161,30 @@ int OzmVertexBufferObjectARBAvailable() {
 }
 
 int OzmATIFragmentShaderAvailable() {
-    return Ati();
+    return OzmGLExtAti();
 }
 
 int OzmATIValidate() {
-    return Cached(kATIValidate, [] { return Ati(); });
+    return Cached(kATIValidate, [] { return OzmGLExtAti(); });
 }
 
 int OzmBumpMapCardValidate() {
-    return Cached(kBumpMapCardValidate, [] { return Ati() ? 0 : 1; });
+    return Cached(kBumpMapCardValidate, [] { return OzmGLExtAti() ? 0 : 1; });
 }
 
 int OzmNonRadeon8500Validate() {
-    return Cached(kNonRadeon8500, [] { return !Ati() || Has(GL_ARB_DEPTH_TEXTURE_BIT) ? 1 : 0; });
+    return Cached(kNonRadeon8500, [] { return !OzmGLExtAti() || Has(GL_ARB_DEPTH_TEXTURE_BIT) ? 1 : 0; });
 }
 
 int OzmBumpMapAvailable() {
     if (Has(ARB_MULTITEXTURE_BIT | EXT_BGRA_BIT | NV_REGISTER_COMBINERS_BIT | EXT_TEXTURE_CUBE_MAP_BIT |
             GL_ARB_VERTEX_PROGRAM_BIT))
         return 1;
-    return ArbVertexProgramBit() && usearbvertexprograms && Ati() ? 1 : 0;
+    return ArbVertexProgramBit() && usearbvertexprograms && OzmGLExtAti() ? 1 : 0;
 }
 
 int OzmNV1xLevelShadersAvailable() {
-    if (renderlevel < 1 || (Ati() && renderlevel == 1))
+    if (renderlevel < 1 || (OzmGLExtAti() && renderlevel == 1))
         return 0;
     return OzmBumpMapAvailable();
 }
@@ -207,12 +207,13 @@ int OzmNV2xLevelShadersAvailable() {
 }
 
 int OzmOnePassEnvMapAvailable() {
-    return Cached(kOnePassEnvMap,
-                  [] { return OzmNV1xLevelShadersAvailable() && Ati() && OzmNonRadeon8500Validate() ? 1 : 0; });
+    return Cached(kOnePassEnvMap, [] {
+        return OzmNV1xLevelShadersAvailable() && OzmGLExtAti() && OzmNonRadeon8500Validate() ? 1 : 0;
+    });
 }
 
 int OzmPixelShadersAvailable() {
-    return Cached(kPixelShaders, [] { return Ati(); });
+    return Cached(kPixelShaders, [] { return OzmGLExtAti(); });
 }
 
 int OzmSoftShadowsAvailable() {

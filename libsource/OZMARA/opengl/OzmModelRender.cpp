@@ -31,7 +31,7 @@ const unsigned cBumpMapOnePassVPDeclaration[] = {1};
 namespace {
 
 // Client-array indices of the back end's table.
-constexpr int kTexCoordArray = 0;
+constexpr int kOzmModelRenderTexCoordArray = 0;
 
 // The programs of the paths, made on first use and kept for the run.
 VertexProgram* StandardProgram() {
@@ -63,7 +63,7 @@ void StandardBlend() {
     OzmGlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void DepthWrites(bool on) {
+void OzmModelRenderDepthWrites(bool on) {
     if (g_OzmGlAssets.DepthMask != nullptr)
         g_OzmGlAssets.DepthMask(on ? GL_TRUE : GL_FALSE);
 }
@@ -77,9 +77,9 @@ void SelectClientStage(unsigned stage) {
 void SecondCoordinates(bool on) {
     SelectClientStage(1);
     if (on)
-        GLRender::EnableClientState(kTexCoordArray);
+        GLRender::EnableClientState(kOzmModelRenderTexCoordArray);
     else
-        GLRender::DisableClientState(kTexCoordArray);
+        GLRender::DisableClientState(kOzmModelRenderTexCoordArray);
     SelectClientStage(0);
 }
 
@@ -110,7 +110,7 @@ void RemoveReflectionMatrix(unsigned stage) {
     GLRender::SelectTextureStage(0);
 }
 
-void TexGen(unsigned coordinate, int mode) {
+void OzmModelRenderTexGen(unsigned coordinate, int mode) {
     if (g_OzmGlMesh.TexGeni != nullptr)
         g_OzmGlMesh.TexGeni(coordinate, GL_TEXTURE_GEN_MODE, mode);
 }
@@ -185,7 +185,7 @@ COzmTexture* EnvironmentOf(VertexPrimitiveFlat* flat) {
     return material != nullptr ? material->m_pEnvMapTexture.Get() : nullptr;
 }
 
-bool IsCube(COzmTexture* texture) {
+bool OzmModelRenderIsCube(COzmTexture* texture) {
     return OzmCubeMapAvailable() && texture != nullptr && texture->IsCubeMap();
 }
 
@@ -217,7 +217,7 @@ void EnvironmentOnePass(VertexPrimitiveFlat* flat, COzmTexture* environment, flo
     } else {
         OzmSelectPixelShading(19, first, environment);
     }
-    const bool reflect = IsCube(environment);
+    const bool reflect = OzmModelRenderIsCube(environment);
     if (reflect)
         PutReflectionMatrix(1);
     if (!g_PsiSight)
@@ -236,21 +236,21 @@ void EnvironmentOnePass(VertexPrimitiveFlat* flat, COzmTexture* environment, flo
 void EnvironmentTwoPasses(VertexPrimitiveFlat* flat, COzmTexture* environment) {
     OzmGlDisable(GL_ALPHA_TEST);
     StandardBlend();
-    const bool reflect = IsCube(environment);
+    const bool reflect = OzmModelRenderIsCube(environment);
     if (reflect)
         PutReflectionMatrix(0);
     if (environment != nullptr)
         environment->Bind();
     if (environment != nullptr && environment->IsCubeMap()) {
-        TexGen(GL_S, GL_REFLECTION_MAP);
-        TexGen(GL_T, GL_REFLECTION_MAP);
-        TexGen(GL_R, GL_REFLECTION_MAP);
+        OzmModelRenderTexGen(GL_S, GL_REFLECTION_MAP);
+        OzmModelRenderTexGen(GL_T, GL_REFLECTION_MAP);
+        OzmModelRenderTexGen(GL_R, GL_REFLECTION_MAP);
         OzmGlEnable(GL_TEXTURE_GEN_S);
         OzmGlEnable(GL_TEXTURE_GEN_T);
         OzmGlEnable(GL_TEXTURE_GEN_R);
     } else {
-        TexGen(GL_S, GL_SPHERE_MAP);
-        TexGen(GL_T, GL_SPHERE_MAP);
+        OzmModelRenderTexGen(GL_S, GL_SPHERE_MAP);
+        OzmModelRenderTexGen(GL_T, GL_SPHERE_MAP);
         OzmGlEnable(GL_TEXTURE_GEN_S);
         OzmGlEnable(GL_TEXTURE_GEN_T);
     }
@@ -300,7 +300,7 @@ void RenderFlat(VertexPrimitiveFlat* flat) {
         return;
     const bool noCoordinates = mesh->m_nOffsetTexCoords[0] < 0;
     if (noCoordinates)
-        GLRender::DisableClientState(kTexCoordArray);
+        GLRender::DisableClientState(kOzmModelRenderTexCoordArray);
     const int kind = mesh->m_nPrimitiveType;
     // A model may list more counts than pools (or fewer): only whole runs draw.
     const int runs = mesh->m_pVertexIndicesPools.count < mesh->m_pVertexIndicesCount.count
@@ -318,7 +318,7 @@ void RenderFlat(VertexPrimitiveFlat* flat) {
                                static_cast<int>(mesh->m_nLeftOverCount & 0x7FFFFFFF), 0,
                                static_cast<unsigned>(mesh->m_nLeftOverPool));
     if (noCoordinates)
-        GLRender::EnableClientState(kTexCoordArray);
+        GLRender::EnableClientState(kOzmModelRenderTexCoordArray);
 }
 
 void SetupPsiSightShader(Gob* object, int kind, int plainKind, COzmTexture* t0, COzmTexture* t1,
@@ -367,7 +367,7 @@ void RenderFlatVP(VertexPrimitive* primitive, PartTriMesh* part) {
         RenderFlat(flat);
         OzmSelectPixelShading(74);
         StandardBlend();
-        DepthWrites(true);
+        OzmModelRenderDepthWrites(true);
     } else if (object != nullptr) {
         const bool illuminated = object->IsIlluminationEnable();
         if (illuminated && OzmNV1xLevelShadersAvailable()) {
@@ -390,7 +390,7 @@ void RenderBumpmapFallback(VertexPrimitive* primitive) {
         RenderFlat(flat);
         OzmSelectPixelShading(74);
         StandardBlend();
-        DepthWrites(true);
+        OzmModelRenderDepthWrites(true);
         return;
     }
     OzmGlDisable(GL_ALPHA_TEST);
@@ -477,7 +477,7 @@ void RenderEMLM(VertexPrimitiveFlat* flat) {
         SetupPsiSightShader(ObjectOf(flat), 53, 59, first, second, environment, nullptr, false);
     else
         OzmSelectPixelShading(22, first, second, environment);
-    const bool reflect = IsCube(environment);
+    const bool reflect = OzmModelRenderIsCube(environment);
     if (reflect)
         PutReflectionMatrix(2);
     if (!g_PsiSight)

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr int kTexCoordArray = 0;
+constexpr int kOzmSkinTexCoordArray = 0;
 // The usage the CPU path's pools are requested with.
 constexpr int kSkinPoolUsage = 66;
 
@@ -454,9 +454,9 @@ void ExecuteSkinTransforms(MdlNodeSkin* node, List<Vector>& translations, List<M
     GLRender::SelectClientTextureStage(0);
     GLRender::SelectTextureStage(0);
     if (node->m_nTextureCount >= 1)
-        GLRender::EnableClientState(kTexCoordArray);
+        GLRender::EnableClientState(kOzmSkinTexCoordArray);
     else
-        GLRender::DisableClientState(kTexCoordArray);
+        GLRender::DisableClientState(kOzmSkinTexCoordArray);
     for (int set = 3; set >= 0; --set) {
         if (node->m_nOffsetTexCoords[set] < 0)
             continue;

@@ -34,7 +34,7 @@
 namespace {
 
 // Client-state indices of the back end's table.
-constexpr int kNormalArray = 1;
+constexpr int kOzmSkinVPNormalArray = 1;
 constexpr int kWeightArray = 4, kSlotArray = 6;
 constexpr int kTangentArrays[3] = {8, 9, 10};
 
@@ -72,11 +72,11 @@ void Env(unsigned index, float x, float y, float z, float w) {
         OzmGlProgramEnvParameter(GL_VERTEX_PROGRAM_ARB, index, x, y, z, w);
 }
 
-void StandardBlend() {
+void OzmSkinVPStandardBlend() {
     OzmGlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void DepthWrites(bool on) {
+void OzmSkinVPDepthWrites(bool on) {
     if (g_OzmGlAssets.DepthMask != nullptr)
         g_OzmGlAssets.DepthMask(on ? GL_TRUE : GL_FALSE);
 }
@@ -103,7 +103,7 @@ void FragmentFogColour(const Vector& colour) {
         OzmGlProgramEnvParameter(GL_FRAGMENT_PROGRAM_ARB, 1, colour.x, colour.y, colour.z, 1.0f);
 }
 
-COzmTexture* Slot(Material* material, int slot) {
+COzmTexture* OzmSkinVPSlot(Material* material, int slot) {
     return material != nullptr ? material->m_pTextures[slot].Get() : nullptr;
 }
 
@@ -188,8 +188,8 @@ void DrawPsiWrapped(Gob* object, VertexPrimitiveFlat* flat) {
     SetupPsiSightShader(object, 50, 56, nullptr, nullptr, nullptr, nullptr, false);
     RenderFlat(flat);
     OzmSelectPixelShading(74);
-    StandardBlend();
-    DepthWrites(true);
+    OzmSkinVPStandardBlend();
+    OzmSkinVPDepthWrites(true);
 }
 
 void HologramDraw(PartTriMesh* part, VertexProgram* program, VertexPrimitiveFlat* flat) {
@@ -203,7 +203,7 @@ void HologramDraw(PartTriMesh* part, VertexProgram* program, VertexPrimitiveFlat
     }
     RenderFlat(flat);
     OzmSelectPixelShading(77);
-    StandardBlend();
+    OzmSkinVPStandardBlend();
 }
 
 void BumpyShinyPath(PartTriMesh* part, VertexPrimitiveFlat* flat) {
@@ -212,9 +212,9 @@ void BumpyShinyPath(PartTriMesh* part, VertexPrimitiveFlat* flat) {
     const unsigned attributes = GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LIGHTING_BIT;
     if (part->m_bHologram) {
         OzmGlPushAttrib(attributes);
-        GLRender::DisableClientState(kNormalArray);
+        GLRender::DisableClientState(kOzmSkinVPNormalArray);
         HologramDraw(part, Lazy(pHoloBumpyShinySkinVP, cHoloSkinVPARB), flat);
-        GLRender::EnableClientState(kNormalArray);
+        GLRender::EnableClientState(kOzmSkinVPNormalArray);
         OzmGlPopAttrib();
         DisableTangentArrays();
         return;
@@ -224,7 +224,7 @@ void BumpyShinyPath(PartTriMesh* part, VertexPrimitiveFlat* flat) {
     OzmGlDisable(GL_ALPHA_TEST);
     if (object == nullptr || object->m_fAlpha >= 1.0f) {
         OzmGlBlendFunc(GL_ONE, GL_ZERO);
-        GLRender::DisableClientState(kNormalArray);
+        GLRender::DisableClientState(kOzmSkinVPNormalArray);
         Env(15, 1.0f, 0.0f, 1.0f, 0.0f);
         if (g_pBumpyShinySkinPass1 != nullptr)
             g_pBumpyShinySkinPass1->Enable(part, false);
@@ -238,7 +238,7 @@ void BumpyShinyPath(PartTriMesh* part, VertexPrimitiveFlat* flat) {
             OzmSelectPixelShading(13);
         }
         DisableTangentArrays();
-        GLRender::EnableClientState(kNormalArray);
+        GLRender::EnableClientState(kOzmSkinVPNormalArray);
     }
     OzmGlPopAttrib();
     Env(15, 1.0f, 1.0f, 1.0f, 1.0f);
@@ -254,11 +254,11 @@ void BumpyShinyPath(PartTriMesh* part, VertexPrimitiveFlat* flat) {
         RenderFlat(flat);
         if (g_PsiSight) {
             OzmSelectPixelShading(74);
-            DepthWrites(true);
+            OzmSkinVPDepthWrites(true);
         }
     }
     // The decal's blending does not outlive the draw.
-    StandardBlend();
+    OzmSkinVPStandardBlend();
     OzmGlEnable(GL_ALPHA_TEST);
 }
 
@@ -278,7 +278,7 @@ void SkinnedBumpPath(PartTriMesh* part, MdlNodeSkin* node, VertexPrimitiveFlat* 
             lights.Add((*manager->GetBumpMapLights())[i]);
     if (!g_PsiSight) {
         COzmTexture* cube = scene != nullptr ? scene->m_pNormalizationCubeMap.Get() : nullptr;
-        OzmSelectPixelShading(6, material->m_pBumpMapTexture.Get(), cube, cube, Slot(material, 0));
+        OzmSelectPixelShading(6, material->m_pBumpMapTexture.Get(), cube, cube, OzmSkinVPSlot(material, 0));
         Vector position;
         Quaternion orientation;
         part->GetWorld(position, orientation);
@@ -337,7 +337,7 @@ void SkinnedBumpPath(PartTriMesh* part, MdlNodeSkin* node, VertexPrimitiveFlat* 
     OzmGlEnable(GL_ALPHA_TEST);
     if (manager != nullptr)
         manager->EnableBumpMapLights();
-    StandardBlend();
+    OzmSkinVPStandardBlend();
     if (scene != nullptr) {
         scene->DoFog();
         if (scene->m_bFog) {
@@ -353,7 +353,7 @@ void SkinnedBumpPath(PartTriMesh* part, MdlNodeSkin* node, VertexPrimitiveFlat* 
 void CloseFog(PartTriMesh* part) {
     if (!OzmATIValidate())
         return;
-    OzmSelectPixelShading(0, Slot(part->m_pMaterial, 0));
+    OzmSelectPixelShading(0, OzmSkinVPSlot(part->m_pMaterial, 0));
     if (Scene* scene = SceneOf(part))
         scene->DoFog();
 }
@@ -396,14 +396,14 @@ void PlainPath(PartTriMesh* part, MdlNodeSkin* node, VertexPrimitiveFlat* flat) 
     Scene* scene = SceneOf(part);
     if (OzmATIValidate() && scene != nullptr && scene->m_bFog) {
         OzmGlDisable(GL_FOG);
-        OzmSelectPixelShading(3, Slot(material, 0));
+        OzmSelectPixelShading(3, OzmSkinVPSlot(material, 0));
         FragmentFogColour(scene->m_vFogColor);
     }
     GetSkinVP(part->m_bHologram)->Enable(part, true);
     if (material != nullptr && material->HasBumpMap() && node->HasTangentBases()) {
         OzmGlBlendFunc(GL_ONE, GL_ZERO);
         DrawPsiWrapped(object, flat);
-        StandardBlend();
+        OzmSkinVPStandardBlend();
     } else if (part->m_bHologram) {
         if (g_PsiSight) {
             OzmSelectPixelShading(76);
@@ -414,7 +414,7 @@ void PlainPath(PartTriMesh* part, MdlNodeSkin* node, VertexPrimitiveFlat* flat) 
         }
         RenderFlat(flat);
         OzmSelectPixelShading(77);
-        StandardBlend();
+        OzmSkinVPStandardBlend();
     } else {
         DrawPsiWrapped(object, flat);
     }
@@ -492,7 +492,7 @@ void RenderSkinnedVPBlur(VertexPrimitiveSkinned* primitive) {
     if (!(length > 0.0f))
         return;
     primitive->SetupVertexArraysStandard();
-    DepthWrites(false);
+    OzmSkinVPDepthWrites(false);
     OzmGlEnable(GL_VERTEX_PROGRAM_ARB);
     Env(16, 0.0f, 2.0f, 3.0f, 1.0f);
     LoadFreshPalette(part, node);
@@ -519,7 +519,7 @@ void RenderSkinnedVPBlur(VertexPrimitiveSkinned* primitive) {
         Env(13, 1.0f, 0.0f, 0.0f, 0.0f);
         FrontFace(GL_CW);
     }
-    OzmSelectPixelShading(34, Slot(part->m_pMaterial, 0));
+    OzmSelectPixelShading(34, OzmSkinVPSlot(part->m_pMaterial, 0));
     Lazy(skinmotionblurvp, szSkinMotionBlurVPARB)->Enable(part, true);
     RenderFlat(primitive);
     OzmSelectPixelShading(0);
@@ -542,7 +542,7 @@ void RenderSkinnedShellVP(VertexPrimitiveSkinned* primitive) {
             material->SetBlendingMode(1);
     }
     if (!HasCoordinates(node)) {
-        StandardBlend();
+        OzmSkinVPStandardBlend();
         return;
     }
     primitive->SetupVertexArraysStandard();
@@ -559,8 +559,8 @@ void RenderSkinnedShellVP(VertexPrimitiveSkinned* primitive) {
     }
     GLRender::DisableClientState(kWeightArray);
     GLRender::DisableClientState(kSlotArray);
-    StandardBlend();
-    DepthWrites(true);
+    OzmSkinVPStandardBlend();
+    OzmSkinVPDepthWrites(true);
     UnbindProgram();
     OzmGlDisable(GL_VERTEX_PROGRAM_ARB);
 }

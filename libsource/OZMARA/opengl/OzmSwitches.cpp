@@ -24,7 +24,7 @@ unsigned g_rgbaPauseOverlayColor = 0x7F000000u;
 
 namespace {
 
-const unsigned kNoPool = 0xFFFFFFFFu;
+const unsigned kOzmSwitchesNoPool = 0xFFFFFFFFu;
 
 unsigned ColorByte(float value) {
     return static_cast<unsigned>(static_cast<int>(value * 255.0f)) & 0xFFu;
@@ -182,7 +182,7 @@ unsigned OzmAddDrawableSquare(float* corners, unsigned long colour, const char*,
     int pool = -1;
     GLRender::RequestPool(GLRender::kPoolVertexData, kSquareBytes, 0, 17, &pool);
     if (pool == -1 || corners == nullptr)
-        return kNoPool;
+        return kOzmSwitchesNoPool;
     unsigned char* bytes = static_cast<unsigned char*>(GLRender::LockPool(pool, 0, 0, GLRender::kLockWrite));
     if (bytes != nullptr) {
         const unsigned low = static_cast<unsigned>(colour & 0xFFFFFFFFu);
@@ -199,7 +199,7 @@ unsigned OzmAddDrawableSquare(float* corners, unsigned long colour, const char*,
 }
 
 int OzmRemoveDrawableSquare(unsigned long handle) {
-    if (static_cast<unsigned>(handle) == kNoPool)
+    if (static_cast<unsigned>(handle) == kOzmSwitchesNoPool)
         return -1;
     GLRender::RemoveSquareToRender(static_cast<unsigned>(handle));
     return 0;

@@ -63,7 +63,7 @@ void Begin() {
         g_OzmGl.Begin(GL_QUAD_STRIP);
 }
 
-void End() {
+void PartGlowbladeDrawEnd() {
     if (g_OzmGl.End != nullptr)
         g_OzmGl.End();
 }
@@ -81,7 +81,7 @@ void DrawPieces(const Blade& blade) {
                 Vertex(blade.Position(v));
             }
         }
-        End();
+        PartGlowbladeDrawEnd();
     }
 }
 
@@ -96,7 +96,7 @@ float AgeAt(const PartGlowblade* part, int back) {
     return part->m_Segments[((part->m_nHead - 1 - back) % k + k) % k].m_fAge;
 }
 
-Quaternion Compose(const Quaternion& a, const Quaternion& b) {
+Quaternion PartGlowbladeDrawCompose(const Quaternion& a, const Quaternion& b) {
     if (OzmSkipsRotation(a))
         return b;
     if (OzmSkipsRotation(b))
@@ -110,7 +110,8 @@ Sample Extrapolate(const Blade& blade, const Sample& before, const Sample& lates
     const Vector direction = blade.Position(3) - blade.Position(0);
     const Quaternion turn =
         RotationArc(OzmRotate(before.orientation, direction), OzmRotate(latest.orientation, direction));
-    return Sample{2.0f * latest.position - before.position, Compose(latest.orientation, turn)};
+    return Sample{2.0f * latest.position - before.position,
+                  PartGlowbladeDrawCompose(latest.orientation, turn)};
 }
 
 // One half of the moving blade. first is the first cross-section vertex
@@ -154,7 +155,7 @@ void DrawHalf(const Blade& blade, const PartGlowblade* part, Vector* ring, bool 
                 blade.TexCoord(first + k);
                 Vertex(blade.Carried(prev, first + k));
             }
-            End();
+            PartGlowbladeDrawEnd();
             prev = next;
         }
     }
@@ -182,7 +183,7 @@ void DrawHalf(const Blade& blade, const PartGlowblade* part, Vector* ring, bool 
             Vertex(at);
         }
     }
-    End();
+    PartGlowbladeDrawEnd();
 }
 
 }  // namespace

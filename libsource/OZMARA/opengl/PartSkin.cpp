@@ -16,13 +16,13 @@
 
 namespace {
 
-constexpr int kColorArray = 2;
+constexpr int kPartSkinColorArray = 2;
 
 MdlNodeSkin* SkinNode(Part* part) {
     return part->m_pNode != nullptr ? part->m_pNode->AsMdlNodeSkin() : nullptr;
 }
 
-Model* OwnerModel(MdlNodeSkin* node) {
+Model* PartSkinOwnerModel(MdlNodeSkin* node) {
     return node->m_pOwner != nullptr ? node->m_pOwner->AsModel() : nullptr;
 }
 
@@ -113,7 +113,7 @@ bool AssignSlots(MdlNodeSkin* node, int parts, unsigned char* block) {
 // A keyword-read skin: weld, lay the vertices out with their weights and
 // slots, and fill its block in the model's pool.
 void SetUpTextSkin(MdlNodeSkin* node, Part* skin, Part* root) {
-    Model* model = OwnerModel(node);
+    Model* model = PartSkinOwnerModel(node);
     MdlNodeTriMesh_PostProcess* pp = node->m_pPostProcess;
     if (model == nullptr || pp == nullptr)
         return;
@@ -180,7 +180,7 @@ void PartSkin::Draw(bool blur) {
         else
             RenderSkinnedVP(primitive);
     } else {
-        GLRender::DisableClientState(kColorArray);
+        GLRender::DisableClientState(kPartSkinColorArray);
         RenderSkinned(primitive, false);
     }
     // NaN counts as pushed out.

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr int kColorArray = 2;
+constexpr int kVertexPrimitiveColorArray = 2;
 
 Model* OwnerModel(MdlNodeTriMesh* mesh) {
     return mesh != nullptr && mesh->m_pOwner != nullptr ? mesh->m_pOwner->AsModel() : nullptr;
@@ -58,9 +58,9 @@ VertexPrimitiveFlat::VertexPrimitiveFlat(PartTriMesh* part) : VertexPrimitive(pa
 
 void VertexPrimitive::SetupVertexArraysStandard() {
     if ((HasVertexColours(m_pMesh) || HasStaticColours(m_pPart)) && g_pOnlyGob == nullptr)
-        GLRender::EnableClientState(kColorArray);
+        GLRender::EnableClientState(kVertexPrimitiveColorArray);
     else
-        GLRender::DisableClientState(kColorArray);
+        GLRender::DisableClientState(kVertexPrimitiveColorArray);
     SetupArrays();
     m_bRebuild = 0;
 }

@@ -54,8 +54,9 @@ void LoadLightConstants(Part* part, int count) {
 
 }  // namespace
 
-VertexProgram::VertexProgram(const char* text, const unsigned* declaration)
-    : m_pText(text != nullptr ? text : ""), m_pDeclaration(declaration) {
+// The vertex declaration is the shader's inputs, which the program text
+// names itself here.
+VertexProgram::VertexProgram(const char* text, const unsigned*) : m_pText(text != nullptr ? text : "") {
     VertexProgramManager::cm_listExistentVertexPrograms.Add(this);
 }
 

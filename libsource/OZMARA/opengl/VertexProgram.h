@@ -56,7 +56,6 @@ private:
     void Assemble(Part* part, bool lit);
 
     const char* m_pText;
-    const unsigned* m_pDeclaration;
     std::string m_sSource;
     unsigned m_nId = 0;
     // Lights the appended code serves.

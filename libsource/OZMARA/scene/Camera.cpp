@@ -14,10 +14,10 @@ bool skippauseplaneforscreenshot = false;
 
 namespace {
 
-constexpr unsigned kGlModelView = 0x1700;
+constexpr unsigned kCameraGlModelView = 0x1700;
 constexpr unsigned kGlProjection = 0x1701;
 constexpr unsigned kGlViewport = 0x0BA2;
-constexpr unsigned kGlFrontAndBack = 0x0408;
+constexpr unsigned kCameraGlFrontAndBack = 0x0408;
 constexpr unsigned kGlFill = 0x1B02;
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kDefaultViewAngle = 45.0f;
@@ -27,7 +27,7 @@ void PushBoth() {
     const OzmGlBackEndApi& gl = g_OzmGlBackEnd;
     if (gl.MatrixMode == nullptr || gl.PushMatrix == nullptr)
         return;
-    gl.MatrixMode(kGlModelView);
+    gl.MatrixMode(kCameraGlModelView);
     gl.PushMatrix();
     gl.MatrixMode(kGlProjection);
     gl.PushMatrix();
@@ -39,7 +39,7 @@ void PopBoth() {
         return;
     gl.MatrixMode(kGlProjection);
     gl.PopMatrix();
-    gl.MatrixMode(kGlModelView);
+    gl.MatrixMode(kCameraGlModelView);
     gl.PopMatrix();
 }
 
@@ -178,7 +178,7 @@ void Camera::RenderScene() {
         return;
     const OzmGlBackEndApi& gl = g_OzmGlBackEnd;
     if (gl.PolygonMode != nullptr)
-        gl.PolygonMode(kGlFrontAndBack, kGlFill);
+        gl.PolygonMode(kCameraGlFrontAndBack, kGlFill);
     PushBoth();
     int saved[4];
     ReadGlViewport(saved);
@@ -211,7 +211,7 @@ void Camera::RenderScene() {
     m_bViewVolumeSet = 1;
     CurrentCamera = this;
     if (gl.MatrixMode != nullptr)
-        gl.MatrixMode(kGlModelView);
+        gl.MatrixMode(kCameraGlModelView);
     m_pScene->Render();
     PopBoth();
     CurrentCamera = nullptr;

@@ -31,14 +31,14 @@ constexpr float kBladeStillAge = 60.0f;
 // Jitter above this many thousandths is taken as none (a damaged value).
 constexpr float kMaxJitter = 1000.0f;
 
-Model* OwnerModel(MdlNode* node) {
+Model* PartAnimateOwnerModel(MdlNode* node) {
     return node != nullptr && node->m_pOwner != nullptr ? node->m_pOwner->AsModel() : nullptr;
 }
 
 // The model pool's bytes from one vertex field to the same field of the
 // last vertex, locked; null when the layout does not fit the pool.
 unsigned char* LockVertexField(MdlNodeTriMesh* mesh, int fieldOffset, int fieldBytes, int mode, int* pool) {
-    Model* model = OwnerModel(mesh);
+    Model* model = PartAnimateOwnerModel(mesh);
     const int count = mesh->m_nVertexCount;
     const int stride = mesh->m_nVertexStride;
     if (model == nullptr || count == 0 || fieldOffset < 0 || stride < fieldBytes)

@@ -36,7 +36,7 @@ bool IsWhite(const Vector& v) {
     return v.x == 1.0f && v.y == 1.0f && v.z == 1.0f;
 }
 
-bool IsBlack(const Vector& v) {
+bool PartDrawIsBlack(const Vector& v) {
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
 }
 
@@ -60,7 +60,7 @@ bool NeedsMaterial(PartTriMesh* part, MdlNodeTriMesh* node, float alpha) {
         return true;
     const bool decal = part->m_pMaterial != nullptr && part->m_pMaterial->m_bDecal;
     const Vector diffuse = node != nullptr ? node->m_vDiffuse : Vector(1.0f, 1.0f, 1.0f);
-    return !(IsWhite(diffuse) && alpha == 1.0f && IsBlack(part->m_vSelfIllumColor) && !decal);
+    return !(IsWhite(diffuse) && alpha == 1.0f && PartDrawIsBlack(part->m_vSelfIllumColor) && !decal);
 }
 
 // The bumped-out shell over a drawn part.

@@ -3,6 +3,7 @@
 // particles, steps them every frame it is drawn and draws them as quads,
 // ribbons, streaks or small models. Included by Part.h after Part.
 // Game thread only.
+#include "Part.h"  // (Part.h includes this file after Part; either order works)
 #include "SafePointer.h"
 
 class WindManager;

@@ -49,7 +49,7 @@ EmitterPool standardPool;
 EmitterPool linkedPool;
 EmitterPool blurPool;
 
-unsigned char Byte(float value) {
+unsigned char PartEmitterDrawByte(float value) {
     return static_cast<unsigned char>(value * 255.0f);
 }
 
@@ -66,7 +66,7 @@ float Clamp01(float v) {
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
-void DepthWrites(bool on) {
+void EmitterDepthWrites(bool on) {
     scenegl::DepthWrites(on);
 }
 
@@ -88,7 +88,7 @@ bool ApplyBlendMode(int mode) {
 }
 
 void LayerBegin(int blendMode, bool& fogWasOn) {
-    DepthWrites(false);
+    EmitterDepthWrites(false);
     OzmGlDisable(GL_LIGHTING);
     OzmGlEnable(GL_BLEND);
     OzmGlDisable(GL_ALPHA_TEST);
@@ -125,7 +125,7 @@ RenderVertexVTC* ResizeEmitterPool(RenderVertexVTC* pool, unsigned oldSize, unsi
 }
 
 void PartEmitter::StartEmitterLayer() {
-    DepthWrites(false);
+    EmitterDepthWrites(false);
     OzmGlDisable(GL_LIGHTING);
     OzmGlEnable(GL_BLEND);
     OzmGlDisable(GL_ALPHA_TEST);
@@ -136,7 +136,7 @@ void PartEmitter::StartEmitterLayer() {
 }
 
 void PartEmitter::StopEmitterLayer() {
-    DepthWrites(true);
+    EmitterDepthWrites(true);
     OzmGlEnable(GL_LIGHTING);
     OzmGlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     GLRender::EnableClientState(scenegl::kNormalArray);
@@ -425,8 +425,9 @@ void PartEmitter::RenderStandard() {
             }
             float cell[4];
             SpriteCell(frame, cell);
-            const unsigned char rgba[4] = {Byte(colour.x), Byte(colour.y), Byte(colour.z),
-                                           Byte(Clamp01(alpha * weight * tileAlpha * objectAlpha))};
+            const unsigned char rgba[4] = {
+                PartEmitterDrawByte(colour.x), PartEmitterDrawByte(colour.y), PartEmitterDrawByte(colour.z),
+                PartEmitterDrawByte(Clamp01(alpha * weight * tileAlpha * objectAlpha))};
             const Vector& pos = p->m_vPosition;
             Put(v[0], pos - right * w - up * h, rgba, cell[0], cell[2]);
             Put(v[1], pos + right * w - up * h, rgba, cell[1], cell[2]);
@@ -438,7 +439,7 @@ void PartEmitter::RenderStandard() {
     }
     if (g_OzmGlBackEnd.PopMatrix)
         g_OzmGlBackEnd.PopMatrix();
-    DepthWrites(true);
+    EmitterDepthWrites(true);
     OzmGlEnable(GL_LIGHTING);
     OzmGlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (g_nAliasingMode > 0)
@@ -498,8 +499,9 @@ void PartEmitter::RenderLinked() {
         const float h = hh * scale * 0.5f;
         float cell[4];
         SpriteCell(p->m_nFrame, cell);
-        const unsigned char rgba[4] = {Byte(colour.x), Byte(colour.y), Byte(colour.z),
-                                       Byte(Clamp01(alpha * tileAlpha * objectAlpha))};
+        const unsigned char rgba[4] = {PartEmitterDrawByte(colour.x), PartEmitterDrawByte(colour.y),
+                                       PartEmitterDrawByte(colour.z),
+                                       PartEmitterDrawByte(Clamp01(alpha * tileAlpha * objectAlpha))};
         const Vector first = i > 0 ? Vector(v[-4 + 1].position[0], v[-4 + 1].position[1], v[-4 + 1].position[2])
                                    : points[i] + across * w - along * h;
         const Vector fourth = i > 0 ? Vector(v[-4 + 2].position[0], v[-4 + 2].position[1], v[-4 + 2].position[2])
@@ -511,7 +513,7 @@ void PartEmitter::RenderLinked() {
     }
     countfaces += count;
     GLRender::RenderObjectsVTCQuadUP(pool, 4 * count - 4);
-    DepthWrites(true);
+    EmitterDepthWrites(true);
     OzmGlEnable(GL_LIGHTING);
     OzmGlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (fogWasOn)
@@ -562,9 +564,11 @@ void PartEmitter::RenderMotionBlurred() {
         SpriteCell(p->m_nFrame, cell);
         const float headAlpha = Clamp01(alpha * tileAlpha * objectAlpha);
         const float fade = std::fmin(1.0f, 2.0f * hw / length);
-        const unsigned char headColour[4] = {Byte(colour.x), Byte(colour.y), Byte(colour.z), Byte(headAlpha)};
-        const unsigned char tailColour[4] = {Byte(colour.x), Byte(colour.y), Byte(colour.z),
-                                             Byte(Clamp01(headAlpha * fade))};
+        const unsigned char headColour[4] = {PartEmitterDrawByte(colour.x), PartEmitterDrawByte(colour.y),
+                                             PartEmitterDrawByte(colour.z), PartEmitterDrawByte(headAlpha)};
+        const unsigned char tailColour[4] = {PartEmitterDrawByte(colour.x), PartEmitterDrawByte(colour.y),
+                                             PartEmitterDrawByte(colour.z),
+                                             PartEmitterDrawByte(Clamp01(headAlpha * fade))};
         Put(v[0], head + across * w + along * h, headColour, cell[1], cell[3]);
         Put(v[1], head - across * w + along * h, headColour, cell[0], cell[3]);
         Put(v[2], tail - across * w - along * h, tailColour, cell[0], cell[2]);
@@ -572,7 +576,7 @@ void PartEmitter::RenderMotionBlurred() {
     }
     countfaces += count;
     GLRender::RenderObjectsVTCQuadUP(pool, 4 * count);
-    DepthWrites(true);
+    EmitterDepthWrites(true);
     OzmGlEnable(GL_LIGHTING);
     OzmGlBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     OzmGlEnable(GL_CULL_FACE);

@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr float kGravity = 9.81f;
-constexpr float kPi = 3.14159265f;
+constexpr float kPartEmitterMotionGravity = 9.81f;
+constexpr float kPartEmitterMotionPi = 3.14159265f;
 // Turns of the dead-space loop before a direction is taken as it is.
 constexpr int kMaxDeadSpaceTurns = 16;
 // Wind is sampled for every particle below this many, else for one in six.
@@ -34,7 +34,8 @@ int RandMod(int n) {
     return n > 0 ? rand_wincompatible() % n : 0;
 }
 
-Vector Bezier(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3, float s) {
+Vector PartEmitterMotionBezier(const Vector& p0, const Vector& p1, const Vector& p2, const Vector& p3,
+                               float s) {
     const float t = 1.0f - s;
     return p0 * (t * t * t) + p1 * (3.0f * s * t * t) + p2 * (3.0f * s * s * t) + p3 * (s * s * s);
 }
@@ -115,9 +116,10 @@ void Particle::randomDirection() {
     if (d == 0.0f)
         return;
     float s = dot(Column(m_qOrientation, 1), view);
-    const float limit = std::cos(kPi / 2.0f - d);
+    const float limit = std::cos(kPartEmitterMotionPi / 2.0f - d);
     for (int turn = 0; std::fabs(s) < limit && turn < kMaxDeadSpaceTurns; ++turn) {
-        const float angle = s < 0.0f ? d + kPi / 2.0f - s : d + s - kPi / 2.0f;
+        const float angle =
+            s < 0.0f ? d + kPartEmitterMotionPi / 2.0f - s : d + s - kPartEmitterMotionPi / 2.0f;
         m_qOrientation = Quaternion(cross(view, Column(m_qOrientation, 1)), angle) * m_qOrientation;
         s = std::fabs(dot(Column(m_qOrientation, 1), view));
     }
@@ -355,7 +357,7 @@ void PartEmitter::moveParticleStandard(float dt) {
                 wind = currentscene->GetWindVector(beforeStep, dt);
             p->m_vPosition = p->m_vPosition + wind;
         }
-        p->m_vVelocity.z -= Param(kMass) * kGravity * dt;
+        p->m_vVelocity.z -= Param(kMass) * kPartEmitterMotionGravity * dt;
         p->m_fInheritedSpeed = std::fabs(p->m_fInheritedSpeed * (1.0f - dt));
         Vector hit;
         Vector n;
@@ -428,10 +430,10 @@ void PartEmitter::moveParticleP2PBezier(float dt) {
         float u = p->m_fAge / Param(kLifeExp);
         if (std::isnan(u) || u > 1.0f)
             u = 1.0f;
-        const Vector b = Bezier(p0, p1, p2, t, u);
+        const Vector b = PartEmitterMotionBezier(p0, p1, p2, t, u);
         const float w = std::pow(u * u * u, Param(kCombineTime));
         p->m_vPosition = p->m_vInheritedDirection * (p->m_fInheritedSpeed * dt) + f * (1.0f - w) + b * w;
-        p->m_vVelocity.z -= Param(kMass) * kGravity * dt;
+        p->m_vVelocity.z -= Param(kMass) * kPartEmitterMotionGravity * dt;
         p->m_fInheritedSpeed = std::fabs((1.0f - dt) * p->m_fInheritedSpeed);
         if (!bounce)
             continue;
@@ -500,7 +502,7 @@ void PartEmitter::moveParticleP2PGrav(float dt) {
         if (magnitude(segmentproject(pos, f, t) - t) <= threshold)
             p->m_fAge = Param(kLifeExp);
         p->m_vPosition = f + p->m_vInheritedDirection * (p->m_fInheritedSpeed * dt);
-        p->m_vVelocity.z -= Param(kMass) * kGravity * dt;
+        p->m_vVelocity.z -= Param(kMass) * kPartEmitterMotionGravity * dt;
         p->m_fInheritedSpeed = std::fabs(p->m_fInheritedSpeed * (1.0f - dt));
         if (!bounce)
             continue;

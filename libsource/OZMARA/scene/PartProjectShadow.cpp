@@ -49,17 +49,17 @@ void ReportOversized(const MdlNodeTriMesh* node, const char* what) {
     std::fprintf(stderr, "shadow: mesh with too many %s casts no shadow\n", what);
 }
 
-void PushMatrix() {
+void PartProjectShadowPushMatrix() {
     if (g_OzmGlBackEnd.PushMatrix != nullptr)
         g_OzmGlBackEnd.PushMatrix();
 }
 
-void PopMatrix() {
+void PartProjectShadowPopMatrix() {
     if (g_OzmGlBackEnd.PopMatrix != nullptr)
         g_OzmGlBackEnd.PopMatrix();
 }
 
-void Scale(float scale) {
+void PartProjectShadowScale(float scale) {
     if (g_OzmGlMesh.Scalef != nullptr)
         g_OzmGlMesh.Scalef(scale, scale, scale);
 }
@@ -89,17 +89,17 @@ void SetBeaming() {
 void Gob::PartVolumeProject(Part* part, Vector light, float depth, Plane plane) {
     if (part == nullptr || !part->m_bSubtreeHasGeometry)
         return;
-    PushMatrix();
+    PartProjectShadowPushMatrix();
     if (part == m_pRootPart) {
         Transform(m_vPosition, m_qOrientation);
         IntoFrame(light, plane, m_vPosition, m_qOrientation);
         if (m_fObjectScale != 1.0f)
-            Scale(m_fObjectScale);
+            PartProjectShadowScale(m_fObjectScale);
     }
     IntoFrame(light, plane, part->m_vPosition, part->m_qOrientation);
     Transform(part->m_vPosition, part->m_qOrientation);
     if (part->m_fScale != 1.0f)
-        Scale(part->m_fScale);
+        PartProjectShadowScale(part->m_fScale);
     if (light.x != 0.0f || light.y != 0.0f || light.z != 0.0f) {
         PartTriMesh* mesh = part->AsPartTriMesh();
         if (mesh != nullptr && mesh->m_pNode != nullptr &&
@@ -109,7 +109,7 @@ void Gob::PartVolumeProject(Part* part, Vector light, float depth, Plane plane) 
     }
     for (int i = 0; i < part->m_pChildren.count; ++i)
         PartVolumeProject(part->m_pChildren[i], light, depth, plane);
-    PopMatrix();
+    PartProjectShadowPopMatrix();
 }
 
 void PartTriMesh::Project(const Vector& light, float depth, const Plane& plane) {

@@ -18,7 +18,7 @@ namespace {
 constexpr unsigned kGlTextureBit = 0x00040000;
 constexpr unsigned kGlLightingBit = 0x00000040;
 constexpr unsigned kGlBlend = 0x0BE2;
-constexpr unsigned kGlTexture2D = 0x0DE1;
+constexpr unsigned kPartTriggerGlTexture2D = 0x0DE1;
 constexpr unsigned kGlLighting = 0x0B50;
 constexpr unsigned kGlLineLoop = 0x0002;
 constexpr unsigned kGlTriangles = 0x0004;
@@ -233,7 +233,7 @@ void PartTrigger::Draw(bool) {
         return;
     OzmGlPushAttrib(kGlTextureBit | kGlLightingBit);
     OzmGlDisable(kGlBlend);
-    OzmGlDisable(kGlTexture2D);
+    OzmGlDisable(kPartTriggerGlTexture2D);
     OzmGlDisable(kGlLighting);
     if (g_OzmGl.Color4f != nullptr)
         g_OzmGl.Color4f(m_fColour[0], m_fColour[1], m_fColour[2], m_fColour[3]);

@@ -39,7 +39,7 @@ constexpr uint16_t kModelPsi = 0x8;
 
 // Grass surface rows.
 
-void StandardBlend() {
+void SceneBucketsStandardBlend() {
     OzmGlBlendFunc(blendTranslationTable[OZM_SRC_ALPHA], blendTranslationTable[OZM_ONE_MINUS_SRC_ALPHA]);
 }
 
@@ -174,7 +174,7 @@ void DrawObjects(Scene* scene, List<Gob*>& list, int psiPass, bool checkEnabled)
             continue;
         LightObject(scene, gob, true);
         Enable(OZM_BLEND);
-        StandardBlend();
+        SceneBucketsStandardBlend();
         if (dogobrender != 0 && (!checkEnabled || gob->IsRenderingEnabled()))
             DrawObject(gob);
     }
@@ -292,7 +292,7 @@ void Scene::DoBinBucket() {
     if (alphaWasOff)
         Enable(OZM_ALPHA_TEST);
     Enable(OZM_BLEND);
-    StandardBlend();
+    SceneBucketsStandardBlend();
     DepthWrites(true);
     Disable(OZM_CULL_FACE);
     if (OzmMultiTextureAvailable()) {

@@ -64,7 +64,7 @@ int SphereOutside(const Vector& centre, float radius, List<Plane>& planes) {
     return 0;
 }
 
-uint16_t ModelBits(Gob* gob) {
+uint16_t SceneCullingModelBits(Gob* gob) {
     return gob->m_pModel != nullptr ? gob->m_pModel->m_nClassBits : 0;
 }
 
@@ -87,7 +87,7 @@ bool FromTavikModel(PartEmitter* emitter) {
 }
 
 template <typename T>
-bool Lists(const List<T*>& list, const T* item) {
+bool SceneCullingLists(const List<T*>& list, const T* item) {
     for (int i = 0; i < list.count; ++i)
         if (list[i] == item)
             return true;
@@ -104,7 +104,7 @@ void TakeGob(Gob* gob, List<Plane>& planes) {
 // Room lists are walked through a copy: an object's view-volume event may
 // run code that changes them.
 template <typename T>
-void CopyList(const List<T*>& from, List<T*>& to) {
+void SceneCullingCopyList(const List<T*>& from, List<T*>& to) {
     to.Reset();
     to.allocate(from.count);
     for (int i = 0; i < from.count; ++i)
@@ -142,7 +142,7 @@ void BucketObjects(Scene* scene) {
             gobbucket.Add(gob);
             continue;
         }
-        const uint16_t bits = ModelBits(gob);
+        const uint16_t bits = SceneCullingModelBits(gob);
         if (!gob->IsInViewVolume() && (bits & kModelAlwaysDrawn) == 0 && !gob->IsAlwaysRendering()) {
             gob->m_bVisible = true;
             continue;
@@ -200,7 +200,7 @@ void ProcessParts(BSPNode* node, void*, List<Plane>& planes) {
     for (int i = 0; i < data->m_pGobs.count; ++i)
         TakeGob(data->m_pGobs[i], planes);
     static List<Gob*> roomGobs;
-    CopyList(data->m_pRoomGobs, roomGobs);
+    SceneCullingCopyList(data->m_pRoomGobs, roomGobs);
     for (int i = 0; i < roomGobs.count; ++i) {
         Gob* gob = roomGobs[i];
         if (gob->IsInViewVolume())
@@ -212,10 +212,11 @@ void ProcessParts(BSPNode* node, void*, List<Plane>& planes) {
         if (!PartOutside(data->m_pEmitters[i], planes))
             emitterbucket.Add(data->m_pEmitters[i]);
     static List<PartEmitter*> roomEmitters;
-    CopyList(data->m_pRoomEmitters, roomEmitters);
+    SceneCullingCopyList(data->m_pRoomEmitters, roomEmitters);
     for (int i = 0; i < roomEmitters.count; ++i) {
         PartEmitter* emitter = roomEmitters[i];
-        if ((!PartOutside(emitter, planes) || FromTavikModel(emitter)) && !Lists(emitterbucket, emitter))
+        if ((!PartOutside(emitter, planes) || FromTavikModel(emitter)) &&
+            !SceneCullingLists(emitterbucket, emitter))
             emitterbucket.Add(emitter);
     }
     if (TileData* tile = data->m_pTile)
@@ -228,7 +229,8 @@ void ProcessParts(BSPNode* node, void*, List<Plane>& planes) {
         if (!PartOutside(data->m_pShadows[i], planes))
             staticshadowbucket.Add(data->m_pShadows[i]);
     for (int i = 0; i < data->m_pTriggers.count; ++i)
-        if (!PartOutside(data->m_pTriggers[i], planes) && !Lists(triggerbucket, data->m_pTriggers[i]))
+        if (!PartOutside(data->m_pTriggers[i], planes) &&
+            !SceneCullingLists(triggerbucket, data->m_pTriggers[i]))
             triggerbucket.Add(data->m_pTriggers[i]);
     for (int i = 0; i < data->m_pBeams.count; ++i)
         if (!PartOutside(data->m_pBeams[i], planes))
@@ -269,7 +271,7 @@ void AddEmitterToRooms(Scene* scene, PartEmitter* emitter) {
 }
 
 void AddObjectToRooms(Scene* scene, Gob* gob) {
-    const uint16_t bits = ModelBits(gob);
+    const uint16_t bits = SceneCullingModelBits(gob);
     gob->m_pRooms.Reset();
     auto add = [](nodedata* data, void* item) { data->m_pRoomGobs.Add(static_cast<Gob*>(item)); };
     if ((bits & kModelEveryRoom) != 0) {
@@ -301,7 +303,7 @@ void SceneRemovePartFromRooms(Scene* scene, Part* part) {
         return;
     for (int i = 0; i < scene->m_pRooms.count; ++i)
         if (nodedata* data = NodeData(scene->m_pRooms[i]))
-            while (Lists(data->m_pTriggers, trigger))
+            while (SceneCullingLists(data->m_pTriggers, trigger))
                 data->m_pTriggers.Remove(trigger);
 }
 
@@ -343,7 +345,7 @@ void OzmProcessActiveBins() {
     for (int i = 0; i < g_pActiveBins.count; ++i)
         g_pActiveBins[i]->BuildGrassPolys();
     for (int i = 0; i < g_pOldActiveBins.count; ++i)
-        if (!Lists(g_pActiveBins, g_pOldActiveBins[i]))
+        if (!SceneCullingLists(g_pActiveBins, g_pOldActiveBins[i]))
             g_pOldActiveBins[i]->DestroyGrassPolys();
 }
 

@@ -50,7 +50,7 @@ constexpr uint16_t kModelShadowBits = 0x4 | 0x20;
 constexpr float kFocusShadowRange2 = 1100.0f;
 constexpr float kShadowLightHeight = 1.75f;
 
-void StandardBlend() {
+void SceneEffectsStandardBlend() {
     OzmGlBlendFunc(blendTranslationTable[OZM_SRC_ALPHA], blendTranslationTable[OZM_ONE_MINUS_SRC_ALPHA]);
 }
 
@@ -219,7 +219,7 @@ void Scene::RenderStencilShadowsForThisLight(PartLight& light, float intensity, 
     if (SoftShadowsWanted())
         OzmGlBlendFunc(blendTranslationTable[kBlendOne], blendTranslationTable[kBlendZero]);
     else
-        StandardBlend();
+        SceneEffectsStandardBlend();
     RenderVertexVC* disc = ShadowDisc();
     std::memset(disc, 0, sizeof(RenderVertexVC) * 11);
     disc[0].position[0] = centre.x;
@@ -318,7 +318,7 @@ void Scene::RenderLensFlares() {
         DrawLensFlare((*lights)[i], eye, view, pool);
     if (g_PsiSight != 0 && GLRender::pfuncEnablePixelShaders != nullptr)
         GLRender::pfuncEnablePixelShaders(74, nullptr, nullptr, nullptr, nullptr);
-    StandardBlend();
+    SceneEffectsStandardBlend();
     Enable(OZM_DEPTH_TEST);
     Enable(OZM_LIGHTING);
     if (m_bFog != 0)
@@ -437,7 +437,7 @@ void Scene::FillMarkedPixels(PartTrigger& trigger, int bits) {
                              CurrentCamera->GetViewVolume(3).normal, CurrentCamera->GetViewVolume(5).normal};
     OzmGlStencilFunc(kOzmGlLequal, 1 << (bits - 1), 0xFFFFFFFFu);
     Enable(OZM_BLEND);
-    StandardBlend();
+    SceneEffectsStandardBlend();
     float alpha = trigger.m_fHighlightAlpha;
     if (trigger.m_bPulse)
         alpha = (std::sin(trigger.m_fPulseRate * m_fHighlightTimer) + 1.0f) * alpha / 2.0f;

@@ -55,11 +55,11 @@ void FrontMaterial(unsigned name, float r, float g, float b, float a) {
         g_OzmGlAssets.Materialfv(kOzmGlFront, name, values);
 }
 
-void StandardBlend() {
+void SceneRenderStandardBlend() {
     OzmGlBlendFunc(blendTranslationTable[OZM_SRC_ALPHA], blendTranslationTable[OZM_ONE_MINUS_SRC_ALPHA]);
 }
 
-bool Interleaved() {
+bool SceneRenderInterleaved() {
     return interleaveanimations != 0 && OzmInterleavedAnimationsEnabled() != 0;
 }
 
@@ -108,7 +108,7 @@ void Scene::Render() {
     g_SceneRender_CurrentTime_ms = timeGetTime();
     if (m_nAnimationStamp == 0)
         UpdateEmitters();
-    const bool interleaved = Interleaved();
+    const bool interleaved = SceneRenderInterleaved();
     if (!interleaved)
         ++m_nAnimationStamp;
     if (enablescenerender != 0) {
@@ -197,7 +197,7 @@ void Scene::RunPassStep(int step) {
             break;
         case 4:
             Enable(OZM_BLEND);
-            StandardBlend();
+            SceneRenderStandardBlend();
             Disable(OZM_STENCIL_TEST);
             GLRender::DisableClientState(kColorArray);
             OzmGlDisable(kOzmGlColorMaterial);
@@ -338,7 +338,7 @@ void Scene::RenderMotionBlur() {
     Enable(OZM_BLEND);
     Enable(OZM_DEPTH_TEST);
     DepthWrites(false);
-    StandardBlend();
+    SceneRenderStandardBlend();
     Enable(OZM_LIGHTING);
     DoBlurBuckets();
     DepthWrites(true);

@@ -39,7 +39,7 @@ bool IsAmbientOnly(PartLight* light) {
 
 // A sum that is not a number (from a model's NaN positions, normals or
 // colours) gives black.
-unsigned char ColourByte(float c) {
+unsigned char StaticLightingColourByte(float c) {
     const float clamped = c > 0.0f ? (c < 1.0f ? c : 1.0f) : 0.0f;
     return static_cast<unsigned char>(clamped * 255.0f + 0.5f);
 }
@@ -194,9 +194,9 @@ void LightPartTriMesh(PartTriMesh* mesh, List<PartLight*> lights, Scene*) {
             }
         }
         unsigned char* rgba = out + 4 * v;
-        rgba[0] = ColourByte(sum.x);
-        rgba[1] = ColourByte(sum.y);
-        rgba[2] = ColourByte(sum.z);
+        rgba[0] = StaticLightingColourByte(sum.x);
+        rgba[1] = StaticLightingColourByte(sum.y);
+        rgba[2] = StaticLightingColourByte(sum.z);
         rgba[3] = 255;
     }
     GLRender::UnlockPool(mesh->m_nPositionPool);

@@ -16,7 +16,7 @@ using namespace msgtest;
 
 namespace {
 
-typedef std::pair<UINT, WPARAM> Got;
+typedef std::pair<UINT, WPARAM> MsgQueueGot;
 
 class MsgQueueTest : public ::testing::Test {
 protected:
@@ -33,8 +33,8 @@ protected:
 };
 
 // Everything the calling thread's queue yields for the range, removing it.
-std::vector<Got> Drain(UINT min = 0, UINT max = 0) {
-    std::vector<Got> got;
+std::vector<MsgQueueGot> Drain(UINT min = 0, UINT max = 0) {
+    std::vector<MsgQueueGot> got;
     MSG msg;
     while (got.size() < 32 && PeekMessageA(&msg, nullptr, min, max, PM_REMOVE))
         got.emplace_back(msg.message, msg.wParam);
@@ -62,7 +62,7 @@ TEST_F(MsgQueueTest, RetrievalOrder) {
         const char* name;
         std::vector<Step> steps;
         UINT min, max;
-        std::vector<Got> expected;
+        std::vector<MsgQueueGot> expected;
     };
     const Case cases[] = {
         {"posted overtakes input",
@@ -95,7 +95,7 @@ TEST_F(MsgQueueTest, RetrievalOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<Got> got;
+        std::vector<MsgQueueGot> got;
         MSG first = {};
         MSG peeked = {};
         QueueThread thread([&] {
@@ -127,7 +127,7 @@ TEST_F(MsgQueueTest, GetMessageWaitsForAMessageAndEndsAtQuit) {
     MSG msg;
     EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), -1);  // this thread has no queue
 
-    std::vector<std::pair<Got, BOOL>> got;
+    std::vector<std::pair<MsgQueueGot, BOOL>> got;
     std::atomic<bool> waiting{false};
     QueueThread thread([&] {
         EXPECT_EQ(GetMessageA(nullptr, nullptr, 0, 0), -1);
@@ -144,7 +144,7 @@ TEST_F(MsgQueueTest, GetMessageWaitsForAMessageAndEndsAtQuit) {
     PostMessage_Core(thread.Id(), nullptr, WM_USER, 1, 0, false);
     PostMessage_Core(thread.Id(), nullptr, WM_QUIT, 0, 0, false);
     thread.Join();
-    std::vector<std::pair<Got, BOOL>> expected = {{{WM_USER, 1}, 1}, {{WM_QUIT, 0}, 0}};
+    std::vector<std::pair<MsgQueueGot, BOOL>> expected = {{{WM_USER, 1}, 1}, {{WM_QUIT, 0}, 0}};
     EXPECT_EQ(got, expected);
 }
 
@@ -153,7 +153,7 @@ TEST_F(MsgQueueTest, TranslateMessage) {
         UINT message;
         WPARAM wParam;
         BOOL result;
-        std::vector<Got> queued;
+        std::vector<MsgQueueGot> queued;
     };
     const Case cases[] = {
         {WM_KEYDOWN, VK_BACK, 1, {{WM_CHAR, VK_BACK}}},
@@ -217,7 +217,7 @@ TEST_F(MsgQueueTest, PostingDispatchAndPurge) {
         PostMessageA(second, WM_USER, 6, 0);
         PostMessageA(first, WM_USER, 7, 0);
         MSG_Mac::PurgeHWNDFromQueue(first);
-        EXPECT_EQ(Drain(), (std::vector<Got>{{WM_USER, 6}}));
+        EXPECT_EQ(Drain(), (std::vector<MsgQueueGot>{{WM_USER, 6}}));
         PostMessageA(first, WM_USER, 8, 0);
         PostMessageA(second, WM_USER, 9, 0);
         MSG_Mac::PurgeHWNDFromQueue(nullptr);

@@ -26,7 +26,7 @@ int gDestroyAgain = -1;  // DestroyWindow's result from inside WM_DESTROY, when 
 bool gDestroyInHandler = false;
 int gClipResets = 0;
 
-LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT WindowsRecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     gSeen.push_back({message, wParam, lParam});
     if (message == WM_CREATE) {
         const CREATESTRUCTA* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam);
@@ -70,7 +70,7 @@ protected:
         // window, and the driver's own allocations would then read as leaks.
         SDL_GL_LoadLibrary(nullptr);
         WNDCLASSEXA cls{};
-        cls.lpfnWndProc = RecordingProc;
+        cls.lpfnWndProc = WindowsRecordingProc;
         cls.cbWndExtra = 16;
         cls.style = 0x23;
         cls.lpszClassName = "TestWindowClass";

@@ -262,8 +262,9 @@ TEST_F(MiniGameTest, OnlyTheWorldHitModulesTurretBulletsHitTheSceneAndTheAreasOb
             EXPECT_NEAR(s_scene[0].first.y, 60.0f, 1e-3f) << "from the current position back";
             EXPECT_NEAR(s_scene[0].second.y, 50.0f, 1e-3f);
         }
-        if (!s_damage.empty())
+        if (!s_damage.empty()) {
             EXPECT_EQ(s_damage[0], 12);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "CQelSoundSource.h"
 #include "CQelSoundSourceInternal.h"
 #include "CQVMiniEnemy.h"
+#include "CQVMiniGameServices.h"
 #include "CQVMiniPlayer.h"
 #include "MiniGameWorld.h"
 

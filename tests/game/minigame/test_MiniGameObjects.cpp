@@ -8,6 +8,7 @@
 #include "COzmObject.h"
 #include "CQVMGObstacle.h"
 #include "CQVMiniEnemy.h"
+#include "CQVMiniGameServices.h"
 #include "CQVMiniPlayer.h"
 #include "MiniGameWorld.h"
 

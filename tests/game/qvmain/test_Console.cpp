@@ -151,14 +151,14 @@ protected:
 };
 
 // One step of typing: a character, or a virtual key when key is non-zero.
-struct Step {
+struct ConsoleStep {
     char character;
     WPARAM key;
 };
 
 struct EditCase {
     const char* name;
-    std::vector<Step> steps;
+    std::vector<ConsoleStep> steps;
     const char* line;
     int cursor;
 };
@@ -178,7 +178,7 @@ TEST_F(ConsoleTest, EditingKeys) {
         SCOPED_TRACE(c.name);
         ResetConsole();
         Open();
-        for (const Step& s : c.steps) {
+        for (const ConsoleStep& s : c.steps) {
             if (s.key != 0)
                 Key(s.key);
             else

@@ -43,8 +43,8 @@ namespace {
 using newgame::NewGame;
 
 constexpr uint32_t kHead = 0x1;
-constexpr uint32_t kRight = 0x10;
-constexpr uint32_t kLeft = 0x20;
+constexpr uint32_t kEquipmentInPlayRight = 0x10;
+constexpr uint32_t kEquipmentInPlayLeft = 0x20;
 constexpr int kSlotLeft = 0, kSlotRight = 1, kSlotHead = 2, kSlotBody = 5, kSlotBelt = 8, kSlotLeft2 = 9;
 
 // The demo's base items made equipment for a test: row 1 (the datapad) a
@@ -259,10 +259,12 @@ TEST_F(EquipmentInPlay, NoneOnTheRightTakesBothHandsAndCancelRestoresBoth) {
     CQVSItem* right = NewCarried(2);
     CQVSItem* left = NewCarried(2);
     ASSERT_TRUE(right != nullptr && left != nullptr && right != left);
-    Player()->AddEquipItemActions(right->m_idSelf, kRight, 0, 1, 0, 0, 0, 0);
-    Player()->AddEquipItemActions(left->m_idSelf, kLeft, 0, 1, 0, 0, 0, 0);
-    ASSERT_TRUE(FramesUntil([&] { return Worn(kRight, right->m_idSelf) && Worn(kLeft, left->m_idSelf); }));
-    const uint64_t wornRight = InSlot(kRight), wornLeft = InSlot(kLeft);
+    Player()->AddEquipItemActions(right->m_idSelf, kEquipmentInPlayRight, 0, 1, 0, 0, 0, 0);
+    Player()->AddEquipItemActions(left->m_idSelf, kEquipmentInPlayLeft, 0, 1, 0, 0, 0, 0);
+    ASSERT_TRUE(FramesUntil([&] {
+        return Worn(kEquipmentInPlayRight, right->m_idSelf) && Worn(kEquipmentInPlayLeft, left->m_idSelf);
+    }));
+    const uint64_t wornRight = InSlot(kEquipmentInPlayRight), wornLeft = InSlot(kEquipmentInPlayLeft);
     CQVGuiInGameEquip* screen = Open();
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(FramesUntil([&] { return screen->m_aSlotItems[kSlotLeft] != CQVGuiInGameEquip::kNoItem; }));
@@ -274,10 +276,12 @@ TEST_F(EquipmentInPlay, NoneOnTheRightTakesBothHandsAndCancelRestoresBoth) {
     ASSERT_TRUE(screen->IsChoiceOpen());
     Preview(0);
     ASSERT_TRUE(FramesUntil([&] {
-        return Worn(kRight, CGameObject::INVALID_OBJECT_ID) && Worn(kLeft, CGameObject::INVALID_OBJECT_ID);
+        return Worn(kEquipmentInPlayRight, CGameObject::INVALID_OBJECT_ID) &&
+               Worn(kEquipmentInPlayLeft, CGameObject::INVALID_OBJECT_ID);
     }));
     screen->HandleInputEvent(40, 1);
-    EXPECT_TRUE(FramesUntil([&] { return Worn(kRight, wornRight) && Worn(kLeft, wornLeft); }, 60))
+    EXPECT_TRUE(FramesUntil(
+        [&] { return Worn(kEquipmentInPlayRight, wornRight) && Worn(kEquipmentInPlayLeft, wornLeft); }, 60))
         << "both hands back, and the client hears of it";
     screen->HandleInputEvent(40, 1);
     Frame();
@@ -320,12 +324,12 @@ TEST_F(EquipmentInPlay, SlotRefusals) {
 
     EXPECT_EQ(PressSlot(kSlotBelt), "#42345") << "nothing fits";
     // A size-4 weapon in the right hand (as the client sees it).
-    const uint64_t right = character->GetEquippedItemID(kRight);
-    character->SetEquippedItemID(kRight, rifle->m_idSelf | 0x80000000u);
+    const uint64_t right = character->GetEquippedItemID(kEquipmentInPlayRight);
+    character->SetEquippedItemID(kEquipmentInPlayRight, rifle->m_idSelf | 0x80000000u);
     screen->m_aSlotButtons[kSlotLeft].HandleInputEvent(CQVGuiControl::kEventEnter, 1);
     EXPECT_EQ(screen->m_cItems.GetNumControls(), 1) << "only none";
     EXPECT_EQ(PressSlot(kSlotLeft), "#42344");
-    character->SetEquippedItemID(kRight, right);
+    character->SetEquippedItemID(kEquipmentInPlayRight, right);
 
     CQVSCreature* creature = Player();
     creature->m_bCombatState = 1;
@@ -370,7 +374,7 @@ TEST_F(EquipmentInPlay, FiguresSwapCoolDownAndMemberCycle) {
 
     CQVSItem* rifle = NewCarried(2);
     ASSERT_NE(rifle, nullptr);
-    Player()->AddEquipItemActions(rifle->m_idSelf, kRight, 0, 1, 0, 0, 0, 0);
+    Player()->AddEquipItemActions(rifle->m_idSelf, kEquipmentInPlayRight, 0, 1, 0, 0, 0, 0);
     ASSERT_TRUE(FramesUntil([&] { return screen->m_aSlotItems[kSlotRight] != CQVGuiInGameEquip::kNoItem; }));
     Frame();
     EXPECT_STRNE(screen->m_aAttack[CQVGuiInGameEquip::kPairL][1].GetText().CStr(), "") << "off-hand pass";
@@ -485,8 +489,8 @@ TEST_F(EquipmentInPlay, ListingRulesAndUnusableRows) {
     EXPECT_EQ(RowOf(gun), -1) << "another race's weapon";
     base->m_nAutomechOrHuman = 0;
 
-    Player()->AddEquipItemActions(gun->m_idSelf, kRight, 0, 1, 0, 0, 0, 0);
-    ASSERT_TRUE(FramesUntil([&] { return Worn(kRight, gun->m_idSelf); }));
+    Player()->AddEquipItemActions(gun->m_idSelf, kEquipmentInPlayRight, 0, 1, 0, 0, 0, 0);
+    ASSERT_TRUE(FramesUntil([&] { return Worn(kEquipmentInPlayRight, gun->m_idSelf); }));
     base->m_nWeaponWield = 3;
     listed(kSlotLeft);
     EXPECT_EQ(canUse(other), CQVGuiInGameEquip::kCannotPair);

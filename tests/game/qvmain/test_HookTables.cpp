@@ -502,7 +502,8 @@ protected:
             const auto& t = g_cQVCObjectServices;
             Table(rows, "CQVCObjectServices", sizeof(t), {
                 ROW(t, GetGameObjectArray), ROW(t, GetWorldTimer), ROW(t, GetPauseTimer), ROW(t, GetAnimationTimer),
-                ROW(t, GetInGameGui),
+                ROW(t, GetInGameGui), ROW(t, GuiGetCanClick), ROW(t, GuiShowSoloModeQuery), ROW(t, GuiShowBarkBubble),
+                ROW(t, GuiIsDialogAnimation),
                 ROW(t, GetClientAIMaster), ROW(t, GetModule), ROW(t, RemoveObjectFromHitcheckIgnoreList),
                 ROW(t, ForgetTalkTableObject), ROW(t, ServerExists), ROW(t, AttachServerObject),
                 ROW(t, DetachServerObject), ROW(t, IsCreatureDown), ROW(t, IsInvisibleBodyBag),

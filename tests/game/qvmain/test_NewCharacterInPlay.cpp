@@ -109,8 +109,9 @@ TEST_F(NewCharacter, PortraitDrawsRepeatOrAnswerNoneWhenRowsRunShort) {
             else
                 EXPECT_NE(std::find(all.begin(), all.end(), row), all.end());
         }
-        if (all.size() == 2)
+        if (all.size() == 2) {
             EXPECT_NE(drawn[0], drawn[1]);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include "CAppManager.h"
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
+#include "CQVGuiMessageBox.h"
 #include "CGuiInGame.h"
 #include "CNetLayer.h"
 #include "CQVCCreature.h"

@@ -23,6 +23,8 @@ void ExpectNear(const Vector& a, const Vector& b, const char* what) {
     EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
 }
 
+}  // namespace
+
 // Objects of one model whose part "hand" sits one unit along x from the
 // root. The model goes with the last object and is made again when needed.
 class Behaviours : public ::testing::Test {
@@ -37,8 +39,6 @@ protected:
         return gob;
     }
 };
-
-}  // namespace
 
 TEST_F(Behaviours, ChainsFollowAndColourShiftReachesEveryDepth) {
     Gob* a = Make("a");

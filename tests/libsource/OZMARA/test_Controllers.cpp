@@ -331,8 +331,9 @@ TEST_F(ReportKeysTest, ForwardAndWrappedDeltas) {
             EXPECT_FLOAT_EQ(gob.deltas[i], c.deltas[i]) << i;
         EXPECT_FALSE(gob.positions.back());  // the closing record has no pointers
         EXPECT_EQ(gob.flags.back(), 1);      // a vector controller
-        if (c.deltas.size() > 1)
+        if (c.deltas.size() > 1) {
             EXPECT_TRUE(gob.positions.front());
+        }
     }
 }
 

@@ -19,7 +19,7 @@ namespace {
 
 using gltest::Rec;
 
-std::vector<std::string>& Calls() {
+std::vector<std::string>& GLImmediateCalls() {
     static std::vector<std::string> calls;
     return calls;
 }
@@ -29,14 +29,20 @@ protected:
     void SetUp() override {
         ResetBackEnd();
         gltest::Install();
-        Calls().clear();
-        g_OzmGl.Enable = [](unsigned cap) { Calls().push_back("Enable " + std::to_string(cap)); };
-        g_OzmGl.Disable = [](unsigned cap) { Calls().push_back("Disable " + std::to_string(cap)); };
-        g_OzmGl.Begin = [](unsigned mode) { Calls().push_back("Begin " + std::to_string(mode)); };
-        g_OzmGl.End = [] { Calls().push_back("End"); };
-        g_OzmGlData.Vertex3fv = [](const float*) { Calls().push_back("Vertex"); };
-        g_OzmGlBackEnd.EnableClientState = [](unsigned a) { Calls().push_back("EnableArray " + std::to_string(a)); };
-        g_OzmGlBackEnd.DisableClientState = [](unsigned a) { Calls().push_back("DisableArray " + std::to_string(a)); };
+        GLImmediateCalls().clear();
+        g_OzmGl.Enable = [](unsigned cap) { GLImmediateCalls().push_back("Enable " + std::to_string(cap)); };
+        g_OzmGl.Disable = [](unsigned cap) {
+            GLImmediateCalls().push_back("Disable " + std::to_string(cap));
+        };
+        g_OzmGl.Begin = [](unsigned mode) { GLImmediateCalls().push_back("Begin " + std::to_string(mode)); };
+        g_OzmGl.End = [] { GLImmediateCalls().push_back("End"); };
+        g_OzmGlData.Vertex3fv = [](const float*) { GLImmediateCalls().push_back("Vertex"); };
+        g_OzmGlBackEnd.EnableClientState = [](unsigned a) {
+            GLImmediateCalls().push_back("EnableArray " + std::to_string(a));
+        };
+        g_OzmGlBackEnd.DisableClientState = [](unsigned a) {
+            GLImmediateCalls().push_back("DisableArray " + std::to_string(a));
+        };
     }
     void TearDown() override {
         gltest::Uninstall();
@@ -51,7 +57,7 @@ protected:
     }
     static int Count(const std::string& call) {
         int n = 0;
-        for (const std::string& c : Calls())
+        for (const std::string& c : GLImmediateCalls())
             n += c == call;
         return n;
     }
@@ -61,12 +67,12 @@ TEST_F(ImmediateTest, ClientMemoryDrawsUseArraysWithBuffersAndImmediateModeWitho
     RenderVertexVC loop[4] = {};
     // Without buffer objects: one begin/end around the vertices.
     GLRender::RenderObjectsVCUP(9, loop, 4);
-    EXPECT_EQ(Calls().front(), "Begin " + std::to_string(GL_LINE_LOOP));
+    EXPECT_EQ(GLImmediateCalls().front(), "Begin " + std::to_string(GL_LINE_LOOP));
     EXPECT_EQ(Count("Vertex"), 4);
     EXPECT_TRUE(Rec().draws.empty());
 
     UseBufferObjects();
-    Calls().clear();
+    GLImmediateCalls().clear();
     GLRender::RenderObjectsVCUP(9, loop, 4);
     ASSERT_EQ(Rec().draws.size(), 1u);
     EXPECT_EQ(Rec().draws[0], "DrawArrays " + std::to_string(GL_LINE_LOOP) + " 0 4");
@@ -84,7 +90,7 @@ TEST_F(ImmediateTest, DebugSquaresToggleTheirCapabilitiesAndDrawInListOrder) {
         "Disable " + std::to_string(GL_LIGHTING), "Disable " + std::to_string(GL_TEXTURE_2D),
         "Disable " + std::to_string(GL_DEPTH_TEST), "Enable " + std::to_string(GL_DEPTH_TEST),
         "Enable " + std::to_string(GL_LIGHTING)};
-    EXPECT_EQ(Calls(), toggles);
+    EXPECT_EQ(GLImmediateCalls(), toggles);
 
     UseBufferObjects();
     unsigned squares[2];
@@ -100,7 +106,7 @@ TEST_F(ImmediateTest, DebugSquaresToggleTheirCapabilitiesAndDrawInListOrder) {
     int tiny = -1;
     GLRender::RequestPool(0, 8, 0, 0, &tiny);  // too small for four corners
     GLRender::AddSquareToRender(static_cast<unsigned>(tiny));
-    Calls().clear();
+    GLImmediateCalls().clear();
     GLRender::RenderDrawableSquares();
     ASSERT_EQ(Rec().draws.size(), 2u);
     EXPECT_EQ(Rec().draws[1], "DrawArrays " + std::to_string(GL_LINE_LOOP) + " 0 4");
@@ -208,7 +214,7 @@ TEST_F(ImmediateTest, TheDebugBoxOutlineDrawsBothFacesAndTheUprightEdgesUnlit) {
         "Begin " + std::to_string(GL_LINE_LOOP),    "End",
         "Begin " + std::to_string(GL_LINES),        "End",
         "Enable " + std::to_string(GL_LIGHTING),    "Enable " + std::to_string(GL_TEXTURE_2D)};
-    EXPECT_EQ(Calls(), expected);
+    EXPECT_EQ(GLImmediateCalls(), expected);
     ASSERT_EQ(points.size(), 16u);
     EXPECT_EQ(points[1], (std::array<float, 3>{-1, 5, -3})) << "the low face runs (min.x, max.y) second";
     EXPECT_EQ(points[5], (std::array<float, 3>{4, -2, 6})) << "the high face runs (max.x, min.y) second";

@@ -128,7 +128,7 @@ protected:
     PartGlowblade* m_pPart = nullptr;
 };
 
-void ExpectNear(const Vector& a, const Vector& b, const char* what) {
+void GlowbladeDrawExpectNear(const Vector& a, const Vector& b, const char* what) {
     EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
     EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
     EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
@@ -148,9 +148,9 @@ TEST_F(GlowbladeDrawTest, AStillBladeDrawsItsTwoEndPiecesWithNormals) {
         // Piece A in pairs (i, i + 4); piece B in pairs (92 + i, 88 + i); in
         // node space.
         for (int i = 0; i < 4; ++i) {
-            ExpectNear(Log().strips[0].vertices[2 * i], Position(i), "piece A");
-            ExpectNear(Log().strips[0].vertices[2 * i + 1], Position(i + 4), "piece A");
-            ExpectNear(Log().strips[1].vertices[2 * i], Position(92 + i), "piece B");
+            GlowbladeDrawExpectNear(Log().strips[0].vertices[2 * i], Position(i), "piece A");
+            GlowbladeDrawExpectNear(Log().strips[0].vertices[2 * i + 1], Position(i + 4), "piece A");
+            GlowbladeDrawExpectNear(Log().strips[1].vertices[2 * i], Position(92 + i), "piece B");
             EXPECT_EQ(Log().strips[1].texCoords[2 * i + 1].first, static_cast<float>(88 + i));
         }
     }
@@ -164,12 +164,12 @@ TEST_F(GlowbladeDrawTest, SamplesCloserThanOneIntervalDrawOnlyTheClosingStrips) 
     const Vector d(0, 0, 1);
     for (int k = 0; k < 4; ++k) {
         const Strip& back = Log().strips[0];
-        ExpectNear(back.vertices[2 * k], Position(88 + k) + d, "back ring is d");
-        ExpectNear(back.vertices[2 * k + 1], Position(88 + k), "back");
+        GlowbladeDrawExpectNear(back.vertices[2 * k], Position(88 + k) + d, "back ring is d");
+        GlowbladeDrawExpectNear(back.vertices[2 * k + 1], Position(88 + k), "back");
         EXPECT_EQ(back.texCoords[2 * k].first, static_cast<float>(92 + k));
         const Strip& front = Log().strips[1];
-        ExpectNear(front.vertices[2 * k], Position(k), "front");
-        ExpectNear(front.vertices[2 * k + 1], Position(k) - d, "front ring is -d");
+        GlowbladeDrawExpectNear(front.vertices[2 * k], Position(k), "front");
+        GlowbladeDrawExpectNear(front.vertices[2 * k + 1], Position(k) - d, "front ring is -d");
         EXPECT_EQ(front.texCoords[2 * k + 1].first, static_cast<float>(4 + k));
         EXPECT_EQ(back.normals + front.normals, 0);
     }
@@ -190,7 +190,8 @@ TEST_F(GlowbladeDrawTest, AFastSwingDrawsAtMostElevenStepsEachWayAndRescalesTheR
     const Strip& closing = Log().strips[11];
     const Vector& last = Log().strips[10].vertices[0];
     const Vector ring = last * (1.0f / magnitude(last));
-    ExpectNear(closing.vertices[0] - closing.vertices[1], ring, "back ring stretched to the blade length");
+    GlowbladeDrawExpectNear(closing.vertices[0] - closing.vertices[1], ring,
+                            "back ring stretched to the blade length");
     // In front the motion is mirrored: the steps move towards +x.
     EXPECT_GT(Log().strips[12].vertices[0].x, Position(0).x);
     const Strip& front = Log().strips[23];

@@ -41,6 +41,8 @@ COzmGrassInfo Grass(float density, float size, std::initializer_list<float> chan
     return info;
 }
 
+}  // namespace
+
 // The grass table and the switches as the test found them afterwards.
 class GrassTest : public roomtest::ServedTest {
 protected:
@@ -49,6 +51,8 @@ protected:
         roomtest::ServedTest::TearDown();
     }
 };
+
+namespace {
 
 List<COzmTriangleBin*>& BinsOf(Scene& scene, int room) {
     return NodeData(scene.GetRoom(room))->m_pBins;

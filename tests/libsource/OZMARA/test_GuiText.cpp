@@ -11,7 +11,6 @@
 namespace {
 
 using guitest::Lines;
-using guitest::Texts;
 using Strings = std::vector<std::string>;
 using Ints = std::vector<int>;
 
@@ -59,7 +58,7 @@ protected:
 };
 
 TEST_F(GuiTextTest, WrappingBreaksAtSpacesHyphensAndSplitsOverlongWords) {
-    Texts()["shortfont"] = guitest::FontText(128);
+    guitest::Texts()["shortfont"] = guitest::FontText(128);
     const struct {
         const char* text;
         int width;
@@ -329,7 +328,7 @@ TEST_F(GuiTextTest, FontsSwitchToLargerAndButtonIconVariants) {
     for (const char* name : {"dialogfont16x16b", "d2xfont16x16b", "d3xfont16x16b", "diafnt16x16b_ps",
                              "d2xfont16x16b_ps", "d3xfont16x16b_ps", "fnt_d16x16b", "d2xfnt_d16x16b",
                              "d3xfnt_d16x16b"})
-        Texts()[name] = guitest::FontText();
+        guitest::Texts()[name] = guitest::FontText();
     const struct {
         const char* font;
         unsigned width;

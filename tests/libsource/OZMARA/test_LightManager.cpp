@@ -36,35 +36,37 @@ struct LightCall {
     float v[4] = {};
 };
 
-std::vector<LightCall>& Calls() {
+std::vector<LightCall>& LightManagerCalls() {
     static std::vector<LightCall> calls;
     return calls;
 }
 
 void InstallRecorder() {
-    Calls().clear();
-    g_OzmGl.Enable = [](unsigned cap) { Calls().push_back({"enable", cap, 0, {}}); };
-    g_OzmGl.Disable = [](unsigned cap) { Calls().push_back({"disable", cap, 0, {}}); };
+    LightManagerCalls().clear();
+    g_OzmGl.Enable = [](unsigned cap) { LightManagerCalls().push_back({"enable", cap, 0, {}}); };
+    g_OzmGl.Disable = [](unsigned cap) { LightManagerCalls().push_back({"disable", cap, 0, {}}); };
     g_OzmGlScene.Lightfv = [](unsigned light, unsigned name, const float* v) {
-        Calls().push_back({"fv", light, name, {v[0], v[1], v[2], v[3]}});
+        LightManagerCalls().push_back({"fv", light, name, {v[0], v[1], v[2], v[3]}});
     };
     g_OzmGlScene.Lightf = [](unsigned light, unsigned name, float value) {
-        Calls().push_back({"f", light, name, {value, 0, 0, 0}});
+        LightManagerCalls().push_back({"f", light, name, {value, 0, 0, 0}});
     };
     g_OzmGlScene.ProgramEnvParameter4fARB = [](unsigned target, unsigned index, float x, float y, float z,
-                                               float w) { Calls().push_back({"env", target, index, {x, y, z, w}}); };
+                                               float w) {
+        LightManagerCalls().push_back({"env", target, index, {x, y, z, w}});
+    };
 }
 
 // The last value written to a GL light parameter.
 const LightCall* LastLight(unsigned light, unsigned name) {
-    for (auto it = Calls().rbegin(); it != Calls().rend(); ++it)
+    for (auto it = LightManagerCalls().rbegin(); it != LightManagerCalls().rend(); ++it)
         if ((it->what == "fv" || it->what == "f") && it->target == light && it->name == name)
             return &*it;
     return nullptr;
 }
 
 const LightCall* LastEnv(unsigned index) {
-    for (auto it = Calls().rbegin(); it != Calls().rend(); ++it)
+    for (auto it = LightManagerCalls().rbegin(); it != LightManagerCalls().rend(); ++it)
         if (it->what == "env" && it->name == index)
             return &*it;
     return nullptr;
@@ -72,7 +74,7 @@ const LightCall* LastEnv(unsigned index) {
 
 // Whether GL_LIGHT1 + i was last switched on.
 bool LightOn(int i) {
-    for (auto it = Calls().rbegin(); it != Calls().rend(); ++it)
+    for (auto it = LightManagerCalls().rbegin(); it != LightManagerCalls().rend(); ++it)
         if (it->target == static_cast<unsigned>(GL_LIGHT1 + i) && (it->what == "enable" || it->what == "disable"))
             return it->what == "enable";
     return false;
@@ -330,7 +332,7 @@ TEST_F(LightManagerTest, ObjectLightsFadeByThemselvesAndAnUnchangedContainerMake
         m_cManager.m_pSortedLights.Reset();
         m_cManager.m_pSortedLights.Add(a);
         m_cManager.m_pSortedLights.Add(b);
-        Calls().clear();
+        LightManagerCalls().clear();
         m_cManager.EnableHighestPriorityLightsFade(3, &container);
     };
     step();
@@ -341,7 +343,7 @@ TEST_F(LightManagerTest, ObjectLightsFadeByThemselvesAndAnUnchangedContainerMake
     step();
     EXPECT_FLOAT_EQ(container.m_pWeights[0], 1.0f) << "a non-fading light is full at once";
     EXPECT_NEAR(container.m_pWeights[1], 0.3f, 1e-6f);
-    EXPECT_FALSE(Calls().empty());
+    EXPECT_FALSE(LightManagerCalls().empty());
     // The multiplier is not applied here; the weight is.
     const LightCall* diffuse = LastLight(GL_LIGHT1, GL_DIFFUSE);
     ASSERT_NE(diffuse, nullptr);
@@ -351,11 +353,11 @@ TEST_F(LightManagerTest, ObjectLightsFadeByThemselvesAndAnUnchangedContainerMake
         step();
     EXPECT_FLOAT_EQ(container.m_pWeights[1], 1.0f);
     step();
-    EXPECT_TRUE(Calls().empty()) << "same lights and weights as last sent";
+    EXPECT_TRUE(LightManagerCalls().empty()) << "same lights and weights as last sent";
     // Another light choice in between makes the next object send again.
     m_cManager.EnableHighestPriorityLights(3);
     step();
-    EXPECT_FALSE(Calls().empty());
+    EXPECT_FALSE(LightManagerCalls().empty());
     // A light out of the top fades out at three per second and leaves.
     for (int i = 0; i < 4; ++i) {
         m_cManager.m_pSortedLights.Reset();
@@ -393,7 +395,7 @@ TEST_F(LightManagerTest, TheHeadLightFollowsItsSwitchAndTakesTheFirstProgramSlot
     a->m_fRadius = 3.0f;
     m_cManager.m_pSortedLights.Add(a);
     for (short headLight : {short(1), short(-1)}) {
-        Calls().clear();
+        LightManagerCalls().clear();
         COzmInternal::m_nHeadLightEnabled = headLight;
         m_cManager.SetUpVertexProgramLightShaderConstants(3, 0);
         ASSERT_NE(LastEnv(87), nullptr);
@@ -408,19 +410,19 @@ TEST_F(LightManagerTest, TheHeadLightFollowsItsSwitchAndTakesTheFirstProgramSlot
         EXPECT_FLOAT_EQ(LastEnv(73)->v[0], 1.0f);
         EXPECT_EQ(LastEnv(72), nullptr) << "three slots in all";
     }
-    Calls().clear();
+    LightManagerCalls().clear();
     COzmInternal::m_nHeadLightEnabled = 0;
     m_cManager.SetUpVertexProgramLightShaderConstants(1, 0);
     EXPECT_FLOAT_EQ(LastEnv(86)->v[1], 0.0f) << "the scene light starts at 87";
     EXPECT_FLOAT_EQ(LastEnv(85)->v[1], 0.5f);
     // The switch decides GL_LIGHT0; -1 counts as on.
     COzmInternal::m_nHeadLightEnabled = -1;
-    Calls().clear();
+    LightManagerCalls().clear();
     m_cManager.EnableLights();
     EXPECT_EQ(COzmInternal::m_nHeadLightEnabled, 1);
     EXPECT_FLOAT_EQ(LastLight(GL_LIGHT0, GL_POSITION)->v[2], 7.0f);
     COzmInternal::m_nHeadLightEnabled = 0;
-    Calls().clear();
+    LightManagerCalls().clear();
     m_cManager.EnableLightsDynamicOnly();
     EXPECT_EQ(LastLight(GL_LIGHT0, GL_POSITION), nullptr);
     EXPECT_EQ(m_cManager.m_nDynamicOnly, 1);

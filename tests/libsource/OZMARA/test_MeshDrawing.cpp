@@ -15,7 +15,6 @@
 #include "SceneRender.h"
 #include "TileData.h"
 
-using meshtest::Log;
 using scenetest::ModelBuilder;
 
 namespace {
@@ -101,23 +100,23 @@ TEST_F(MeshDrawTest, MaterialSetUpSkipsRepeatsAndShiftsColours) {
     PartTriMesh* a = Mesh("a");
     PartTriMesh* b = Mesh("b");
     a->Mat();
-    EXPECT_EQ(Log().materialCalls, 3);
+    EXPECT_EQ(meshtest::Log().materialCalls, 3);
     b->Mat();  // same colours and alpha: nothing reaches GL
-    EXPECT_EQ(Log().materialCalls, 3);
+    EXPECT_EQ(meshtest::Log().materialCalls, 3);
     PartTriMesh::m_bMaterialHasChanged = true;
     b->Mat();
-    EXPECT_EQ(Log().materialCalls, 6);
+    EXPECT_EQ(meshtest::Log().materialCalls, 6);
     // Colour shifting multiplies the part's alpha by the object's.
     a->m_fAlpha = 0.8f;
     m_pGob->m_fAlpha = 0.5f;
     a->Mat();
-    ASSERT_EQ(Log().lastDiffuse.size(), 4u);
-    EXPECT_FLOAT_EQ(Log().lastDiffuse[3], 0.8f);
+    ASSERT_EQ(meshtest::Log().lastDiffuse.size(), 4u);
+    EXPECT_FLOAT_EQ(meshtest::Log().lastDiffuse[3], 0.8f);
     m_pGob->m_nColourShifting = 1;
     m_pGob->m_vColourShift = Vector(0.5f, 1.0f, 1.0f);
     a->Mat();
-    EXPECT_FLOAT_EQ(Log().lastDiffuse[3], 0.4f);
-    EXPECT_FLOAT_EQ(Log().lastDiffuse[0], 0.5f * a->m_pNode->AsMdlNodeTriMesh()->m_vDiffuse.x);
+    EXPECT_FLOAT_EQ(meshtest::Log().lastDiffuse[3], 0.4f);
+    EXPECT_FLOAT_EQ(meshtest::Log().lastDiffuse[0], 0.5f * a->m_pNode->AsMdlNodeTriMesh()->m_vDiffuse.x);
 }
 
 TEST_F(MeshDrawTest, PartsWithoutObjectNeedAMaterialOnlyWhenNotPlainWhite) {
@@ -128,12 +127,12 @@ TEST_F(MeshDrawTest, PartsWithoutObjectNeedAMaterialOnlyWhenNotPlainWhite) {
     node->m_vDiffuse = Vector(1, 1, 1);
     a->m_vSelfIllumColor = Vector(0, 0, 0);
     a->Mat();  // white after a part that needed one: set to white once
-    EXPECT_EQ(Log().materialCalls, 3);
+    EXPECT_EQ(meshtest::Log().materialCalls, 3);
     a->Mat();
-    EXPECT_EQ(Log().materialCalls, 3);
+    EXPECT_EQ(meshtest::Log().materialCalls, 3);
     a->m_pMaterial->m_bDecal = true;  // a decal always needs one, emission white
     a->Mat();
-    EXPECT_EQ(Log().materialCalls, 6);
+    EXPECT_EQ(meshtest::Log().materialCalls, 6);
     a->m_pMaterial->m_bDecal = false;
     a->m_pGob = m_pGob;
 }
@@ -154,26 +153,26 @@ TEST_F(MeshDrawTest, PartWalkSkipsFaintPartsAndKeepsChildrenOfHiddenMeshes) {
     for (const Case& c : cases) {
         a->m_fAlpha = c.alpha;
         a->m_pNode->AsMdlNodeTriMesh()->m_bRender = c.render;
-        Log().draws = 0;
-        Log().pushes = Log().pops = 0;
+        meshtest::Log().draws = 0;
+        meshtest::Log().pushes = meshtest::Log().pops = 0;
         m_pGob->Render(false);
-        EXPECT_EQ(Log().draws, c.draws) << &c - cases;
-        EXPECT_EQ(Log().pushes, Log().pops);
+        EXPECT_EQ(meshtest::Log().draws, c.draws) << &c - cases;
+        EXPECT_EQ(meshtest::Log().pushes, meshtest::Log().pops);
     }
     a->m_pNode->AsMdlNodeTriMesh()->m_bRender = 1;
     // Scale 1 issues no object scale; each part's own scale always applies.
-    Log().scales = 0;
+    meshtest::Log().scales = 0;
     m_pGob->Render(false);
-    EXPECT_EQ(Log().scales, 3);
+    EXPECT_EQ(meshtest::Log().scales, 3);
     m_pGob->m_fObjectScale = 2.0f;
-    Log().scales = 0;
+    meshtest::Log().scales = 0;
     m_pGob->Render(false);
-    EXPECT_EQ(Log().scales, 4);
+    EXPECT_EQ(meshtest::Log().scales, 4);
     // A tree deeper than the budget stops at it.
     rendermaxdepth = 1;
-    Log().draws = 0;
+    meshtest::Log().draws = 0;
     m_pGob->Render(false);
-    EXPECT_EQ(Log().draws, 1);
+    EXPECT_EQ(meshtest::Log().draws, 1);
     rendermaxdepth = 999999;
 }
 
@@ -191,9 +190,9 @@ TEST_F(MeshDrawTest, ObjectsWithoutGeometryOnlyFollowTheirTransform) {
     m_pGob->m_bMotionBlurred = false;
     m_pGob->SetPosition(Vector(4, 5, 6));
     m_pGob->m_bHasGeometry = false;
-    Log().draws = 0;
+    meshtest::Log().draws = 0;
     m_pGob->Render(false);
-    EXPECT_EQ(Log().draws, 0);
+    EXPECT_EQ(meshtest::Log().draws, 0);
     EXPECT_TRUE(equal(m_pGob->m_vPreviousPosition, Vector(4, 5, 6)));
 }
 
@@ -246,7 +245,7 @@ TEST_F(MeshDrawTest, ProgramsAssembleAtMostOncePerPass) {
     OzmVertexProgramMakeCurrent();
     a.Enable(nullptr, true);
     a.Enable(nullptr, true);
-    EXPECT_EQ(Log().programLoads, 1);
+    EXPECT_EQ(meshtest::Log().programLoads, 1);
     EXPECT_NE(a.GetId(), 0u);
     EXPECT_EQ(a.GetSource().substr(a.GetSource().size() - 3), "END");
     // Alternating programs: each assembled once in the pass.
@@ -254,7 +253,7 @@ TEST_F(MeshDrawTest, ProgramsAssembleAtMostOncePerPass) {
         a.Enable(nullptr, true);
         b.Enable(nullptr, true);
     }
-    EXPECT_EQ(Log().programLoads, 2);
+    EXPECT_EQ(meshtest::Log().programLoads, 2);
     // With the head light on, a lit program is assembled again once a pass;
     // an unlit one never.
     COzmInternal::m_nHeadLightEnabled = 1;
@@ -263,18 +262,18 @@ TEST_F(MeshDrawTest, ProgramsAssembleAtMostOncePerPass) {
     a.Enable(nullptr, true);
     b.Enable(nullptr, true);
     a.Enable(nullptr, true);
-    EXPECT_EQ(Log().programLoads, 4);
+    EXPECT_EQ(meshtest::Log().programLoads, 4);
     b.Enable(nullptr, false);
     OzmVertexProgramMakeCurrent();
     b.Enable(nullptr, false);
-    EXPECT_EQ(Log().programLoads, 4);
+    EXPECT_EQ(meshtest::Log().programLoads, 4);
     // A new scene (a reset) sends every program back to no object.
     VertexProgramManager::ResetVertexPrograms();
     EXPECT_EQ(a.GetId(), 0u);
     EXPECT_EQ(a.IsBuilt(), 0);
     OzmVertexProgramMakeCurrent();
     a.Enable(nullptr, false);
-    EXPECT_EQ(Log().programLoads, 5);
+    EXPECT_EQ(meshtest::Log().programLoads, 5);
     COzmInternal::m_nHeadLightEnabled = headLight;
 }
 
@@ -291,7 +290,7 @@ TEST_F(MeshDrawTest, TilesFadingIntoTheFogThickenItAroundTheirParts) {
     g_OzmGlScene.Fogf = [](unsigned name, float value) { fog.emplace_back(name, value); };
     for (float scale : {0.0f, 1.0f}) {
         fog.clear();
-        Log().calls.clear();
+        meshtest::Log().calls.clear();
         tile.m_fFogScale = scale;
         m_pGob->Render(false);
         if (scale == 1.0f) {
@@ -305,7 +304,7 @@ TEST_F(MeshDrawTest, TilesFadingIntoTheFogThickenItAroundTheirParts) {
         EXPECT_EQ(fog[4], std::make_pair(kOzmGlFogStart, 10.0f));
         EXPECT_EQ(fog[5], std::make_pair(kOzmGlFogEnd, 50.0f));
         // The scene's fog is off, so it is switched off again.
-        EXPECT_EQ(Log().calls.back(), "disable b60");
+        EXPECT_EQ(meshtest::Log().calls.back(), "disable b60");
     }
     m_pGob->m_pTile = nullptr;
     m_pGob->AttachToScene(nullptr);

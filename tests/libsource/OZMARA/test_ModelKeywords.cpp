@@ -20,7 +20,6 @@
 namespace {
 
 using keywordtest::KeywordModelTest;
-using keywordtest::Texts;
 
 MdlNode* Child(MdlNode* node, int i) {
     return node != nullptr && i < node->m_pChildren.count ? node->m_pChildren[i] : nullptr;
@@ -144,7 +143,7 @@ TEST_F(KeywordModelTest, ListsReadCountedEndlistAndRawForms) {
         ;
     Model* model = new Model("klists");
     trees.push_back(model);
-    Texts()["klists.txt"] = raw;
+    keywordtest::Texts()["klists.txt"] = raw;
     OpenResource* stream = OzmResGet("klists", ".txt", nullptr, true);
     ASSERT_NE(stream, nullptr);
     MdlNodeTriMesh* mesh = new MdlNodeTriMesh;
@@ -231,7 +230,7 @@ TEST_F(KeywordModelTest, BoxTreesReadInPreOrderWithSplitCodes) {
 }
 
 TEST_F(KeywordModelTest, KindKeywordsSetTheirFields) {
-    Texts()["flare1.txi"] = "";
+    keywordtest::Texts()["flare1.txi"] = "";
     Model* model = Read(
         "node dummy root\nparent NULL\nendnode\n"
         "node light lamp\nparent root\nshadow 0\nnDynamicType 0\nlightpriority 3\nradius 7\n"
@@ -289,7 +288,7 @@ TEST_F(KeywordModelTest, KindKeywordsSetTheirFields) {
 }
 
 TEST_F(KeywordModelTest, LightMapRemappingAppliesOnceAtTheEndOfTheBlock) {
-    Texts()["lm01.lmt"] = "texture1 lm01b\ntverts1offset 8\n2\n1\n0\n0\n4\n0\n2\n4\n";
+    keywordtest::Texts()["lm01.lmt"] = "texture1 lm01b\ntverts1offset 8\n2\n1\n0\n0\n4\n0\n2\n4\n";
     Model* model = Read(
         "node trimesh floor\nparent NULL\ntexture1 lm01\n"
         "verts 3\n0 0 0\n1 0 0\n0 1 0\ntverts1 2\n1 1 0\n2 3 0\n"
@@ -360,7 +359,7 @@ TEST_F(KeywordModelTest, ControlLinesChangeLiveParts) {
     EXPECT_FLOAT_EQ(disc->AsPartTriMesh()->m_fAlpha, 0.25f);
     // A list keyword in a control line reads nothing of a stream another
     // reader has open.
-    Texts()["other.txt"] = "first\nsecond\n";
+    keywordtest::Texts()["other.txt"] = "first\nsecond\n";
     OpenResource* other = OzmResGet("other", ".txt", nullptr, true);
     ASSERT_NE(other, nullptr);
     EXPECT_TRUE(OzmControlPart("sky disc verts 1"));

@@ -14,7 +14,6 @@
 namespace {
 
 using keywordtest::KeywordModelTest;
-using keywordtest::Texts;
 
 TEST(ObjectTextures, TheLastBlendingLineWins) {
     struct Case {
@@ -88,7 +87,7 @@ TEST_F(ObjectTexturesTest, SwapsAnswerAndMarkTheTree) {
 }
 
 TEST_F(ObjectTexturesTest, BumpedOutOverlayTakesTheTexturesBlending) {
-    Texts()["shine.txi"] = "mipmap 1\nblending additive\n  blending punchthrough\n";
+    keywordtest::Texts()["shine.txi"] = "mipmap 1\nblending additive\n  blending punchthrough\n";
     Gob* gob = Object();
     ASSERT_NE(gob, nullptr);
     gob->EnableRenderBumpedOut("shine", 0.25f);

@@ -40,6 +40,8 @@ std::string Interp(const std::string& line) {
     return FuncInterp(copy.data());
 }
 
+}  // namespace
+
 class ConsoleTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -47,8 +49,6 @@ protected:
         ASSERT_EQ(ConsoleFuncs().m_nNum, 0);
     }
 };
-
-}  // namespace
 
 TEST_F(ConsoleTest, TableIsSortedStableAndLookupIsExact) {
     ConsoleFunc b("b", RecordB);

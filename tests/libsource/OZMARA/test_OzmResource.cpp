@@ -15,11 +15,11 @@ namespace {
 
 // What the resource bridge would serve: name.extension -> bytes, with the
 // size handed out as written (negative sizes in complement form).
-struct Served {
+struct ServedResource {
     std::string bytes;
     int size;
 };
-std::map<std::string, Served> gServed;
+std::map<std::string, ServedResource> gServed;
 std::vector<std::pair<const void*, int>> gReleased;
 
 void* ServeResource(char* name, char* extension, int* size) {
@@ -38,6 +38,8 @@ std::vector<std::string> gRan;
 void Record(char* text) {
     gRan.push_back(text);
 }
+
+}  // namespace
 
 class StreamTest : public testing::Test {
 protected:
@@ -62,6 +64,8 @@ protected:
     qeltest::TempDir dir;
     qeltest::WorkingFolder folder;
 };
+
+namespace {
 
 std::vector<std::string> ReadLines(void* stream) {
     std::vector<std::string> lines;

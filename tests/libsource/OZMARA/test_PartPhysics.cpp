@@ -39,6 +39,8 @@ struct DanglyRig {
     std::unique_ptr<PartDanglyMesh> part;
 };
 
+}  // namespace
+
 class PartPhysicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -54,8 +56,6 @@ protected:
     COzmScene* saved = nullptr;
     Vector wind;
 };
-
-}  // namespace
 
 TEST_F(PartPhysicsTest, DanglyConstraintsBindVerticesToRest) {
     // 255 holds a vertex at rest; 0 leaves it out; between, wind pushes it.

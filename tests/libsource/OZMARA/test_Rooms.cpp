@@ -30,9 +30,9 @@ std::set<std::string> VisibleNames(COzmRoom* room) {
     return names;
 }
 
-class RoomTest : public roomtest::ServedTest {};
-
 }  // namespace
+
+class RoomTest : public roomtest::ServedTest {};
 
 TEST_F(RoomTest, LayoutCountsTakeEffectFromTheNextLine) {
     Hold(RoomModel("lay_a"));

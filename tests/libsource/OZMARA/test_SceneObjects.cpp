@@ -97,9 +97,9 @@ void RecordEvent(COzmObject* object, const char* event, void* data) {
     g_pEvents->push_back(std::string(object->GetName()) + ":" + event + ":" + static_cast<const char*>(data));
 }
 
-class RecordingScene : public COzmScene {
+class SceneObjectsRecordingScene : public COzmScene {
 public:
-    RecordingScene() : COzmScene("recording") {}
+    SceneObjectsRecordingScene() : COzmScene("recording") {}
     void ChildAdd(Gob* gob) override { log.push_back(std::string("add ") + gob->GetName()); }
     void ChildRemove(Gob* gob) override { log.push_back(std::string("remove ") + gob->GetName()); }
     std::vector<std::string> log;
@@ -124,7 +124,7 @@ TEST(SceneObjects, EventsRunLastRegisteredFirstAndDestructionSendsDying) {
     EXPECT_EQ(gob->m_fAlpha, 0.5f);
 
     events.clear();
-    RecordingScene scene;
+    SceneObjectsRecordingScene scene;
     gob->AttachToScene(&scene);
     gob->AttachToScene(&scene);  // the same scene: nothing
     gob->SetScene(nullptr);

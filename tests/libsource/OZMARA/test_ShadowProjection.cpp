@@ -56,7 +56,7 @@ void SetClosedCube(MdlNodeTriMesh* mesh) {
 }
 
 template <typename Build>
-Gob* MakeObject(const char* model, Build build) {
+Gob* ShadowProjectionMakeObject(const char* model, Build build) {
     ModelBuilder b(model);
     MdlNode* root = b.Dummy("root");
     build(b, root);
@@ -70,6 +70,8 @@ void RecordDraw(unsigned, int count, unsigned, const void* indices) {
     const auto* at = static_cast<const uint16_t*>(indices);
     g_Draws.emplace_back(at, at + count);
 }
+
+}  // namespace
 
 class ShadowProjectionTest : public ::testing::Test {
 protected:
@@ -93,16 +95,14 @@ protected:
     OzmGlDataApi m_SavedData{};
 };
 
-}  // namespace
-
 TEST_F(ShadowProjectionTest, SilhouetteEdgesOfClosedAndOpenMeshes) {
     MdlNodeTriMesh* cube = nullptr;
     MdlNodeTriMesh* square = nullptr;
-    Gob* gob = MakeObject("shadowcube", [&](ModelBuilder& b, MdlNode* root) {
+    Gob* gob = ShadowProjectionMakeObject("shadowcube", [&](ModelBuilder& b, MdlNode* root) {
         cube = b.Add(new MdlNodeTriMesh, "cube", root);
         SetClosedCube(cube);
     });
-    Gob* flat = MakeObject("shadowsquare", [&](ModelBuilder& b, MdlNode* root) {
+    Gob* flat = ShadowProjectionMakeObject("shadowsquare", [&](ModelBuilder& b, MdlNode* root) {
         square = b.Add(new MdlNodeTriMesh, "square", root);
         scenetest::SetSquare(square, 0.0f);
         LinkFaces(square);
@@ -179,7 +179,7 @@ TEST_F(ShadowProjectionTest, ExtrusionClipsToThePlane) {
 }
 
 TEST_F(ShadowProjectionTest, ALightAtAPartOriginSkipsOnlyThatPart) {
-    Gob* gob = MakeObject("shadowpair", [&](ModelBuilder& b, MdlNode* root) {
+    Gob* gob = ShadowProjectionMakeObject("shadowpair", [&](ModelBuilder& b, MdlNode* root) {
         MdlNodeTriMesh* upper = b.Add(new MdlNodeTriMesh, "upper", root);
         SetClosedCube(upper);
         MdlNodeTriMesh* lower = b.Add(new MdlNodeTriMesh, "lower", upper);
@@ -212,7 +212,7 @@ TEST_F(ShadowProjectionTest, ALightAtAPartOriginSkipsOnlyThatPart) {
 
 TEST_F(ShadowProjectionTest, OversizedMeshesAreRefused) {
     MdlNodeTriMesh* mesh = nullptr;
-    Gob* gob = MakeObject("shadowhuge", [&](ModelBuilder& b, MdlNode* root) {
+    Gob* gob = ShadowProjectionMakeObject("shadowhuge", [&](ModelBuilder& b, MdlNode* root) {
         mesh = b.Add(new MdlNodeTriMesh, "huge", root);
         std::vector<Vector> vertices;
         std::vector<std::vector<int>> faces;

@@ -104,7 +104,7 @@ protected:
     MdlNodeSkin* m_pNode = nullptr;
 };
 
-void ExpectNear(const Vector& a, const Vector& b, const std::string& what) {
+void SkinnedExpectNear(const Vector& a, const Vector& b, const std::string& what) {
     EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
     EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
     EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
@@ -120,8 +120,8 @@ TEST_F(SkinnedMeshTest, AKeywordSkinIsWeldedWeightedAndGivenSlotsInFirstUseOrder
     // Parts: root, b1, b2, body. Rest transforms invert each part's place
     // relative to the skin part.
     ASSERT_EQ(m_pNode->m_pInverseTranslations.count, 4);
-    ExpectNear(m_pNode->m_pInverseTranslations[1], Vector(-1, 0, 0), "b1");
-    ExpectNear(m_pNode->m_pInverseTranslations[2], Vector(1, 0, 0), "b2");
+    SkinnedExpectNear(m_pNode->m_pInverseTranslations[1], Vector(-1, 0, 0), "b1");
+    SkinnedExpectNear(m_pNode->m_pInverseTranslations[2], Vector(1, 0, 0), "b2");
     ASSERT_EQ(m_pNode->m_pBoneMap.count, 4);
     EXPECT_EQ(m_pNode->m_pBoneMap[0], -1.0f);
     EXPECT_EQ(m_pNode->m_pBoneMap[1], 0.0f);
@@ -157,33 +157,33 @@ TEST_F(SkinnedMeshTest, TheCpuBlendFollowsTheBones) {
     std::vector<Vector> p, n;
     // At rest every bound vertex stays; the unbound one sits at the origin.
     Blend(false, p, n);
-    ExpectNear(p[0], Vector(-1, -1, 0), "rest 0");
-    ExpectNear(p[1], Vector(1, -1, 0), "rest 1");
-    ExpectNear(p[2], Vector(1, 1, 0), "rest 2");
-    ExpectNear(p[3], Vector(0, 0, 0), "all weights 0");
-    ExpectNear(n[3], Vector(0, 0, 0), "all weights 0");
+    SkinnedExpectNear(p[0], Vector(-1, -1, 0), "rest 0");
+    SkinnedExpectNear(p[1], Vector(1, -1, 0), "rest 1");
+    SkinnedExpectNear(p[2], Vector(1, 1, 0), "rest 2");
+    SkinnedExpectNear(p[3], Vector(0, 0, 0), "all weights 0");
+    SkinnedExpectNear(n[3], Vector(0, 0, 0), "all weights 0");
 
     // b1 lifted by 1, b2 turned a quarter about z.
     Bone("b1")->m_vPosition = Vector(1, 0, 1);
     Bone("b2")->m_qOrientation = Quaternion(Vector(0, 0, 1), 1.5707964f);
     Blend(false, p, n);
-    ExpectNear(p[0], Vector(-1, -1, 1), "b1 lifted");
+    SkinnedExpectNear(p[0], Vector(-1, -1, 1), "b1 lifted");
     // Half of (1, -1, 1) by b1 and half of (0, 2, 0) by b2.
-    ExpectNear(p[1], Vector(0.5f, 0.5f, 0.5f), "half each");
-    ExpectNear(p[2], Vector(-2, 2, 0), "b2 turned");
-    ExpectNear(n[2], Vector(0, 0, 1), "the normal turns with the bone");
+    SkinnedExpectNear(p[1], Vector(0.5f, 0.5f, 0.5f), "half each");
+    SkinnedExpectNear(p[2], Vector(-2, 2, 0), "b2 turned");
+    SkinnedExpectNear(n[2], Vector(0, 0, 1), "the normal turns with the bone");
 
     // An orientation of w -1 is skipped as the identity, with the same result.
     Bone("b2")->m_qOrientation = Quaternion(-1, 0, 0, 0);
     Blend(false, p, n);
-    ExpectNear(p[2], Vector(1, 1, 0), "w -1");
+    SkinnedExpectNear(p[2], Vector(1, 1, 0), "w -1");
 
     // The shell pushes along the blended normal; a negative value pulls in.
     for (float out : {0.25f, -0.5f}) {
         m_pGob->m_fBumpedOutValue = out;
         Blend(true, p, n);
-        ExpectNear(p[0], Vector(-1, -1, 1 + out), "shell");
-        ExpectNear(p[3], Vector(0, 0, 0), "no normal, no push");
+        SkinnedExpectNear(p[0], Vector(-1, -1, 1 + out), "shell");
+        SkinnedExpectNear(p[3], Vector(0, 0, 0), "no normal, no push");
     }
 }
 
@@ -226,8 +226,8 @@ TEST_F(SkinnedMeshTest, BonesAreFoundByNameInPartOrder) {
     List<Quaternion> orientations;
     GatherBones(root, positions, orientations, Vector(1, 0, 0), Quaternion(Vector(0, 0, 1), 1.5707964f));
     ASSERT_EQ(positions.count, 4);
-    ExpectNear(positions[0], Vector(1, 0, 5), "root");
-    ExpectNear(positions[1], Vector(1, 1, 5), "b1 turned with its parent");
+    SkinnedExpectNear(positions[0], Vector(1, 0, 5), "root");
+    SkinnedExpectNear(positions[1], Vector(1, 1, 5), "b1 turned with its parent");
 }
 
 // A skin node built the way a binary model delivers it: three vertices of

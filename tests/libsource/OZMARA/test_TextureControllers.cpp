@@ -44,6 +44,8 @@ struct ControlledTexture {
     std::vector<unsigned char> image;
 };
 
+}  // namespace
+
 class TextureControllerTest : public qeltest::TextureCacheTest {
 protected:
     void SetUp() override {
@@ -69,6 +71,8 @@ protected:
     int m_frame = 0;
     int m_impulses = 1;
 };
+
+namespace {
 
 std::vector<float> Values(const List<float>& list) {
     return std::vector<float>(list.items, list.items + list.count);

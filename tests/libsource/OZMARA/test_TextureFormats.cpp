@@ -21,7 +21,7 @@ protected:
     qeltest::WorkingFolder m_folder;
 };
 
-std::string Bytes(unsigned char* image, size_t size) {
+std::string TextureFormatsBytes(unsigned char* image, size_t size) {
     std::unique_ptr<unsigned char[]> owned(image);
     return image == nullptr ? std::string() : std::string(reinterpret_cast<char*>(image), size);
 }
@@ -38,12 +38,13 @@ TEST_F(TextureFiles, TgaComesOutInRgbOrder) {
     Write("short.tga", qeltest::WriteTga(tga));
     char name[] = "rgba";
     int w = 0, h = 0, bpp = 0;
-    EXPECT_EQ(Bytes(ImageRead(name, &w, &h, &bpp), 8), std::string("\x03\x02\x01\x04\x07\x06\x05\x08", 8));
+    EXPECT_EQ(TextureFormatsBytes(ImageRead(name, &w, &h, &bpp), 8),
+              std::string("\x03\x02\x01\x04\x07\x06\x05\x08", 8));
     EXPECT_EQ(w, 2);
     EXPECT_EQ(h, 1);
     EXPECT_EQ(bpp, 4);
     char shortName[] = "short.tga";
-    EXPECT_EQ(Bytes(ImageReadTGA(shortName, &w, &h, &bpp), 4), "abcd");
+    EXPECT_EQ(TextureFormatsBytes(ImageReadTGA(shortName, &w, &h, &bpp), 4), "abcd");
     EXPECT_EQ(bpp, 2);
     EXPECT_EQ(ImageReadHeader(name, &w, &h, &bpp), 1);
     char missing[] = "none";
@@ -60,11 +61,12 @@ TEST_F(TextureFiles, CompressedContainerReadsTheWholeChain) {
     char dxt[] = "dxt", one[] = "one";
     int w = 0, h = 0, bpp = 0, first = 0;
     float alpha = 0.0f;
-    EXPECT_EQ(Bytes(ImageReadS3TC(dxt, &w, &h, &bpp, &first, &alpha), 24),
+    EXPECT_EQ(TextureFormatsBytes(ImageReadS3TC(dxt, &w, &h, &bpp, &first, &alpha), 24),
               std::string(8, 'a') + std::string(8, 'b') + std::string(8, 'c'));
     EXPECT_EQ(first, 8);
     EXPECT_EQ(alpha, 0.75f);
-    EXPECT_EQ(Bytes(ImageReadS3TC(one, &w, &h, &bpp, &first, &alpha), 16), std::string(16, 'z'));
+    EXPECT_EQ(TextureFormatsBytes(ImageReadS3TC(one, &w, &h, &bpp, &first, &alpha), 16),
+              std::string(16, 'z'));
     EXPECT_EQ(ImageReadS3TCHeader(one, &w, &h, &bpp, &first, &alpha), 1);
     EXPECT_EQ(bpp, 4);
 }
@@ -75,11 +77,11 @@ TEST_F(TextureFiles, SixteenBitAndLayeredImages) {
     char sixteen[] = "sixteen", layers[] = "layers";
     int w = 0, h = 0, format = -1, third = 0;
     float alpha = 0.0f;
-    EXPECT_EQ(Bytes(ImageRead16bit(sixteen, &w, &h, &alpha, &format), 4), "wxyz");
+    EXPECT_EQ(TextureFormatsBytes(ImageRead16bit(sixteen, &w, &h, &alpha, &format), 4), "wxyz");
     EXPECT_EQ(format, 2);
     EXPECT_EQ(alpha, 0.5f);
     EXPECT_EQ(ImageRead16bitHeader(sixteen, &w, &h, &alpha, &format), 1);
-    EXPECT_EQ(Bytes(ImageReadPLT(layers, &w, &h, &third), 4), "pqrs");
+    EXPECT_EQ(TextureFormatsBytes(ImageReadPLT(layers, &w, &h, &third), 4), "pqrs");
     EXPECT_EQ(h, 2);
     EXPECT_EQ(third, 9);
     char bpp = 0, mips = 0;

@@ -26,7 +26,7 @@
 
 namespace {
 
-std::map<std::string, std::string>& Texts() {
+std::map<std::string, std::string>& TextureTextTexts() {
     static std::map<std::string, std::string> texts;
     return texts;
 }
@@ -37,7 +37,7 @@ struct GlCalls {
     std::vector<float> alphaRef;
 };
 
-GlCalls& Calls() {
+GlCalls& TextureTextCalls() {
     static GlCalls calls;
     return calls;
 }
@@ -47,20 +47,20 @@ class TextureTextTest : public qeltest::TextureCacheTest {
 protected:
     void SetUp() override {
         TextureCacheTest::SetUp();
-        Texts().clear();
-        Calls() = GlCalls();
+        TextureTextTexts().clear();
+        TextureTextCalls() = GlCalls();
         OzmGetResource = [](char* name, char* extension, int* size) -> void* {
-            auto it = Texts().find(name);
-            if (std::strcmp(extension, ".txi") != 0 || it == Texts().end())
+            auto it = TextureTextTexts().find(name);
+            if (std::strcmp(extension, ".txi") != 0 || it == TextureTextTexts().end())
                 return nullptr;
             *size = static_cast<int>(it->second.size());
             return const_cast<char*>(it->second.data());
         };
         OzmReleaseResource = [](void*, int) {};
         m_assets = g_OzmGlAssets;
-        g_OzmGl.BlendFunc = [](unsigned s, unsigned d) { Calls().blend.emplace_back(s, d); };
-        g_OzmGlAssets.DepthMask = [](unsigned char on) { Calls().depthMask.push_back(on); };
-        g_OzmGlAssets.AlphaFunc = [](unsigned, float ref) { Calls().alphaRef.push_back(ref); };
+        g_OzmGl.BlendFunc = [](unsigned s, unsigned d) { TextureTextCalls().blend.emplace_back(s, d); };
+        g_OzmGlAssets.DepthMask = [](unsigned char on) { TextureTextCalls().depthMask.push_back(on); };
+        g_OzmGlAssets.AlphaFunc = [](unsigned, float ref) { TextureTextCalls().alphaRef.push_back(ref); };
     }
     void TearDown() override {
         OzmGetResource = nullptr;
@@ -124,8 +124,8 @@ TEST_F(TextureTextTest, ProcedureTypesMakeKeepAndRemoveControllers) {
 }
 
 TEST_F(TextureTextTest, FontInfoComesOnlyWithUpperLeftCoordinates) {
-    Texts()["plain"] = "numchars 2\nfontheight 0.5\n";
-    Texts()["font"] =
+    TextureTextTexts()["plain"] = "numchars 2\nfontheight 0.5\n";
+    TextureTextTexts()["font"] =
         "numchars 2\nfontheight 0.5\nupperleftcoords 2\n0 0 0\n0.5 0 0\nlowerrightcoords\n0.5 1 0\n1 1 0\n"
         "endlist\nclamp 1\n";
     COzmTexture* plain = Reference("plain");
@@ -146,7 +146,7 @@ TEST_F(TextureTextTest, FontInfoComesOnlyWithUpperLeftCoordinates) {
 TEST_F(TextureTextTest, KeptTextIsReappliedWithoutOverrunningTheLineBuffer) {
     std::string text(20000, 'x');
     text.append("\nclamp 2\n");
-    Texts()["long"] = text;
+    TextureTextTexts()["long"] = text;
     COzmTexture* handle = Reference("long");
     COzmTextureBasic* basic = Basic(handle);
     ASSERT_EQ(basic->m_nClamp, 2);
@@ -167,25 +167,25 @@ TEST_F(TextureTextTest, BlendingModesSetFactorsDepthWritesAndAlphaTest) {
                  {"blending other", 0x0302, 0x0303, 1, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        Calls() = GlCalls();
+        TextureTextCalls() = GlCalls();
         Material m;
         std::string line = c.line;
         m.ParseField(line.data());
         m.SetBlendingMode(0);
-        ASSERT_EQ(Calls().blend.size(), 1u);
-        EXPECT_EQ(Calls().blend[0].first, c.source);
-        EXPECT_EQ(Calls().blend[0].second, c.destination);
-        ASSERT_EQ(Calls().depthMask.size(), 1u);
-        EXPECT_EQ(Calls().depthMask[0], c.depth);
-        ASSERT_EQ(Calls().alphaRef.size(), 1u);
-        EXPECT_FLOAT_EQ(Calls().alphaRef[0], c.alpha);
+        ASSERT_EQ(TextureTextCalls().blend.size(), 1u);
+        EXPECT_EQ(TextureTextCalls().blend[0].first, c.source);
+        EXPECT_EQ(TextureTextCalls().blend[0].second, c.destination);
+        ASSERT_EQ(TextureTextCalls().depthMask.size(), 1u);
+        EXPECT_EQ(TextureTextCalls().depthMask[0], c.depth);
+        ASSERT_EQ(TextureTextCalls().alphaRef.size(), 1u);
+        EXPECT_FLOAT_EQ(TextureTextCalls().alphaRef[0], c.alpha);
     }
 }
 
 TEST_F(TextureTextTest, MaterialTexturesFollowTheFirstTexturesText) {
     AddImage("diffuse", 4, 4, 4);
     AddImage("shiny", 4, 4, 4);
-    Texts()["diffuse"] = "envmaptexture NULL\nbumpyshinytexture shiny\ndecal 1\nwateralpha 0.5\n";
+    TextureTextTexts()["diffuse"] = "envmaptexture NULL\nbumpyshinytexture shiny\ndecal 1\nwateralpha 0.5\n";
     const int before = materials.count;
     {
         Material m;
@@ -205,7 +205,7 @@ TEST_F(TextureTextTest, MaterialTexturesFollowTheFirstTexturesText) {
         EXPECT_EQ(Basic(m.m_pTextures[0].Get())->m_nDownSampleMax, 2);
     }
     EXPECT_EQ(materials.count, before);
-    Texts()["plainmat"] = "envmaptexture NULL\n";
+    TextureTextTexts()["plainmat"] = "envmaptexture NULL\n";
     AddImage("plainmat", 4, 4, 4);
     Material m;
     char name[] = "plainmat";
@@ -215,7 +215,7 @@ TEST_F(TextureTextTest, MaterialTexturesFollowTheFirstTexturesText) {
 }
 
 TEST_F(TextureTextTest, AnInvalidBumpMapIsReportedOnceAndDropped) {
-    Texts()["rock"] = "bumpmaptexture rock_b\n";
+    TextureTextTexts()["rock"] = "bumpmaptexture rock_b\n";
     AddImage("rock", 4, 4, 4);
     Material m;
     char rock[] = "rock";

@@ -52,6 +52,8 @@ BSPNode* TileTree() {
     return root;
 }
 
+}  // namespace
+
 class TileTest : public roomtest::ServedTest {
 protected:
     void SetUp() override {
@@ -74,8 +76,6 @@ protected:
     std::unique_ptr<Scene> owned = std::make_unique<Scene>("tiles");
     Scene& scene = *owned;
 };
-
-}  // namespace
 
 TEST_F(TileTest, TilesTenApartAreNeighbours) {
     Hold(TileModel("tile_n"));

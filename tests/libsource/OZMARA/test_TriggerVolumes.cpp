@@ -231,26 +231,28 @@ TEST(TriggerVolumes, HighlightBandFollowsTheCorners) {
     delete single;
 }
 
-std::vector<std::string>* g_pCalls = nullptr;
+std::vector<std::string>* g_pTriggerVolumesCalls = nullptr;
 
-void Note(const std::string& call) {
-    g_pCalls->push_back(call);
+void TriggerVolumesNote(const std::string& call) {
+    g_pTriggerVolumesCalls->push_back(call);
 }
 
 TEST(TriggerVolumes, DrawingIssuesOutlineAndFillOnlyWhenVisible) {
     std::vector<std::string> calls;
-    g_pCalls = &calls;
+    g_pTriggerVolumesCalls = &calls;
     const OzmGlApi savedGl = g_OzmGl;
     const OzmGlSceneApi savedScene = g_OzmGlScene;
-    g_OzmGl.Begin = [](unsigned mode) { Note("begin " + std::to_string(mode)); };
-    g_OzmGl.End = [] { Note("end"); };
-    g_OzmGl.Vertex3f = [](float, float, float) { Note("v"); };
-    g_OzmGl.Color4f = [](float, float, float, float a) { Note("colour " + std::to_string(a)); };
-    g_OzmGl.Enable = [](unsigned cap) { Note("enable " + std::to_string(cap)); };
-    g_OzmGl.Disable = [](unsigned cap) { Note("disable " + std::to_string(cap)); };
-    g_OzmGl.BlendFunc = [](unsigned s, unsigned d) { Note("blend " + std::to_string(s) + " " + std::to_string(d)); };
-    g_OzmGlScene.PushAttrib = [](unsigned mask) { Note("push " + std::to_string(mask)); };
-    g_OzmGlScene.PopAttrib = [] { Note("pop"); };
+    g_OzmGl.Begin = [](unsigned mode) { TriggerVolumesNote("begin " + std::to_string(mode)); };
+    g_OzmGl.End = [] { TriggerVolumesNote("end"); };
+    g_OzmGl.Vertex3f = [](float, float, float) { TriggerVolumesNote("v"); };
+    g_OzmGl.Color4f = [](float, float, float, float a) { TriggerVolumesNote("colour " + std::to_string(a)); };
+    g_OzmGl.Enable = [](unsigned cap) { TriggerVolumesNote("enable " + std::to_string(cap)); };
+    g_OzmGl.Disable = [](unsigned cap) { TriggerVolumesNote("disable " + std::to_string(cap)); };
+    g_OzmGl.BlendFunc = [](unsigned s, unsigned d) {
+        TriggerVolumesNote("blend " + std::to_string(s) + " " + std::to_string(d));
+    };
+    g_OzmGlScene.PushAttrib = [](unsigned mask) { TriggerVolumesNote("push " + std::to_string(mask)); };
+    g_OzmGlScene.PopAttrib = [] { TriggerVolumesNote("pop"); };
 
     PartTrigger* trigger = Make({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}});
     trigger->Draw(false);
@@ -275,7 +277,7 @@ TEST(TriggerVolumes, DrawingIssuesOutlineAndFillOnlyWhenVisible) {
 
     g_OzmGl = savedGl;
     g_OzmGlScene = savedScene;
-    g_pCalls = nullptr;
+    g_pTriggerVolumesCalls = nullptr;
 }
 
 TEST(TriggerVolumes, TriggersShareOneNodeThatTakesNoKeyword) {

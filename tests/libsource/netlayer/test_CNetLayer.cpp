@@ -30,6 +30,8 @@ std::string ReadWarningsLog() {
     return text;
 }
 
+}  // namespace
+
 // Records what a layer hands its application; onFrame runs inside the
 // handler.
 class RecordingApp : public CBaseQelApp {
@@ -125,6 +127,8 @@ protected:
     std::unique_ptr<CNetLayer> client;
     std::unique_ptr<CNetLayer> server;
 };
+
+namespace {
 
 TEST_F(NetLayerPair, FramesArePaddedToFourBytesAndWrapBelowTheMark) {
     struct Case {

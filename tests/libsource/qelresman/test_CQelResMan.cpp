@@ -17,6 +17,8 @@ using qeltest::TestRes;
 const unsigned short kTga = 3;
 const unsigned short k2da = 2017;
 
+}  // namespace
+
 class CQelResManTest : public qeltest::ResManTest {
 protected:
     // A key file "HD0:MAINKEY" with two data archives:
@@ -38,6 +40,8 @@ protected:
         return bytes;
     }
 };
+
+namespace {
 
 TEST_F(CQelResManTest, SourcesAreSearchedByKindThenNewestFirst) {
     // Hand-made tables stand in for encapsulated files and images.

@@ -10,15 +10,15 @@ namespace {
 using qeltest::Attach;
 using qeltest::TestRes;
 
-const unsigned short kTga = 3;
+const unsigned short kResTga = 3;
 
 class CResTest : public qeltest::ResManTest {};
 
 TEST_F(CResTest, HoldersShareOneObjectUntilTheLastLetsGo) {
     Write("override/door.tga", "door bytes");
     ASSERT_EQ(m_man->AddResourceDirectory(CQelString("OVERRIDE:")), 1);
-    auto* first = new CResHelper<TestRes, kTga>();
-    auto* second = new CResHelper<TestRes, kTga>();
+    auto* first = new CResHelper<TestRes, kResTga>();
+    auto* second = new CResHelper<TestRes, kResTga>();
     first->SetResRef(CResRef("DOOR"));
     second->SetResRef(CResRef("door"));
     ASSERT_NE(first->m_pRes, nullptr);
@@ -29,16 +29,16 @@ TEST_F(CResTest, HoldersShareOneObjectUntilTheLastLetsGo) {
 
     delete first;
     EXPECT_EQ(second->m_pRes->m_nRefs, 1u);
-    CRes* shared = m_man->GetResObject(CResRef("door"), kTga);
+    CRes* shared = m_man->GetResObject(CResRef("door"), kResTga);
     EXPECT_EQ(shared, second->m_pRes);
     m_man->ReleaseResObject(shared);
 
     second->SetResRef(CResRef());
     EXPECT_EQ(second->m_pRes, nullptr);
-    EXPECT_EQ(m_man->GetResObject(CResRef("door"), kTga), nullptr);
+    EXPECT_EQ(m_man->GetResObject(CResRef("door"), kResTga), nullptr);
     delete second;
 
-    CResHelper<TestRes, kTga> unknown;
+    CResHelper<TestRes, kResTga> unknown;
     unknown.SetResRef(CResRef("nosuch"), 1);
     ASSERT_NE(unknown.m_pRes, nullptr);
     EXPECT_EQ(unknown.m_pRes->m_nID, CRes::kNoId);
@@ -48,7 +48,7 @@ TEST_F(CResTest, HoldersShareOneObjectUntilTheLastLetsGo) {
 TEST_F(CResTest, ReleaseCountsDownThenReportsNoDemand) {
     Write("override/a.tga", "aaaa");
     ASSERT_EQ(m_man->AddResourceDirectory(CQelString("OVERRIDE:")), 1);
-    TestRes* res = Attach("a", kTga);
+    TestRes* res = Attach("a", kResTga);
     ASSERT_NE(res->Demand(), nullptr);
     ASSERT_NE(res->Demand(), nullptr);
     EXPECT_EQ(res->m_nServiced, 1);
@@ -74,7 +74,7 @@ TEST_F(CResTest, ReleaseCountsDownThenReportsNoDemand) {
 TEST_F(CResTest, RefusedDataIsNotLoadedAndIsFreed) {
     Write("override/bad.tga", "xx");
     ASSERT_EQ(m_man->AddResourceDirectory(CQelString("OVERRIDE:")), 1);
-    TestRes* res = Attach("bad", kTga);
+    TestRes* res = Attach("bad", kResTga);
     res->m_bAccept = 0;
     int32_t before = m_man->m_nMemoryLeft;
     EXPECT_EQ(res->Demand(), nullptr);
@@ -93,7 +93,7 @@ TEST_F(CResTest, FreeChunkFreesTheMostRecentlyReleasedFirst) {
     ASSERT_EQ(m_man->AddResourceDirectory(CQelString("OVERRIDE:")), 1);
     TestRes* res[6];
     for (int i = 0; i < 6; ++i) {
-        res[i] = Attach(("r" + std::to_string(i)).c_str(), kTga);
+        res[i] = Attach(("r" + std::to_string(i)).c_str(), kResTga);
     }
     for (int i = 0; i < 5; ++i) {
         ASSERT_NE(res[i]->Demand(), nullptr);
@@ -121,7 +121,7 @@ TEST_F(CResTest, RoomFlagsAndRawReads) {
     Write("override/t.tga", "0123456789");
     ASSERT_EQ(m_man->AddResourceDirectory(CQelString("OVERRIDE:")), 1);
     for (int flags = 0; flags < 3; ++flags) {
-        TestRes* res = Attach("t", kTga);
+        TestRes* res = Attach("t", kResTga);
         res->m_bAllocHeaderData = flags == 1;
         res->m_bAllocTrailingData = flags == 2;
         char head[4] = {};
@@ -135,7 +135,7 @@ TEST_F(CResTest, RoomFlagsAndRawReads) {
         unsigned short type = 0;
         EXPECT_EQ(res->GetResRef(name, type), 1);
         EXPECT_TRUE(name == "t");
-        EXPECT_EQ(type, kTga);
+        EXPECT_EQ(type, kResTga);
         m_man->ReleaseResObject(res);
         delete res;
     }

@@ -18,20 +18,20 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using ResGFFBytes = std::vector<uint8_t>;
 
-uint32_t Get32(const Bytes& b, size_t at) {
+uint32_t Get32(const ResGFFBytes& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 
-void Put32(Bytes& b, size_t at, uint32_t v) {
+void Put32(ResGFFBytes& b, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         b[at + i] = static_cast<uint8_t>(v >> (8 * i));
     }
 }
 
-Bytes FileOf(CResGFF& gff) {
-    Bytes out;
+ResGFFBytes FileOf(CResGFF& gff) {
+    ResGFFBytes out;
     uint32_t total = 0;
     EXPECT_EQ(gff.WriteGFFData(out, total), 1);
     EXPECT_EQ(total, out.size());
@@ -153,7 +153,7 @@ TEST(CResGFF, EveryFieldTypeRoundTripsAndRewritesToTheSameBytes) {
     CResStruct top;
     WriteEveryType(writer, top);
     ExpectEveryType(writer);
-    Bytes file = FileOf(writer);
+    ResGFFBytes file = FileOf(writer);
     EXPECT_EQ(std::memcmp(file.data(), "UTC V3.2", 8), 0);
 
     CResGFF reader;
@@ -167,7 +167,7 @@ TEST(CResGFF, LabelsAreStoredAsSixteenBytes) {
     CResGFF gff;
     CResStruct top;
     WriteEveryType(gff, top);
-    Bytes file = FileOf(gff);
+    ResGFFBytes file = FileOf(gff);
     uint32_t labels = Get32(file, 24), count = Get32(file, 28);
     bool saw16 = false, saw17 = false;
     for (uint32_t i = 0; i < count; ++i) {
@@ -196,7 +196,7 @@ TEST(CResGFF, LabelsOfEveryLengthAreFoundWhereverTheirTextLies) {
     for (size_t i = 0; i < labels.size(); ++i) {
         ASSERT_EQ(gff.WriteFieldINT(&top, static_cast<int32_t>(100 + i), labels[i].c_str()), 1);
     }
-    Bytes file = FileOf(gff);
+    ResGFFBytes file = FileOf(gff);
     CResGFF loaded;
     ASSERT_EQ(loaded.LoadGFFFromMemory("TST ", file.data(), static_cast<uint32_t>(file.size())), 1);
 
@@ -234,7 +234,7 @@ TEST(CResGFF, EmptyStringAndResourceNameLayout) {
     ASSERT_EQ(gff.WriteFieldCQelString(&top, CQelString(""), "S"), 1);
     ASSERT_EQ(gff.WriteFieldCResRef(&top, CResRef(reinterpret_cast<const unsigned char*>("DoOr1"), 5), "R"),
               1);
-    Bytes file = FileOf(gff);
+    ResGFFBytes file = FileOf(gff);
     ASSERT_EQ(Get32(file, 36), 10u);  // string length 0, then 5 and "door1"
     const uint8_t* data = &file[Get32(file, 32)];
     EXPECT_EQ(Get32(file, Get32(file, 32)), 0u);
@@ -251,18 +251,18 @@ TEST(CResGFF, OneFieldStructThenTwoFieldStruct) {
     ASSERT_NE(st, nullptr);
     EXPECT_EQ(st->m_nFieldCount, 1u);
     EXPECT_EQ(st->m_nDataOrDataOffset, 0u);  // the field's own index
-    Bytes one = FileOf(gff);
+    ResGFFBytes one = FileOf(gff);
     EXPECT_EQ(Get32(one, 44), 0u);
 
     ASSERT_EQ(gff.WriteFieldWORD(&top, 22, "Second"), 1);
     st = gff.GetStruct(&top);
     EXPECT_EQ(st->m_nFieldCount, 2u);
-    Bytes two = FileOf(gff);
+    ResGFFBytes two = FileOf(gff);
     EXPECT_EQ(Get32(two, 44), 8u);
     EXPECT_EQ(Get32(two, Get32(two, 40)), 0u);
     EXPECT_EQ(Get32(two, Get32(two, 40) + 4), 1u);
 
-    for (const Bytes* file : {&one, &two}) {
+    for (const ResGFFBytes* file : {&one, &two}) {
         CResGFF reader;
         ASSERT_EQ(reader.LoadGFFFromMemory("GVT ", file->data(), static_cast<uint32_t>(file->size())), 1);
         int found = 0;
@@ -323,7 +323,7 @@ TEST(CResGFF, VersionIsAlwaysWrittenAsV32AndOtherVersionsAndTypesAreRefused) {
     CResStruct top;
     ASSERT_EQ(gff.CreateGFFFile(&top, "IFO ", "V2.0"), 1);
     gff.WriteFieldBYTE(&top, 1, "B");
-    Bytes file = FileOf(gff);
+    ResGFFBytes file = FileOf(gff);
     EXPECT_EQ(std::memcmp(file.data() + 4, "V3.2", 4), 0);
     struct Case {
         const char* type;
@@ -336,7 +336,7 @@ TEST(CResGFF, VersionIsAlwaysWrittenAsV32AndOtherVersionsAndTypesAreRefused) {
                           {"ARE ", "V3.2", 0},
                           {"ifo ", "V3.2", 0}};
     for (const Case& c : cases) {
-        Bytes patched = file;
+        ResGFFBytes patched = file;
         std::memcpy(patched.data() + 4, c.version, 4);
         CResGFF reader;
         EXPECT_EQ(reader.LoadGFFFromMemory(c.type, patched.data(), static_cast<uint32_t>(patched.size())),
@@ -352,33 +352,33 @@ TEST(CResGFF, HostileFilesAreRefusedOrReadAsAbsent) {
     CResGFF gff;
     CResStruct top;
     WriteEveryType(gff, top);
-    const Bytes good = FileOf(gff);
+    const ResGFFBytes good = FileOf(gff);
     const uint32_t size = static_cast<uint32_t>(good.size());
     // Offsets in the field array of the first field ("Byte") and of the locstring data.
-    auto fieldRecord = [&](const Bytes& b, const char* label) -> size_t {
+    auto fieldRecord = [&](const ResGFFBytes& b, const char* label) -> size_t {
         CResGFF r;
         r.LoadGFFFromMemory("UTC ", b.data(), static_cast<uint32_t>(b.size()));
         return Get32(b, 16) + 12 * (r.GetField(&top, r.GetFieldByLabel(&top, label)) - r.GetField(&top, 0));
     };
     struct Case {
         const char* name;
-        std::function<void(Bytes&)> patch;
+        std::function<void(ResGFFBytes&)> patch;
         int loads;
         std::function<bool(const CResGFF&)> stillSafe;
     };
     auto none = [](const CResGFF&) { return true; };
     const Case cases[] = {
-        {"truncated header", [](Bytes& b) { b.resize(55); }, 0, none},
-        {"truncated body", [](Bytes& b) { b.resize(b.size() - 1); }, 0, none},
-        {"struct block past end", [&](Bytes& b) { Put32(b, 8, size - 4); }, 0, none},
-        {"huge struct count", [](Bytes& b) { Put32(b, 12, 0x40000000); }, 0, none},
-        {"huge field count", [](Bytes& b) { Put32(b, 20, 0xFFFFFFFF); }, 0, none},
-        {"label block past end", [&](Bytes& b) { Put32(b, 24, size); }, 0, none},
-        {"field data past end", [](Bytes& b) { Put32(b, 36, 0x7FFFFFFF); }, 0, none},
-        {"field indices offset wraps", [](Bytes& b) { Put32(b, 40, 0xFFFFFFF0); }, 0, none},
-        {"list indices past end", [&](Bytes& b) { Put32(b, 52, Get32(b, 52) + 1); }, 0, none},
+        {"truncated header", [](ResGFFBytes& b) { b.resize(55); }, 0, none},
+        {"truncated body", [](ResGFFBytes& b) { b.resize(b.size() - 1); }, 0, none},
+        {"struct block past end", [&](ResGFFBytes& b) { Put32(b, 8, size - 4); }, 0, none},
+        {"huge struct count", [](ResGFFBytes& b) { Put32(b, 12, 0x40000000); }, 0, none},
+        {"huge field count", [](ResGFFBytes& b) { Put32(b, 20, 0xFFFFFFFF); }, 0, none},
+        {"label block past end", [&](ResGFFBytes& b) { Put32(b, 24, size); }, 0, none},
+        {"field data past end", [](ResGFFBytes& b) { Put32(b, 36, 0x7FFFFFFF); }, 0, none},
+        {"field indices offset wraps", [](ResGFFBytes& b) { Put32(b, 40, 0xFFFFFFF0); }, 0, none},
+        {"list indices past end", [&](ResGFFBytes& b) { Put32(b, 52, Get32(b, 52) + 1); }, 0, none},
         {"locstring total mismatch",
-         [&](Bytes& b) {
+         [&](ResGFFBytes& b) {
              size_t data = Get32(b, 32) + Get32(b, fieldRecord(b, "Loc") + 8);
              Put32(b, data, Get32(b, data) + 1);
          },
@@ -389,7 +389,7 @@ TEST(CResGFF, HostileFilesAreRefusedOrReadAsAbsent) {
              return found == 0;
          }},
         {"locstring substring count huge",
-         [&](Bytes& b) {
+         [&](ResGFFBytes& b) {
              size_t data = Get32(b, 32) + Get32(b, fieldRecord(b, "Loc") + 8);
              Put32(b, data + 8, 0xFFFFFFFF);
          },
@@ -400,32 +400,35 @@ TEST(CResGFF, HostileFilesAreRefusedOrReadAsAbsent) {
              return found == 0;
          }},
         {"string length past block",
-         [&](Bytes& b) { Put32(b, Get32(b, 32) + Get32(b, fieldRecord(b, "String") + 8), 0xFFFFFFF0); }, 1,
+         [&](ResGFFBytes& b) { Put32(b, Get32(b, 32) + Get32(b, fieldRecord(b, "String") + 8), 0xFFFFFFF0); },
+         1,
          [&](const CResGFF& r) {
              int found = 1;
              r.ReadFieldCQelString(&top, "String", found);
              return found == 0;
          }},
-        {"data offset past block", [&](Bytes& b) { Put32(b, fieldRecord(b, "Pos") + 8, 0xFFFFFFFF); }, 1,
+        {"data offset past block", [&](ResGFFBytes& b) { Put32(b, fieldRecord(b, "Pos") + 8, 0xFFFFFFFF); },
+         1,
          [&](const CResGFF& r) {
              int found = 1;
              r.ReadFieldVector(&top, "Pos", found);
              return found == 0;
          }},
-        {"struct run past field indices", [](Bytes& b) { Put32(b, 60, 0x7FFFFFFF); }, 1,
+        {"struct run past field indices", [](ResGFFBytes& b) { Put32(b, 60, 0x7FFFFFFF); }, 1,
          [&](const CResGFF& r) {
              return r.GetField(&top, 0) == nullptr && r.GetFieldByLabel(&top, "Byte") == 0xFFFFFFFF;
          }},
-        {"huge struct field count", [](Bytes& b) { Put32(b, 64, 0xFFFFFFFF); }, 1,
+        {"huge struct field count", [](ResGFFBytes& b) { Put32(b, 64, 0xFFFFFFFF); }, 1,
          [&](const CResGFF& r) { return r.GetFieldByLabel(&top, "Byte") == 0xFFFFFFFF; }},
-        {"label index huge", [&](Bytes& b) { Put32(b, fieldRecord(b, "Byte") + 4, 0xFFFFFFFF); }, 1,
+        {"label index huge", [&](ResGFFBytes& b) { Put32(b, fieldRecord(b, "Byte") + 4, 0xFFFFFFFF); }, 1,
          [&](const CResGFF& r) {
              int found = 1;
              r.ReadFieldBYTE(&top, "Byte", found);
              return found == 0;
          }},
         {"list count huge",
-         [&](Bytes& b) { Put32(b, Get32(b, 48) + Get32(b, fieldRecord(b, "Items") + 8), 0xFFFFFFFF); }, 1,
+         [&](ResGFFBytes& b) { Put32(b, Get32(b, 48) + Get32(b, fieldRecord(b, "Items") + 8), 0xFFFFFFFF); },
+         1,
          [&](const CResGFF& r) {
              CResList list;
              CResStruct element;
@@ -433,7 +436,7 @@ TEST(CResGFF, HostileFilesAreRefusedOrReadAsAbsent) {
                     r.GetListCount(&list) < 1000;
          }},
         {"list element struct index out of range",
-         [&](Bytes& b) { Put32(b, Get32(b, 48) + Get32(b, fieldRecord(b, "Items") + 8) + 4, 999); }, 1,
+         [&](ResGFFBytes& b) { Put32(b, Get32(b, 48) + Get32(b, fieldRecord(b, "Items") + 8) + 4, 999); }, 1,
          [&](const CResGFF& r) {
              CResList list;
              CResStruct element;
@@ -442,7 +445,7 @@ TEST(CResGFF, HostileFilesAreRefusedOrReadAsAbsent) {
          }},
     };
     for (const Case& c : cases) {
-        Bytes hostile = good;
+        ResGFFBytes hostile = good;
         c.patch(hostile);
         CResGFF reader;
         EXPECT_EQ(reader.LoadGFFFromMemory("UTC ", hostile.data(), static_cast<uint32_t>(hostile.size())),
@@ -510,7 +513,7 @@ TEST(CResGFF, AlternatingListsArePackedOnlyAtOnePercentWaste) {
         } else {
             EXPECT_EQ(after, before) << c.name;
         }
-        Bytes file = FileOf(gff);
+        ResGFFBytes file = FileOf(gff);
         EXPECT_EQ(Get32(file, 52) == live, c.packs) << c.name;
         if (c.packs) {
             // Entries contiguous in field order: ListA at 0, ListB right after.
@@ -541,7 +544,7 @@ TEST(CResGFF, LoadedFileCanBeAmendedAndWrittenAgain) {
     CResGFF writer;
     CResStruct top;
     WriteEveryType(writer, top);
-    Bytes file = FileOf(writer);
+    ResGFFBytes file = FileOf(writer);
     CResGFF gff;
     ASSERT_EQ(gff.LoadGFFFromMemory("UTC ", file.data(), static_cast<uint32_t>(file.size())), 1);
     ASSERT_EQ(gff.WriteFieldINT(&top, 77, "Added"), 1);
@@ -552,7 +555,7 @@ TEST(CResGFF, LoadedFileCanBeAmendedAndWrittenAgain) {
     gff.WriteFieldBYTE(&element, 3, "Index");
     std::fill(file.begin(), file.end(), 0);  // the amended object no longer reads the loaded bytes
     gff.Pack(0, 0);
-    Bytes amended = FileOf(gff);
+    ResGFFBytes amended = FileOf(gff);
     CResGFF reader;
     ASSERT_EQ(reader.LoadGFFFromMemory("UTC ", amended.data(), static_cast<uint32_t>(amended.size())), 1);
     int found = 0;
@@ -571,7 +574,7 @@ TEST(CResGFF, AmendedFileAnswersLabelLookupsForNewFields) {
     CResGFF writer;
     CResStruct top;
     WriteEveryType(writer, top);
-    Bytes file = FileOf(writer);
+    ResGFFBytes file = FileOf(writer);
     CResGFF gff;
     ASSERT_EQ(gff.LoadGFFFromMemory("UTC ", file.data(), static_cast<uint32_t>(file.size())), 1);
     int found = 0;
@@ -591,7 +594,7 @@ TEST(CResGFF, AmendedFileAnswersLabelLookupsForNewFields) {
     ASSERT_EQ(gff.WriteFieldINT(&top, 7, "Fresh"), 1);
     EXPECT_EQ(gff.ReadFieldINT(&top, "Fresh", found), 5);
     EXPECT_EQ(gff.GetFieldByLabel(&top, "Fresh"), count);
-    Bytes amended = FileOf(gff);
+    ResGFFBytes amended = FileOf(gff);
     CResGFF reader;
     ASSERT_EQ(reader.LoadGFFFromMemory("UTC ", amended.data(), static_cast<uint32_t>(amended.size())), 1);
     EXPECT_EQ(reader.ReadFieldINT(&top, "Fresh", found), 5);
@@ -611,7 +614,7 @@ TEST(CResGFF, RepeatedLabelsInALoadedFileReadTheFirstInAnyOrder) {
     writer.WriteFieldINT(&top, 2, "B");
     writer.WriteFieldINT(&top, 3, "C");
     writer.WriteFieldINT(&top, 4, "A");
-    Bytes file = FileOf(writer);
+    ResGFFBytes file = FileOf(writer);
     int found = 0;
     {
         CResGFF gff;
@@ -642,7 +645,7 @@ TEST(CResGFF, WritesTakeTheLastLabelOfTheirBytes) {
     for (const char* label : {"A", "B", "C", "D", "E"}) {
         writer.WriteFieldINT(&top, 1, label);
     }
-    Bytes file = FileOf(writer);
+    ResGFFBytes file = FileOf(writer);
     // Label 2 ("C") rewritten as "A": the block holds "A" at 0 and at 2.
     std::memcpy(&file[Get32(file, 24) + 2 * 16], "A\0\0", 3);
     CResGFF gff;
@@ -677,7 +680,7 @@ TEST(CResGFF, InOrderReadsFindTheFirstOfARepeatedLabel) {
     writer.WriteFieldINT(&kid, 1, "X");
     writer.WriteFieldINT(&kid, 2, "Y");
     writer.WriteFieldINT(&kid, 9, "X");
-    Bytes file = FileOf(writer);
+    ResGFFBytes file = FileOf(writer);
     CResGFF gff;
     ASSERT_EQ(gff.LoadGFFFromMemory("GVT ", file.data(), static_cast<uint32_t>(file.size())), 1);
     auto readAll = [&](const char* when) {
@@ -722,8 +725,8 @@ TEST(CResGFF, LabelHandlesReadAsTheirTexts) {
         }
         return FileOf(writer);
     };
-    const Bytes first = make({"A", "B", "C", "A"}, 100);
-    const Bytes second = make({"C", "Z", "B"}, 500);
+    const ResGFFBytes first = make({"A", "B", "C", "A"}, 100);
+    const ResGFFBytes second = make({"C", "Z", "B"}, 500);
     CResGFF gff;
     ASSERT_EQ(gff.LoadGFFFromMemory("GVT ", first.data(), static_cast<uint32_t>(first.size())), 1);
     const char* const texts[] = {"A", "B", "C", "Z", "F", "S", "V", "List", "Nothing", "A_longer_label_than_16"};
@@ -801,7 +804,7 @@ TEST(CResGFF, LoadedFileAmendedReadsTheFirstOfARepeatedLabel) {
     ASSERT_EQ(writer.AddStructToStruct(&kid, &top, "Kid", 1), 1);
     writer.WriteFieldINT(&kid, 1, "X");
     writer.WriteFieldINT(&kid, 2, "Y");
-    const Bytes file = FileOf(writer);
+    const ResGFFBytes file = FileOf(writer);
     for (const Case& c : {Case{"held by the kid", "X", 1}, Case{"held by the top", "T", 0}, Case{"new", "N", 0}}) {
         CResGFF gff;
         ASSERT_EQ(gff.LoadGFFFromMemory("GVT ", file.data(), static_cast<uint32_t>(file.size())), 1) << c.name;
@@ -898,7 +901,7 @@ TEST(CResGFF, AskingAgainForTheLastFieldFoundAnswersIt) {
         EXPECT_EQ(gff.GetFieldByLabel(&owner, "Missing"), 0xFFFFFFFFu) << when;
     };
     check(writer, top, "written");
-    Bytes file = FileOf(writer);
+    ResGFFBytes file = FileOf(writer);
     CResGFF gff;
     ASSERT_EQ(gff.LoadGFFFromMemory("UTC ", file.data(), static_cast<uint32_t>(file.size())), 1);
     CResStruct loadedTop;
@@ -921,7 +924,7 @@ TEST(CResGFF, WideStructAnswersEveryLabelInAnyOrder) {
         ASSERT_EQ(writer.WriteFieldINT(&top, f, ("W" + std::to_string(f)).c_str()), 1);
     }
     ASSERT_EQ(writer.WriteFieldINT(&top, 1000, "W5"), 1);
-    Bytes file = FileOf(writer);
+    ResGFFBytes file = FileOf(writer);
     CResGFF gff;
     ASSERT_EQ(gff.LoadGFFFromMemory("GVT ", file.data(), static_cast<uint32_t>(file.size())), 1);
     auto readAll = [&](const char* when) {

@@ -16,14 +16,16 @@
 
 namespace {
 
-const unsigned short kTypeTGA = 3;
-const unsigned short kTypeMDL = 2002;
+const unsigned short kKeyFileTypeTGA = 3;
+const unsigned short kKeyFileTypeMDL = 2002;
 
 void Set32(std::string& bytes, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         bytes[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
     }
 }
+
+}  // namespace
 
 // "HD0:" and "CD0:" point at two temporary folders.
 class KeyFileTest : public ::testing::Test {
@@ -51,15 +53,18 @@ protected:
     CQelBase m_base;
 };
 
+namespace {
+
 qeltest::KeyFileContents OneArchive() {
     qeltest::KeyFileContents c;
     c.archives = {{"data\\x.qif", 0, 1}};
-    c.keys = {{"Door01", kTypeTGA, qeltest::KeyId(0, 1)}, {"door01", kTypeMDL, qeltest::KeyId(0, 0)}};
+    c.keys = {{"Door01", kKeyFileTypeTGA, qeltest::KeyId(0, 1)},
+              {"door01", kKeyFileTypeMDL, qeltest::KeyId(0, 0)}};
     return c;
 }
 
 std::string TwoResources() {
-    return qeltest::WriteQiffFile({{"first", kTypeMDL}, {"second!", kTypeTGA}});
+    return qeltest::WriteQiffFile({{"first", kKeyFileTypeMDL}, {"second!", kKeyFileTypeTGA}});
 }
 
 }  // namespace
@@ -73,14 +78,16 @@ TEST_F(KeyFileTest, SlotCountFollowsTheKeyCount) {
         qeltest::KeyFileContents contents;
         contents.archives = {{"data\\x.qif", 0, 1}};
         for (unsigned i = 0; i < c.keys; ++i) {
-            contents.keys.push_back({"k" + std::to_string(i), kTypeTGA, qeltest::KeyId(0, i & 0x3FFF)});
+            contents.keys.push_back(
+                {"k" + std::to_string(i), kKeyFileTypeTGA, qeltest::KeyId(0, i & 0x3FFF)});
         }
         CQelKeyTable table;
         ASSERT_EQ(Build(table, qeltest::WriteKeyFile(contents)), 1) << c.keys;
         EXPECT_EQ(table.m_nTableSize, c.slots) << c.keys;
         EXPECT_EQ(table.GetEntryCount(1), c.keys);
         if (c.keys > 0) {
-            EXPECT_NE(table.FindKey(CResRef(("k" + std::to_string(c.keys - 1)).c_str()), kTypeTGA), nullptr);
+            EXPECT_NE(table.FindKey(CResRef(("k" + std::to_string(c.keys - 1)).c_str()), kKeyFileTypeTGA),
+                      nullptr);
         }
     }
 }
@@ -88,8 +95,8 @@ TEST_F(KeyFileTest, SlotCountFollowsTheKeyCount) {
 TEST_F(KeyFileTest, KeysAreLowerCasedStampedAndServedByTheirArchive) {
     m_hd0.WriteFile("data/x.qif", TwoResources());
     qeltest::KeyFileContents contents = OneArchive();
-    contents.keys.push_back({"dup", kTypeTGA, 0xC0000000 | qeltest::KeyId(0, 0)});
-    contents.keys.push_back({"DUP", kTypeTGA, qeltest::KeyId(0, 1)});
+    contents.keys.push_back({"dup", kKeyFileTypeTGA, 0xC0000000 | qeltest::KeyId(0, 0)});
+    contents.keys.push_back({"DUP", kKeyFileTypeTGA, qeltest::KeyId(0, 1)});
     CQelKeyTable table;
     ASSERT_EQ(Build(table, qeltest::WriteKeyFile(contents)), 1);
     ASSERT_EQ(table.m_nArchiveCount, 1u);
@@ -98,7 +105,7 @@ TEST_F(KeyFileTest, KeysAreLowerCasedStampedAndServedByTheirArchive) {
     EXPECT_EQ(archive->m_bHeaderLoaded, 1);
     EXPECT_EQ(archive->m_bOpen, 1);  // kept open while the header is loaded
 
-    CKeyTableEntry* e = table.FindKey(CResRef("DOOR01"), kTypeTGA);
+    CKeyTableEntry* e = table.FindKey(CResRef("DOOR01"), kKeyFileTypeTGA);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->m_nID, (3u << 14) | 1u);
     char buffer[16] = {};
@@ -107,7 +114,7 @@ TEST_F(KeyFileTest, KeysAreLowerCasedStampedAndServedByTheirArchive) {
     EXPECT_STREQ(buffer, "second!");
     EXPECT_EQ(archive->ReadResource(e->m_nID, buffer, 3, 0), 3u);  // shorter buffer
     // The first duplicate wins; its kind bits are cleared.
-    EXPECT_EQ(table.FindKey(CResRef("dup"), kTypeTGA)->m_nID, 3u << 14);
+    EXPECT_EQ(table.FindKey(CResRef("dup"), kKeyFileTypeTGA)->m_nID, 3u << 14);
 }
 
 TEST_F(KeyFileTest, ArchiveFallsBackToCd0UnlessPinned) {
@@ -208,7 +215,7 @@ TEST_F(KeyFileTest, HostileArchivesServeNothing) {
         EXPECT_EQ(archive->m_bHeaderLoaded, 0) << c.what;
         EXPECT_EQ(archive->m_bOpen, 0) << c.what;
         char buffer[8];
-        uint32_t id = table.FindKey(CResRef("door01"), kTypeMDL)->m_nID;
+        uint32_t id = table.FindKey(CResRef("door01"), kKeyFileTypeMDL)->m_nID;
         EXPECT_EQ(archive->GetResourceSize(id), 0u) << c.what;
         EXPECT_EQ(archive->AddRefCount(), 1) << c.what;
         EXPECT_EQ(archive->ReadResource(id, buffer, sizeof(buffer), 0), 0u) << c.what;
@@ -242,14 +249,15 @@ TEST_F(KeyFileTest, ArchiveReferencesOpenAndCloseTheFiles) {
 }
 
 TEST_F(KeyFileTest, DemandServesTheWinningSourcesBytes) {
-    m_hd0.WriteFile("data/one.qif", qeltest::WriteQiffFile({{"key a", kTypeTGA}, {"key c", kTypeMDL}}));
-    m_hd0.WriteFile("data/two.qif", qeltest::WriteQiffFile({{"key b", kTypeTGA}}));
+    m_hd0.WriteFile("data/one.qif",
+                    qeltest::WriteQiffFile({{"key a", kKeyFileTypeTGA}, {"key c", kKeyFileTypeMDL}}));
+    m_hd0.WriteFile("data/two.qif", qeltest::WriteQiffFile({{"key b", kKeyFileTypeTGA}}));
     m_hd0.WriteFile("override/a.tga", "override a");
     qeltest::KeyFileContents contents;
     contents.archives = {{"data\\one.qif", 0, 1}, {"data\\two.qif", 0, 2}};
-    contents.keys = {{"A", kTypeTGA, qeltest::KeyId(0, 0)},
-                     {"c", kTypeMDL, qeltest::KeyId(0, 1)},
-                     {"b", kTypeTGA, qeltest::KeyId(1, 0)}};
+    contents.keys = {{"A", kKeyFileTypeTGA, qeltest::KeyId(0, 0)},
+                     {"c", kKeyFileTypeMDL, qeltest::KeyId(0, 1)},
+                     {"b", kKeyFileTypeTGA, qeltest::KeyId(1, 0)}};
     m_hd0.WriteFile("mainkey.key", qeltest::WriteKeyFile(contents));
     CQelResMan resman;
     g_pQelResMan = &resman;
@@ -260,10 +268,10 @@ TEST_F(KeyFileTest, DemandServesTheWinningSourcesBytes) {
         unsigned short type;
         const char* bytes;  // null: not served
     } cases[] = {
-        {"a", kTypeTGA, "override a"},
-        {"b", kTypeTGA, "key b"},
-        {"C", kTypeMDL, "key c"},
-        {"c", kTypeTGA, nullptr},
+        {"a", kKeyFileTypeTGA, "override a"},
+        {"b", kKeyFileTypeTGA, "key b"},
+        {"C", kKeyFileTypeMDL, "key c"},
+        {"c", kKeyFileTypeTGA, nullptr},
     };
     for (const auto& c : cases) {
         CRes res;
@@ -280,7 +288,7 @@ TEST_F(KeyFileTest, DemandServesTheWinningSourcesBytes) {
     }
     // The same bytes through a queued background read.
     CRes queued;
-    resman.SetResObject(CResRef("b"), kTypeTGA, &queued);
+    resman.SetResObject(CResRef("b"), kKeyFileTypeTGA, &queued);
     ASSERT_EQ(queued.Request(), 1);
     for (int frame = 0; frame < 10 && !(queued.m_nStatus & CRes::kLoaded); ++frame) {
         resman.Update();
@@ -295,7 +303,7 @@ TEST_F(KeyFileTest, DemandServesTheWinningSourcesBytes) {
 TEST_F(KeyFileTest, RebuildingTheKeyFileMovesOrLetsGoOfItsObjects) {
     m_hd0.WriteFile("data/x.qif", TwoResources());
     qeltest::KeyFileContents before = OneArchive();  // door01 as TGA and MDL
-    before.keys.push_back({"gone", kTypeTGA, qeltest::KeyId(0, 0)});
+    before.keys.push_back({"gone", kKeyFileTypeTGA, qeltest::KeyId(0, 0)});
     m_hd0.WriteFile("mainkey.key", qeltest::WriteKeyFile(before));
     CQelResMan resman;
     g_pQelResMan = &resman;
@@ -303,9 +311,9 @@ TEST_F(KeyFileTest, RebuildingTheKeyFileMovesOrLetsGoOfItsObjects) {
     CRes kept;
     CRes gone;
     CRes reading;
-    resman.SetResObject(CResRef("door01"), kTypeTGA, &kept);
-    resman.SetResObject(CResRef("gone"), kTypeTGA, &gone);
-    resman.SetResObject(CResRef("door01"), kTypeMDL, &reading);
+    resman.SetResObject(CResRef("door01"), kKeyFileTypeTGA, &kept);
+    resman.SetResObject(CResRef("gone"), kKeyFileTypeTGA, &gone);
+    resman.SetResObject(CResRef("door01"), kKeyFileTypeMDL, &reading);
     ASSERT_NE(kept.Demand(), nullptr);
     ASSERT_NE(gone.Demand(), nullptr);
     ASSERT_EQ(reading.Request(), 1);
@@ -316,13 +324,13 @@ TEST_F(KeyFileTest, RebuildingTheKeyFileMovesOrLetsGoOfItsObjects) {
     ASSERT_EQ(resman.AddFixedKeyTableFile("HD0:MAINKEY"), 1);
     CQelKeyTable* table = resman.GetTable(&kept);
     ASSERT_NE(table, nullptr);
-    EXPECT_EQ(kept.m_pKeyEntry, table->FindKey(CResRef("door01"), kTypeTGA));
+    EXPECT_EQ(kept.m_pKeyEntry, table->FindKey(CResRef("door01"), kKeyFileTypeTGA));
     EXPECT_EQ(kept.m_pKeyEntry->m_pRes, &kept);
     EXPECT_EQ(std::string(static_cast<const char*>(kept.GetData()), kept.GetSize()), "second!");
     // The read in flight was finished before its archive went away.
     EXPECT_EQ(resman.m_pCurrentRes, nullptr);
     EXPECT_TRUE(reading.m_nStatus & CRes::kLoaded);
-    EXPECT_EQ(reading.m_pKeyEntry, table->FindKey(CResRef("door01"), kTypeMDL));
+    EXPECT_EQ(reading.m_pKeyEntry, table->FindKey(CResRef("door01"), kKeyFileTypeMDL));
     EXPECT_EQ(std::string(static_cast<const char*>(reading.GetData()), reading.GetSize()), "first");
     // No source has "gone" any more: still demanded, it keeps its bytes but
     // no longer points into the freed slots; its last release frees them.

@@ -12,7 +12,7 @@ namespace {
 
 using Loader = CQelModuleLoader;
 
-const unsigned short kTxt = 10;
+const unsigned short kResManThreadsTxt = 10;
 const int kRounds = 20;
 
 // A manager created while threads can be started, so that its module loads
@@ -24,8 +24,9 @@ protected:
         qeltest::ResManTest::SetUp();
         ASSERT_NE(m_man->m_cModuleLoader.m_hThread, nullptr);
         Write("rims/hello.txt", "hello");
-        Write("rims/m01_a.rim", qeltest::WriteRimFile({{"area", kTxt, "a"}}));
-        Write("modules/m01_s.rim", qeltest::WriteRimFile({{"static", kTxt, "s"}, {"other", kTxt, "o"}}));
+        Write("rims/m01_a.rim", qeltest::WriteRimFile({{"area", kResManThreadsTxt, "a"}}));
+        Write("modules/m01_s.rim",
+              qeltest::WriteRimFile({{"static", kResManThreadsTxt, "s"}, {"other", kResManThreadsTxt, "o"}}));
         ASSERT_EQ(m_man->AddResourceDirectory(CQelString("RIMS:")), 1);
     }
     void TearDown() override {
@@ -38,7 +39,7 @@ protected:
 // loader thread adds and removes the module's sources; run under
 // ThreadSanitizer this shows whether any list walk goes unguarded.
 TEST_F(ResManThreadsTest, GameThreadLooksUpWhileAModuleLoads) {
-    qeltest::TestRes* hello = qeltest::Attach("hello", kTxt);
+    qeltest::TestRes* hello = qeltest::Attach("hello", kResManThreadsTxt);
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(round);
         m_man->AddResourceImageFilesAsync(CQelString("m01"), 1, 0);
@@ -47,10 +48,10 @@ TEST_F(ResManThreadsTest, GameThreadLooksUpWhileAModuleLoads) {
         do {
             uint8_t state = m_man->m_nAsyncLoadState.load();
             unsigned kind = 0;
-            ASSERT_EQ(m_man->Exists(CResRef("hello"), kTxt, &kind), 1);
+            ASSERT_EQ(m_man->Exists(CResRef("hello"), kResManThreadsTxt, &kind), 1);
             EXPECT_EQ(kind, kQelSourceDirectory);
             // Once the image is in, it stays in for the rest of the load.
-            int hasStatic = m_man->Exists(CResRef("static"), kTxt, &kind);
+            int hasStatic = m_man->Exists(CResRef("static"), kResManThreadsTxt, &kind);
             EXPECT_TRUE(hasStatic || !seenStatic);
             if (hasStatic) {
                 EXPECT_EQ(kind, kQelSourceImage);
@@ -69,9 +70,9 @@ TEST_F(ResManThreadsTest, GameThreadLooksUpWhileAModuleLoads) {
         EXPECT_EQ(m_man->m_nAsyncLoadState.load(), Loader::kStateDoneWithStaticImage);
         EXPECT_EQ(m_man->m_nAsyncLoadFound.load(), Loader::kFoundArea | Loader::kFoundStatic);
         unsigned kind = 0;
-        EXPECT_EQ(m_man->Exists(CResRef("area"), kTxt, &kind), 1);
+        EXPECT_EQ(m_man->Exists(CResRef("area"), kResManThreadsTxt, &kind), 1);
         EXPECT_EQ(kind, kQelSourceImage);
-        EXPECT_EQ(m_man->Exists(CResRef("static"), kTxt, kQelSourceImage), 1);
+        EXPECT_EQ(m_man->Exists(CResRef("static"), kResManThreadsTxt, kQelSourceImage), 1);
         // The module folder was searched only during the load.
         EXPECT_EQ(m_man->Exists(CResRef("m01_s"), 3002, kQelSourceDirectory), 0);
         // The module is left as the world server leaves it.
@@ -100,9 +101,9 @@ TEST_F(ResManThreadsTest, DestroyedWhileALoadRuns) {
     EXPECT_EQ(m_man->m_nAsyncLoadState.load(), Loader::kStateDoneWithStaticImage);
     EXPECT_EQ(m_man->m_nAsyncLoadFound.load(), Loader::kFoundArea | Loader::kFoundStatic);
     unsigned kind = 0;
-    EXPECT_EQ(m_man->Exists(CResRef("area"), kTxt, &kind), 1);
+    EXPECT_EQ(m_man->Exists(CResRef("area"), kResManThreadsTxt, &kind), 1);
     EXPECT_EQ(kind, kQelSourceImage);
-    EXPECT_EQ(m_man->Exists(CResRef("static"), kTxt, kQelSourceImage), 1);
+    EXPECT_EQ(m_man->Exists(CResRef("static"), kResManThreadsTxt, kQelSourceImage), 1);
     EXPECT_EQ(m_man->Exists(CResRef("m01_s"), 3002, kQelSourceDirectory), 0);
 }
 

@@ -203,8 +203,8 @@ float TextScalar() {
     return d <= 0 ? 1.0f : 1.0f + 0.5f * static_cast<float>(d / 1024);
 }
 
-const CQVGuiLayer kRecording = {StartLayer, StopLayer, SetupViewport, CloseViewport,
-                                NewImage,   NewString, FlushBuffer,   TextScalar};
+const CQVGuiLayer kRecording = {StartLayer,  StopLayer,  SetupViewport, CloseViewport, NewImage, NewString,
+                                FlushBuffer, TextScalar, nullptr,       nullptr,       nullptr};
 
 }  // namespace
 

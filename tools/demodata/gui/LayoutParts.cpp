@@ -87,7 +87,7 @@ qeltest::GuiRect DemoFrameBarRect(int bar) {
 
 void DemoFrameBars(CResGFF& gff, const CResList& controls, int& id, int count) {
     for (int i = 1; i <= count; ++i) {
-        char tag[12];
+        char tag[20];
         std::snprintf(tag, sizeof tag, "LBL_BAR%d", i);
         DemoLabel(gff, controls, tag, id++, DemoFrameBarRect(i), nullptr, "uibit_brdr_16bet");
     }

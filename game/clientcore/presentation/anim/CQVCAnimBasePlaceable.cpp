@@ -2,12 +2,12 @@
 
 namespace {
 
-bool InRange(uint16_t a, uint16_t low, uint16_t high) {
+bool AnimBasePlaceableInRange(uint16_t a, uint16_t low, uint16_t high) {
     return a >= low && a <= high;
 }
 
 bool IsUseId(uint16_t a) {
-    return a == 10014 || a == 10077 || InRange(a, 10213, 10216);
+    return a == 10014 || a == 10077 || AnimBasePlaceableInRange(a, 10213, 10216);
 }
 
 }  // namespace
@@ -23,13 +23,13 @@ int CQVCAnimBasePlaceable::ServerToClientAnimation(uint16_t animation) {
     if (IsUseId(animation)) {
         return 305;
     }
-    if (InRange(animation, 10072, 10076)) {
+    if (AnimBasePlaceableInRange(animation, 10072, 10076)) {
         return 307 + (animation - 10072);
     }
-    if (InRange(animation, 10106, 10108)) {
+    if (AnimBasePlaceableInRange(animation, 10106, 10108)) {
         return 316 + (animation - 10106);
     }
-    if (InRange(animation, 10110, 10116)) {
+    if (AnimBasePlaceableInRange(animation, 10110, 10116)) {
         return 319 + (animation - 10110);
     }
     return animation;
@@ -55,23 +55,23 @@ int CQVCAnimBasePlaceable::SetAnimation(uint16_t animation, float speed, int, fl
         speed = 1.0f;
     }
     const uint16_t a = animation;
-    if (a == 306 || InRange(a, 312, 315) || IsUseId(a)) {
+    if (a == 306 || AnimBasePlaceableInRange(a, 312, 315) || IsUseId(a)) {
         Play(m_pModel, name, speed, kPlayOnce, start);
         return 1;
     }
-    if (a == 10000 || InRange(a, 10072, 10076)) {
+    if (a == 10000 || AnimBasePlaceableInRange(a, 10072, 10076)) {
         Play(m_pModel, name, speed, 0, start);
         return 0;
     }
-    if (InRange(a, 10106, 10108) || InRange(a, 10110, 10116)) {
+    if (AnimBasePlaceableInRange(a, 10106, 10108) || AnimBasePlaceableInRange(a, 10110, 10116)) {
         Play(m_pModel, name, speed, 0, start);
         return 1;
     }
-    if (InRange(a, 1000, 1327)) {
+    if (AnimBasePlaceableInRange(a, 1000, 1327)) {
         Play(m_pModel, name, speed, kPlayOnce, start);
         return 1;
     }
-    if (InRange(a, 1400, 1727)) {
+    if (AnimBasePlaceableInRange(a, 1400, 1727)) {
         Play(m_pModel, name, speed, 0, start);
         return 1;
     }

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string Lower(const CResRef& name) {
+std::string AnimBaseTWLower(const CResRef& name) {
     CQelString text;
     name.CopyToString(text);
     std::string out = text.CStr();
@@ -33,7 +33,8 @@ CQVCAnimBaseTW::~CQVCAnimBaseTW() {
 }
 
 COzmObject* CQVCAnimBaseTW::NewSubModel(const CResRef& name, const char* objectName) {
-    return g_pfnNewAnimModel != nullptr ? g_pfnNewAnimModel(Lower(name).c_str(), objectName) : nullptr;
+    return g_pfnNewAnimModel != nullptr ? g_pfnNewAnimModel(AnimBaseTWLower(name).c_str(), objectName)
+                                        : nullptr;
 }
 
 void CQVCAnimBaseTW::DeleteSubModel(COzmObject*& model) {
@@ -48,7 +49,7 @@ void CQVCAnimBaseTW::DeleteSubModel(COzmObject*& model) {
 
 void CQVCAnimBaseTW::ReplaceOn(COzmObject* model, SubModelMemory& memory, const CResRef& oldName,
                                const CResRef& newName, int remember) {
-    model->ReplaceTexture(Lower(oldName).c_str(), Lower(newName).c_str());
+    model->ReplaceTexture(AnimBaseTWLower(oldName).c_str(), AnimBaseTWLower(newName).c_str());
     if (remember) {
         memory.m_cTexture = newName;
         memory.m_bColoursUsed = 0;
@@ -59,7 +60,8 @@ void CQVCAnimBaseTW::ReplaceOn(COzmObject* model, SubModelMemory& memory, const 
                                const CResRef& newName, unsigned count, unsigned short* colours, int remember,
                                unsigned start) {
     if (model != nullptr) {
-        model->ReplaceTexture(Lower(oldName).c_str(), Lower(newName).c_str(), count, colours, start);
+        model->ReplaceTexture(AnimBaseTWLower(oldName).c_str(), AnimBaseTWLower(newName).c_str(), count,
+                              colours, start);
     }
     if (remember) {
         // As the body's copy: the caller's indices, only what fits.
@@ -78,7 +80,7 @@ void CQVCAnimBaseTW::ReplaceOn(COzmObject* model, SubModelMemory& memory, const 
 
 void CQVCAnimBaseTW::SetEnvMapOn(COzmObject* model, int on, const CResRef& texture) {
     if (model != nullptr) {
-        model->SetEnvironmentMap(on ? Lower(texture).c_str() : "");
+        model->SetEnvironmentMap(on ? AnimBaseTWLower(texture).c_str() : "");
     }
 }
 

@@ -27,7 +27,7 @@ namespace {
 
 constexpr uint64_t kNone = 0x7F000000;
 
-CQelLinkedList<uint64_t>* List(std::initializer_list<uint64_t> ids) {
+CQelLinkedList<uint64_t>* ClientFrameList(std::initializer_list<uint64_t> ids) {
     auto* list = new CQelLinkedList<uint64_t>();
     for (uint64_t id : ids)
         list->AddTail(new uint64_t(id));
@@ -54,7 +54,7 @@ TEST_F(ClientPause, ActiveTimerFollowsLevelAndExclusionList) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.level));
         if (c.level != 0)
-            App()->SetPauseState(c.level, 1, List({listed, 0x80000099u}));
+            App()->SetPauseState(c.level, 1, ClientFrameList({listed, 0x80000099u}));
         EXPECT_EQ(App()->GetActivePauseState(), c.level);
         EXPECT_EQ(App()->GetActiveTimer(listed), (this->*c.listedTimer)());
         EXPECT_EQ(App()->GetActiveTimer(unlisted), World());
@@ -381,7 +381,7 @@ TEST_F(ClientLookups, UnloadModuleResetsPauseTableAndAutoPause) {
     const uint64_t id = Enter(new NamedTwin(5, "a"), 4);
     Client().CreateModule();
     Client().SetPlayerCreature(id);
-    App()->SetPauseState(1, 1, List({id}));
+    App()->SetPauseState(1, 1, ClientFrameList({id}));
     App()->SetPauseState(2, 1, nullptr);
     App()->m_fEnemyAutoPauseDelay = 3.0f;
     App()->m_fPendingAutoPauseCountdown = 0.5f;

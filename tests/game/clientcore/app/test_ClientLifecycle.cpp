@@ -91,7 +91,8 @@ std::string Talk(uint32_t language, const std::string& name) {
     return qeltest::WriteTlk(file);
 }
 
-std::string Table(const std::vector<std::string>& columns, const std::vector<std::vector<std::string>>& rows) {
+std::string ClientLifecycleTable(const std::vector<std::string>& columns,
+                                 const std::vector<std::vector<std::string>>& rows) {
     qeltest::TwoDATable table;
     table.columns = columns;
     for (size_t row = 0; row < rows.size(); ++row) {
@@ -169,17 +170,18 @@ protected:
         m_data.WriteFile("mainkey.key", qeltest::WriteKeyFile({}));
         m_data.WriteFile("dialog.tlk", Talk(3, "Game"));
         m_data.WriteFile("override/texpacks.2da",
-                         Table({"Texture", "Gui", "DynMemRatio", "Mem"},
-                               {{"tpa", "gui_a", "0.25", "1000"},
-                                {"tpb", "gui_b", "0.5", "2000"},
-                                {"tpc", "gui_c", "0.75", "3000"}}));
+                         ClientLifecycleTable({"Texture", "Gui", "DynMemRatio", "Mem"},
+                                              {{"tpa", "gui_a", "0.25", "1000"},
+                                               {"tpb", "gui_b", "0.5", "2000"},
+                                               {"tpc", "gui_c", "0.75", "3000"}}));
         m_data.WriteFile("override/inventorysnds.2da",
-                         Table({"InventorySound"}, {{"i_drop_a"}, {"****"}, {"i_drop_c"}}));
+                         ClientLifecycleTable({"InventorySound"}, {{"i_drop_a"}, {"****"}, {"i_drop_c"}}));
         // A talk table counts as opened once its string tokens load too.
         m_data.WriteFile("override/stringtokens.2da",
-                         Table({"Token", "Kind", "Last", "V0", "V1", "V2", "V3"},
-                               {{"CUSTOM0", "0", "0", "0", "0", "0", "0"}}));
-        m_data.WriteFile("override/surfacemat.2da", Table({"Walk"}, {{"0"}, {"1"}, {"1"}, {"0"}}));
+                         ClientLifecycleTable({"Token", "Kind", "Last", "V0", "V1", "V2", "V3"},
+                                              {{"CUSTOM0", "0", "0", "0", "0", "0", "0"}}));
+        m_data.WriteFile("override/surfacemat.2da",
+                         ClientLifecycleTable({"Walk"}, {{"0"}, {"1"}, {"1"}, {"0"}}));
         for (const char* folder : {"tempclient", "rims", "movies"})
             std::filesystem::create_directories(m_data.Join(folder));
         ASSERT_TRUE(m_folder.Enter(m_data.Path()));
@@ -538,7 +540,7 @@ TEST_F(ClientLifecycleTest, ItemDropSoundsAreBoundedByTheTable) {
     std::vector<std::vector<std::string>> rows;
     for (int row = 0; row < 300; ++row)
         rows.push_back({"snd" + std::to_string(row)});
-    m_data.WriteFile("override/inventorysnds.2da", Table({"InventorySound"}, rows));
+    m_data.WriteFile("override/inventorysnds.2da", ClientLifecycleTable({"InventorySound"}, rows));
     ASSERT_EQ(Start(), 0);
     EXPECT_EQ(Internal()->m_nNumItemDropSounds, 256);
     EXPECT_EQ(m_client->GetItemDropSound(0), CResRef("snd0"));
@@ -546,7 +548,8 @@ TEST_F(ClientLifecycleTest, ItemDropSoundsAreBoundedByTheTable) {
     m_client->StopServices();
     m_started = false;
 
-    m_data.WriteFile("override/inventorysnds.2da", Table({"InventorySound"}, {{"a"}, {"****"}}));
+    m_data.WriteFile("override/inventorysnds.2da",
+                     ClientLifecycleTable({"InventorySound"}, {{"a"}, {"****"}}));
     m_client.reset();
     ASSERT_EQ(Start(), 0);
     EXPECT_EQ(m_client->GetItemDropSound(0), CResRef("a"));

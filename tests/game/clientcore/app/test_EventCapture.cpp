@@ -52,7 +52,7 @@ std::string Line(const char* format, ...) {
     return text;
 }
 
-class RecordingMessage : public CQVCMessage {
+class EventCaptureRecordingMessage : public CQVCMessage {
 public:
     int HandleServerToPlayerMessage(uint32_t player, uint8_t* frame, uint32_t size) override {
         frames.emplace_back(std::to_string(player) + ":" + std::string(reinterpret_cast<char*>(frame), size));
@@ -81,7 +81,7 @@ protected:
         m_base->m_pcAliasList->Add(CQelString("LOGS"), CQelString(m_env.Root().Join("logs").c_str()));
         m_client = std::make_unique<CClientQelApp>();
         Internal()->m_pWorldTimer = new CWorldTimer();
-        m_message = new RecordingMessage();
+        m_message = new EventCaptureRecordingMessage();
         Internal()->m_pQVCMessage = m_message;
         gReplayed.clear();
         g_cClientShellServices.HandleWMKeyDownMessage = [](unsigned key) {
@@ -118,7 +118,7 @@ protected:
     qeltest::IsolatedEnvironment m_env;
     std::unique_ptr<CQelBase> m_base;
     std::unique_ptr<CClientQelApp> m_client;
-    RecordingMessage* m_message = nullptr;
+    EventCaptureRecordingMessage* m_message = nullptr;
 };
 
 // A received frame holding line ends and zero bytes is written by the frame
@@ -559,13 +559,15 @@ TEST(EventCaptureFrame, TheReplayFollowsTheRecordedFrameTimes) {
             app->SetPauseState(1, 0, nullptr);
         }
         const uint64_t before = app->m_pWorldTimer->GetSnapshotTime();
-        if (!c.paused)
+        if (!c.paused) {
             EXPECT_EQ(world.Frame(0.05), 0);
+        }
         EXPECT_EQ((app->m_pWorldTimer->GetSnapshotTime() - before) % kFrameUs, 0u) << "whole frames";
         EXPECT_NEAR(static_cast<double>(app->m_pWorldTimer->GetSnapshotTimeDifference()),
                     static_cast<double>(c.difference), kFrameUs);
-        if (c.paused)
+        if (c.paused) {
             EXPECT_EQ(world.Frame(0.05), 0);
+        }
         EXPECT_EQ(gReplayed, (std::vector<std::string>{"K65", "K66", "K67"})) << "the next frame replays it";
         EXPECT_EQ(world.Frame(0.05), 0);
         EXPECT_EQ(gReplayed, (std::vector<std::string>{"K65", "K66", "K67", "K68"})) << "and one frame after";

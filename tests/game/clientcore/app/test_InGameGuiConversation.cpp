@@ -8,7 +8,7 @@
 
 namespace {
 
-const uint64_t kNone = 0x7F000000;
+const uint64_t kInGameGuiConversationNone = 0x7F000000;
 const uint64_t kClientBit = 0x80000000u;
 
 CGuiInGame* g_pGui = nullptr;
@@ -22,6 +22,7 @@ protected:
         savedCalls = CQVSObject::GetServerCalls();
         g_pGui = &gui;
         g_cQVCObjectServices.GetInGameGui = [] { return g_pGui; };
+        CGuiInGame::InstallObjectCalls();
         // The client's own part, as its start hands it over.
         ClientDialogApp app;
         app.MarkNoClickEvent = [](uint32_t spanMs) { g_pGui->MarkNoClickEvent(spanMs); };
@@ -87,7 +88,7 @@ TEST_F(InGameGuiConversation, ScriptSettingsReachTheGui) {
     EXPECT_EQ(s.GetKeepStealth(), 1);
     gui.m_oidPostDialogCharacter = 0x99;
     s.CancelPostDialogCharacterSwitch();
-    EXPECT_EQ(gui.m_oidPostDialogCharacter, kNone);
+    EXPECT_EQ(gui.m_oidPostDialogCharacter, kInGameGuiConversationNone);
 
     gui.SetGlobalDialogState(1);
 

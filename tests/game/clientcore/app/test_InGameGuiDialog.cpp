@@ -263,8 +263,9 @@ TEST_F(InGameGuiDialog, SpeakerAndListenerFollowTheEntriesAndReplies) {
     };
     const ReplyStep replySteps[] = {{0, 0, leader}, {1, 0, own}, {1, 1, kDlgNone}};
     for (const ReplyStep& step : replySteps) {
-        if (step.join)
+        if (step.join) {
             ASSERT_GE(App()->m_pParty->AddCharacter(own), 0);
+        }
         gui->m_bReplySpeaker = step.leaderSpeaks;
         Entry(guard, kDlgNone, "line");
         DialogReplySet set({"Yes", "No"});
@@ -424,8 +425,9 @@ TEST_F(InGameGuiDialog, FadesRunOnTheMiddlePanel) {
         for (float t = 0.0f; t < c.seconds - 1e-4f; t += 0.1f)
             middle->Draw(0.1f);
         EXPECT_NEAR(middle->m_fAlpha, c.alpha, 1e-3f) << c.seconds;
-        if (c.done >= 0)  // at the very end the timer is on the edge
+        if (c.done >= 0) {  // at the very end the timer is on the edge
             EXPECT_EQ(middle->IsFadeDone(), c.done) << c.seconds;
+        }
     }
     middle->SetFade(0, 1.0f, 1.0f, Vector());
     middle->Draw(5.0f);

@@ -92,8 +92,9 @@ TEST_F(InGameGuiPanels, TheScreenSetOpensSwitchesAndCloses) {
         s.op == 0 ? gui->NextQVInGameGui() : s.op == 1 ? gui->PrevQVInGameGui() : gui->SwitchToQVInGameGui(s.arg);
         EXPECT_EQ(gui->m_nCurrentScreen, s.to);
         EXPECT_TRUE(Listed(gui->m_apScreens[s.to]));
-        if (s.to != s.from)
+        if (s.to != s.from) {
             EXPECT_FALSE(Listed(gui->m_apScreens[s.from]));
+        }
     }
     EXPECT_EQ(Toggles(), 1) << "switching sends no pause toggle";
 
@@ -128,8 +129,9 @@ TEST_F(InGameGuiPanels, TheHudStatusTable) {
         Man()->RemovePanel(Gui()->m_pHud);
         Gui()->SetQVGuiStatus(r.type, 1);
         EXPECT_EQ(Gui()->GetQVGuiStatus(), r.after);
-        if (r.hudShown >= 0)
+        if (r.hudShown >= 0) {
             EXPECT_EQ(Listed(Gui()->m_pHud), r.hudShown);
+        }
     }
 }
 

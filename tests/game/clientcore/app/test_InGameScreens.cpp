@@ -12,6 +12,7 @@
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
 #include "CEffectIconObject.h"
+#include "CGameObjectArray.h"
 #include "CGuiInGame.h"
 #include "CQVCCreature.h"
 #include "CQVGlobalVariableTable.h"

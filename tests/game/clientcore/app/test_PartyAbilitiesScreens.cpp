@@ -11,6 +11,7 @@
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
+#include "CQelAliasList.h"
 #include "CQVCCreature.h"
 #include "CQVCCreatureStats.h"
 #include "CQVGuiInGameAbilities.h"

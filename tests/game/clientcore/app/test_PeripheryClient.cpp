@@ -14,6 +14,7 @@
 #include "CQVCMessage.h"
 #include "CQVDemoScreen.h"
 #include "CQVGuiDialogCinematic.h"
+#include "CQVGuiFade.h"
 #include "CQVGuiInGameCredits.h"
 #include "CQVGuiMainInterface.h"
 #include "CQVGuiManager.h"

@@ -115,7 +115,10 @@ TEST(CombatInformation, ComparisonAndAssignmentSkipTextsAndDice) {
     EXPECT_EQ(target.m_lAttackList[0].m_nModifier, 9);
     EXPECT_STREQ(target.m_sLeftString.CStr(), "kept");
     EXPECT_EQ(target.m_nDamageDie, 6);
-    target = target;
+    // Assigned to itself (through a reference, as code that does so by
+    // accident would), it keeps its lists.
+    const CCombatInformation& same = target;
+    target = same;
     EXPECT_EQ(target.m_lAttackList.size(), 1u);
 }
 

@@ -393,8 +393,9 @@ TEST_F(CharGenStepScreens, AClassLevelWithoutAFeatCompletesOnceAdded) {
     Stats().SetClassLevel(0, 2);
     CQVGuiFeatsCharGen* feats = OpenFeats();
     EXPECT_EQ(m_parent->m_lstCalls, std::vector<std::string>{"feats"});
-    if (feats != nullptr)
+    if (feats != nullptr) {
         EXPECT_EQ(feats->GetChart().GetRowCount(), 0);
+    }
     // An empty chart answers no feat and looks none up.
     CQVGuiSkillFlowChart empty;
     EXPECT_EQ(empty.HandleInput(50), -1);

@@ -114,7 +114,7 @@ protected:
     std::vector<std::pair<uint64_t, CGameObject*>> m_lstObjects;
 };
 
-Bytes Body(void (*fill)(BodyWriter&)) {
+Bytes WorldMessagesBody(void (*fill)(BodyWriter&)) {
     BodyWriter w;
     fill(w);
     return w.m_bytes;
@@ -220,21 +220,21 @@ TEST_F(WorldMessagesTest, ItemPropertyUsesFollowTheMasks) {
 TEST_F(WorldMessagesTest, GuiNoticesAndCharacterDownload) {
     Module();
     CGuiInGame* gui = App()->m_pInGameGui;
-    EXPECT_EQ(Handle(Frame(25, 1, Body([](BodyWriter& w) { w.Id(0x80000040); w.Int(3); }))), 1);
+    EXPECT_EQ(Handle(Frame(25, 1, WorldMessagesBody([](BodyWriter& w) { w.Id(0x80000040); w.Int(3); }))), 1);
     EXPECT_EQ(gui->m_oidShownContainer, 0x80000040u);
     EXPECT_EQ(gui->m_nShownContainerValue, 3);
-    EXPECT_EQ(Handle(Frame(25, 1, Body([](BodyWriter& w) { w.Id(0x80000041); }))), 0);
+    EXPECT_EQ(Handle(Frame(25, 1, WorldMessagesBody([](BodyWriter& w) { w.Id(0x80000041); }))), 0);
     EXPECT_EQ(gui->m_oidShownContainer, 0x80000040u);
 
     gui->SetLevelUpMode(1);
     EXPECT_EQ(Handle(Frame(29, 1, {0})), 0);
     EXPECT_EQ(gui->GetLevelUpMode(), 0);
 
-    EXPECT_EQ(Handle(Frame(43, 3, Body([](BodyWriter& w) { w.String("abc"); w.Bool(1); }))), 1);
+    EXPECT_EQ(Handle(Frame(43, 3, WorldMessagesBody([](BodyWriter& w) { w.String("abc"); w.Bool(1); }))), 1);
     EXPECT_EQ(App()->m_nCharacterFileLength, 3u);
     EXPECT_EQ(App()->m_lstCharacterFile, (Bytes{'a', 'b', 'c', 0}));
     EXPECT_EQ(App()->m_nCharacterFileFlag, 1);
-    EXPECT_EQ(Handle(Frame(43, 2, Body([](BodyWriter& w) {
+    EXPECT_EQ(Handle(Frame(43, 2, WorldMessagesBody([](BodyWriter& w) {
                          w.LocString("A");
                          w.LocString("B");
                          w.Dword(0x7FFFFFFF);
@@ -302,9 +302,9 @@ TEST_F(WorldMessagesTest, EndOfNewModuleAndTheBloodCommand) {
 
     // The blood effect: an id that names no creature is accepted; without
     // its model the command is refused and leaves nothing on the creature.
-    EXPECT_EQ(Handle(Frame(15, 11, Body([](BodyWriter& w) { w.Id(kUnknown); }))), 1);
+    EXPECT_EQ(Handle(Frame(15, 11, WorldMessagesBody([](BodyWriter& w) { w.Id(kUnknown); }))), 1);
     auto* creature = Add(kSpeaker, new CQVCCreature());
-    EXPECT_EQ(Handle(Frame(15, 11, Body([](BodyWriter& w) { w.Id(kSpeaker); }))), 0);
+    EXPECT_EQ(Handle(Frame(15, 11, WorldMessagesBody([](BodyWriter& w) { w.Id(kSpeaker); }))), 0);
     EXPECT_EQ(creature->m_pCheatEffect, nullptr);
     EXPECT_EQ(Handle(Frame(15, 11, {1, 0})), 0);
 }
@@ -332,9 +332,9 @@ TEST_F(WorldMessagesTest, ChatSendersAndSpeakerData) {
     Module();
     CGuiInGame* gui = App()->m_pInGameGui;
     // Minor 1 (talk) from a sender the client does not know: refused.
-    EXPECT_EQ(Handle(Frame(9, 1, Body([](BodyWriter& w) { w.Id(kUnknown); w.String("hi"); }))), 0);
+    EXPECT_EQ(Handle(Frame(9, 1, WorldMessagesBody([](BodyWriter& w) { w.Id(kUnknown); w.String("hi"); }))), 0);
     // Minor 4 (tell) carries speaker data: accepted, no dialogue voice.
-    EXPECT_EQ(Handle(Frame(9, 4, Body([](BodyWriter& w) {
+    EXPECT_EQ(Handle(Frame(9, 4, WorldMessagesBody([](BodyWriter& w) {
                          w.Id(kUnknown);
                          w.String("psst");
                          w.Vector3(1, 2, 3);
@@ -344,21 +344,21 @@ TEST_F(WorldMessagesTest, ChatSendersAndSpeakerData) {
               1);
     EXPECT_EQ(gui->m_oidDialogSpeaker, CQVCMessage::kNoObject);
     // The speaker block cut short: refused.
-    EXPECT_EQ(Handle(Frame(9, 4, Body([](BodyWriter& w) { w.Id(kUnknown); w.String("psst"); }))), 0);
+    EXPECT_EQ(Handle(Frame(9, 4, WorldMessagesBody([](BodyWriter& w) { w.Id(kUnknown); w.String("psst"); }))), 0);
     // Minor 5 is only a reference; minor 13 is refused after its text.
     EXPECT_EQ(Handle(Frame(9, 5, {0, 0, 0, 0})), 1);
     auto* speaker = Add(kSpeaker, new CQVCCreature());
-    EXPECT_EQ(Handle(Frame(9, 13, Body([](BodyWriter& w) { w.Id(kSpeaker); w.String("x"); }))), 0);
+    EXPECT_EQ(Handle(Frame(9, 13, WorldMessagesBody([](BodyWriter& w) { w.Id(kSpeaker); w.String("x"); }))), 0);
     // A known sender's talk records it as the dialogue voice.
-    EXPECT_EQ(Handle(Frame(9, 1, Body([](BodyWriter& w) { w.Id(kSpeaker); w.String("hi"); }))), 1);
+    EXPECT_EQ(Handle(Frame(9, 1, WorldMessagesBody([](BodyWriter& w) { w.Id(kSpeaker); w.String("hi"); }))), 1);
     EXPECT_EQ(gui->m_oidDialogSpeaker, kSpeaker);
     // Without an initialised GUI nothing is accepted.
     gui->m_bInitialized = 0;
-    EXPECT_EQ(Handle(Frame(9, 1, Body([](BodyWriter& w) { w.Id(kSpeaker); w.String("hi"); }))), 0);
+    EXPECT_EQ(Handle(Frame(9, 1, WorldMessagesBody([](BodyWriter& w) { w.Id(kSpeaker); w.String("hi"); }))), 0);
     gui->m_bInitialized = 1;
     // Minor 7 names a sound; a path is never played (no engine is needed
     // to refuse it, and a valid name without an engine plays nothing).
-    EXPECT_EQ(Handle(Frame(9, 7, Body([](BodyWriter& w) { w.Id(kSpeaker); w.String("../../x"); }))), 1);
+    EXPECT_EQ(Handle(Frame(9, 7, WorldMessagesBody([](BodyWriter& w) { w.Id(kSpeaker); w.String("../../x"); }))), 1);
     EXPECT_NE(speaker, nullptr);
 }
 
@@ -471,19 +471,19 @@ TEST_F(WorldMessagesTest, AreaMusicFollowsTheServer) {
 TEST_F(WorldMessagesTest, SoundObjectsAndBarks) {
     Module();
     // A sound object the client does not hold: accepted, nothing changes.
-    EXPECT_EQ(Handle(Frame(23, 2, Body([](BodyWriter& w) { w.Id(kUnknown); }))), 1);
-    EXPECT_EQ(Handle(Frame(23, 3, Body([](BodyWriter& w) { w.Id(kUnknown); w.Byte(0); }))), 0);
-    EXPECT_EQ(Handle(Frame(23, 5, Body([](BodyWriter& w) { w.Id(kUnknown); w.Vector3(1, 2, 3); }))), 1);
-    EXPECT_EQ(Handle(Frame(23, 5, Body([](BodyWriter& w) { w.Id(kUnknown); w.Float(1); }))), 0);
-    EXPECT_EQ(Handle(Frame(23, 4, Body([](BodyWriter& w) { w.Id(kUnknown); }))), 0);
+    EXPECT_EQ(Handle(Frame(23, 2, WorldMessagesBody([](BodyWriter& w) { w.Id(kUnknown); }))), 1);
+    EXPECT_EQ(Handle(Frame(23, 3, WorldMessagesBody([](BodyWriter& w) { w.Id(kUnknown); w.Byte(0); }))), 0);
+    EXPECT_EQ(Handle(Frame(23, 5, WorldMessagesBody([](BodyWriter& w) { w.Id(kUnknown); w.Vector3(1, 2, 3); }))), 1);
+    EXPECT_EQ(Handle(Frame(23, 5, WorldMessagesBody([](BodyWriter& w) { w.Id(kUnknown); w.Float(1); }))), 0);
+    EXPECT_EQ(Handle(Frame(23, 4, WorldMessagesBody([](BodyWriter& w) { w.Id(kUnknown); }))), 0);
 
     auto* creature = Add(kSpeaker, new BarkingCreature());
-    EXPECT_EQ(Handle(Frame(26, 1, Body([](BodyWriter& w) { w.Id(kSpeaker); w.Byte(12); w.Byte(0); }))), 0);
+    EXPECT_EQ(Handle(Frame(26, 1, WorldMessagesBody([](BodyWriter& w) { w.Id(kSpeaker); w.Byte(12); w.Byte(0); }))), 0);
     EXPECT_EQ(creature->m_nEntry, -1);
-    EXPECT_EQ(Handle(Frame(26, 1, Body([](BodyWriter& w) { w.Id(kSpeaker); w.Byte(12); }))), 1);
+    EXPECT_EQ(Handle(Frame(26, 1, WorldMessagesBody([](BodyWriter& w) { w.Id(kSpeaker); w.Byte(12); }))), 1);
     EXPECT_EQ(creature->m_nEntry, 12);
     EXPECT_EQ(creature->m_nThreeDimensional, 1);
-    EXPECT_EQ(Handle(Frame(26, 1, Body([](BodyWriter& w) { w.Id(kUnknown); w.Byte(3); }))), 1);
+    EXPECT_EQ(Handle(Frame(26, 1, WorldMessagesBody([](BodyWriter& w) { w.Id(kUnknown); w.Byte(3); }))), 1);
     EXPECT_EQ(Handle(Frame(26, 2, {1, 2, 3})), 1);
 }
 
@@ -615,9 +615,9 @@ TEST_F(WorldMessagesTest, QuestsAddMoveAndRemove) {
     EXPECT_EQ(Handle(Frame(28, 6, QuestBody("q_a", 1))), 1);
     EXPECT_EQ(Quests()->GetNumActiveEntries(), 0);
     EXPECT_EQ(Quests()->GetNumDoneEntries(), 1);
-    EXPECT_EQ(Handle(Frame(28, 8, Body([](BodyWriter& w) { w.String("q_a"); w.Int(9); }))), 1);
+    EXPECT_EQ(Handle(Frame(28, 8, WorldMessagesBody([](BodyWriter& w) { w.String("q_a"); w.Int(9); }))), 1);
     EXPECT_EQ(Quests()->GetDoneEntryAt(0)->m_nPicture, 9);
-    EXPECT_EQ(Handle(Frame(28, 7, Body([](BodyWriter& w) { w.String("q_a"); }))), 1);
+    EXPECT_EQ(Handle(Frame(28, 7, WorldMessagesBody([](BodyWriter& w) { w.String("q_a"); }))), 1);
     EXPECT_EQ(Quests()->GetNumDoneEntries(), 0);
     for (uint8_t minor : {uint8_t(0), uint8_t(10), uint8_t(11), uint8_t(13)}) {
         EXPECT_EQ(Handle(Frame(28, minor, {0, 0, 0, 0})), 0) << int(minor);
@@ -724,7 +724,7 @@ TEST_F(WorldMessagesTest, FullQuestUpdateStopsAtTheBodysEnd) {
 }
 
 TEST_F(WorldMessagesTest, WorldJournalAndUpdatedNotice) {
-    EXPECT_EQ(Handle(Frame(28, 1, Body([](BodyWriter& w) {
+    EXPECT_EQ(Handle(Frame(28, 1, WorldMessagesBody([](BodyWriter& w) {
                          w.Int(7);
                          w.String("first");
                          w.String("second");
@@ -732,7 +732,7 @@ TEST_F(WorldMessagesTest, WorldJournalAndUpdatedNotice) {
                          w.Dword(2);
                      }))),
               1);
-    EXPECT_EQ(Handle(Frame(28, 2, Body([](BodyWriter& w) {
+    EXPECT_EQ(Handle(Frame(28, 2, WorldMessagesBody([](BodyWriter& w) {
                          w.Dword(12);
                          w.Dword(13);
                          w.Dword(1);
@@ -753,7 +753,7 @@ TEST_F(WorldMessagesTest, WorldJournalAndUpdatedNotice) {
     EXPECT_TRUE(World()->m_lstEntries.empty());
 
     g_bOverrideJournalSortType = 0;
-    EXPECT_EQ(Handle(Frame(28, 12, Body([](BodyWriter& w) { w.LocString("Quest"); w.Bool(1); w.Bool(0); }))), 1);
+    EXPECT_EQ(Handle(Frame(28, 12, WorldMessagesBody([](BodyWriter& w) { w.LocString("Quest"); w.Bool(1); w.Bool(0); }))), 1);
     EXPECT_EQ(g_bOverrideJournalSortType, 1);
     g_bOverrideJournalSortType = 0;
 }
@@ -763,9 +763,9 @@ TEST_F(WorldMessagesTest, MapPins) {
     auto* pin = new CQVCMapPin();
     pin->m_oidPin = 0x80000050;
     area->AddMapPin(pin);
-    EXPECT_EQ(Handle(Frame(32, 1, Body([](BodyWriter& w) { w.Id(0x80000050); w.Bool(1); }))), 1);
+    EXPECT_EQ(Handle(Frame(32, 1, WorldMessagesBody([](BodyWriter& w) { w.Id(0x80000050); w.Bool(1); }))), 1);
     EXPECT_EQ(pin->m_bEnabled, 1);
-    EXPECT_EQ(Handle(Frame(32, 1, Body([](BodyWriter& w) { w.Id(0x80000051); w.Bool(0); }))), 1);
+    EXPECT_EQ(Handle(Frame(32, 1, WorldMessagesBody([](BodyWriter& w) { w.Id(0x80000051); w.Bool(0); }))), 1);
     EXPECT_EQ(pin->m_bEnabled, 1);
 
     auto numbered = [](int extra) {

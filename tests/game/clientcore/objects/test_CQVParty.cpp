@@ -24,7 +24,7 @@
 namespace twintest {
 namespace {
 
-const uint64_t kNone = 0x7F000000;
+const uint64_t kPartyNone = 0x7F000000;
 
 // A party whose walk tests, "Ranges" cells, dialog state and video effects
 // are the test's.
@@ -32,7 +32,7 @@ class TestParty : public CQVParty {
 public:
     int TestWalkLine(const Vector& from, const Vector& to, uint64_t* blocker) override {
         ++m_nWalkTests;
-        *blocker = kNone;
+        *blocker = kPartyNone;
         return m_fnWalk ? m_fnWalk(from, to, blocker) : 1;
     }
     int ReadRange(int row, const char* column, float* out) override {
@@ -127,8 +127,8 @@ TEST_F(PartyTest, MembersTakeFreeSlotsWithTheirPerceptionRangesAndAFourthIsRefus
     EXPECT_EQ(m_party.AddCharacter(d.id), -1);
     EXPECT_EQ(m_party.GetNumMembers(), 3);
     EXPECT_EQ(m_party.GetIndex(d.id), -1);
-    EXPECT_EQ(m_party.AddCharacter(kNone), -1);
-    EXPECT_EQ(m_party.GetIndex(kNone), -1);
+    EXPECT_EQ(m_party.AddCharacter(kPartyNone), -1);
+    EXPECT_EQ(m_party.GetIndex(kPartyNone), -1);
     // Row 12 for the leader, row 11 and a follow-the-leader action for a
     // follower.
     EXPECT_FLOAT_EQ(m_m[0].server->m_fSpotRange, 12.5f);
@@ -143,11 +143,11 @@ TEST_F(PartyTest, MembersTakeFreeSlotsWithTheirPerceptionRangesAndAFourthIsRefus
     EXPECT_EQ(m_party.RemoveCharacter(0), m_m[0].client);
     EXPECT_EQ(m_party.GetCharacter(0), m_m[1].id);
     EXPECT_EQ(m_party.GetCharacter(1), m_m[2].id);
-    EXPECT_EQ(m_party.GetCharacter(2), kNone);
+    EXPECT_EQ(m_party.GetCharacter(2), kPartyNone);
     EXPECT_EQ(m_party.RemoveCharacterById(d.id), 0);
     m_party.ClearParty();
     EXPECT_EQ(m_party.GetNumMembers(), 0);
-    EXPECT_EQ(m_party.GetCharacter(0), kNone);
+    EXPECT_EQ(m_party.GetCharacter(0), kPartyNone);
 }
 
 TEST_F(PartyTest, SetLeaderRotatesIdsRunsTheScriptAndHandsOverTheVisibleList) {

@@ -40,7 +40,7 @@ namespace {
 using worldobjecttest::Bytes;
 using worldobjecttest::TestStats;
 using worldobjecttest::WorldObjectTest;
-using List = CQVCCreature::ActionList;
+using ActionEntries = CQVCCreature::ActionList;
 
 // Base item rows of the fixture and their item types.
 enum BaseRow { kMine = 0, kMedical, kLauncher, kGrenade, kThrown, kStim, kRepair, kPlain, kNumBaseRows };
@@ -140,7 +140,7 @@ protected:
         m_vOwned.push_back(item);
         return item->m_idSelf;
     }
-    static std::vector<uint32_t> Ids(const List& list) {
+    static std::vector<uint32_t> Ids(const ActionEntries& list) {
         std::vector<uint32_t> ids;
         for (int i = 0; i < list.m_nCount; ++i) {
             ids.push_back(list[i].m_nActionId);
@@ -168,12 +168,12 @@ TEST_F(CreatureActionTest, RestrictModeLeavesOnlyThePlotItemsThatPass) {
     m_state.carried = {plotMine, plainMine, plotWithoutPower};
     leader->SetEquippedItemID(0x80, equipped);
 
-    List open;
+    ActionEntries open;
     leader->GetPersonalActions(3, open);
     EXPECT_EQ(open.m_nCount, 3);
 
     m_state.restrict = 1;
-    List restricted;
+    ActionEntries restricted;
     leader->GetPersonalActions(3, restricted);
     ASSERT_EQ(restricted.m_nCount, 1);
     EXPECT_EQ(restricted[0].m_nActionId, static_cast<uint32_t>(plotMine) | CQVGuiInterfaceAction::kItemBit);
@@ -185,7 +185,7 @@ TEST_F(CreatureActionTest, RestrictModeLeavesOnlyThePlotItemsThatPass) {
     m_state.feats = {81};
     m_state.carried = {Item(14, kThrown)};
     for (int menu = 0; menu < 3; ++menu) {
-        List target;
+        ActionEntries target;
         leader->GetTargetActions(enemy, menu, target);
         EXPECT_EQ(target.m_nCount, 0) << menu;
     }
@@ -194,7 +194,7 @@ TEST_F(CreatureActionTest, RestrictModeLeavesOnlyThePlotItemsThatPass) {
 TEST_F(CreatureActionTest, SelfPowersOfferOneRageEntryFromTheHighestFeat) {
     CQVCCreature* leader = Creature(1);
     m_state.feats = {231, 233};
-    List list;
+    ActionEntries list;
     leader->GetPersonalActions(0, list);
     ASSERT_EQ(list.m_nCount, 1);
     EXPECT_EQ(list[0].m_nActionId, 0x20000111u);
@@ -220,7 +220,7 @@ TEST_F(CreatureActionTest, BehavioursSkipStateTenAndResetAnUnknownState) {
 
     CQVCCreature* leader = Creature(1);
     m_state.aiState = 5;
-    List list;
+    ActionEntries list;
     leader->GetPersonalActions(4, list);
     EXPECT_EQ(m_state.aiState, 9);
     EXPECT_EQ(Ids(list), (std::vector<uint32_t>{0x410, 0x412, 0x413, 0x414}));
@@ -236,7 +236,7 @@ TEST_F(CreatureActionTest, ALoneCarriedMedicalItemIsItsNameAndOneBlank) {
     m_state.carried = {medpac};
     m_state.usable = {medpac};
     g_cQVCCreatureActionServices.PartyHasRace = [](uint16_t race) { return race == 6 ? 1 : 0; };
-    List list;
+    ActionEntries list;
     leader->GetPersonalActions(1, list);
     ASSERT_EQ(list.m_nCount, 1);
     EXPECT_STREQ(list[0].m_sText.CStr(), "Medpac ");
@@ -244,7 +244,7 @@ TEST_F(CreatureActionTest, ALoneCarriedMedicalItemIsItsNameAndOneBlank) {
 
     // A name is never a format.
     m_vOwned.back()->AsQVCItem()->m_sName = "%s%n%d";
-    List hostile;
+    ActionEntries hostile;
     leader->GetPersonalActions(1, hostile);
     ASSERT_EQ(hostile.m_nCount, 1);
     EXPECT_STREQ(hostile[0].m_sText.CStr(), "%s%n%d ");
@@ -297,7 +297,7 @@ TEST_F(CreatureActionTest, EquipmentPowersTakeTheHighestLevelOfEachGroupInOrder)
     leader->SetEquippedItemID(0x2, second);
     static_cast<CQVCItem*>(m_vOwned[m_vOwned.size() - 1])->m_nUsesLeft[0] = 2;
 
-    List list;
+    ActionEntries list;
     leader->GetEquipmentPsiPowers(list, 1, 0, 0x4);
     const uint32_t a = static_cast<uint32_t>(first) | CQVGuiInterfaceAction::kPowerBit;
     const uint32_t b = static_cast<uint32_t>(second) | CQVGuiInterfaceAction::kPowerBit;
@@ -313,7 +313,7 @@ TEST_F(CreatureActionTest, EquipmentPowersTakeTheHighestLevelOfEachGroupInOrder)
     }
     // An exclusion that meets the race mask drops the item.
     spells->m_pSpells[31].m_nExclusion = 0x2;
-    List excluded;
+    ActionEntries excluded;
     leader->GetEquipmentPsiPowers(excluded, 1, 0x2, 0x8);
     EXPECT_EQ(Ids(excluded), (std::vector<uint32_t>{a, a}));
     EXPECT_TRUE(excluded[0].IsEnabled() == 0 && excluded[0].GetReason() == 1);

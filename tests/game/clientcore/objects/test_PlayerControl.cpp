@@ -17,7 +17,7 @@
 namespace twintest {
 namespace {
 
-const uint64_t kNone = 0x7F000000;
+const uint64_t kPlayerControlNone = 0x7F000000;
 
 class FakeCamera : public COzmCamera {
 public:
@@ -33,7 +33,7 @@ public:
     uint64_t GetLastTarget() override { return m_oidTarget; }
     int m_nMode = 3;
     int m_bTurbo = 0;
-    uint64_t m_oidTarget = kNone;
+    uint64_t m_oidTarget = kPlayerControlNone;
 };
 
 // The direction of a yaw in degrees (0 facing +y).
@@ -193,7 +193,7 @@ TEST_F(PlayerControlTest, TopSpeedAndGainFollowTheCreatureTurboAndASlowTopSpeed)
     ASSERT_EQ(m_pControl->Control(0.1f), 1);
     EXPECT_FLOAT_EQ(m_pControl->m_cDrive.m_cCurrentState.m_vVelocity.y, reference.m_cCurrentState.m_vVelocity.y);
     // No creature: the defaults.
-    TestControl none(kNone, &m_camera);
+    TestControl none(kPlayerControlNone, &m_camera);
     EXPECT_FLOAT_EQ(none.GetMaxSpeed(), 6.0f);
     EXPECT_FLOAT_EQ(none.GetAcceleration(), 25.0f);
     EXPECT_EQ(none.Control(0.1f), 0);

@@ -26,9 +26,9 @@ namespace {
 using qeltest::BodyWriter;
 using qeltest::ObjectStreamWriter;
 
-constexpr uint64_t kCreature = 0x80000010;
-constexpr uint64_t kItem = 0x80000060;
-constexpr uint64_t kPlaceable = 0x80000030;
+constexpr uint64_t kDebugInfoPanelsCreature = 0x80000010;
+constexpr uint64_t kDebugInfoPanelsItem = 0x80000060;
+constexpr uint64_t kDebugInfoPanelsPlaceable = 0x80000030;
 const std::string kFrame = "******************";
 
 // Puts a table of the rows (labelled 0, 1, ...) in the rules' slot.
@@ -87,13 +87,13 @@ protected:
                                 0);
         return (m_cKinds.*reader)(id);
     }
-    int Creature(const BodyWriter& body, uint64_t id = kCreature) {
+    int Creature(const BodyWriter& body, uint64_t id = kDebugInfoPanelsCreature) {
         return Read(body, id, &CQVCMessage::HandleServerToPlayerDebugInfo_Creature);
     }
-    int Item(const BodyWriter& body, uint64_t id = kItem) {
+    int Item(const BodyWriter& body, uint64_t id = kDebugInfoPanelsItem) {
         return Read(body, id, &CQVCMessage::HandleServerToPlayerDebugInfo_Item);
     }
-    int Placeable(const BodyWriter& body, uint64_t id = kPlaceable) {
+    int Placeable(const BodyWriter& body, uint64_t id = kDebugInfoPanelsPlaceable) {
         return Read(body, id, &CQVCMessage::HandleServerToPlayerDebugInfo_Placeable);
     }
     // The whole major-33 body: the id, then the kind's fields.
@@ -130,7 +130,7 @@ protected:
 };
 
 TEST_F(DebugInfoTest, ACreatureBlockShowsItsSlotsInTableOrderAndItsKnownPowers) {
-    CQVCCreature* creature = AddCreature(kCreature, 1.0f, 2.0f);
+    CQVCCreature* creature = AddCreature(kDebugInfoPanelsCreature, 1.0f, 2.0f);
     ASSERT_NE(creature, nullptr);
     creature->m_pArea->m_sName = "Docks";
     creature->m_nAppearanceType = 0;
@@ -180,7 +180,7 @@ TEST_F(DebugInfoTest, ACreatureBlockShowsItsSlotsInTableOrderAndItsKnownPowers) 
 }
 
 TEST_F(DebugInfoTest, ShortOrUnknownCreatureBodiesWriteNothing) {
-    ASSERT_NE(AddCreature(kCreature, 1.0f, 2.0f), nullptr);
+    ASSERT_NE(AddCreature(kDebugInfoPanelsCreature, 1.0f, 2.0f), nullptr);
     ObjectStreamWriter shortMask;
     CreatureHead(shortMask);
     shortMask.Dword(0x3);
@@ -208,9 +208,9 @@ TEST_F(DebugInfoTest, AnItemBlockNamesItsPropertiesAndAlwaysWeighsNothing) {
     ObjectStreamWriter add;
     add.Byte('A');
     add.Byte(6);
-    add.ItemRecord(kItem, 1, 2, 1);
+    add.ItemRecord(kDebugInfoPanelsItem, 1, 2, 1);
     ASSERT_EQ(KindsStream(add), 1);
-    CQVCItem* item = m_cClient.GetItemByGameObjectID(kItem);
+    CQVCItem* item = m_cClient.GetItemByGameObjectID(kDebugInfoPanelsItem);
     ASSERT_NE(item, nullptr);
     item->m_nArmourClass = 4;
     item->SetNumActiveProperties(1);
@@ -248,7 +248,7 @@ TEST_F(DebugInfoTest, AnItemBlockNeedsItsPropertyTable) {
     ObjectStreamWriter add;
     add.Byte('A');
     add.Byte(6);
-    add.ItemRecord(kItem, 0, 1);
+    add.ItemRecord(kDebugInfoPanelsItem, 0, 1);
     ASSERT_EQ(KindsStream(add), 1);
     ObjectStreamWriter body;
     body.String("blade");
@@ -259,7 +259,7 @@ TEST_F(DebugInfoTest, AnItemBlockNeedsItsPropertyTable) {
 
 TEST_F(DebugInfoTest, APlaceableBlockShowsTheServerFieldsAndItsAppearanceLabel) {
     ObjectStreamWriter add;
-    add.PlaceableAdd(kPlaceable, "Crate", 3, 10000, 1);
+    add.PlaceableAdd(kDebugInfoPanelsPlaceable, "Crate", 3, 10000, 1);
     ASSERT_EQ(KindsStream(add), 1);
     Replace(m_pRules->m_p2DArrays->m_pPlaceablesTable, {"LABEL"}, {{"a"}, {"b"}, {"c"}, {"Footlocker"}});
 
@@ -293,7 +293,7 @@ TEST_F(DebugInfoTest, APlaceableBlockShowsTheServerFieldsAndItsAppearanceLabel) 
     // an id naming no client object (and not the area) is refused.
     body.String("Neutral");
     ObjectStreamWriter major;
-    major.Id(kPlaceable);
+    major.Id(kDebugInfoPanelsPlaceable);
     major.m_bytes.insert(major.m_bytes.end(), body.m_bytes.begin(), body.m_bytes.end());
     EXPECT_EQ(Major(major), 1);
     EXPECT_EQ(Log().size(), 2 * expected.size());

@@ -11,7 +11,7 @@ namespace {
 
 using qeltest::ObjectStreamWriter;
 
-constexpr uint64_t kPlayer = 0x80000010;
+constexpr uint64_t kPlayerInfoRecordsPlayer = 0x80000010;
 constexpr uint64_t kSeen = 0x80000011;
 constexpr int kSkills = 8;
 
@@ -20,16 +20,16 @@ protected:
     void SetUp() override {
         KindsTest::SetUp();
         m_pRules->m_nNumSkills = kSkills;
-        m_pPlayer = AddCreature(kPlayer, 1.0f, 1.0f);
-        m_cClient.SetPlayerCreature(kPlayer);
+        m_pPlayer = AddCreature(kPlayerInfoRecordsPlayer, 1.0f, 1.0f);
+        m_cClient.SetPlayerCreature(kPlayerInfoRecordsPlayer);
     }
     // 'I', the creature and the flags; the blocks follow.
-    static void Info(ObjectStreamWriter& body, uint32_t flags, uint64_t id = kPlayer) {
+    static void Info(ObjectStreamWriter& body, uint32_t flags, uint64_t id = kPlayerInfoRecordsPlayer) {
         body.Byte('I');
         body.Id(id);
         body.Dword(flags);
     }
-    static void Sheet(ObjectStreamWriter& body, uint32_t flags, uint64_t id = kPlayer) {
+    static void Sheet(ObjectStreamWriter& body, uint32_t flags, uint64_t id = kPlayerInfoRecordsPlayer) {
         body.Byte('G');
         body.Byte('S');
         body.Id(id);

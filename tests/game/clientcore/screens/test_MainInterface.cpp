@@ -350,8 +350,9 @@ TEST_F(Hud, FloatingTextsLeaveTheScreenUnderThem) {
         int x = 0, y = 0;
         if (std::sscanf(line.c_str(), "String '+100' font %*s rect %d %d", &x, &y) == 2)
             at.emplace_back(x, y);
-        if (line.rfind("Viewport", 0) == 0)
+        if (line.rfind("Viewport", 0) == 0) {
             EXPECT_NE(line.find("fill -1 -1 -1"), std::string::npos) << line;
+        }
     }
     ASSERT_EQ(at.size(), 5u) << "the outline's four copies and the text";
     const std::pair<int, int> text = at.back();

@@ -487,8 +487,9 @@ TEST_F(HudActions, ActionQueueIcons) {
         hud.m_aQueueIcons[0].m_cBorder.m_cParams.SetFillImage(CResRef(), 1);
         hud.ShowActionIcon(count, icon, fallback, 1, 0);
         EXPECT_EQ(count, c.icon[0] != '\0' ? 1 : 0) << c.node << "/" << c.roundType;
-        if (count == 1)
+        if (count == 1) {
             EXPECT_EQ(hud.m_aQueueIcons[0].m_cBorder.m_cParams.m_cFill, CResRef(c.icon)) << c.node << "/" << c.roundType;
+        }
     }
     Node missing;
     missing.m_nType = 15;
@@ -511,8 +512,9 @@ TEST_F(HudActions, ActionQueueIcons) {
     const char* const queue[4] = {"i_powerm", "i_attack", "i_swtchwpn", nullptr};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(hud.m_aQueueIcons[i].IsVisible(), queue[i] != nullptr ? 1 : 0) << i;
-        if (queue[i] != nullptr)
+        if (queue[i] != nullptr) {
             EXPECT_EQ(hud.m_aQueueIcons[i].m_cBorder.m_cParams.m_cFill, CResRef(queue[i])) << i;
+        }
     }
     EXPECT_FLOAT_EQ(hud.m_aQueueIcons[0].m_cBorder.m_cParams.m_fAlpha, 0.25f);
     EXPECT_FLOAT_EQ(hud.m_aQueueIcons[1].m_cBorder.m_cParams.m_fAlpha, 1.0f);

@@ -24,14 +24,14 @@ namespace {
 
 using worldsoundtest::WorldSoundWorld;
 
-struct Block {
+struct AmbientSoundBlock {
     int musicOn = 1, battleOn = 0, ambientOn = 1;
     int32_t delay = 5000;
     int32_t musicDay = 2, musicNight = 3, battle = 1, ambientDay = 1, ambientNight = 2;
     uint8_t dayVolume = 80, nightVolume = 40;
 };
 
-std::vector<uint8_t> Write(const Block& b) {
+std::vector<uint8_t> AmbientSoundWrite(const AmbientSoundBlock& b) {
     qeltest::BodyWriter w;
     w.Bool(b.musicOn);
     w.Bool(b.battleOn);
@@ -91,7 +91,7 @@ protected:
 };
 
 TEST_F(AmbientSoundTest, ReadsItsBlockAndTheRowsItNames) {
-    Block b;
+    AmbientSoundBlock b;
     b.musicOn = 0;
     b.battleOn = 1;
     b.ambientOn = 0;
@@ -102,7 +102,7 @@ TEST_F(AmbientSoundTest, ReadsItsBlockAndTheRowsItNames) {
     b.ambientDay = 2;
     b.ambientNight = 1;
     CQVCAmbientSound sound(nullptr);
-    ASSERT_EQ(Load(sound, Write(b)), 1);
+    ASSERT_EQ(Load(sound, AmbientSoundWrite(b)), 1);
     EXPECT_EQ(message.MessageReadUnderflow(), 0);
     EXPECT_EQ(sound.m_bMusicOn, 0);
     EXPECT_EQ(sound.m_bBattleOn, 1);
@@ -126,14 +126,14 @@ TEST_F(AmbientSoundTest, ReadsItsBlockAndTheRowsItNames) {
     // Rows outside the tables leave the tracks empty.
     b.musicDay = 99;
     b.ambientDay = -1;
-    ASSERT_EQ(Load(sound, Write(b)), 1);
+    ASSERT_EQ(Load(sound, AmbientSoundWrite(b)), 1);
     EXPECT_EQ(sound.m_cDayMusic.m_sResource, "");
     EXPECT_EQ(sound.m_cDayAmbient.m_sResource, "");
 
     // A delay of 0 or 1 reads as 1; later orders of 0 or less are ignored.
     for (int32_t delay : {0, 1, -5}) {
         b.delay = delay;
-        ASSERT_EQ(Load(sound, Write(b)), 1);
+        ASSERT_EQ(Load(sound, AmbientSoundWrite(b)), 1);
         EXPECT_EQ(sound.m_nMusicDelay, 1) << delay;
     }
     sound.SetMusicDelay(2500);
@@ -141,7 +141,7 @@ TEST_F(AmbientSoundTest, ReadsItsBlockAndTheRowsItNames) {
     sound.SetMusicDelay(-3);
     EXPECT_EQ(sound.m_nMusicDelay, 2500);
 
-    const std::vector<uint8_t> whole = Write(Block());
+    const std::vector<uint8_t> whole = AmbientSoundWrite(AmbientSoundBlock());
     for (size_t cut = 0; cut < whole.size(); ++cut) {
         CQVCAmbientSound part(nullptr);
         EXPECT_EQ(Load(part, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut))), 0)
@@ -152,7 +152,7 @@ TEST_F(AmbientSoundTest, ReadsItsBlockAndTheRowsItNames) {
 
 TEST_F(AmbientSoundTest, MusicReplaysAfterTheDelayAndBattleMusicAfterASecond) {
     CQVCAmbientSound sound(nullptr);
-    ASSERT_EQ(Load(sound, Write(Block())), 1);
+    ASSERT_EQ(Load(sound, AmbientSoundWrite(AmbientSoundBlock())), 1);
     sound.Update();
     EXPECT_EQ(Playing(sound.m_pMusicStream), "") << "silent before the start";
     sound.StartSounds();
@@ -214,7 +214,7 @@ TEST_F(AmbientSoundTest, MusicReplaysAfterTheDelayAndBattleMusicAfterASecond) {
 
 TEST_F(AmbientSoundTest, StingersChooseAmongTheSetOnes) {
     CQVCAmbientSound sound(nullptr);
-    ASSERT_EQ(Load(sound, Write(Block())), 1);
+    ASSERT_EQ(Load(sound, AmbientSoundWrite(AmbientSoundBlock())), 1);
     sound.StartSounds();
     struct Case {
         int row;
@@ -239,7 +239,7 @@ TEST_F(AmbientSoundTest, StingersChooseAmongTheSetOnes) {
 
 TEST_F(AmbientSoundTest, DuskAndDawnSwitchTheTracks) {
     CQVCAmbientSound sound(nullptr);
-    ASSERT_EQ(Load(sound, Write(Block())), 1);
+    ASSERT_EQ(Load(sound, AmbientSoundWrite(AmbientSoundBlock())), 1);
     sound.StartSounds();
     ASSERT_EQ(Playing(sound.m_pMusicStream), "mus_day");
     ASSERT_EQ(Playing(sound.m_pAmbientStream), "as_day");
@@ -279,7 +279,7 @@ TEST_F(AmbientSoundTest, DuskAndDawnSwitchTheTracks) {
 TEST_F(AmbientSoundTest, TruncatedModePlaysOneStreamByPriority) {
     g_cQVCAreaServices.GetTruncatedSoundMode = [] { return 0x11; };
     CQVCAmbientSound sound(nullptr);
-    ASSERT_EQ(Load(sound, Write(Block())), 1);
+    ASSERT_EQ(Load(sound, AmbientSoundWrite(AmbientSoundBlock())), 1);
     sound.StartSounds();
     EXPECT_EQ(sound.m_nTruncatedMode, 1);
     EXPECT_EQ(Playing(sound.m_pMusicStream), "as_day") << "the loop before the music";
@@ -320,11 +320,11 @@ TEST_F(AmbientSoundTest, TruncatedModePlaysOneStreamByPriority) {
 
 TEST_F(AmbientSoundTest, FailedPlaysAndThunder) {
     // Music whose file is missing tries again after 10 s.
-    Block b;
+    AmbientSoundBlock b;
     b.musicDay = 5;
     b.ambientDay = 3;
     CQVCAmbientSound sound(nullptr);
-    ASSERT_EQ(Load(sound, Write(b)), 1);
+    ASSERT_EQ(Load(sound, AmbientSoundWrite(b)), 1);
     sound.StartSounds();
     EXPECT_EQ(Playing(sound.m_pMusicStream), "");
     EXPECT_EQ(sound.m_nMusicTimer, 10000u);
@@ -382,7 +382,7 @@ TEST_F(AmbientSoundTest, TheLoadScreensMusicRunsOnIntoTheArea) {
         return handed;
     };
     CQVCAmbientSound sound(nullptr);
-    ASSERT_EQ(Load(sound, Write(Block())), 1);
+    ASSERT_EQ(Load(sound, AmbientSoundWrite(AmbientSoundBlock())), 1);
     CQelStreamingSoundSource* handed = s_load;
     sound.StartSounds();
     EXPECT_EQ(sound.m_pMusicStream, handed);

@@ -12,6 +12,7 @@
 
 #include "CGuiInGame.h"
 #include "CQVGuiManager.h"
+#include "CQVGuiPanel.h"
 #include "GLRender.h"
 #include "ImageWriter.h"
 #include "MacWGL.h"

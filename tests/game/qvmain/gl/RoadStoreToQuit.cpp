@@ -51,9 +51,6 @@ constexpr int kStoreWalkAxis = 280;
 constexpr int kStillFrames = 30;
 constexpr int kScreenFrames = 60;
 
-// The right hand's slot bit.
-constexpr uint32_t kRightHand = 0x10;
-
 // What step 2 noted of the game, which step 3 finds again after the load.
 struct RoadNoted {
     std::string area, player, party, equipped, inventory, journal;
@@ -323,8 +320,9 @@ void OpenInGameOptions(RoadDriven& road) {
 
 // The menu's Quit, confirmed, and the title menu.
 void QuitToTheTitle(RoadDriven& road) {
-    if (road.TopLayout() != "optionsingame_p")
+    if (road.TopLayout() != "optionsingame_p") {
         ASSERT_NO_FATAL_FAILURE(OpenInGameOptions(road));
+    }
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("optionsingame_p", "BTN_QUIT"));
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
     ASSERT_TRUE(WaitFor(road, "mainmenu8x6_p", 120)) << road.TopLayout() << "\n" << Dump(road);
@@ -621,8 +619,9 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
     road.Click(sidearm);
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("store_p", "BTN_Accept"));
     // A price above the level's threshold asks first.
-    if (road.TopLayout() == "confirm_p")
+    if (road.TopLayout() == "confirm_p") {
         ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
+    }
     ASSERT_TRUE(storequit::WaitFor(road, "store_p", 5));
     EXPECT_NE(road.ControlText("store_p", "LBL_CREDITS_VALUE"), credits) << "the price is paid";
     EXPECT_EQ(road.RowWith("store_p", "LB_SHOPITEMS", "Sidearm").x, -1) << "the store sold its one sidearm";
@@ -709,8 +708,9 @@ void LoadTheSaveFromTheTitle(RoadDriven& road) {
     ASSERT_GE(save.x, 0) << storequit::Dump(road);
     road.Click(save);
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("saveload_p", "BTN_SAVELOAD"));
-    if (road.TopLayout() == "confirm_p")
+    if (road.TopLayout() == "confirm_p") {
         ASSERT_NO_FATAL_FAILURE(road.ClickOn("confirm_p", "BTN_OK"));
+    }
     for (int i = 0; i < 240 && (!road.ClientHasPlayer() || road.TopLayout() == "loadscreen_p"); ++i)
         road.Frames(1);
     ASSERT_TRUE(road.ClientHasPlayer()) << road.TopLayout() << "\n" << rows << road.GameDump();
@@ -727,8 +727,9 @@ void LoadTheSaveFromTheTitle(RoadDriven& road) {
     EXPECT_EQ(now.journal, storequit::g_roadNoted.journal);
     EXPECT_FALSE(now.journal.empty()) << "the journal has the welcome quest";
     // A raider killed before the save stays dead.
-    if (storequit::g_roadNoted.raiderDead)
+    if (storequit::g_roadNoted.raiderDead) {
         EXPECT_TRUE(now.raiderDead) << RoadWorldDump(road);
+    }
 }
 
 void PlayACardHandWithAWager(RoadDriven& road) {
@@ -740,8 +741,9 @@ void PlayACardHandWithAWager(RoadDriven& road) {
     // way round: the player breaks it off by the movement keys, running
     // toward the table, and clicks the table again.
     for (int walk = 0; walk < 3 && road.TopLayout() != "dorvinwager_p"; ++walk) {
-        if (walk > 0)
+        if (walk > 0) {
             ASSERT_NO_FATAL_FAILURE(storequit::RunToward(road, "cardtable01"));
+        }
         // Too near the table for the view to show it clear of the HUD, the
         // player steps the target to it and uses it by the keys.
         const RoadPoint table = road.TurnIntoView("cardtable01");
@@ -817,8 +819,9 @@ void ChangeASettingKeptInTheFile(RoadDriven& road) {
 
 void QuitTheGameWithExitCodeZero(RoadDriven& road) {
     storequit::GoOnIfPaused(road);
-    if (road.TopLayout() != "mainmenu8x6_p")
+    if (road.TopLayout() != "mainmenu8x6_p") {
         ASSERT_NO_FATAL_FAILURE(storequit::QuitToTheTitle(road));
+    }
     // Exit ends the frame loop with the code the program returns.
     ASSERT_TRUE(road.WaitForTop("mainmenu8x6_p")) << road.TopLayout();
     const RoadPoint exit = road.Centre("mainmenu8x6_p", "BTN_EXIT");

@@ -30,7 +30,7 @@ using qeltest::CommandArg;
 using qeltest::ObjectArg;
 using qeltest::StructArg;
 
-const uint32_t kNone = 0x7F000000;
+const uint32_t kControlCommandsNone = 0x7F000000;
 const uint32_t kUnknown = 0x00ABCDEF;
 
 TEST(DeferredDelay, SecondsBecomeDaysAndMillisecondsWithinTheCalendar) {
@@ -78,23 +78,26 @@ protected:
 
     CQVVirtualMachineCommands* Commands() { return sandbox.Internal()->m_pVirtualMachineCommands; }
     CServerAIMaster* Master() { return sandbox.Internal()->m_pServerAIMaster; }
-    qeltest::CommandCall Call(int id, const std::vector<CommandArg>& args, int argc = -1, uint32_t who = kNone,
-                              int valid = -1) {
-        return qeltest::CallCommand(Commands(), id, args, argc, who, valid >= 0 ? valid : who != kNone ? 1 : 0);
+    qeltest::CommandCall Call(int id, const std::vector<CommandArg>& args, int argc = -1,
+                              uint32_t who = kControlCommandsNone, int valid = -1) {
+        return qeltest::CallCommand(Commands(), id, args, argc, who,
+                                    valid >= 0                    ? valid
+                                    : who != kControlCommandsNone ? 1
+                                                                  : 0);
     }
-    int Int(int id, const std::vector<CommandArg>& args, uint32_t who = kNone) {
+    int Int(int id, const std::vector<CommandArg>& args, uint32_t who = kControlCommandsNone) {
         EXPECT_EQ(Call(id, args, -1, who).code, 0) << id;
         int value = -12345;
         EXPECT_TRUE(g_pVirtualMachine->StackPopInteger(&value)) << id;
         return value;
     }
-    float Float(int id, const std::vector<CommandArg>& args, uint32_t who = kNone) {
+    float Float(int id, const std::vector<CommandArg>& args, uint32_t who = kControlCommandsNone) {
         EXPECT_EQ(Call(id, args, -1, who).code, 0) << id;
         float value = -12345.0f;
         EXPECT_TRUE(g_pVirtualMachine->StackPopFloat(&value)) << id;
         return value;
     }
-    std::string String(int id, const std::vector<CommandArg>& args, uint32_t who = kNone) {
+    std::string String(int id, const std::vector<CommandArg>& args, uint32_t who = kControlCommandsNone) {
         EXPECT_EQ(Call(id, args, -1, who).code, 0) << id;
         CQelString value;
         EXPECT_TRUE(g_pVirtualMachine->StackPopString(&value)) << id;
@@ -176,7 +179,8 @@ TEST_F(ControlCommands, DelaysAreMillisecondsTruncatedAndNeedAValidCaller) {
     EXPECT_EQ(sandbox.TakeEvents().size(), 1u);
 
     // Without a valid caller the action is dropped (freed) and nothing is queued.
-    ASSERT_EQ(sandbox.m_cVirtualMachine.CVirtualMachine::RunScript(CQelString("tiny"), kNone, 0), 1);
+    ASSERT_EQ(
+        sandbox.m_cVirtualMachine.CVirtualMachine::RunScript(CQelString("tiny"), kControlCommandsNone, 0), 1);
     ASSERT_EQ(sandbox.m_cVirtualMachine.CVirtualMachine::RunScript(CQelString("tiny"), kUnknown, 1), 1);
     EXPECT_TRUE(sandbox.TakeEvents().empty());
 }
@@ -235,7 +239,7 @@ TEST_F(ControlCommands, ExecuteScriptRunsNestedAndKeepsTheRunScriptVariable) {
     EXPECT_EQ(runs[0].caller, target->m_idSelf);
     EXPECT_EQ(runs[0].flag, 1);
     EXPECT_EQ(runs[1].name, "k_three");
-    EXPECT_EQ(runs[2].caller, kNone);
+    EXPECT_EQ(runs[2].caller, kControlCommandsNone);
     EXPECT_EQ(runs[2].flag, 0);
 
     g_pVirtualMachine->SetScriptParams(1, 2, 3, 4, 5, CQelString("text"));

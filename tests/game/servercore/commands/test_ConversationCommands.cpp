@@ -25,7 +25,7 @@ namespace {
 using qeltest::CommandArg;
 using qeltest::ObjectArg;
 
-const uint32_t kNone = 0x7F000000;
+const uint32_t kConversationCommandsNone = 0x7F000000;
 const uint64_t kClientBit = 0x80000000u;
 
 // What the client's GUI was told.
@@ -41,7 +41,7 @@ struct Gui {
     int keepStealth = -7;
     int holdFadeIn = 0;
     int cancelSwitch = 0;
-    uint64_t leader = kNone;
+    uint64_t leader = kConversationCommandsNone;
 };
 Gui* g_pGui = nullptr;
 
@@ -99,7 +99,9 @@ protected:
         s.SetKeepStealth = [](int keep) { g_pGui->keepStealth = keep; };
         s.HoldWorldFadeIn = [] { ++g_pGui->holdFadeIn; };
         s.CancelPostDialogCharacterSwitch = [] { ++g_pGui->cancelSwitch; };
-        s.GetPartyCharacter = [](int slot) { return slot == 0 ? g_pGui->leader : uint64_t(kNone); };
+        s.GetPartyCharacter = [](int slot) {
+            return slot == 0 ? g_pGui->leader : uint64_t(kConversationCommandsNone);
+        };
         CQVSObject::ServerCalls calls = savedCalls;
         calls.SetGlobalDialogState = [](int state) { s_pSandbox->m_nGlobalDialogState = state; };
         CQVSObject::SetServerCalls(calls);
@@ -190,7 +192,7 @@ TEST_F(ConversationCommands, BeginConversationFailuresPushZero) {
     EXPECT_EQ(Int(255, {std::string("missing"), O(pc)}), 0);
     // No target: the last speaker, here none.
     Asked("talk");
-    npc->m_oidLastSpeaker = kNone;
+    npc->m_oidLastSpeaker = kConversationCommandsNone;
     EXPECT_EQ(Int(255, {}, 0), 0);
     // No player: the NPC converses all the same.
     sandbox.Internal()->m_lPlayerList.RemoveHead();
@@ -206,11 +208,11 @@ TEST_F(ConversationCommands, BarksAndTheirBubble) {
     ASSERT_EQ(Call(671, {O(npc), 3, 40, 50}).code, 0);
     EXPECT_EQ(gui.x, 40);
     EXPECT_EQ(gui.y, 50);
-    ASSERT_EQ(Call(671, {ObjectArg{kNone}, 4}).code, 0);
+    ASSERT_EQ(Call(671, {ObjectArg{kConversationCommandsNone}, 4}).code, 0);
     EXPECT_EQ(gui.x, -1) << "two arguments keep the default position";
     ASSERT_EQ(gui.barks.size(), 2u);
     EXPECT_EQ(gui.barks[0].clientId, npc->m_idSelf | kClientBit);
-    EXPECT_EQ(gui.barks[1].clientId, kNone) << "a free-standing bubble";
+    EXPECT_EQ(gui.barks[1].clientId, kConversationCommandsNone) << "a free-standing bubble";
     // During a conversation only the position changes.
     sandbox.m_nGlobalDialogState = 1;
     ASSERT_EQ(Call(671, {O(npc), 3, 7, 8}).code, 0);
@@ -239,7 +241,7 @@ TEST_F(ConversationCommands, ListeningSpeakersAndGuiSettings) {
 
     npc->m_oidLastSpeaker = pc->m_idSelf;
     EXPECT_EQ(Object(254), pc->m_idSelf);
-    EXPECT_EQ(Object(238), kNone);
+    EXPECT_EQ(Object(238), kConversationCommandsNone);
     gui.leader = pc->m_idSelf;
     EXPECT_EQ(Object(238), pc->m_idSelf);
 
@@ -262,7 +264,7 @@ TEST_F(ConversationCommands, ListeningSpeakersAndGuiSettings) {
     ASSERT_EQ(Call(461, {6, 2}).code, 0);
     EXPECT_EQ(gui.second, 2);
     ASSERT_EQ(Call(505, {O(npc), 1}).code, 0);
-    ASSERT_EQ(Call(506, {ObjectArg{kNone}, 1}).code, 0);
+    ASSERT_EQ(Call(506, {ObjectArg{kConversationCommandsNone}, 1}).code, 0);
     ASSERT_EQ(gui.orientationLocks.size(), 1u);
     EXPECT_EQ(gui.orientationLocks[0].first, npc->m_idSelf | kClientBit);
     EXPECT_TRUE(gui.headLocks.empty()) << "no object, no lock";

@@ -23,8 +23,8 @@ namespace {
 using qeltest::CommandArg;
 using qeltest::ObjectArg;
 
-const uint32_t kNone = 0x7F000000;
-const uint32_t kUnknown = 0x00ABCDEF;
+const uint32_t kCreatureCommandsNone = 0x7F000000;
+const uint32_t kCreatureCommandsUnknown = 0x00ABCDEF;
 
 // A creature whose saving throws succeed or fail as the test says.
 class SavingCreature : public CQVSCreature {
@@ -53,10 +53,13 @@ protected:
         c->m_nBaseHitPoints = 10;
         return c;
     }
-    qeltest::CommandCall Call(int id, const std::vector<CommandArg>& args, int argc = -1, uint32_t caller = kNone) {
-        return qeltest::CallCommand(Commands(), id, args, argc, caller, caller != kNone ? 1 : 0);
+    qeltest::CommandCall Call(int id, const std::vector<CommandArg>& args, int argc = -1,
+                              uint32_t caller = kCreatureCommandsNone) {
+        return qeltest::CallCommand(Commands(), id, args, argc, caller,
+                                    caller != kCreatureCommandsNone ? 1 : 0);
     }
-    int Int(int id, const std::vector<CommandArg>& args, int argc = -1, uint32_t caller = kNone) {
+    int Int(int id, const std::vector<CommandArg>& args, int argc = -1,
+            uint32_t caller = kCreatureCommandsNone) {
         EXPECT_EQ(Call(id, args, argc, caller).code, 0) << id;
         int value = -12345;
         EXPECT_TRUE(g_pVirtualMachine->StackPopInteger(&value)) << id;
@@ -106,12 +109,12 @@ TEST_F(CreatureCommands, GettersAnswerTheirFallbacksForOtherObjects) {
         {455, 0, 0},   {715, 0, 0},   {803, 0, 0},   {140, 1, 0},   {824, 0, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(Int(c.id, ArgsFor(c.id, kUnknown)), c.unknown) << c.id << " of no object";
+        EXPECT_EQ(Int(c.id, ArgsFor(c.id, kCreatureCommandsUnknown)), c.unknown) << c.id << " of no object";
         EXPECT_EQ(Int(c.id, ArgsFor(c.id, static_cast<uint32_t>(placeable->m_idSelf))), c.other)
             << c.id << " of a placeable";
     }
     for (int id : {494, 832}) {
-        EXPECT_EQ(Float(id, {ObjectArg{kUnknown}}), 0.0f) << id;
+        EXPECT_EQ(Float(id, {ObjectArg{kCreatureCommandsUnknown}}), 0.0f) << id;
         EXPECT_EQ(Float(id, {O(placeable)}), 0.0f) << id;
     }
     // The stealth pool without a player creature.
@@ -276,7 +279,7 @@ TEST_F(CreatureCommands, EventsAndGameState) {
     sandbox.TakeEvents();
     ASSERT_EQ(Call(131, {O(c), qeltest::StructArg{1, event}}, -1, static_cast<uint32_t>(placeable->m_idSelf)).code,
               0);
-    Call(131, {ObjectArg{kUnknown}, qeltest::StructArg{1, event}});
+    Call(131, {ObjectArg{kCreatureCommandsUnknown}, qeltest::StructArg{1, event}});
     Commands()->DestroyGameDefinedStructure(1, event);
     std::vector<qeltest::SandboxEvent> events = sandbox.TakeEvents();
     ASSERT_EQ(events.size(), 1u) << "an event for no object is dropped";
@@ -350,8 +353,8 @@ TEST_F(CreatureCommands, LastEventRecordsOfTheCaller) {
     c->m_bPlotObject = 1;
     EXPECT_EQ(Call(556, {O(c)}).code, 0);
     ASSERT_TRUE(g_pVirtualMachine->StackPopObject(&actor));
-    EXPECT_EQ(actor, kNone);
-    EXPECT_EQ(c->m_oidLastHostileActor, kNone);
+    EXPECT_EQ(actor, kCreatureCommandsNone);
+    EXPECT_EQ(c->m_oidLastHostileActor, kCreatureCommandsNone);
 
     // A door's last user is its last opener.
     CQVSDoor* door = new CQVSDoor();

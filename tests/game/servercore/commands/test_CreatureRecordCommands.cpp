@@ -22,12 +22,12 @@ namespace {
 using qeltest::CommandArg;
 using qeltest::ObjectArg;
 
-const uint32_t kNone = 0x7F000000;
-const uint32_t kUnknown = 0x00ABCDEF;
+const uint32_t kCreatureRecordCommandsNone = 0x7F000000;
+const uint32_t kCreatureRecordCommandsUnknown = 0x00ABCDEF;
 const uint8_t kRaceFavouringClass9 = 1;
 
 // Experience table: level n needs n × 1000; race 1 favours class 9.
-qeltest::SandboxRules Rules() {
+qeltest::SandboxRules CreatureRecordCommandsRules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
     qeltest::TwoDATable& experience = rules.tables["EXPTABLE"];
     experience.columns = {"XP"};
@@ -44,7 +44,7 @@ qeltest::SandboxRules Rules() {
 
 class CreatureRecordCommands : public ::testing::Test {
 protected:
-    CreatureRecordCommands() : sandbox(Rules()) {
+    CreatureRecordCommands() : sandbox(CreatureRecordCommandsRules()) {
         sandbox.m_cVirtualMachine.SetCommandImplementer(Commands());
         placeable = new CQVSPlaceable();
         placeable->AddToArea(sandbox.Area(), Vector(3.0f, 3.0f, 0.0f), 0);
@@ -53,8 +53,10 @@ protected:
 
     CQVVirtualMachineCommands* Commands() { return sandbox.Internal()->m_pVirtualMachineCommands; }
     CQVSCreature* New(float x = 1.0f) { return sandbox.NewCreature(sandbox.Area(), x, 1.0f); }
-    qeltest::CommandCall Call(int id, const std::vector<CommandArg>& args, uint32_t caller = kNone) {
-        return qeltest::CallCommand(Commands(), id, args, -1, caller, caller != kNone ? 1 : 0);
+    qeltest::CommandCall Call(int id, const std::vector<CommandArg>& args,
+                              uint32_t caller = kCreatureRecordCommandsNone) {
+        return qeltest::CallCommand(Commands(), id, args, -1, caller,
+                                    caller != kCreatureRecordCommandsNone ? 1 : 0);
     }
     int Int(int id, const std::vector<CommandArg>& args) {
         EXPECT_EQ(Call(id, args).code, 0) << id;
@@ -62,7 +64,8 @@ protected:
         EXPECT_TRUE(g_pVirtualMachine->StackPopInteger(&value)) << id;
         return value;
     }
-    uint32_t Object(int id, const std::vector<CommandArg>& args, uint32_t caller = kNone) {
+    uint32_t Object(int id, const std::vector<CommandArg>& args,
+                    uint32_t caller = kCreatureRecordCommandsNone) {
         EXPECT_EQ(Call(id, args, caller).code, 0) << id;
         uint32_t value = 0;
         EXPECT_TRUE(g_pVirtualMachine->StackPopObject(&value)) << id;
@@ -77,13 +80,13 @@ protected:
 
 TEST_F(CreatureRecordCommands, GettersAnswerFallbacksForOtherObjects) {
     for (int id : {811, 812, 317, 318, 722, 724}) {
-        EXPECT_EQ(Int(id, {ObjectArg{kUnknown}}), 0) << id;
+        EXPECT_EQ(Int(id, {ObjectArg{kCreatureRecordCommandsUnknown}}), 0) << id;
         EXPECT_EQ(Int(id, {O(placeable)}), 0) << id;
         EXPECT_EQ(Call(id, {}).code, -2001) << id;
     }
     for (int id : {490, 495, 727, 728}) {
-        EXPECT_EQ(Object(id, {ObjectArg{kUnknown}}), kNone) << id;
-        EXPECT_EQ(Object(id, {O(placeable)}), kNone) << id;
+        EXPECT_EQ(Object(id, {ObjectArg{kCreatureRecordCommandsUnknown}}), kCreatureRecordCommandsNone) << id;
+        EXPECT_EQ(Object(id, {O(placeable)}), kCreatureRecordCommandsNone) << id;
     }
 }
 
@@ -134,14 +137,14 @@ TEST_F(CreatureRecordCommands, AttackersAreWalkedInAreaOrder) {
     first->m_oidAttackTarget = victim->m_idSelf;
     second->m_oidAttackTarget = victim->m_idSelf;
     bystander->m_oidAttackTarget = first->m_idSelf;
-    EXPECT_EQ(Object(728, {O(victim)}), kNone) << "never built";
+    EXPECT_EQ(Object(728, {O(victim)}), kCreatureRecordCommandsNone) << "never built";
     EXPECT_EQ(Object(727, {O(victim)}), Id(first));
     EXPECT_EQ(Object(728, {O(victim)}), Id(second));
-    EXPECT_EQ(Object(728, {O(victim)}), kNone);
-    EXPECT_EQ(Object(728, {O(victim)}), kNone);
+    EXPECT_EQ(Object(728, {O(victim)}), kCreatureRecordCommandsNone);
+    EXPECT_EQ(Object(728, {O(victim)}), kCreatureRecordCommandsNone);
     // Without the argument the caller is asked.
     EXPECT_EQ(Object(727, {}, Id(victim)), Id(first));
-    EXPECT_EQ(Object(727, {O(bystander)}), kNone);
+    EXPECT_EQ(Object(727, {O(bystander)}), kCreatureRecordCommandsNone);
 }
 
 TEST_F(CreatureRecordCommands, AddMultiClassGrantsWhatTheNextLevelNeeds) {

@@ -31,7 +31,7 @@ using qeltest::CommandArg;
 using qeltest::ObjectArg;
 using qeltest::StructArg;
 
-const uint32_t kNone = 0x7F000000;
+const uint32_t kEffectCommandsNone = 0x7F000000;
 
 class EffectCommands : public ::testing::Test {
 protected:
@@ -49,12 +49,13 @@ protected:
     static uint32_t O(const CGameObject* o) { return static_cast<uint32_t>(o->m_idSelf); }
 
     qeltest::CommandCall Call(const std::string& name, const std::vector<CommandArg>& args, int argc = -1,
-                              uint32_t caller = kNone) {
-        return qeltest::CallCommand(Commands(), Id(name), args, argc, caller, caller != kNone ? 1 : 0);
+                              uint32_t caller = kEffectCommandsNone) {
+        return qeltest::CallCommand(Commands(), Id(name), args, argc, caller,
+                                    caller != kEffectCommandsNone ? 1 : 0);
     }
     // Runs a command that leaves an effect; the effect, or null on a failure.
-    std::unique_ptr<CGameEffect> Make(const std::string& name, const std::vector<CommandArg>& args, int argc = -1,
-                                      uint32_t caller = kNone) {
+    std::unique_ptr<CGameEffect> Make(const std::string& name, const std::vector<CommandArg>& args,
+                                      int argc = -1, uint32_t caller = kEffectCommandsNone) {
         qeltest::CommandCall call = Call(name, args, argc, caller);
         EXPECT_EQ(call.code, 0) << name;
         EXPECT_EQ(call.heightAfter, call.heightBefore + 1) << name;
@@ -168,7 +169,7 @@ TEST_F(EffectCommands, EveryConstructorBuildsItsRow) {
             EXPECT_EQ(e->GetDurationType(), 0) << what;
             const bool creatorSet = row.creator == 'A' || row.creator == 'E' ||
                                     (row.creator == 'C' && caller == creature);
-            EXPECT_EQ(e->m_oidCreator, creatorSet ? caller->m_idSelf : kNone) << what;
+            EXPECT_EQ(e->m_oidCreator, creatorSet ? caller->m_idSelf : kEffectCommandsNone) << what;
             EXPECT_EQ(e->GetNumIntegers(), row.integers) << what;
             for (const qeltest::EffectRowSlot& s : row.slots) {
                 const double expected = s.value == qeltest::kRaceCountSlot ? g_pRules->m_nNumRaces : s.value;

@@ -20,11 +20,11 @@ namespace {
 using qeltest::CommandArg;
 using qeltest::ObjectArg;
 
-const uint32_t kNone = 0x7F000000;
+const uint32_t kFactionCommandsNone = 0x7F000000;
 
 // Factions 0..4 from "Repute" (n = 4), every cell 50, and the catalogue with
 // the player's light and dark tallies.
-qeltest::SandboxRules Rules() {
+qeltest::SandboxRules FactionCommandsRules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
     qeltest::TwoDATable& t = rules.tables["Repute"];
     t.columns = {"LABEL", "F1", "F2", "F3", "F4"};
@@ -43,7 +43,7 @@ qeltest::SandboxRules Rules() {
 
 class FactionCommands : public ::testing::Test {
 protected:
-    FactionCommands() : sandbox(Rules()), m(*sandbox.Internal()->m_pFactionManager) {
+    FactionCommands() : sandbox(FactionCommandsRules()), m(*sandbox.Internal()->m_pFactionManager) {
         g_pRules->m_p2DArrays->Load2DArrays_Repute();
         m.LoadFactions(0);
         m.LoadReputations();
@@ -60,9 +60,10 @@ protected:
         m.GetFaction(faction)->AddMember(c->m_idSelf, 1);
         return c;
     }
-    qeltest::CommandCall Call(int id, const std::vector<CommandArg>& args, int argc = -1, uint32_t caller = kNone) {
+    qeltest::CommandCall Call(int id, const std::vector<CommandArg>& args, int argc = -1,
+                              uint32_t caller = kFactionCommandsNone) {
         return qeltest::CallCommand(sandbox.Internal()->m_pVirtualMachineCommands, id, args, argc, caller,
-                                    caller != kNone ? 1 : 0);
+                                    caller != kFactionCommandsNone ? 1 : 0);
     }
     int Int(int id, const std::vector<CommandArg>& args, int argc = -1) {
         const qeltest::CommandCall call = Call(id, args, argc);
@@ -118,7 +119,7 @@ TEST_F(FactionCommands, AlignmentValueAndCategory) {
     chest->AddToArea(sandbox.Area(), Vector(3.0f, 3.0f, 0.0f), 0);
     for (int id : {125, 127}) {
         EXPECT_EQ(Int(id, {O(chest)}), -1);
-        EXPECT_EQ(Int(id, {ObjectArg{kNone}}), -1);
+        EXPECT_EQ(Int(id, {ObjectArg{kFactionCommandsNone}}), -1);
     }
     EXPECT_EQ(Call(125, {}).code, -2001);
 }
@@ -236,17 +237,17 @@ TEST_F(FactionCommands, ChangeFactionToIdAndToObject) {
 
     EXPECT_EQ(Int(713, {O(chest)}), 3);
     EXPECT_EQ(Int(713, {O(a)}), 3);
-    EXPECT_EQ(Int(713, {ObjectArg{kNone}}), -1);
+    EXPECT_EQ(Int(713, {ObjectArg{kFactionCommandsNone}}), -1);
     EXPECT_EQ(Int(172, {O(a), O(chest)}), 1);
     EXPECT_EQ(Int(172, {O(a), O(b)}), 0);
-    EXPECT_EQ(Int(172, {ObjectArg{kNone}, ObjectArg{kNone}}), 0);
+    EXPECT_EQ(Int(172, {ObjectArg{kFactionCommandsNone}, ObjectArg{kFactionCommandsNone}}), 0);
 }
 
 TEST_F(FactionCommands, ReputationsReadAndAdjusted) {
     CQVSCreature* a = New(1);
     CQVSCreature* b = New(2);
     EXPECT_EQ(Int(208, {O(b), O(a)}), 50);
-    EXPECT_EQ(Int(208, {O(b), ObjectArg{kNone}}), -1);
+    EXPECT_EQ(Int(208, {O(b), ObjectArg{kFactionCommandsNone}}), -1);
 
     Call(209, {O(a), O(b), 30});
     EXPECT_EQ(m.GetNPCFactionReputation(2, 1), 80);
@@ -274,16 +275,16 @@ TEST_F(FactionCommands, MemberQueriesAndIteration) {
     pc->m_pStats->m_bIsPC = 1;
     // Every sight line is blocked: with the sight test no member qualifies.
     sandbox.Area()->m_fnLineOfSight = [](const Vector&, const Vector&, Vector*, uint64_t*) { return 0; };
-    EXPECT_EQ(Object(181, {O(a)}), kNone) << "one argument applies the sight test";
-    EXPECT_NE(Object(181, {O(a), 0}), kNone);
-    EXPECT_NE(Object(193, {O(a), 0}), kNone);
-    EXPECT_EQ(Object(192, {O(a), 1}), kNone);
+    EXPECT_EQ(Object(181, {O(a)}), kFactionCommandsNone) << "one argument applies the sight test";
+    EXPECT_NE(Object(181, {O(a), 0}), kFactionCommandsNone);
+    EXPECT_NE(Object(193, {O(a), 0}), kFactionCommandsNone);
+    EXPECT_EQ(Object(192, {O(a), 1}), kFactionCommandsNone);
 
     EXPECT_EQ(Object(380, {O(a), 0}), a->m_idSelf);
     EXPECT_EQ(Object(381, {O(a), 0}), b->m_idSelf);
-    EXPECT_EQ(Object(381, {O(a), 0}), kNone);
+    EXPECT_EQ(Object(381, {O(a), 0}), kFactionCommandsNone);
     EXPECT_EQ(Object(380, {O(a), 1}), pc->m_idSelf);
-    EXPECT_EQ(Object(380, {ObjectArg{kNone}, 0}), kNone);
+    EXPECT_EQ(Object(380, {ObjectArg{kFactionCommandsNone}, 0}), kFactionCommandsNone);
 
     EXPECT_EQ(Int(185, {O(a)}), 0);
     EXPECT_GE(Int(187, {O(a)}), 1);
@@ -296,7 +297,7 @@ TEST_F(FactionCommands, MemberQueriesAndIteration) {
     }
     EXPECT_EQ(Int(186, {O(chest), O(a)}), -1);
     for (int id : {181, 182, 183, 184, 192, 193, 562}) {
-        EXPECT_EQ(Object(id, {O(chest)}, 1), kNone) << id;
+        EXPECT_EQ(Object(id, {O(chest)}, 1), kFactionCommandsNone) << id;
     }
     EXPECT_EQ(Object(380, {O(chest), 0}), a->m_idSelf) << "iteration takes any object with a faction";
 }

@@ -30,10 +30,10 @@ using qeltest::CommandArg;
 using qeltest::ObjectArg;
 using qeltest::StructArg;
 
-const uint32_t kNone = 0x7F000000;
+const uint32_t kLockCommandsNone = 0x7F000000;
 
 // Trap rows 0 and 1.
-qeltest::SandboxRules Rules() {
+qeltest::SandboxRules LockCommandsRules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
     rules.tables["Traps"] = qeltest::NumberedTable(
         {"Label", "DetectDCMod", "DisarmDCMod", "TrapScript", "TrapName"},
@@ -43,7 +43,7 @@ qeltest::SandboxRules Rules() {
 
 class LockCommands : public ::testing::Test {
 protected:
-    LockCommands() : sandbox(Rules()) {
+    LockCommands() : sandbox(LockCommandsRules()) {
         g_pRules->m_p2DArrays->Load2DArrays_Traps();
         sandbox.m_cVirtualMachine.SetCommandImplementer(Commands());
         door = new CQVSDoor();
@@ -60,17 +60,18 @@ protected:
         Internal()->ClearLastModuleFound();
     }
     ~LockCommands() override {
-        Internal()->m_oidModule = kNone;
+        Internal()->m_oidModule = kLockCommandsNone;
         Internal()->ClearLastModuleFound();
-        module->m_oidArea = kNone;
+        module->m_oidArea = kLockCommandsNone;
         Internal()->m_pGameObjectArray->Delete(module->m_idSelf);
         delete module;
         sandbox.m_cVirtualMachine.SetCommandImplementer(nullptr);
     }
     CServerQelAppInternal* Internal() { return sandbox.Internal(); }
     CQVVirtualMachineCommands* Commands() { return Internal()->m_pVirtualMachineCommands; }
-    qeltest::CommandCall Call(int id, const std::vector<CommandArg>& args, uint32_t caller = kNone) {
-        return qeltest::CallCommand(Commands(), id, args, -1, caller, caller != kNone);
+    qeltest::CommandCall Call(int id, const std::vector<CommandArg>& args,
+                              uint32_t caller = kLockCommandsNone) {
+        return qeltest::CallCommand(Commands(), id, args, -1, caller, caller != kLockCommandsNone);
     }
     int Int(int id, const std::vector<CommandArg>& args) {
         EXPECT_EQ(Call(id, args).code, 0) << id;
@@ -129,7 +130,7 @@ TEST_F(LockCommands, LocksOfDoorsAndPlaceablesAndTheirFallbacks) {
         EXPECT_EQ(Int(c.id, {O(door)}), c.onDoor) << c.id;
         EXPECT_EQ(Int(c.id, {O(placeable)}), c.onPlaceable) << c.id;
         EXPECT_EQ(Int(c.id, {O(creature)}), c.onCreature) << c.id;
-        EXPECT_EQ(Int(c.id, {ObjectArg{kNone}}), 0) << c.id;
+        EXPECT_EQ(Int(c.id, {ObjectArg{kLockCommandsNone}}), 0) << c.id;
     }
     EXPECT_EQ(Int(540, {O(door)}), door->GetOpenLockDC());
     EXPECT_EQ(String(538, {O(door)}), "door_key");
@@ -177,7 +178,7 @@ TEST_F(LockCommands, MineInformationOfEachKindAndOfOtherObjects) {
     EXPECT_EQ(Int(530, {O(door)}), 1);
     EXPECT_EQ(Int(532, {O(mine)}), 0);
     EXPECT_EQ(Object(533, {O(mine)}), static_cast<uint32_t>(creature->m_idSelf));
-    EXPECT_EQ(Object(533, {O(door)}), kNone);
+    EXPECT_EQ(Object(533, {O(door)}), kLockCommandsNone);
     EXPECT_EQ(String(534, {O(mine)}), "mine_key");
     EXPECT_EQ(String(534, {O(creature)}), "");
     EXPECT_EQ(Int(535, {O(mine)}), mine->GetDisarmDC());
@@ -251,7 +252,7 @@ TEST_F(LockCommands, SpawnMineLaysOneMineFromTheTrapTable) {
     const StructArg at{CQVVirtualMachineCommands::STRUCTURE_LOCATION, &location};
     creature->m_pStats->m_nFactionId = 4;
     EXPECT_EQ(Call(788, {0, at, 3, 5, O(creature)}).code, 0);
-    EXPECT_EQ(Call(788, {1, at, 0, 0, ObjectArg{kNone}}).code, 0);
+    EXPECT_EQ(Call(788, {1, at, 0, 0, ObjectArg{kLockCommandsNone}}).code, 0);
     CQVSArea* area = sandbox.Area();
     ASSERT_EQ(area->m_aTrapObjects.m_nCount, 2);
     CQVSTrigger* first = Internal()->GetTriggerByGameObjectID(area->m_aTrapObjects[0]);
@@ -275,14 +276,14 @@ TEST_F(LockCommands, SpawnMineLaysOneMineFromTheTrapTable) {
     EXPECT_EQ(second->m_nFactionId, 1);
     EXPECT_EQ(second->m_nOwnerDemolitionsSkill, 0);
     EXPECT_EQ(second->m_sLocalizedName.m_dwStrRef, 0u);
-    EXPECT_EQ(second->m_oidCreator, kNone);
+    EXPECT_EQ(second->m_oidCreator, kLockCommandsNone);
     // A place that is no number lays nothing.
     location.m_vPosition.x = std::numeric_limits<float>::infinity();
-    EXPECT_EQ(Call(788, {1, at, 0, 0, ObjectArg{kNone}}).code, 0);
+    EXPECT_EQ(Call(788, {1, at, 0, 0, ObjectArg{kLockCommandsNone}}).code, 0);
     EXPECT_EQ(area->m_aTrapObjects.m_nCount, 2);
     location.m_vPosition.x = 15.0f;
     // Bonuses beyond any roll stay within reach of the difficulty shift.
-    EXPECT_EQ(Call(788, {1, at, INT32_MAX, INT32_MIN, ObjectArg{kNone}}).code, 0);
+    EXPECT_EQ(Call(788, {1, at, INT32_MAX, INT32_MIN, ObjectArg{kLockCommandsNone}}).code, 0);
     ASSERT_EQ(area->m_aTrapObjects.m_nCount, 3);
     CQVSTrigger* third = Internal()->GetTriggerByGameObjectID(area->m_aTrapObjects[2]);
     ASSERT_NE(third, nullptr);

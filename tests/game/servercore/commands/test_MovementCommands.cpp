@@ -20,7 +20,7 @@ using qeltest::CommandArg;
 using qeltest::ObjectArg;
 using qeltest::StructArg;
 
-const uint32_t kNone = 0x7F000000;
+const uint32_t kMovementCommandsNone = 0x7F000000;
 
 class MovementCommands : public ::testing::Test {
 protected:
@@ -95,7 +95,7 @@ TEST_F(MovementCommands, MovesToAPointCarryTheirParametersNodeByNode) {
         EXPECT_EQ(n->GetFloat(1), 3.0f);
         EXPECT_EQ(n->GetFloat(2), 0.5f);
         EXPECT_EQ(static_cast<uint32_t>(n->GetInteger(3)), sandbox.Area()->m_idSelf);
-        EXPECT_EQ(static_cast<uint32_t>(n->GetInteger(4)), kNone);
+        EXPECT_EQ(static_cast<uint32_t>(n->GetInteger(4)), kMovementCommandsNone);
         EXPECT_EQ(n->GetInteger(5), c.flags) << c.command << " flag word";
         EXPECT_EQ(n->GetFloat(6), 0.0f) << "range";
         EXPECT_EQ(n->GetFloat(8), c.timeout);

@@ -23,11 +23,11 @@ namespace {
 using qeltest::CommandArg;
 using qeltest::ObjectArg;
 
-const uint32_t kNone = 0x7F000000;
+const uint32_t kObjectActionCommandsNone = 0x7F000000;
 
 // Appearance rows 0 to 2 of model types B, S and f; skill 6 (the lock
 // skill) on Charisma, usable untrained.
-qeltest::SandboxRules Rules() {
+qeltest::SandboxRules ObjectActionCommandsRules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
     rules.appearance =
         qeltest::NumberedTable({"LABEL", "MODELTYPE"}, {{"biped", "B"}, {"small", "S"}, {"flyer", "f"}});
@@ -54,14 +54,14 @@ struct Shown {
     uint32_t noClickMs = 0;
     int noClickMarks = 0;
     std::vector<uint64_t> clearedClient;
-    uint64_t party[3] = {kNone, kNone, kNone};
-    uint64_t participant = kNone;
+    uint64_t party[3] = {kObjectActionCommandsNone, kObjectActionCommandsNone, kObjectActionCommandsNone};
+    uint64_t participant = kObjectActionCommandsNone;
 };
 Shown* g_pShown = nullptr;
 
 class ObjectActionCommands : public ::testing::Test {
 protected:
-    ObjectActionCommands() : sandbox(Rules()) {
+    ObjectActionCommands() : sandbox(ObjectActionCommandsRules()) {
         sandbox.m_cVirtualMachine.SetCommandImplementer(Commands());
         caller = new AttackingCreature();
         caller->AddToArea(sandbox.Area(), 2.0f, 2.0f, 0.0f, 0, 0);
@@ -89,7 +89,9 @@ protected:
             ++g_pShown->noClickMarks;
         };
         s.ClearClientActions = [](uint64_t id) { g_pShown->clearedClient.push_back(id); };
-        s.GetPartyCharacter = [](int slot) { return slot >= 0 && slot < 3 ? g_pShown->party[slot] : kNone; };
+        s.GetPartyCharacter = [](int slot) {
+            return slot >= 0 && slot < 3 ? g_pShown->party[slot] : kObjectActionCommandsNone;
+        };
         s.IsDialogParticipantShown = [](uint64_t id) { return id == g_pShown->participant ? 1 : 0; };
         CQVSObject::ServerCalls calls = savedCalls;
         calls.SetGlobalDialogState = [](int state) { s_pSandbox->m_nGlobalDialogState = state; };
@@ -231,9 +233,9 @@ TEST_F(ObjectActionCommands, DoorActionsGoFirstInTheQueue) {
     ASSERT_NE(caller->m_pcPathfindInformation, nullptr);
     ASSERT_EQ(Call(338, {O(door), 3}).code, 0);
     EXPECT_EQ(caller->m_pcPathfindInformation->m_oidIgnoreStatic, door->m_idSelf);
-    caller->m_pcPathfindInformation->m_oidIgnoreStatic = kNone;
+    caller->m_pcPathfindInformation->m_oidIgnoreStatic = kObjectActionCommandsNone;
     ASSERT_EQ(Call(547, {O(placeable), 3}).code, 0);
-    EXPECT_EQ(caller->m_pcPathfindInformation->m_oidIgnoreStatic, kNone);
+    EXPECT_EQ(caller->m_pcPathfindInformation->m_oidIgnoreStatic, kObjectActionCommandsNone);
     // Unknown codes, and a power nobody has, queue nothing; nor does a caller
     // that is no creature.
     caller->ClearAllActions(1);
@@ -359,7 +361,7 @@ TEST_F(ObjectActionCommands, QueueControlAndSmallActions) {
     ASSERT_EQ(queue.size(), 2u);
     EXPECT_EQ(queue[0]->m_nActionId, 39u);
     EXPECT_EQ(queue[1]->m_nActionId, 38u);
-    EXPECT_EQ(static_cast<uint32_t>(queue[1]->GetInteger(1)), kNone);
+    EXPECT_EQ(static_cast<uint32_t>(queue[1]->GetInteger(1)), kObjectActionCommandsNone);
 }
 
 // The partner and the conversation go to the conversation action; the
@@ -382,7 +384,7 @@ TEST_F(ObjectActionCommands, StartConversationQueuesTheConversationAction) {
     EXPECT_EQ(node->GetInteger(2), 4);
     EXPECT_EQ(node->GetInteger(3), 1);
     EXPECT_EQ(node->GetInteger(4), 1);
-    EXPECT_EQ(static_cast<uint32_t>(node->GetInteger(5)), kNone);
+    EXPECT_EQ(static_cast<uint32_t>(node->GetInteger(5)), kObjectActionCommandsNone);
     EXPECT_EQ(shown.tags, (std::vector<std::string>{"guard", "Guard", "door"}));
     EXPECT_EQ(shown.x, 120);
     EXPECT_EQ(shown.y, 80);

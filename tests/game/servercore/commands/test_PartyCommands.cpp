@@ -15,7 +15,7 @@ namespace {
 using qeltest::CommandHarness;
 using qeltest::ObjectArg;
 
-const uint32_t kNone = 0x7F000000;
+const uint32_t kPartyCommandsNone = 0x7F000000;
 
 struct Recorded {
     std::vector<std::pair<int, int>> statuses;
@@ -87,7 +87,7 @@ TEST_F(PartyCommands, MembershipQueriesAndSwitches) {
     EXPECT_EQ(harness.CallInt("IsNPCPartyMember", {5}), 0);
     EXPECT_EQ(harness.CallInt("SetPartyLeader", {4}), 0) << "not in the client party";
     EXPECT_EQ(harness.CallInt("GetPartyMemberCount", {}), 0);
-    EXPECT_EQ(harness.CallInt("AddPartyMember", {4, ObjectArg{kNone}}), 0);
+    EXPECT_EQ(harness.CallInt("AddPartyMember", {4, ObjectArg{kPartyCommandsNone}}), 0);
     EXPECT_EQ(harness.CallInt("SwitchPlayerCreature", {7}), 0) << "unavailable";
 
     harness.CallVoid("SetSoloMode", {1});

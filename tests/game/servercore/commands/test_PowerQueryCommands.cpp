@@ -26,8 +26,8 @@ namespace {
 using qeltest::CommandArg;
 using qeltest::ObjectArg;
 
-const uint32_t kNone = 0x7F000000;
-const uint32_t kUnknown = 0x00ABCDEF;
+const uint32_t kPowerQueryCommandsNone = 0x7F000000;
+const uint32_t kPowerQueryCommandsUnknown = 0x00ABCDEF;
 
 // Powers by row: innate level and how a target resists them.
 enum Power { kInnate3, kInnate7, kInnate2Resistible, kNeverResisted, kNotRolled, kNumPowers };
@@ -62,16 +62,18 @@ protected:
     }
 
     CQVVirtualMachineCommands* Commands() { return sandbox.Internal()->m_pVirtualMachineCommands; }
-    qeltest::CommandCall Call(int id, const std::vector<CommandArg>& args, uint32_t caller = kNone) {
-        return qeltest::CallCommand(Commands(), id, args, -1, caller, caller != kNone ? 1 : 0);
+    qeltest::CommandCall Call(int id, const std::vector<CommandArg>& args,
+                              uint32_t caller = kPowerQueryCommandsNone) {
+        return qeltest::CallCommand(Commands(), id, args, -1, caller,
+                                    caller != kPowerQueryCommandsNone ? 1 : 0);
     }
-    int Int(int id, const std::vector<CommandArg>& args, uint32_t caller = kNone) {
+    int Int(int id, const std::vector<CommandArg>& args, uint32_t caller = kPowerQueryCommandsNone) {
         EXPECT_EQ(Call(id, args, caller).code, 0) << id;
         int value = -12345;
         EXPECT_TRUE(g_pVirtualMachine->StackPopInteger(&value)) << id;
         return value;
     }
-    uint32_t Object(int id, const std::vector<CommandArg>& args, uint32_t caller = kNone) {
+    uint32_t Object(int id, const std::vector<CommandArg>& args, uint32_t caller = kPowerQueryCommandsNone) {
         EXPECT_EQ(Call(id, args, caller).code, 0) << id;
         uint32_t value = 0;
         EXPECT_TRUE(g_pVirtualMachine->StackPopObject(&value)) << id;
@@ -89,21 +91,21 @@ protected:
 // The getters of this family answer their fallback for an id of no object
 // and for an object of another kind, and never fail for a wrong object.
 TEST_F(PowerQueryCommands, GettersAnswerTheirFallbacksForOtherObjects) {
-    const uint32_t none[] = {kUnknown, Id(placeable)};
+    const uint32_t none[] = {kPowerQueryCommandsUnknown, Id(placeable)};
     for (uint32_t id : none) {
         EXPECT_EQ(Int(84, {ObjectArg{id}}), 0) << id;
         EXPECT_EQ(Int(169, {ObjectArg{id}, ObjectArg{id}}), 0) << id;
         EXPECT_EQ(Int(725, {ObjectArg{id}}), 0) << id;
         EXPECT_EQ(Int(824, {ObjectArg{id}}), 0) << id;
-        EXPECT_EQ(Object(211, {ObjectArg{id}}), kNone) << id;
-        EXPECT_EQ(Object(486, {ObjectArg{id}}), kNone) << id;
+        EXPECT_EQ(Object(211, {ObjectArg{id}}), kPowerQueryCommandsNone) << id;
+        EXPECT_EQ(Object(486, {ObjectArg{id}}), kPowerQueryCommandsNone) << id;
     }
     // Commands that read the caller: no caller, and a caller of another kind.
-    for (uint32_t caller : {kNone, Id(placeable)}) {
-        EXPECT_EQ(Object(336, {}, caller), kNone) << caller;
+    for (uint32_t caller : {kPowerQueryCommandsNone, Id(placeable)}) {
+        EXPECT_EQ(Object(336, {}, caller), kPowerQueryCommandsNone) << caller;
         EXPECT_EQ(Int(776, {}, caller), 0) << caller;
     }
-    EXPECT_EQ(Object(47, {}), kNone);
+    EXPECT_EQ(Object(47, {}), kPowerQueryCommandsNone);
     // A failed pop is an error, not a fallback.
     EXPECT_EQ(Call(84, {}).code, CQVVirtualMachineCommands::kPopFailed);
     EXPECT_EQ(Call(169, {O(caster)}).code, CQVVirtualMachineCommands::kPopFailed);
@@ -184,7 +186,7 @@ TEST_F(PowerQueryCommands, CasterLevelByCasterKindAndClass) {
     EXPECT_EQ(Int(84, {O(zone)}), 8);
     zone->m_oidCreator = placeable->m_idSelf;
     EXPECT_EQ(Int(84, {O(zone)}), 13);
-    zone->m_oidCreator = kUnknown;
+    zone->m_oidCreator = kPowerQueryCommandsUnknown;
     EXPECT_EQ(Int(84, {O(zone)}), 0);
 }
 
@@ -206,9 +208,9 @@ TEST_F(PowerQueryCommands, SaveDcOfTheCallersPower) {
     EXPECT_EQ(Int(111, {}, Id(zone)), plain + 5) << "the zone's power, not the creator's current one";
     zone->m_oidCreator = placeable->m_idSelf;
     EXPECT_EQ(Int(111, {}, Id(zone)), 21);
-    zone->m_oidCreator = kUnknown;
+    zone->m_oidCreator = kPowerQueryCommandsUnknown;
     EXPECT_EQ(Int(111, {}, Id(zone)), 21);
-    for (uint32_t caller : {kNone, Id(placeable)}) {
+    for (uint32_t caller : {kPowerQueryCommandsNone, Id(placeable)}) {
         EXPECT_EQ(Int(111, {}, caller), 14) << caller;
     }
 }
@@ -231,7 +233,7 @@ TEST_F(PowerQueryCommands, PowerRecordsOfTheCaller) {
     } cases[] = {
         {Id(caster), Vector(4.0f, 5.0f, 6.0f), caster->m_vOrientation},
         {Id(placeable), Vector(7.0f, 8.0f, 9.0f), placeable->m_vOrientation},
-        {kNone, Vector(0.0f, 0.0f, 0.0f), Vector(0.0f, 0.0f, 0.0f)},
+        {kPowerQueryCommandsNone, Vector(0.0f, 0.0f, 0.0f), Vector(0.0f, 0.0f, 0.0f)},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(Call(222, {}, c.caller).code, 0);
@@ -329,7 +331,7 @@ TEST_F(PowerQueryCommands, TalentQueriesAskTheCreaturesStatistics) {
     EXPECT_EQ(Int(306, {talent}), 0) << "the talent alone names no creature";
     EXPECT_EQ(Int(306, {talent, O(caster)}), 1);
     EXPECT_EQ(Int(306, {talent, O(placeable)}), 0);
-    EXPECT_EQ(Int(306, {talent, ObjectArg{kUnknown}}), 0);
+    EXPECT_EQ(Int(306, {talent, ObjectArg{kPowerQueryCommandsUnknown}}), 0);
     stats->m_nCurrentPsiPoints = 3;
     EXPECT_EQ(Int(306, {talent, O(caster)}), 0) << "not affordable now";
     stats->m_nCurrentPsiPoints = 20;
@@ -349,7 +351,7 @@ TEST_F(PowerQueryCommands, TalentQueriesAskTheCreaturesStatistics) {
     EXPECT_EQ(byCategory.m_nType, 0);
     EXPECT_EQ(byCategory.m_nId, kInnate3);
     EXPECT_EQ(byCategory.m_nMultiClass, 0) << "the class slot that knows it";
-    EXPECT_EQ(byCategory.m_oidItem, kNone);
+    EXPECT_EQ(byCategory.m_oidItem, kPowerQueryCommandsNone);
     const CScriptTalent byRating = Picked(308, {0xFFFF, 5, O(caster)});
     EXPECT_EQ(byRating.m_nId, kInnate3);
     // 308 may exclude a talent: power kInnate3 (kind 0) leaves nothing.

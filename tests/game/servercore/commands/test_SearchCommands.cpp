@@ -32,7 +32,7 @@ using qeltest::CommandArg;
 using qeltest::ObjectArg;
 using qeltest::StructArg;
 
-const uint32_t kNone = 0x7F000000;
+const uint32_t kSearchCommandsNone = 0x7F000000;
 const int kAny = 32767;
 
 class SearchCommands : public ::testing::Test {
@@ -49,10 +49,10 @@ protected:
     }
     ~SearchCommands() override {
         g_pRules->m_nNumRaces = savedRaces;
-        Internal()->m_oidModule = kNone;
+        Internal()->m_oidModule = kSearchCommandsNone;
         Internal()->ClearLastModuleFound();
         // The sandbox owns the area.
-        module->m_oidArea = kNone;
+        module->m_oidArea = kSearchCommandsNone;
         Internal()->m_pGameObjectArray->Delete(module->m_idSelf);
         delete module;
         sandbox.m_cVirtualMachine.SetCommandImplementer(nullptr);
@@ -60,22 +60,24 @@ protected:
 
     CServerQelAppInternal* Internal() { return sandbox.Internal(); }
     CQVVirtualMachineCommands* Commands() { return Internal()->m_pVirtualMachineCommands; }
-    qeltest::CommandCall Call(int id, const std::vector<CommandArg>& args, int argc = -1, uint32_t caller = kNone) {
-        return qeltest::CallCommand(Commands(), id, args, argc, caller, caller != kNone);
+    qeltest::CommandCall Call(int id, const std::vector<CommandArg>& args, int argc = -1,
+                              uint32_t caller = kSearchCommandsNone) {
+        return qeltest::CallCommand(Commands(), id, args, argc, caller, caller != kSearchCommandsNone);
     }
-    uint32_t Object(int id, const std::vector<CommandArg>& args, int argc = -1, uint32_t caller = kNone) {
+    uint32_t Object(int id, const std::vector<CommandArg>& args, int argc = -1,
+                    uint32_t caller = kSearchCommandsNone) {
         EXPECT_EQ(Call(id, args, argc, caller).code, 0) << id;
         uint32_t value = 12345;
         EXPECT_TRUE(g_pVirtualMachine->StackPopObject(&value)) << id;
         return value;
     }
-    int Int(int id, const std::vector<CommandArg>& args, uint32_t caller = kNone) {
+    int Int(int id, const std::vector<CommandArg>& args, uint32_t caller = kSearchCommandsNone) {
         EXPECT_EQ(Call(id, args, -1, caller).code, 0) << id;
         int value = -12345;
         EXPECT_TRUE(g_pVirtualMachine->StackPopInteger(&value)) << id;
         return value;
     }
-    float Float(int id, const std::vector<CommandArg>& args, uint32_t caller = kNone) {
+    float Float(int id, const std::vector<CommandArg>& args, uint32_t caller = kSearchCommandsNone) {
         EXPECT_EQ(Call(id, args, -1, caller).code, 0) << id;
         float value = -12345.0f;
         EXPECT_TRUE(g_pVirtualMachine->StackPopFloat(&value)) << id;
@@ -143,7 +145,7 @@ uint32_t BruteForce(const std::vector<CQVSObject*>& objects, const CQVSObject* t
         sorted.emplace_back(d.x * d.x + d.y * d.y + d.z * d.z, static_cast<uint32_t>(o->m_idSelf));
     }
     std::sort(sorted.begin(), sorted.end());
-    return nth >= 1 && nth <= static_cast<int>(sorted.size()) ? sorted[nth - 1].second : kNone;
+    return nth >= 1 && nth <= static_cast<int>(sorted.size()) ? sorted[nth - 1].second : kSearchCommandsNone;
 }
 
 // Random scenes of about twenty objects without ties: both the object form
@@ -188,9 +190,9 @@ TEST_F(SearchCommands, TiesFollowTheWalkOrder) {
     // Any type: never the target itself; nth 0 and an nth past the matches
     // give nothing.
     EXPECT_EQ(Object(227, {kAny, O(target), 1}), Id(right));
-    EXPECT_EQ(Object(227, {kAny, O(target), 0}), kNone);
-    EXPECT_EQ(Object(227, {kAny, O(target), 5}), kNone);
-    EXPECT_EQ(Object(227, {kAny, ObjectArg{kNone}, 1}), kNone);
+    EXPECT_EQ(Object(227, {kAny, O(target), 0}), kSearchCommandsNone);
+    EXPECT_EQ(Object(227, {kAny, O(target), 5}), kSearchCommandsNone);
+    EXPECT_EQ(Object(227, {kAny, ObjectArg{kSearchCommandsNone}, 1}), kSearchCommandsNone);
     target->m_sTag = "door_key";
     farRight->m_sTag = "door_key";
     EXPECT_EQ(Object(229, {std::string("DOOR_Key"), O(left), 1}), Id(target));
@@ -210,27 +212,27 @@ TEST_F(SearchCommands, CreatureCriteriaFollowTheirTable) {
     };
     EXPECT_EQ(nearest(0, 2), Id(a));
     EXPECT_EQ(nearest(0, 1), Id(b));
-    EXPECT_EQ(nearest(0, 3), kNone);
+    EXPECT_EQ(nearest(0, 3), kSearchCommandsNone);
     // The race count matches any race, one more none, in whichever pair.
     EXPECT_EQ(nearest(0, 4), Id(a));
     EXPECT_EQ(nearest(0, 4, -1, -1, -1, -1, 2), Id(b));
-    EXPECT_EQ(nearest(0, 5), kNone);
-    EXPECT_EQ(nearest(1, 1, 0, 5), kNone);
+    EXPECT_EQ(nearest(0, 5), kSearchCommandsNone);
+    EXPECT_EQ(nearest(1, 1, 0, 5), kSearchCommandsNone);
     EXPECT_EQ(nearest(1, 1, -1, -1, 0, 4), Id(b));
-    EXPECT_EQ(nearest(-1, -1, -1, -1, 0, 5), kNone);
+    EXPECT_EQ(nearest(-1, -1, -1, -1, 0, 5), kSearchCommandsNone);
     // All pairs skipped find nothing; a pair starting with type 4 leaves
     // the running result false.
-    EXPECT_EQ(nearest(-1, -1), kNone);
-    EXPECT_EQ(nearest(-1, 3, 2, -1, -1, -1), kNone);
-    EXPECT_EQ(nearest(4, 0), kNone);
+    EXPECT_EQ(nearest(-1, -1), kSearchCommandsNone);
+    EXPECT_EQ(nearest(-1, 3, 2, -1, -1, -1), kSearchCommandsNone);
+    EXPECT_EQ(nearest(4, 0), kSearchCommandsNone);
     EXPECT_EQ(nearest(1, 0, 4, 0), Id(a));
-    EXPECT_EQ(nearest(8, 0), kNone);
+    EXPECT_EQ(nearest(8, 0), kSearchCommandsNone);
     // Four arguments: the later pairs are not read.
     EXPECT_EQ(Object(38, {1, 1, O(target), 1}, 4), Id(b));
     // A dead creature and a party member at 0 hit points never match.
     b->m_bPartyMember = 1;
     b->m_nCurrentHitPoints = 0;
-    EXPECT_EQ(nearest(1, 1), kNone);
+    EXPECT_EQ(nearest(1, 1), kSearchCommandsNone);
 }
 
 TEST_F(SearchCommands, PerceptionValuesReadTheTargetsVisibleList) {
@@ -255,7 +257,7 @@ TEST_F(SearchCommands, PerceptionValuesReadTheTargetsVisibleList) {
     // as they were: after a pair that holds they hold.
     MakePlayer(20.0f, 5.0f);
     EXPECT_EQ(Object(226, {1, 0, Location(10.6f, 5.0f), 1, 7, 1, 3, 0}), Id(both));
-    EXPECT_EQ(Object(226, {7, 1, Location(10.6f, 5.0f), 1, -1, -1, -1, -1}), kNone);
+    EXPECT_EQ(Object(226, {7, 1, Location(10.6f, 5.0f), 1, -1, -1, -1, -1}), kSearchCommandsNone);
 }
 
 TEST_F(SearchCommands, EachShapeFindsTheObjectsInsideIt) {
@@ -273,19 +275,20 @@ TEST_F(SearchCommands, EachShapeFindsTheObjectsInsideIt) {
     };
     // Beam with the target on the caller: it points along +y.
     EXPECT_EQ(first(0, 4.0f, 5.0f, 5.0f), Id(ahead));
-    EXPECT_EQ(next(0, 4.0f, 5.0f, 5.0f), kNone);
+    EXPECT_EQ(next(0, 4.0f, 5.0f, 5.0f), kSearchCommandsNone);
     // Beam toward +x.
     EXPECT_EQ(first(0, 5.0f, 20.0f, 5.0f), Id(side));
     // Wide cone through the target (-y): half as wide as far.
     EXPECT_EQ(Object(128, {1, 1.5f, Location(5.0f, 1.0f), 0, 32, Vector(5.0f, 5.0f, 0.0f)}), Id(behind));
-    EXPECT_EQ(Object(128, {1, 1.5f, Location(9.0f, 1.0f), 0, 32, Vector(5.0f, 5.0f, 0.0f)}), kNone);
+    EXPECT_EQ(Object(128, {1, 1.5f, Location(9.0f, 1.0f), 0, 32, Vector(5.0f, 5.0f, 0.0f)}),
+              kSearchCommandsNone);
     // Cube and sphere around the target.
     EXPECT_EQ(first(2, 1.0f, 9.5f, 5.9f), Id(side));
-    EXPECT_EQ(first(4, 1.0f, 9.5f, 5.9f), kNone);
+    EXPECT_EQ(first(4, 1.0f, 9.5f, 5.9f), kSearchCommandsNone);
     EXPECT_EQ(first(4, 1.2f, 9.5f, 5.9f), Id(side));
     // The 30-degree cone from the caller toward +x reaches 4 m.
     EXPECT_EQ(first(3, 4.1f, 20.0f, 5.0f), Id(side));
-    EXPECT_EQ(first(3, 3.9f, 20.0f, 5.0f), kNone);
+    EXPECT_EQ(first(3, 3.9f, 20.0f, 5.0f), kSearchCommandsNone);
     // Sphere of any type: the first inside in x order, then the next.
     EXPECT_EQ(first(4, 3.5f, 5.0f, 5.0f, kAny), Id(behind));
     const uint32_t second = next(4, 3.5f, 5.0f, 5.0f, kAny);
@@ -302,12 +305,12 @@ TEST_F(SearchCommands, AreaIterationAndShapeSearchShareTheAreaCursor) {
     EXPECT_EQ(Object(93, {area, 32}), Id(w1));
     EXPECT_EQ(Object(129, {4, 10.0f, Location(2.0f, 5.0f), 0, 32, Vector(0, 0, 0)}), Id(w2));
     EXPECT_EQ(Object(94, {area, 32}), Id(w3));
-    EXPECT_EQ(Object(94, {area, 32}), kNone);
-    EXPECT_EQ(Object(129, {4, 10.0f, Location(2.0f, 5.0f), 0, 32, Vector(0, 0, 0)}), kNone);
+    EXPECT_EQ(Object(94, {area, 32}), kSearchCommandsNone);
+    EXPECT_EQ(Object(129, {4, 10.0f, Location(2.0f, 5.0f), 0, 32, Vector(0, 0, 0)}), kSearchCommandsNone);
     EXPECT_EQ(Object(128, {4, 10.0f, Location(2.0f, 5.0f), 0, 32, Vector(0, 0, 0)}), Id(w1));
     // A missing area is the caller's: a waypoint's area.
     EXPECT_EQ(Object(93, {}, 0, Id(w2)), Id(w1));
-    EXPECT_EQ(Object(93, {ObjectArg{Id(module)}, 32}), kNone);
+    EXPECT_EQ(Object(93, {ObjectArg{Id(module)}, 32}), kSearchCommandsNone);
 }
 
 TEST_F(SearchCommands, PersistentObjectsMatchOneTypeExactlyAndKeepTheirCursor) {
@@ -323,15 +326,15 @@ TEST_F(SearchCommands, PersistentObjectsMatchOneTypeExactlyAndKeepTheirCursor) {
     EXPECT_EQ(Object(262, {O(trigger), 1, 0}), Id(inside1));
     EXPECT_EQ(Object(263, {O(trigger), 1, 0}), Id(inside2));
     // Past the right edge: nothing, and the next walk starts over.
-    EXPECT_EQ(Object(263, {O(trigger), 1, 0}), kNone);
+    EXPECT_EQ(Object(263, {O(trigger), 1, 0}), kSearchCommandsNone);
     EXPECT_EQ(trigger->m_nInObjectCursor, 0);
     EXPECT_EQ(Object(263, {O(trigger), 1, 0}), Id(inside1));
     EXPECT_EQ(Object(262, {O(trigger), 64, 0}), Id(crate));
-    EXPECT_EQ(Object(262, {O(trigger), 3, 0}), kNone);
+    EXPECT_EQ(Object(262, {O(trigger), 3, 0}), kSearchCommandsNone);
     EXPECT_EQ(Object(262, {O(trigger), kAny, 0}), Id(inside1));
-    EXPECT_EQ(Object(262, {O(trigger), 1, 1}), kNone);
-    EXPECT_EQ(Object(262, {O(inside1), 1, 0}), kNone);
-    EXPECT_EQ(Object(262, {}, 0), kNone);
+    EXPECT_EQ(Object(262, {O(trigger), 1, 1}), kSearchCommandsNone);
+    EXPECT_EQ(Object(262, {O(inside1), 1, 0}), kSearchCommandsNone);
+    EXPECT_EQ(Object(262, {}, 0), kSearchCommandsNone);
 }
 
 TEST_F(SearchCommands, NearestMineReadsTheMineListAndDetection) {
@@ -346,10 +349,10 @@ TEST_F(SearchCommands, NearestMineReadsTheMineListAndDetection) {
     EXPECT_EQ(Object(488, {O(seeker), 0}), Id(far));
     sandbox.Area()->m_aTrapObjects.Add(near->m_idSelf);
     EXPECT_EQ(Object(488, {O(seeker), 0}), Id(near));
-    EXPECT_EQ(Object(488, {O(seeker), 1}), kNone);
+    EXPECT_EQ(Object(488, {O(seeker), 1}), kSearchCommandsNone);
     far->m_lTrapDetectedBy.Add(seeker->m_idSelf);
     EXPECT_EQ(Object(488, {O(seeker), 1}), Id(far));
-    EXPECT_EQ(Object(488, {ObjectArg{kNone}, 0}), kNone);
+    EXPECT_EQ(Object(488, {ObjectArg{kSearchCommandsNone}, 0}), kSearchCommandsNone);
 }
 
 TEST_F(SearchCommands, RandomDestinationsStayNearAndNeverDivideByZero) {
@@ -373,7 +376,7 @@ TEST_F(SearchCommands, RandomDestinationsStayNearAndNeverDivideByZero) {
     EXPECT_FLOAT_EQ(v.x, at.x + rx);
     EXPECT_FLOAT_EQ(v.y, at.y + ry);
     EXPECT_EQ(rand_wincompatible(), third);
-    EXPECT_EQ(Call(815, {ObjectArg{kNone}, 3}).code, 0);
+    EXPECT_EQ(Call(815, {ObjectArg{kSearchCommandsNone}, 3}).code, 0);
     ASSERT_TRUE(g_pVirtualMachine->StackPopVector(&v));
     EXPECT_TRUE(v.x == 0.0f && v.y == 0.0f && v.z == 0.0f);
 }
@@ -384,7 +387,7 @@ TEST_F(SearchCommands, DistancesTypesAndSight) {
     b->m_vPosition.z = 12.0f;
     EXPECT_FLOAT_EQ(Float(151, {O(a), O(b)}), 13.0f);
     EXPECT_FLOAT_EQ(Float(319, {O(a), O(b)}), 5.0f);
-    EXPECT_FLOAT_EQ(Float(151, {O(a), ObjectArg{kNone}}), 0.0f);
+    EXPECT_FLOAT_EQ(Float(151, {O(a), ObjectArg{kSearchCommandsNone}}), 0.0f);
     EXPECT_FLOAT_EQ(Float(151, {O(a), ObjectArg{Id(module)}}), 0.0f);
     EXPECT_FLOAT_EQ(Float(298, {Location(0, 0, 0), Location(3, 4, 12)}), 13.0f);
     EXPECT_FLOAT_EQ(Float(334, {Location(0, 0, 0), Location(3, 4, 12)}), 5.0f);
@@ -398,7 +401,7 @@ TEST_F(SearchCommands, DistancesTypesAndSight) {
     const struct {
         uint32_t id;
         int type;
-    } types[] = {{Id(a), 1}, {Id(b), 64}, {Id(module), 0}, {Id(sandbox.Area()), 0}, {kNone, 0}};
+    } types[] = {{Id(a), 1}, {Id(b), 64}, {Id(module), 0}, {Id(sandbox.Area()), 0}, {kSearchCommandsNone, 0}};
     for (const auto& c : types) {
         EXPECT_EQ(Int(106, {ObjectArg{c.id}}), c.type) << c.id;
     }
@@ -421,7 +424,7 @@ TEST_F(SearchCommands, TagsFindObjectsThroughTheModule) {
     crate->m_sTag = "crate";
     module->AddObjectToLookupTable(CQelString("crate"), crate->m_idSelf);
     EXPECT_EQ(Object(200, {std::string("CRATE"), 0}), Id(crate));
-    EXPECT_EQ(Object(200, {std::string("crate"), 1}), kNone);
+    EXPECT_EQ(Object(200, {std::string("crate"), 1}), kSearchCommandsNone);
     EXPECT_EQ(Object(197, {std::string("WP_Gate")}), Id(waypoint));
     CQVSTrigger* trigger = new CQVSTrigger();
     trigger->AddToArea(sandbox.Area(), 6.0f, 6.0f, 0.0f, 0);
@@ -431,7 +434,7 @@ TEST_F(SearchCommands, TagsFindObjectsThroughTheModule) {
     trigger->m_sLinkedTo = "crate";
     trigger->m_nLinkedToFlags = 1;
     EXPECT_EQ(Object(198, {O(trigger)}), Id(crate));
-    EXPECT_EQ(Object(198, {O(crate)}), kNone);
+    EXPECT_EQ(Object(198, {O(crate)}), kSearchCommandsNone);
 }
 
 // Every search command stops with the pop failure on an empty stack.

@@ -26,7 +26,7 @@ using qeltest::CommandArg;
 using qeltest::CommandHarness;
 using qeltest::ObjectArg;
 
-const uint32_t kNone = 0x7F000000;
+const uint32_t kStoryCommandsNone = 0x7F000000;
 
 // Global variables through the harness, whose machine holds the server's
 // commands (locations cross the stack as engine structures).
@@ -179,7 +179,7 @@ protected:
         return module;
     }
     void RemoveModule(CQVSModule* module) {
-        sandbox.Internal()->m_oidModule = kNone;
+        sandbox.Internal()->m_oidModule = kStoryCommandsNone;
         sandbox.Internal()->ClearLastModuleFound();
         sandbox.Internal()->m_pGameObjectArray->Delete(module->m_idSelf);
         delete module;
@@ -267,7 +267,7 @@ TEST_F(StoryCommands, JournalPictureSetsLocalsOfTheChosenCreatures) {
     Call(678, {std::string("q_main"), O(mate), 8, 1, 0});
     EXPECT_EQ(pc->m_ScriptVars.GetInt(name), 8) << "the creature's faction";
     EXPECT_EQ(other->m_ScriptVars.GetInt(name), 0);
-    Call(678, {std::string("q_main"), ObjectArg{kNone}, 9, 0, 1});
+    Call(678, {std::string("q_main"), ObjectArg{kStoryCommandsNone}, 9, 0, 1});
     EXPECT_EQ(pc->m_ScriptVars.GetInt(name), 9) << "every player's creature";
     EXPECT_EQ(mate->m_ScriptVars.GetInt(name), 8);
 }
@@ -321,9 +321,9 @@ TEST_F(StoryCommands, LocalValuesOfObjectsAreasAndTheModule) {
         EXPECT_EQ(Int(681, {ObjectArg{o.id}, 0}), 255) << o.what;
         EXPECT_EQ(o.table->GetLocalNumber(0), 255) << o.what;
     }
-    Call(680, {ObjectArg{kNone}, 5, 1});
-    EXPECT_EQ(Int(679, {ObjectArg{kNone}, 5}), 0);
-    EXPECT_EQ(Int(681, {ObjectArg{kNone}, 0}), 0);
+    Call(680, {ObjectArg{kStoryCommandsNone}, 5, 1});
+    EXPECT_EQ(Int(679, {ObjectArg{kStoryCommandsNone}, 5}), 0);
+    EXPECT_EQ(Int(681, {ObjectArg{kStoryCommandsNone}, 0}), 0);
     EXPECT_EQ(Call(682, {O(pc), 0}).code, -2001);
     RemoveModule(module);
 }

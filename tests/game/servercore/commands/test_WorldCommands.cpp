@@ -34,10 +34,10 @@ using qeltest::CommandArg;
 using qeltest::ObjectArg;
 using qeltest::StructArg;
 
-const uint32_t kNone = 0x7F000000;
+const uint32_t kWorldCommandsNone = 0x7F000000;
 
 // Templates of a creature, a placeable and a waypoint.
-qeltest::SandboxRules Rules() {
+qeltest::SandboxRules WorldCommandsRules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
     rules.tables["RacialTypes"] = qeltest::NumberedTable({"Name"}, {{"1"}, {"2"}});
     rules.tables["CLASSES"] = qeltest::NumberedTable({"Name", "HitDie"}, {{"1", "8"}});
@@ -75,7 +75,7 @@ Seen* g_pSeen = nullptr;
 
 class WorldCommands : public ::testing::Test {
 protected:
-    WorldCommands() : sandbox(Rules()) {
+    WorldCommands() : sandbox(WorldCommandsRules()) {
         g_pRules->m_p2DArrays->Load2DArrays_Ranges();
         sandbox.m_cVirtualMachine.SetCommandImplementer(Commands());
         module = new CQVSModule(CQelString("worldmod"), 0);
@@ -99,17 +99,18 @@ protected:
     ~WorldCommands() override {
         g_cQVCommandClientServices = savedClient;
         g_pSeen = nullptr;
-        Internal()->m_oidModule = kNone;
+        Internal()->m_oidModule = kWorldCommandsNone;
         Internal()->ClearLastModuleFound();
-        module->m_oidArea = kNone;
+        module->m_oidArea = kWorldCommandsNone;
         Internal()->m_pGameObjectArray->Delete(module->m_idSelf);
         delete module;
         sandbox.m_cVirtualMachine.SetCommandImplementer(nullptr);
     }
     CServerQelAppInternal* Internal() { return sandbox.Internal(); }
     CQVVirtualMachineCommands* Commands() { return Internal()->m_pVirtualMachineCommands; }
-    qeltest::CommandCall Call(int id, const std::vector<CommandArg>& args, int argc = -1, uint32_t caller = kNone) {
-        return qeltest::CallCommand(Commands(), id, args, argc, caller, caller != kNone);
+    qeltest::CommandCall Call(int id, const std::vector<CommandArg>& args, int argc = -1,
+                              uint32_t caller = kWorldCommandsNone) {
+        return qeltest::CallCommand(Commands(), id, args, argc, caller, caller != kWorldCommandsNone);
     }
     uint32_t Object(int id, const std::vector<CommandArg>& args, int argc = -1) {
         EXPECT_EQ(Call(id, args, argc).code, 0) << id;
@@ -149,11 +150,12 @@ TEST_F(WorldCommands, CreateObjectMakesTheFiveKindsAndNothingElse) {
     const int before = sandbox.Area()->m_aGameObjects.m_nCount;
     // Type 4 (a trigger), any other type, a name that is no resource name and
     // a missing template create nothing.
-    EXPECT_EQ(Object(243, {4, std::string("goon"), Location(5, 5)}), kNone);
-    EXPECT_EQ(Object(243, {3, std::string("goon"), Location(5, 5)}), kNone);
-    EXPECT_EQ(Object(243, {1, std::string("../goon"), Location(5, 5)}), kNone);
-    EXPECT_EQ(Object(243, {1, std::string("nobody"), Location(5, 5)}), kNone);
-    EXPECT_EQ(Object(243, {64, std::string("crate"), Location(std::numeric_limits<float>::quiet_NaN(), 5)}), kNone);
+    EXPECT_EQ(Object(243, {4, std::string("goon"), Location(5, 5)}), kWorldCommandsNone);
+    EXPECT_EQ(Object(243, {3, std::string("goon"), Location(5, 5)}), kWorldCommandsNone);
+    EXPECT_EQ(Object(243, {1, std::string("../goon"), Location(5, 5)}), kWorldCommandsNone);
+    EXPECT_EQ(Object(243, {1, std::string("nobody"), Location(5, 5)}), kWorldCommandsNone);
+    EXPECT_EQ(Object(243, {64, std::string("crate"), Location(std::numeric_limits<float>::quiet_NaN(), 5)}),
+              kWorldCommandsNone);
     EXPECT_EQ(sandbox.Area()->m_aGameObjects.m_nCount, before);
     // A creature at a blocked point stands at the safe point found around it.
     sandbox.Area()->m_fnSafeLocation = [](const Vector& p, float radius, uint64_t, Vector* out) {
@@ -217,22 +219,22 @@ TEST_F(WorldCommands, AreasModulesNamesAndRecords) {
     const uint32_t area = static_cast<uint32_t>(sandbox.Area()->m_idSelf);
     EXPECT_EQ(Object(24, {O(post)}), area);
     EXPECT_EQ(Object(24, {ObjectArg{area}}), area);
-    EXPECT_EQ(Object(24, {O(module)}), kNone);
+    EXPECT_EQ(Object(24, {O(module)}), kWorldCommandsNone);
     EXPECT_EQ(Object(242, {}), static_cast<uint32_t>(module->m_idSelf));
     EXPECT_EQ(String(168, {O(post)}), "post");
     EXPECT_EQ(String(168, {ObjectArg{area}}), "sandbox_area");
     EXPECT_EQ(String(168, {O(module)}), "worldmod_tag");
-    EXPECT_EQ(String(168, {ObjectArg{kNone}}), "");
+    EXPECT_EQ(String(168, {ObjectArg{kWorldCommandsNone}}), "");
     EXPECT_EQ(String(210, {}), "worldmod");
     EXPECT_EQ(Object(291, {}), static_cast<uint32_t>(player->m_idSelf));
-    EXPECT_EQ(Object(410, {}), kNone);
+    EXPECT_EQ(Object(410, {}), kWorldCommandsNone);
     EXPECT_EQ(Call(411, {}).code, 0);
     void* popped = nullptr;
     ASSERT_TRUE(g_pVirtualMachine->StackPopEngineStructure(CQVVirtualMachineCommands::STRUCTURE_LOCATION, &popped));
     std::unique_ptr<CScriptLocation> entry(static_cast<CScriptLocation*>(popped));
     EXPECT_FLOAT_EQ(entry->m_vPosition.x, 4.0f);
     EXPECT_FLOAT_EQ(entry->m_vOrientation.x, 1.0f);
-    EXPECT_EQ(Object(264, {O(post)}), kNone);
+    EXPECT_EQ(Object(264, {O(post)}), kWorldCommandsNone);
 }
 
 TEST_F(WorldCommands, StartNewModuleArmsTheMoveAndRefusesBadNames) {

@@ -20,7 +20,7 @@ namespace {
 using qeltest::CreatureSandbox;
 using qeltest::SandboxRules;
 
-constexpr uint32_t kNone = 0x7F000000;
+constexpr uint32_t kCreatureAIUpdateNone = 0x7F000000;
 
 // One parameter of a queued action: its kind and 32-bit value.
 struct Param {
@@ -255,10 +255,10 @@ TEST(CreatureActionQueue, SummaryEntries) {
     c->UpdateActionQueue();
     EXPECT_EQ(c->m_pActionQueue[0].m_nGroupId, -1) << "the item power's entry is used up empty";
     EXPECT_EQ(c->m_pActionQueue[1].m_nPowerId, 77);
-    EXPECT_EQ(c->m_pActionQueue[1].m_oidTarget, kNone);
+    EXPECT_EQ(c->m_pActionQueue[1].m_oidTarget, kCreatureAIUpdateNone);
     EXPECT_EQ(c->m_pActionQueue[1].m_nTargetLocation[0], 0u);
     EXPECT_EQ(c->m_pActionQueue[2].m_nDisplayActionId, 0);
-    EXPECT_EQ(c->m_pActionQueue[2].m_oidTarget, kNone);
+    EXPECT_EQ(c->m_pActionQueue[2].m_oidTarget, kCreatureAIUpdateNone);
     for (int i = 3; i < 10; ++i) {
         EXPECT_EQ(c->m_pActionQueue[i].m_nGroupId, -1) << i;
     }
@@ -275,7 +275,7 @@ TEST(CreatureActionQueue, SummaryEntries) {
     EXPECT_EQ(c->m_pActionQueue[1].m_oidTarget, 8u);
     std::memcpy(&x, &c->m_pActionQueue[2].m_nTargetLocation[2], sizeof x);
     EXPECT_FLOAT_EQ(x, 9.0f);
-    EXPECT_EQ(c->m_pActionQueue[2].m_oidTarget, kNone);
+    EXPECT_EQ(c->m_pActionQueue[2].m_oidTarget, kCreatureAIUpdateNone);
     EXPECT_EQ(c->m_pActionQueue[3].m_nGroupId, -1);
 }
 

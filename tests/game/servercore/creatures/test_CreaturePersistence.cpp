@@ -32,7 +32,8 @@ using qeltest::CreatureSandbox;
 using qeltest::TwoDATable;
 using Fill = std::function<void(CResGFF&, CResStruct&)>;
 
-TwoDATable Rows(std::vector<std::string> columns, std::vector<std::vector<std::string>> cells) {
+TwoDATable CreaturePersistenceRows(std::vector<std::string> columns,
+                                   std::vector<std::vector<std::string>> cells) {
     TwoDATable table;
     table.columns = std::move(columns);
     table.cells = std::move(cells);
@@ -65,14 +66,17 @@ void AddElement(CResGFF& gff, CResList& list, uint32_t id, const Fill& fill) {
 
 qeltest::SandboxRules Rules(bool badger) {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
-    rules.tables["RacialTypes"] = Rows({"Name"}, std::vector<std::vector<std::string>>(8, {"1"}));
-    rules.tables["CLASSES"] = Rows({"Name", "HitDie"}, {{"1", "8"}, {"2", "6"}, {"3", "10"}});
+    rules.tables["RacialTypes"] =
+        CreaturePersistenceRows({"Name"}, std::vector<std::vector<std::string>>(8, {"1"}));
+    rules.tables["CLASSES"] =
+        CreaturePersistenceRows({"Name", "HitDie"}, {{"1", "8"}, {"2", "6"}, {"3", "10"}});
     std::vector<std::vector<std::string>> ranges(13, {"20", "10"});
     ranges[9] = {"25", "15"};
-    rules.tables["Ranges"] = Rows({"PrimaryRange", "SecondaryRange"}, ranges);
-    rules.appearance = Rows({"PERCEPTIONDIST", "SIZECATEGORY"}, {{"9", "3"}});
-    rules.tables["BASEITEMS"] = Rows({"label", "ItemType", "WeaponWield", "WeaponType", "EquipableSlots", "Stacking"},
-                                     {{"sword", "4", "1", "1", "48", "1"}, {"belt", "20", "0", "0", "1024", "1"}});
+    rules.tables["Ranges"] = CreaturePersistenceRows({"PrimaryRange", "SecondaryRange"}, ranges);
+    rules.appearance = CreaturePersistenceRows({"PERCEPTIONDIST", "SIZECATEGORY"}, {{"9", "3"}});
+    rules.tables["BASEITEMS"] = CreaturePersistenceRows(
+        {"label", "ItemType", "WeaponWield", "WeaponType", "EquipableSlots", "Stacking"},
+        {{"sword", "4", "1", "1", "48", "1"}, {"belt", "20", "0", "0", "1024", "1"}});
     rules.files["demo_item.uti"] = ItemTemplate(1);
     rules.files["demo_sword.uti"] = ItemTemplate(0);
     rules.files["demo_npc.utc"] = Template("demo_npc", [](CResGFF& gff, CResStruct& top) {

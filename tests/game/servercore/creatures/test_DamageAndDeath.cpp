@@ -42,7 +42,7 @@ using qeltest::CreatureSandbox;
 using qeltest::TwoDATable;
 using H = CQVSEffectListHandler;
 
-TwoDATable Rows(std::vector<std::string> columns, std::vector<std::vector<std::string>> cells) {
+TwoDATable DamageAndDeathRows(std::vector<std::string> columns, std::vector<std::vector<std::string>> cells) {
     TwoDATable table;
     table.columns = std::move(columns);
     table.cells = std::move(cells);
@@ -52,7 +52,7 @@ TwoDATable Rows(std::vector<std::string> columns, std::vector<std::vector<std::s
     return table;
 }
 
-qeltest::SandboxRules Rules() {
+qeltest::SandboxRules DamageAndDeathRules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
     // Experience: every level row gives 100 + level for challenge 0, 200
     // for challenge 1.
@@ -67,34 +67,35 @@ qeltest::SandboxRules Rules() {
         row[1] = "200";
         xpRows.push_back(row);
     }
-    rules.tables["XPTable"] = Rows(xpColumns, xpRows);
+    rules.tables["XPTable"] = DamageAndDeathRows(xpColumns, xpRows);
     std::vector<std::vector<std::string>> npc(15, std::vector<std::string>{"100"});
     npc[14] = {"10"};
-    rules.tables["NPC"] = Rows({"PercentXP"}, npc);
-    rules.tables["poison"] = Rows({"DAM_HP", "DAM_FP", "DAM_STR", "DAM_DEX", "DAM_CON", "DAM_INT", "DAM_WIS",
-                                   "DAM_CHR", "DURATION", "PERIOD"},
-                                  {{"3", "0", "2", "0", "0", "0", "0", "0", "60", "20"}});
-    rules.tables["disease"] = Rows({"Subs_Save", "24_Hour_Script", "End_Incu_Script", "Dice_1", "Dam_1", "Type_1"},
-                                   {{"15", "****", "****", "6", "2", "2"}});
-    rules.tables["difficultyopt"] = Rows({"MULTIPLIER"}, {{"1"}, {"2"}});
-    rules.appearance = Rows({"BLOODCOLR", "DestroyObjectDelay"}, {{"R", "5"}});
+    rules.tables["NPC"] = DamageAndDeathRows({"PercentXP"}, npc);
+    rules.tables["poison"] = DamageAndDeathRows({"DAM_HP", "DAM_FP", "DAM_STR", "DAM_DEX", "DAM_CON",
+                                                 "DAM_INT", "DAM_WIS", "DAM_CHR", "DURATION", "PERIOD"},
+                                                {{"3", "0", "2", "0", "0", "0", "0", "0", "60", "20"}});
+    rules.tables["disease"] =
+        DamageAndDeathRows({"Subs_Save", "24_Hour_Script", "End_Incu_Script", "Dice_1", "Dam_1", "Type_1"},
+                           {{"15", "****", "****", "6", "2", "2"}});
+    rules.tables["difficultyopt"] = DamageAndDeathRows({"MULTIPLIER"}, {{"1"}, {"2"}});
+    rules.appearance = DamageAndDeathRows({"BLOODCOLR", "DestroyObjectDelay"}, {{"R", "5"}});
     // On-hit kinds: only the sleep row (0) takes chance and rounds from the
     // duration table; its row 0 is sure and lasts 2 rounds.
     std::vector<std::vector<std::string>> onHit(12, std::vector<std::string>{"0"});
     onHit[0] = {"1"};
-    rules.tables["IPRP_ONHIT"] = Rows({"Param1ResRef"}, onHit);
-    rules.tables["IPRP_ONHITDUR"] = Rows({"EffectChance", "DurationRounds"}, {{"100", "2"}});
-    rules.tables["BASEITEMS"] = Rows({"label", "ItemType", "WeaponWield", "WeaponType", "DamageFlags", "RangedWeapon",
-                                      "NumDice", "DieToRoll", "CritThreat", "CritHitMult", "WeaponSize",
-                                      "EquipableSlots"},
-                                     {{"sword", "4", "1", "1", "4", "0", "1", "8", "2", "2", "2", "48"}});
+    rules.tables["IPRP_ONHIT"] = DamageAndDeathRows({"Param1ResRef"}, onHit);
+    rules.tables["IPRP_ONHITDUR"] = DamageAndDeathRows({"EffectChance", "DurationRounds"}, {{"100", "2"}});
+    rules.tables["BASEITEMS"] = DamageAndDeathRows(
+        {"label", "ItemType", "WeaponWield", "WeaponType", "DamageFlags", "RangedWeapon", "NumDice",
+         "DieToRoll", "CritThreat", "CritHitMult", "WeaponSize", "EquipableSlots"},
+        {{"sword", "4", "1", "1", "4", "0", "1", "8", "2", "2", "2", "48"}});
     return rules;
 }
 
 class DamageAndDeathTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sandbox.reset(new CreatureSandbox(Rules()));
+        sandbox.reset(new CreatureSandbox(DamageAndDeathRules()));
         CTwoDimArrays* tables = g_pRules->m_p2DArrays;
         tables->Load2DArrays_XpBase();
         tables->Load2DArrays_NPC();

@@ -35,9 +35,16 @@ using H = CQVSEffectListHandler;
 
 constexpr uint32_t kMainHand = 0x10;
 constexpr uint32_t kOffHand = 0x20;
-enum BaseItem { kSword = 0, kGreatsword = 1, kBeam = 2, kDagger = 3, kGlowblade = 8, kShortGlowblade = 9 };
+enum HitAndDamageBaseItem {
+    kHitSword = 0,
+    kHitGreatsword = 1,
+    kHitBeam = 2,
+    kHitDagger = 3,
+    kHitGlowblade = 8,
+    kHitShortGlowblade = 9
+};
 
-qeltest::SandboxRules Rules() {
+qeltest::SandboxRules HitAndDamageRules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
     TwoDATable items;
     items.columns = {"label", "ItemType", "WeaponWield", "WeaponType", "DamageFlags", "RangedWeapon",
@@ -83,7 +90,7 @@ qeltest::SandboxRules Rules() {
 class HitAndDamageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sandbox.reset(new CreatureSandbox(Rules()));
+        sandbox.reset(new CreatureSandbox(HitAndDamageRules()));
         g_pRules->m_pBaseItemArray->Load();
         CTwoDimArrays* tables = g_pRules->m_p2DArrays;
         tables->Load2DArrays_IPRPDamage();
@@ -257,7 +264,10 @@ TEST_F(HitAndDamageTest, AttackRollHitsThreatsConfirmsAndCrits) {
     // Glowblade forms move the threat range.
     struct Form {
         int item, form, range;
-    } forms[] = {{kGlowblade, 0, 19}, {kGlowblade, 260, 20}, {kGlowblade, 261, 18}, {kShortGlowblade, 260, 20}};
+    } forms[] = {{kHitGlowblade, 0, 19},
+                 {kHitGlowblade, 260, 20},
+                 {kHitGlowblade, 261, 18},
+                 {kHitShortGlowblade, 260, 20}};
     for (const Form& f : forms) {
         Unequip(a);
         Equip(a, kMainHand, f.item);
@@ -268,7 +278,7 @@ TEST_F(HitAndDamageTest, AttackRollHitsThreatsConfirmsAndCrits) {
 
     // Form 264 adds 4 to the confirmation roll only.
     Unequip(a);
-    Equip(a, kMainHand, kGlowblade);
+    Equip(a, kMainHand, kHitGlowblade);
     a->m_nCurrentForm = 0;
     const int mod = a->m_pStats->GetAttackModifierVersus(b);
     b->m_pStats->m_nNaturalBaseAC = static_cast<int8_t>(10 + mod);  // AC 20 + mod
@@ -338,7 +348,7 @@ TEST_F(HitAndDamageTest, SneakAttacksNeedAnOpeningAndNoImmunity) {
 TEST_F(HitAndDamageTest, BoltsAreDeflectedOnATieAndBackWithSixMore) {
     CQVSCreature* a = Fighter(1.0f);
     CQVSCreature* b = Fighter(6.0f);
-    Equip(a, kMainHand, kBeam);
+    Equip(a, kMainHand, kHitBeam);
     a->m_vOrientation = Vector(1.0f, 0.0f, 0.0f);
     CQVCCreature twin;
     twin.m_vOrientation = Vector(-1.0f, 0.0f, 0.0f);
@@ -368,7 +378,7 @@ TEST_F(HitAndDamageTest, BoltsAreDeflectedOnATieAndBackWithSixMore) {
         b->m_pStats->m_ClassInfo[0].m_nClass = 0;
         int bonus = 0;
         if (c.blade) {
-            Equip(b, kMainHand, kGlowblade);
+            Equip(b, kMainHand, kHitGlowblade);
             b->m_pStats->m_lstFeats.push_back(1);
             bonus = 3;
         } else {
@@ -434,8 +444,8 @@ TEST_F(HitAndDamageTest, ArmourClassFollowsSightTouchAndTwoWeaponFeats) {
     EXPECT_EQ(d->m_pStats->GetArmorClassVersus(a, 1), 10);
 
     // Off-hand penalty by the two-weapon feats.
-    Equip(a, kMainHand, kSword);
-    Equip(a, kOffHand, kDagger);
+    Equip(a, kMainHand, kHitSword);
+    Equip(a, kOffHand, kHitDagger);
     struct Feats {
         std::vector<uint16_t> feats;
         int penalty;
@@ -495,7 +505,8 @@ TEST_F(HitAndDamageTest, DamageRollsRecordTheirTerms) {
     struct Case {
         int item;
         int offHand, strength, recorded;
-    } cases[] = {{kGreatsword, 0, 3, 4}, {kGreatsword, 0, -2, -2}, {kSword, 0, 3, 3}, {kSword, 1, 3, 1}};
+    } cases[] = {
+        {kHitGreatsword, 0, 3, 4}, {kHitGreatsword, 0, -2, -2}, {kHitSword, 0, 3, 3}, {kHitSword, 1, 3, 1}};
     for (const Case& c : cases) {
         Unequip(a);
         Equip(a, kMainHand, c.item);
@@ -515,7 +526,7 @@ TEST_F(HitAndDamageTest, DamageRollsRecordTheirTerms) {
 
     // Maximized, the weapon's dice are not rolled.
     Unequip(a);
-    Equip(a, kMainHand, kSword);
+    Equip(a, kMainHand, kHitSword);
     s->m_nStrengthModifier = 0;
     r->ClearAttackData();
     EXPECT_EQ(s->GetDamageRoll(nullptr, 0, 0, 0, 1, 1), 8);
@@ -525,7 +536,7 @@ TEST_F(HitAndDamageTest, VolleysAndBlowsBecomeTimedSubAttacks) {
     CQVSCreature* a = Fighter(1.0f);
     CQVSCreature* b = Fighter(8.0f);
     CQVSCombatRound* round = a->m_pcCombatRound;
-    Equip(a, kMainHand, kBeam);
+    Equip(a, kMainHand, kHitBeam);
     a->m_nAnimation = 10009;
     b->m_nBaseHitPoints = b->m_nCurrentHitPoints = 1000;
 
@@ -589,7 +600,7 @@ TEST_F(HitAndDamageTest, VolleysAndBlowsBecomeTimedSubAttacks) {
 
 TEST_F(HitAndDamageTest, SheetSummaryIsFilled) {
     CQVSCreature* a = Fighter(1.0f);
-    CQVSItem* sword = Equip(a, kMainHand, kSword);
+    CQVSItem* sword = Equip(a, kMainHand, kHitSword);
     const int any = g_pRules->m_nNumRaces;
     Give(a, H::EFFECT_ATTACK_INCREASE, {2, 0, any});
     Give(a, H::EFFECT_ATTACK_DECREASE, {1, 1, any + 5});
@@ -621,7 +632,7 @@ TEST_F(HitAndDamageTest, PsiJumpNeedsTenMetres) {
         CQVSCreature* b = Fighter(2.0f + c.distance, y);
         y += 3.0f;
         a->m_pStats->m_lstFeats.push_back(101);
-        Equip(a, kMainHand, kGlowblade);
+        Equip(a, kMainHand, kHitGlowblade);
         uint16_t feat = 0;
         EXPECT_EQ(a->ResolveMoveToPsiJump(b->m_idSelf, &feat), c.jumps) << c.distance;
         EXPECT_EQ(feat, c.jumps ? 101 : 0);

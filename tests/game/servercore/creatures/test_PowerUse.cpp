@@ -28,13 +28,13 @@ namespace {
 using qeltest::CreatureSandbox;
 using qeltest::TwoDATable;
 
-constexpr uint64_t kNone = 0x7F000000;
-constexpr int kInProgress = CQVSObject::ACTION_IN_PROGRESS;
-constexpr int kComplete = CQVSObject::ACTION_COMPLETE;
-constexpr int kFailed = CQVSObject::ACTION_FAILED;
+constexpr uint64_t kPowerUseNone = 0x7F000000;
+constexpr int kPowerUseInProgress = CQVSObject::ACTION_IN_PROGRESS;
+constexpr int kPowerUseComplete = CQVSObject::ACTION_COMPLETE;
+constexpr int kPowerUseFailed = CQVSObject::ACTION_FAILED;
 constexpr int kPower = 3;  // row of the test power table
 
-qeltest::SandboxRules Rules() {
+qeltest::SandboxRules PowerUseRules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
     TwoDATable spells;
     spells.columns = {"Label", "Range", "ConjTime", "CastTime", "CatchTime", "CastAnim", "UserType"};
@@ -62,7 +62,7 @@ qeltest::SandboxRules Rules() {
 class PowerUseTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sandbox = std::make_unique<CreatureSandbox>(Rules());
+        sandbox = std::make_unique<CreatureSandbox>(PowerUseRules());
         g_pRules->m_pSpellArray->Load();
         g_pRules->m_pBaseItemArray->Load();
         for (int i = 0; i < CQVRules::kNumRanges; ++i) {
@@ -118,7 +118,7 @@ protected:
             const int result = CQVSCreature::AIActionCastSpell(c, node);
             results.push_back(result);
             psi->push_back(c->m_pStats->m_nCurrentPsiPoints);
-            if (result != kInProgress) {
+            if (result != kPowerUseInProgress) {
                 break;
             }
         }
@@ -142,12 +142,12 @@ TEST_F(PowerUseTest, RangeByLetterAndTarget) {
     const Case cases[] = {
         {'P', b->m_idSelf, 11.0f + own + theirs},  // touch, as "T"
         {'T', b->m_idSelf, 11.0f + own + theirs},
-        {'S', kNone, 21.0f + own},  // a location adds no target term
-        {'M', kNone, 31.0f + own},
-        {'L', kNone, 41.0f + own},
-        {'W', kNone, 51.0f + own},  // row 19
+        {'S', kPowerUseNone, 21.0f + own},  // a location adds no target term
+        {'M', kPowerUseNone, 31.0f + own},
+        {'L', kPowerUseNone, 41.0f + own},
+        {'W', kPowerUseNone, 51.0f + own},  // row 19
         {'X', b->m_idSelf, 0.0f},
-        {'\0', kNone, 0.0f},
+        {'\0', kPowerUseNone, 0.0f},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(a->ComputeSpellRange(c.letter, c.target), c.expected) << c.letter;
@@ -167,19 +167,20 @@ TEST_F(PowerUseTest, SaveDCTakesTheBestFocusFeatOnly) {
 TEST_F(PowerUseTest, CastIsPaidOnceAtTheEndOfConjuring) {
     CQVSCreature* a = Caster(1.0f);
     Spell(kPower)->m_nPsiPoints = 4;
-    auto node = CastNode(kNone, 0);
+    auto node = CastNode(kPowerUseNone, 0);
     std::vector<int16_t> psi;
     const std::vector<int> results = Run(a, node.get(), &psi);
     // 0, 250: conjuring; 500: paid, impact posted; 750: casting; 1000: done.
-    ASSERT_EQ(results, (std::vector<int>{kInProgress, kInProgress, kInProgress, kInProgress, kComplete}));
+    ASSERT_EQ(results, (std::vector<int>{kPowerUseInProgress, kPowerUseInProgress, kPowerUseInProgress,
+                                         kPowerUseInProgress, kPowerUseComplete}));
     EXPECT_EQ(psi, (std::vector<int16_t>{20, 20, 16, 16, 16}));
     EXPECT_EQ(a->m_nPowerProgress, 0) << "the paid mark ends with the cast";
     EXPECT_EQ(a->m_nLastSpellId, kPower);
 
     // A fake cast spends nothing and still runs its course.
-    auto fake = CastNode(kNone, 0x80000000u);
+    auto fake = CastNode(kPowerUseNone, 0x80000000u);
     psi.clear();
-    EXPECT_EQ(Run(a, fake.get(), &psi).back(), kComplete);
+    EXPECT_EQ(Run(a, fake.get(), &psi).back(), kPowerUseComplete);
     EXPECT_EQ(psi.back(), 16);
 
 }
@@ -192,10 +193,11 @@ TEST_F(PowerUseTest, EntangledCasterFailsAfterPayingAndCatchEndsFailed) {
     entangle->m_nType = 18;
     entangle->SetDurationType(CGameEffect::DURATION_TYPE_PERMANENT);
     a->m_appliedEffects.Add(entangle);
-    auto node = CastNode(kNone, 0);
+    auto node = CastNode(kPowerUseNone, 0);
     std::vector<int16_t> psi;
     const size_t before = Feedback().size();
-    EXPECT_EQ(Run(a, node.get(), &psi), (std::vector<int>{kInProgress, kInProgress, kFailed}));
+    EXPECT_EQ(Run(a, node.get(), &psi),
+              (std::vector<int>{kPowerUseInProgress, kPowerUseInProgress, kPowerUseFailed}));
     EXPECT_EQ(psi.back(), 16) << "the payment is not refunded";
     ASSERT_EQ(Feedback().size(), before + 1);
     EXPECT_EQ(Feedback().back(), 65);
@@ -205,10 +207,11 @@ TEST_F(PowerUseTest, EntangledCasterFailsAfterPayingAndCatchEndsFailed) {
 
     // A catch window: the first frame in it ends the cast as failed.
     Spell(kPower)->m_nCatchTime = 400;
-    auto caught = CastNode(kNone, 0);
+    auto caught = CastNode(kPowerUseNone, 0);
     psi.clear();
     const std::vector<int> results = Run(a, caught.get(), &psi);
-    EXPECT_EQ(results, (std::vector<int>{kInProgress, kInProgress, kInProgress, kInProgress, kFailed}));
+    EXPECT_EQ(results, (std::vector<int>{kPowerUseInProgress, kPowerUseInProgress, kPowerUseInProgress,
+                                         kPowerUseInProgress, kPowerUseFailed}));
     EXPECT_EQ(psi.back(), 12);
 }
 
@@ -231,9 +234,13 @@ TEST_F(PowerUseTest, QueueingChecksUsesTargetsAndRange) {
 
     // Without the points for it: refused.
     a->m_pStats->m_nCurrentPsiPoints = 3;
-    EXPECT_EQ(a->AddCastSpellActions(kPower, 0, 0, 0, 0, Vector(2, 5, 0), kNone, 0, 1, 0, 0, 0, 0, -1, 255, 1), 0);
+    EXPECT_EQ(a->AddCastSpellActions(kPower, 0, 0, 0, 0, Vector(2, 5, 0), kPowerUseNone, 0, 1, 0, 0, 0, 0, -1,
+                                     255, 1),
+              0);
     // Spontaneous: no uses check; near enough, no move.
-    ASSERT_EQ(a->AddCastSpellActions(kPower, 0, 0, 0, 1, Vector(2, 5, 0), kNone, 0, 1, 0, 0, 0, 0, -1, 255, 1), 1);
+    ASSERT_EQ(a->AddCastSpellActions(kPower, 0, 0, 0, 1, Vector(2, 5, 0), kPowerUseNone, 0, 1, 0, 0, 0, 0, -1,
+                                     255, 1),
+              1);
     types.clear();
     for (CQelLinkedListNode* pos = a->m_lQueuedActions.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
         types.push_back(a->m_lQueuedActions.GetAtPos(pos)->m_nActionId);
@@ -242,7 +249,9 @@ TEST_F(PowerUseTest, QueueingChecksUsesTargetsAndRange) {
     a->ClearAllActions(1);
 
     // Not direct: the round keeps the request and a combat action is queued.
-    ASSERT_EQ(a->AddCastSpellActions(kPower, 0, 0, 0, 1, Vector(2, 5, 0), kNone, 0, 1, 0, 0, 0, 0, -1, 255, 0), 1);
+    ASSERT_EQ(a->AddCastSpellActions(kPower, 0, 0, 0, 1, Vector(2, 5, 0), kPowerUseNone, 0, 1, 0, 0, 0, 0, -1,
+                                     255, 0),
+              1);
     EXPECT_TRUE(a->m_pcCombatRound->GetSpellActionPending());
     EXPECT_TRUE(a->HasAction(63));
     a->m_pcCombatRound->RemoveAllActions();
@@ -280,7 +289,7 @@ TEST_F(PowerUseTest, ItemPowersByItemType) {
         a->m_nFrameDelta = 250;
         for (int frame = 0; frame < 20; ++frame) {
             results.push_back(CQVSCreature::AIActionItemCastSpell(a, node));
-            if (results.back() != kInProgress) {
+            if (results.back() != kPowerUseInProgress) {
                 break;
             }
         }
@@ -291,7 +300,7 @@ TEST_F(PowerUseTest, ItemPowersByItemType) {
     auto thrown = Node(b->m_idSelf);
     const std::vector<int> results = RunItem(thrown.get());
     ASSERT_FALSE(results.empty());
-    EXPECT_EQ(results.back(), kComplete);
+    EXPECT_EQ(results.back(), kPowerUseComplete);
     EXPECT_EQ(results.size(), 7u) << "a 1500 ms action in 250 ms frames";
     EXPECT_EQ(a->m_oidLastSpellItem, grenade->m_idSelf);
     EXPECT_EQ(grenade->GetUsedActivePropertyUsesLeft(0), 0) << "the use is spent";
@@ -299,12 +308,12 @@ TEST_F(PowerUseTest, ItemPowersByItemType) {
     // No uses left: feedback 23 and failure, unless the cost value is 7 or 13.
     const size_t before = Feedback().size();
     auto empty = Node(b->m_idSelf);
-    EXPECT_EQ(RunItem(empty.get()), (std::vector<int>{kFailed}));
+    EXPECT_EQ(RunItem(empty.get()), (std::vector<int>{kPowerUseFailed}));
     ASSERT_EQ(Feedback().size(), before + 1);
     EXPECT_EQ(Feedback().back(), 23);
     property->m_nCostValue = 13;
     auto unlimited = Node(b->m_idSelf);
-    EXPECT_EQ(RunItem(unlimited.get()).back(), kComplete);
+    EXPECT_EQ(RunItem(unlimited.get()).back(), kPowerUseComplete);
 
     // With a launcher worn the grenade becomes its launcher form.
     CQVSItem* launcher = new CQVSItem();
@@ -314,7 +323,7 @@ TEST_F(PowerUseTest, ItemPowersByItemType) {
     EXPECT_EQ(a->ConvertGrenadeSpellID(187), 256);
     EXPECT_EQ(a->ConvertGrenadeSpellID(96), 96);
     EXPECT_EQ(a->GetItemPowerId(grenade->m_idSelf, 0), 246);
-    a->m_pInventory->PutItemInSlot(0x100, kNone);
+    a->m_pInventory->PutItemInSlot(0x100, kPowerUseNone);
     EXPECT_EQ(a->ConvertGrenadeSpellID(87), 87);
     delete launcher;
     delete grenade;
@@ -322,20 +331,20 @@ TEST_F(PowerUseTest, ItemPowersByItemType) {
 
 TEST_F(PowerUseTest, SkillWithoutTargetOrLocationDoesNothing) {
     CQVSCreature* a = Caster(1.0f);
-    EXPECT_EQ(a->UseSkill(2, 0, kNone, Vector(), 0, kNone, 0), 0);
-    EXPECT_EQ(a->UseFeat(8, 0, kNone, kNone), 0) << "a feat the creature lacks";
+    EXPECT_EQ(a->UseSkill(2, 0, kPowerUseNone, Vector(), 0, kPowerUseNone, 0), 0);
+    EXPECT_EQ(a->UseFeat(8, 0, kPowerUseNone, kPowerUseNone), 0) << "a feat the creature lacks";
 }
 
 TEST_F(PowerUseTest, ModeFeatsToggleOneActiveModeFeat) {
     CQVSCreature* a = Caster(1.0f);
     a->m_pStats->m_lstFeats = {2, 25, 54, 7};
-    EXPECT_EQ(a->UseFeat(25, 0, kNone, kNone), 0);
+    EXPECT_EQ(a->UseFeat(25, 0, kPowerUseNone, kPowerUseNone), 0);
     EXPECT_EQ(a->m_nActiveModeFeat, 25);
-    EXPECT_EQ(a->UseFeat(2, 0, kNone, kNone), 0);
+    EXPECT_EQ(a->UseFeat(2, 0, kPowerUseNone, kPowerUseNone), 0);
     EXPECT_EQ(a->m_nActiveModeFeat, 0) << "an active mode feat is switched off first";
-    EXPECT_EQ(a->UseFeat(54, 0, kNone, kNone), 0);
+    EXPECT_EQ(a->UseFeat(54, 0, kPowerUseNone, kPowerUseNone), 0);
     EXPECT_EQ(a->m_nActiveModeFeat, 54);
-    EXPECT_EQ(a->UseFeat(7, 0, kNone, kNone), 0);
+    EXPECT_EQ(a->UseFeat(7, 0, kPowerUseNone, kPowerUseNone), 0);
     EXPECT_EQ(a->m_nActiveModeFeat, 54) << "other feats leave it";
 }
 
@@ -350,7 +359,7 @@ TEST_F(PowerUseTest, CounterPowerWalksIntoRangeAndCounters) {
         }
         return out;
     };
-    for (uint64_t refused : {kNone, a->m_idSelf, lost->m_idSelf, sandbox->Area()->m_idSelf}) {
+    for (uint64_t refused : {kPowerUseNone, a->m_idSelf, lost->m_idSelf, sandbox->Area()->m_idSelf}) {
         EXPECT_EQ(a->AddCounterSpellActions(refused), 0) << refused;
     }
     a->m_nAIStateMask = static_cast<uint16_t>(0xFFFF & ~0x2);
@@ -367,25 +376,25 @@ TEST_F(PowerUseTest, CounterPowerWalksIntoRangeAndCounters) {
     node->m_pParameter[0] = static_cast<int32_t>(far->m_idSelf);
     node->m_nNumParams = 1;
     // Out of range: walk there again (a path wait first) and counter.
-    EXPECT_EQ(CQVSCreature::AIActionCounterSpell(a, node.get()), kComplete);
+    EXPECT_EQ(CQVSCreature::AIActionCounterSpell(a, node.get()), kPowerUseComplete);
     EXPECT_EQ(types(), (std::vector<uint32_t>{30, 1, 17, 50}));
     a->ClearAllActions(1);
     // Out of range and unable to move: feedback 7, failed.
     sandbox->MakePlayer(a->m_idSelf);
     a->m_nAIStateMask = static_cast<uint16_t>(0xFFFF & ~0x2);
-    EXPECT_EQ(CQVSCreature::AIActionCounterSpell(a, node.get()), kFailed);
+    EXPECT_EQ(CQVSCreature::AIActionCounterSpell(a, node.get()), kPowerUseFailed);
     EXPECT_EQ(Feedback().back(), 7);
     EXPECT_TRUE(types().empty());
     a->m_nAIStateMask = 0xFFFF;
     // In range: counter mode, facing the target, and on it goes.
     far->SetPosition(Vector(30.0f, 5.0f, 0.0f), 1, 0, 0);
-    EXPECT_EQ(CQVSCreature::AIActionCounterSpell(a, node.get()), kInProgress);
+    EXPECT_EQ(CQVSCreature::AIActionCounterSpell(a, node.get()), kPowerUseInProgress);
     EXPECT_EQ(a->m_nCombatMode, 4);
     EXPECT_EQ(a->m_oidCounterSpellTarget, far->m_idSelf);
     EXPECT_EQ(a->m_oidLockOrientationToObject, far->m_idSelf);
     // A dead target ends it.
     far->m_nCurrentHitPoints = 0;
-    EXPECT_EQ(CQVSCreature::AIActionCounterSpell(a, node.get()), kFailed);
+    EXPECT_EQ(CQVSCreature::AIActionCounterSpell(a, node.get()), kPowerUseFailed);
 }
 
 TEST_F(PowerUseTest, PurePowersFollowTheAlignmentExtremes) {
@@ -428,7 +437,7 @@ TEST_F(PowerUseTest, UsingAnItemChecksThePartysForfeitRules) {
         property->m_bUseable = 1;
         CQVSItem* added = item;
         a->GetItemRepository(1)->AddItem(&added, 0, 0, 0);
-        item->SetPossessor(a->m_idSelf, 0, 0, kNone);
+        item->SetPossessor(a->m_idSelf, 0, 0, kPowerUseNone);
         return item;
     };
     CQVSItem* grenade = carried(0);
@@ -448,7 +457,8 @@ TEST_F(PowerUseTest, UsingAnItemChecksThePartysForfeitRules) {
         party.m_nForfeitViolation = 0;
         a->m_bPartyMember = c.partyMember;
         sandbox->TakeEvents();
-        EXPECT_EQ(a->UseItem(c.item->m_idSelf, 0, 0, kNone, Vector(3.0f, 5.0f, 0.0f), kNone, 0), 1);
+        EXPECT_EQ(
+            a->UseItem(c.item->m_idSelf, 0, 0, kPowerUseNone, Vector(3.0f, 5.0f, 0.0f), kPowerUseNone, 0), 1);
         EXPECT_EQ(party.m_nForfeitViolation, c.violation) << c.conditions;
         int signalled = 0;
         for (const auto& event : sandbox->TakeEvents()) {
@@ -464,7 +474,8 @@ TEST_F(PowerUseTest, UsingAnItemChecksThePartysForfeitRules) {
     party.m_nForfeitViolation = 0;
     a->m_bPartyMember = 1;
     grenade->GetActiveProperty(0)->m_bUseable = 0;
-    EXPECT_EQ(a->UseItem(grenade->m_idSelf, 0, 0, kNone, Vector(3.0f, 5.0f, 0.0f), kNone, 0), 0);
+    EXPECT_EQ(a->UseItem(grenade->m_idSelf, 0, 0, kPowerUseNone, Vector(3.0f, 5.0f, 0.0f), kPowerUseNone, 0),
+              0);
     EXPECT_EQ(party.m_nForfeitViolation, 0);
     a->m_bPartyMember = 0;
     party.m_nForfeitConditions = 0;
@@ -487,7 +498,7 @@ TEST_F(PowerUseTest, InstantUseSpendsAUseAndFollowsTheRules) {
     cast->m_bUseable = 1;
     CQVSItem* added = item;
     a->GetItemRepository(1)->AddItem(&added, 0, 0, 0);
-    item->SetPossessor(a->m_idSelf, 0, 0, kNone);
+    item->SetPossessor(a->m_idSelf, 0, 0, kPowerUseNone);
     struct Case {
         int combat;
         int32_t conditions;

@@ -25,18 +25,26 @@ namespace {
 using qeltest::CreatureSandbox;
 using qeltest::TwoDATable;
 
-constexpr uint64_t kNone = 0x7F000000;
+constexpr uint64_t kTalentsNone = 0x7F000000;
 constexpr int kPsiClass = 3;
 constexpr int kFighterClass = 0;
 
 // Powers: 1 category 0x1000 rank 5; 2 and 3 category 0x1000 rank 9; 4
 // category 0x2000; 5 excluded from random picks; 6 costs 10; 7 a grenade.
 // Each costs its PsiPoints cell.
-enum : int32_t { kRank5 = 1, kRank9a = 2, kRank9b = 3, kTop2 = 4, kExcluded = 5, kCosts10 = 6, kGrenade = 7 };
+enum : int32_t {
+    kRank5 = 1,
+    kRank9a = 2,
+    kRank9b = 3,
+    kTop2 = 4,
+    kExcluded = 5,
+    kCosts10 = 6,
+    kTalentGrenade = 7
+};
 // Feats: 1 category 0x1000, 2 category 0x2000, 3 excluded from random picks.
 enum : int32_t { kFeatTop1 = 1, kFeatTop2 = 2, kFeatExcluded = 3 };
 
-qeltest::SandboxRules Rules() {
+qeltest::SandboxRules TalentsRules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
     rules.tables["SPELLS"] =
         qeltest::NumberedTable({"Label", "Category", "MaxCR", "PsiPoints", "Exclusion", "UserType"},
@@ -74,7 +82,7 @@ struct Pick {
 class TalentTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sandbox = std::make_unique<CreatureSandbox>(Rules());
+        sandbox = std::make_unique<CreatureSandbox>(TalentsRules());
         g_pRules->m_pSpellArray->Load();
         g_pRules->m_pBaseItemArray->Load();
         // The "Exclusion" cells are read from the tables themselves.
@@ -121,7 +129,7 @@ protected:
         }
         return ids;
     }
-    // A grenade carried in the creature's items: power kGrenade, charges.
+    // A grenade carried in the creature's items: power kTalentGrenade, charges.
     CQVSItem* CarriedGrenade(CQVSCreature* c) {
         CQVSItem* item = new CQVSItem();
         item->m_nBaseItem = 0;
@@ -129,11 +137,11 @@ protected:
         item->SetNumActiveProperties(1);
         CQVItemProperty* property = item->GetActiveProperty(0);
         property->m_nPropertyName = 10;
-        property->m_nSubType = kGrenade;
+        property->m_nSubType = kTalentGrenade;
         property->m_bUseable = 0;
         CQVSItem* added = item;
         c->GetItemRepository(1)->AddItem(&added, 0, 0, 0);
-        item->SetPossessor(c->m_idSelf, 0, 0, kNone);
+        item->SetPossessor(c->m_idSelf, 0, 0, kTalentsNone);
         return item;
     }
 
@@ -172,7 +180,7 @@ TEST_F(TalentTest, BestPickKeepsTheHighestRankingOnly) {
     const Pick p = Talent(c, 0xFFFF, 1);
     ASSERT_EQ(p.result, 1);
     EXPECT_EQ(p.slot, 0) << "the class slot that knows it";
-    EXPECT_EQ(p.item, kNone);
+    EXPECT_EQ(p.item, kTalentsNone);
     EXPECT_EQ(p.property, -1);
     EXPECT_EQ(p.casterLevel, 255);
 }
@@ -190,7 +198,7 @@ TEST_F(TalentTest, ExcludingTheOnlyPowerFallsBackToAFeatOrNothing) {
     EXPECT_EQ(none.kind, -1);
     EXPECT_EQ(none.id, -1);
     EXPECT_EQ(none.slot, 255);
-    EXPECT_EQ(none.item, kNone);
+    EXPECT_EQ(none.item, kTalentsNone);
 }
 
 TEST_F(TalentTest, HasTalentBySkillFeatPowerAndState) {
@@ -242,7 +250,7 @@ TEST_F(TalentTest, UnaffordablePowerGivesWayToACarriedItemPower) {
     const Pick p = Talent(c, 0xFFFF, -1);
     ASSERT_EQ(p.result, 1);
     EXPECT_EQ(p.kind, 0);
-    EXPECT_EQ(p.id, kGrenade);
+    EXPECT_EQ(p.id, kTalentGrenade);
     EXPECT_EQ(p.item, grenade->m_idSelf);
     EXPECT_EQ(p.property, 0);
     EXPECT_EQ(p.slot, 255);

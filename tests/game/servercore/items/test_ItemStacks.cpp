@@ -18,7 +18,7 @@ namespace {
 
 using itemtest::ItemWorld;
 
-const uint64_t kNone = 0x7F000000;
+const uint64_t kItemStacksNone = 0x7F000000;
 
 class ItemStacks : public ::testing::Test {
 protected:
@@ -49,7 +49,7 @@ TEST_F(ItemStacks, NewItemHasTheDefaults) {
     EXPECT_EQ(item->m_nCharges, 50);
     EXPECT_EQ(item->m_nModelVariation, 1);
     EXPECT_EQ(item->m_nAnimation, 10001);
-    EXPECT_EQ(item->GetPossessor(), kNone);
+    EXPECT_EQ(item->GetPossessor(), kItemStacksNone);
     EXPECT_EQ(item->GetPassivePropertiesCount() + item->GetActivePropertiesCount(), 0);
     EXPECT_TRUE(item->GetFlag(CQVSItem::kFlagDropable));
     EXPECT_TRUE(item->GetFlag(CQVSItem::kFlagPickpocketable));
@@ -330,7 +330,7 @@ TEST_F(ItemStacks, SearchesLookIntoContainers) {
     list->InsertItem(outer, 0);
     list->InsertItem(bag, 0);
     EXPECT_EQ(list->FindItemWithBaseItemType(10, 0), inner->m_idSelf);
-    EXPECT_EQ(list->FindItemWithBaseItemType(10, 1), kNone)
+    EXPECT_EQ(list->FindItemWithBaseItemType(10, 1), kItemStacksNone)
         << "the nested search counts on its own";
     EXPECT_EQ(list->FindItemWithTag(CQelString("inner")), inner->m_idSelf);
     EXPECT_EQ(list->GetItemInRepository(inner, 0), 0);

@@ -32,7 +32,7 @@ namespace {
 typedef std::vector<uint8_t> Bytes;
 const uint64_t kNone = 0x7F000000;
 
-Bytes Dword(uint32_t v) {
+Bytes DeveloperCommandsDword(uint32_t v) {
     return Bytes{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
                  static_cast<uint8_t>(v >> 24)};
 }
@@ -45,10 +45,10 @@ Bytes Byte(uint8_t v) {
 Bytes Float(float f) {
     uint32_t bits = 0;
     std::memcpy(&bits, &f, sizeof(bits));
-    return Dword(bits);
+    return DeveloperCommandsDword(bits);
 }
-Bytes Text(const std::string& text) {
-    Bytes out = Dword(static_cast<uint32_t>(text.size()));
+Bytes DeveloperCommandsText(const std::string& text) {
+    Bytes out = DeveloperCommandsDword(static_cast<uint32_t>(text.size()));
     out.insert(out.end(), text.begin(), text.end());
     return out;
 }
@@ -60,7 +60,7 @@ Bytes Name16(const std::string& text) {
 // Object ids go in the client's form, bit 31 set.
 Bytes Id(uint64_t id) {
     const uint32_t wire = static_cast<uint32_t>(id == kNone ? id : id | 0x80000000u);
-    Bytes out = Dword(wire);
+    Bytes out = DeveloperCommandsDword(wire);
     out.resize(8, 0);
     return out;
 }
@@ -238,18 +238,18 @@ TEST_F(DeveloperCommands, DebugModeOffDiscardsAllButHealInvulnerabilityAndTheSwi
         uint8_t minor;
         Bytes body;
     } cases[] = {
-        {1, Cat({Text(""), Float(6.0f), Float(5.0f), Float(0.0f)})},
-        {3, Cat({Dword(7), Byte(0)})},
+        {1, Cat({DeveloperCommandsText(""), Float(6.0f), Float(5.0f), Float(0.0f)})},
+        {3, Cat({DeveloperCommandsDword(7), Byte(0)})},
         {7, Cat({Id(kNone), Id(victim->m_idSelf)})},
-        {8, Text("k_script")},
-        {9, Dword(1)},
+        {8, DeveloperCommandsText("k_script")},
+        {9, DeveloperCommandsDword(1)},
         {10, Cat({Id(creature->m_idSelf), Word(5), Float(0.0f), Id(kNone), Byte(0)})},
-        {11, Dword(0)},
-        {13, Dword(0)},
+        {11, DeveloperCommandsDword(0)},
+        {13, DeveloperCommandsDword(0)},
         {14, Cat({Id(kNone), Byte(1), Name16("")})},
         {15, {}},
         {18, {}},
-        {22, Dword(1)},
+        {22, DeveloperCommandsDword(1)},
         {25, Byte(9)},
         {32, {}},
     };
@@ -290,11 +290,11 @@ TEST_F(DeveloperCommands, DebugModeOffDiscardsAllButHealInvulnerabilityAndTheSwi
     // The switch itself: only an administrator's connection sets it.
     App()->m_nDebugMode = 0;
     sandbox.m_pMessage->m_lSent.clear();
-    EXPECT_EQ(Cheat(21, Dword(1)), 0);
+    EXPECT_EQ(Cheat(21, DeveloperCommandsDword(1)), 0);
     EXPECT_EQ(App()->m_nDebugMode, 0);
     App()->m_pNetLayer->m_cPlayerInfo.m_bSysAdmin = 1;
-    EXPECT_EQ(Cheat(21, Cat({Dword(1), Byte(0)})), 0) << "a byte left over";
-    EXPECT_EQ(Cheat(21, Dword(1)), 1);
+    EXPECT_EQ(Cheat(21, Cat({DeveloperCommandsDword(1), Byte(0)})), 0) << "a byte left over";
+    EXPECT_EQ(Cheat(21, DeveloperCommandsDword(1)), 1);
     EXPECT_EQ(App()->m_nDebugMode, 1);
     ASSERT_EQ(sandbox.m_pMessage->m_lSent.size(), 1u);
     EXPECT_EQ(sandbox.m_pMessage->m_lSent[0].kind, "debugmode");
@@ -369,7 +369,7 @@ TEST_F(DeveloperCommands, TeleportAnswersRefusalsAndJumpsToTheSafeSpot) {
         {"elsewhere", 5.0f, 5.0f, "Area elsewhere is not a valid area."},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Cheat(1, Cat({Text(c.name), Float(c.x), Float(c.y), Float(0.0f)})), 1);
+        EXPECT_EQ(Cheat(1, Cat({DeveloperCommandsText(c.name), Float(c.x), Float(c.y), Float(0.0f)})), 1);
         EXPECT_EQ(TakeTells(), std::vector<std::string>{c.tell}) << c.x << "," << c.y;
         EXPECT_TRUE(Queue(creature).empty());
     }
@@ -380,7 +380,7 @@ TEST_F(DeveloperCommands, TeleportAnswersRefusalsAndJumpsToTheSafeSpot) {
         *out = Vector(radius, 3.0f, 0.0f);
         return 1;
     };
-    EXPECT_EQ(Cheat(1, Cat({Text("elsewhere"), Float(8.0f), Float(6.0f), Float(0.0f)})), 1);
+    EXPECT_EQ(Cheat(1, Cat({DeveloperCommandsText("elsewhere"), Float(8.0f), Float(6.0f), Float(0.0f)})), 1);
     EXPECT_TRUE(TakeTells().empty());
     std::vector<Queued> queue = Queue(creature);
     ASSERT_EQ(queue.size(), 1u);
@@ -389,17 +389,17 @@ TEST_F(DeveloperCommands, TeleportAnswersRefusalsAndJumpsToTheSafeSpot) {
                                                    static_cast<int32_t>(area->m_idSelf), 0}));
     creature->ClearAllActions(1);
     area->m_fnSafeLocation = [](const Vector&, float, uint64_t, Vector*) { return 0; };
-    Cheat(1, Cat({Text(""), Float(8.0f), Float(6.0f), Float(0.0f)}));
+    Cheat(1, Cat({DeveloperCommandsText(""), Float(8.0f), Float(6.0f), Float(0.0f)}));
     queue = Queue(creature);
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_EQ(queue[0].ints[0], Bits(8.0f)) << "no safe spot: the point itself";
     creature->ClearAllActions(1);
-    EXPECT_EQ(Cheat(1, Cat({Text(""), Float(8.0f), Float(6.0f)})), 0) << "short";
+    EXPECT_EQ(Cheat(1, Cat({DeveloperCommandsText(""), Float(8.0f), Float(6.0f)})), 0) << "short";
 
     // Neither a module area nor one of the creature's own.
     App()->m_oidModule = CGameObject::INVALID_OBJECT_ID;
     creature->RemoveFromArea(0);
-    Cheat(1, Cat({Text("gone"), Float(1.0f), Float(1.0f), Float(0.0f)}));
+    Cheat(1, Cat({DeveloperCommandsText("gone"), Float(1.0f), Float(1.0f), Float(0.0f)}));
     EXPECT_EQ(TakeTells(), std::vector<std::string>{"Area gone not valid."});
     creature->AddToArea(area, 5.0f, 5.0f, 0.0f, 0, 0);
 }
@@ -423,7 +423,7 @@ TEST_F(DeveloperCommands, EffectStormDelaysStayBoundedAndUnstickIgnoresTinyMoves
     std::vector<int> volleys(targets.size(), 0);
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
         srand_wincompatible(seed);
-        ASSERT_EQ(Cheat(13, Dword(0)), 1);
+        ASSERT_EQ(Cheat(13, DeveloperCommandsDword(0)), 1);
         const std::vector<Event> events = TakeEvents();
         ASSERT_FALSE(events.empty()) << seed;
         std::vector<int> perTarget(targets.size(), 0);
@@ -491,8 +491,8 @@ TEST_F(DeveloperCommands, DebugCommandsActOnTheCreatureAndItsArea) {
 
     // Run a script: only a resource name runs, with the creature as caller.
     sandbox.m_cVirtualMachine.m_lRuns.clear();
-    EXPECT_EQ(Cheat(8, Text("../k_evil")), 0);
-    EXPECT_EQ(Cheat(8, Text("k_Test_1")), 1);
+    EXPECT_EQ(Cheat(8, DeveloperCommandsText("../k_evil")), 0);
+    EXPECT_EQ(Cheat(8, DeveloperCommandsText("k_Test_1")), 1);
     ASSERT_EQ(sandbox.m_cVirtualMachine.m_lRuns.size(), 1u);
     EXPECT_EQ(sandbox.m_cVirtualMachine.m_lRuns[0].name, "k_Test_1");
     EXPECT_EQ(sandbox.m_cVirtualMachine.m_lRuns[0].caller, creature->m_idSelf);
@@ -509,7 +509,7 @@ TEST_F(DeveloperCommands, DebugCommandsActOnTheCreatureAndItsArea) {
     sandbox.m_pMessage->m_lSent.clear();
     {
         EffectRecorder recorder;
-        EXPECT_EQ(Cheat(11, Dword(0)), 1);
+        EXPECT_EQ(Cheat(11, DeveloperCommandsDword(0)), 1);
         EXPECT_EQ(s_lApplied, (std::vector<Applied>{{inside->m_idSelf, CQVSEffectListHandler::EFFECT_DAMAGE, 10, 1000}}));
     }
     EXPECT_EQ(creature->m_nAnimation, 10005);
@@ -628,7 +628,8 @@ TEST_F(DeveloperCommands, ObjectEditsNeedDebugModeAndDeleteOnlyWhatMayGo) {
     // that is no resource name summons nothing.
     sandbox.m_pMessage->m_lSent.clear();
     const int effects = creature->m_appliedEffects.m_nCount;
-    EXPECT_EQ(Edit('C', Cat({Id(kNone), Float(1.0f), Float(2.0f), Float(0.0f), Text("../x")})), 0);
+    EXPECT_EQ(
+        Edit('C', Cat({Id(kNone), Float(1.0f), Float(2.0f), Float(0.0f), DeveloperCommandsText("../x")})), 0);
     EXPECT_EQ(creature->m_appliedEffects.m_nCount, effects);
 }
 

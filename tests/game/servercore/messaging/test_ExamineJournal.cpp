@@ -28,8 +28,8 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-struct Reader {
-    explicit Reader(const Bytes& frame) : bytes(frame), at(3) {}
+struct ExamineJournalReader {
+    explicit ExamineJournalReader(const Bytes& frame) : bytes(frame), at(3) {}
     // Skips n bytes and answers the first four of them as a little-endian value.
     uint32_t Take(int n) {
         uint32_t v = 0;
@@ -54,7 +54,7 @@ struct Reader {
     size_t at;
 };
 
-CQelLocString Loc(const char* text) {
+CQelLocString ExamineJournalLoc(const char* text) {
     CQelLocString out;
     out.AddString(0, CQelString(text));
     return out;
@@ -113,7 +113,7 @@ TEST_F(ExamineJournal, MineExamineNamesTheTrapAndItsCategory) {
     auto* examiner = new CQVSCreature();
     ASSERT_EQ(message->SendServerToPlayerExamineGui_MineData(player, trigger->m_idSelf, examiner, 1), 1);
     const Bytes frame = One();
-    Reader r(frame);
+    ExamineJournalReader r(frame);
     EXPECT_EQ(frame[1], 27);
     EXPECT_EQ(frame[2], 5);
     EXPECT_EQ(r.Take(4), static_cast<uint32_t>(trigger->m_idSelf | 0x80000000u));
@@ -137,7 +137,7 @@ TEST_F(ExamineJournal, MineExamineNamesTheTrapAndItsCategory) {
 // as many property entries as the count says.
 TEST_F(ExamineJournal, ItemExamineCountsEveryPropertyItWrites) {
     auto* item = new CQVSItem();
-    item->m_lsDescription = Loc("plain");
+    item->m_lsDescription = ExamineJournalLoc("plain");
     item->m_nCharges = 3;
     CQVItemProperty property;
     property.m_nPropertyName = 10;
@@ -147,7 +147,7 @@ TEST_F(ExamineJournal, ItemExamineCountsEveryPropertyItWrites) {
     item->m_lPassiveProperties.push_back(property);
     ASSERT_EQ(message->SendServerToPlayerExamineGui_ItemData(player, item->m_idSelf), 1);
     const Bytes frame = One();
-    Reader r(frame);
+    ExamineJournalReader r(frame);
     r.Take(8);
     EXPECT_EQ(r.Take(4), 1u);
     EXPECT_EQ(r.Take(4), 0u) << "usable";
@@ -206,7 +206,7 @@ TEST_F(JournalUpdate, FullThenPartialThenNotNeeded) {
     ASSERT_EQ(message->SendServerToPlayerJournalFullUpdate(player), 1);
     {
         const Bytes frame = One();
-        Reader r(frame);
+        ExamineJournalReader r(frame);
         EXPECT_EQ(frame[2], 9);
         EXPECT_EQ(r.Take(4), 1u);
         EXPECT_EQ(r.Take(4), 1u);
@@ -234,7 +234,7 @@ TEST_F(JournalUpdate, FullThenPartialThenNotNeeded) {
     ASSERT_EQ(message->SendServerToPlayerJournalFullUpdate(player), 1);
     {
         const Bytes frame = One();
-        Reader r(frame);
+        ExamineJournalReader r(frame);
         EXPECT_EQ(r.Take(4), 1u);
         EXPECT_EQ(r.Take(4), 0u);
         EXPECT_EQ(r.Take(4), 2u);
@@ -253,7 +253,7 @@ TEST_F(JournalUpdate, FullThenPartialThenNotNeeded) {
     state->m_bFullUpdate = 1;
     ASSERT_EQ(message->SendServerToPlayerJournalFullUpdate(player), 1);
     const Bytes frame = One();
-    Reader r(frame);
+    ExamineJournalReader r(frame);
     r.Take(12);
     EXPECT_EQ(r.Take(2), 0x8100u);
 }
@@ -275,7 +275,7 @@ TEST_F(ExamineJournal, DebugPanelsNeedTheirParts) {
     Bytes frame = One();
     EXPECT_EQ(frame[1], 33);
     EXPECT_EQ(frame[2], 4);
-    Reader r(frame);
+    ExamineJournalReader r(frame);
     r.Take(8);
     EXPECT_EQ(r.Text(), "north");
     EXPECT_EQ(message->SendServerToPlayerDebugInfo_Area(player, 0x7EEEEEEE), 0);
@@ -293,7 +293,7 @@ TEST_F(ExamineJournal, DebugPanelsNeedTheirParts) {
     const int sent = message->SendServerToPlayerDebugInfo_Creature(player, creature->m_idSelf);
     ASSERT_EQ(sent, 1);
     frame = One();
-    Reader c(frame);
+    ExamineJournalReader c(frame);
     c.Take(8);
     c.Text();
     EXPECT_EQ(c.Text(), "Guards");

@@ -59,7 +59,7 @@ std::ostream& operator<<(std::ostream& os, const Sent& s) {
 }
 
 // Records who each single-recipient chat sender was called for, then sends.
-class RecordingMessage : public CQVSMessage {
+class MessageCatalogueRecordingMessage : public CQVSMessage {
 public:
     int SendServerToPlayerChat_Talk(uint32_t id, uint64_t speaker, const CQelString& text) override {
         sent.push_back({id, "talk"});
@@ -100,7 +100,7 @@ protected:
         ASSERT_EQ(clientNet.Initialize(&clientApp), 1);
         StartServer(nullptr);
         delete App()->m_pQVSMessage;
-        App()->m_pQVSMessage = message = new RecordingMessage();
+        App()->m_pQVSMessage = message = new MessageCatalogueRecordingMessage();
         savedTlk = g_pTlkTable;
         g_pTlkTable = &tlk;
     }
@@ -146,7 +146,7 @@ protected:
 
     RecordingClientApp clientApp;
     CNetLayer clientNet;
-    RecordingMessage* message = nullptr;
+    MessageCatalogueRecordingMessage* message = nullptr;
     CTlkTable tlk;
     CTlkTable* savedTlk = nullptr;
     std::vector<CQVSObject*> objects;

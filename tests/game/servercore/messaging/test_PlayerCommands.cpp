@@ -31,26 +31,26 @@
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
-const uint64_t kNone = 0x7F000000;
+const uint64_t kPlayerCommandsNone = 0x7F000000;
 
-Bytes Dword(uint32_t v) {
+Bytes PlayerCommandsDword(uint32_t v) {
     return Bytes{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
                  static_cast<uint8_t>(v >> 24)};
 }
-Bytes Word(uint16_t v) {
+Bytes PlayerCommandsWord(uint16_t v) {
     return Bytes{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
 }
-Bytes Byte(uint8_t v) {
+Bytes PlayerCommandsByte(uint8_t v) {
     return Bytes{v};
 }
-Bytes Float(float f) {
+Bytes PlayerCommandsFloat(float f) {
     uint32_t bits = 0;
     std::memcpy(&bits, &f, sizeof(bits));
-    return Dword(bits);
+    return PlayerCommandsDword(bits);
 }
 // Object ids go in the client's form, bit 31 set.
-Bytes Id(uint64_t id) {
-    const uint32_t wire = static_cast<uint32_t>(id == kNone ? id : id | 0x80000000u);
+Bytes PlayerCommandsId(uint64_t id) {
+    const uint32_t wire = static_cast<uint32_t>(id == kPlayerCommandsNone ? id : id | 0x80000000u);
     return Bytes{static_cast<uint8_t>(wire),
                  static_cast<uint8_t>(wire >> 8),
                  static_cast<uint8_t>(wire >> 16),
@@ -60,7 +60,7 @@ Bytes Id(uint64_t id) {
                  0,
                  0};
 }
-Bytes Cat(std::initializer_list<Bytes> parts) {
+Bytes PlayerCommandsCat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& part : parts) {
         out.insert(out.end(), part.begin(), part.end());
@@ -69,7 +69,7 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 }
 
 // Base items of the fixture: slot masks and weapon types.
-qeltest::SandboxRules Rules() {
+qeltest::SandboxRules PlayerCommandsRules() {
     qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
     qeltest::TwoDATable items;
     items.columns = {"label", "EquipableSlots", "WeaponType", "Stacking", "ItemType"};
@@ -149,7 +149,7 @@ struct Feedback {
 
 class PlayerCommands : public ::testing::Test {
 protected:
-    PlayerCommands() : sandbox(Rules()), factions(*sandbox.Internal()->m_pFactionManager) {
+    PlayerCommands() : sandbox(PlayerCommandsRules()), factions(*sandbox.Internal()->m_pFactionManager) {
         g_pRules->m_pBaseItemArray->Load();
         g_pRules->m_pSpellArray->Load();
         g_pRules->m_p2DArrays->Load2DArrays_Repute();
@@ -169,7 +169,7 @@ protected:
         return item;
     }
     int Send(uint8_t major, uint8_t minor, const Bytes& body, CQVSPlayer* from = nullptr) {
-        Bytes frame = Cat({Bytes{'p', major, minor}, body});
+        Bytes frame = PlayerCommandsCat({Bytes{'p', major, minor}, body});
         from = from != nullptr ? from : player;
         return sandbox.m_pMessage->HandlePlayerToServerMessage(from->m_nPlayerID, frame.data(),
                                                                static_cast<uint32_t>(frame.size()));
@@ -220,8 +220,11 @@ protected:
         return out;
     }
     Bytes WalkBody(const Vector& point, uint8_t walkValue = 0, uint8_t walkMode = 0) {
-        return Cat({Id(sandbox.Area()->m_idSelf), Float(point.x), Float(point.y), Float(point.z),
-                    Byte(walkValue), Dword(1), Dword(0), Byte(walkMode), Id(kNone)});
+        return PlayerCommandsCat({PlayerCommandsId(sandbox.Area()->m_idSelf), PlayerCommandsFloat(point.x),
+                                  PlayerCommandsFloat(point.y), PlayerCommandsFloat(point.z),
+                                  PlayerCommandsByte(walkValue), PlayerCommandsDword(1),
+                                  PlayerCommandsDword(0), PlayerCommandsByte(walkMode),
+                                  PlayerCommandsId(kPlayerCommandsNone)});
     }
 
     qeltest::CreatureSandbox sandbox;
@@ -238,7 +241,7 @@ TEST_F(PlayerCommands, DoorRequestQueuesOpenOrCloseUnlessBusyOrNotCommandable) {
     } cases[] = {{10021, 20}, {10020, 21}, {1, 21}};
     for (const Case& c : cases) {
         creature->ClearAllActions(1);
-        EXPECT_EQ(Send(6, 3, Cat({Id(door), Word(c.code)})), 1);
+        EXPECT_EQ(Send(6, 3, PlayerCommandsCat({PlayerCommandsId(door), PlayerCommandsWord(c.code)})), 1);
         const std::vector<Queued> queue = Queue(creature);
         ASSERT_EQ(queue.size(), 1u) << c.code;
         EXPECT_EQ(queue[0].type, c.type);
@@ -248,20 +251,24 @@ TEST_F(PlayerCommands, DoorRequestQueuesOpenOrCloseUnlessBusyOrNotCommandable) {
     // An idle walk (state 1) is cleared; a door action under way (state 15)
     // is kept and the new one goes behind it.
     creature->ClearAllActions(1);
-    creature->AddMoveToPointAction(0xFFFF, Vector(8.0f, 5.0f, 0.0f), sandbox.Area()->m_idSelf, kNone, 0, 0.0f,
-                                   0.0f);
-    Send(6, 3, Cat({Id(door), Word(10021)}));
+    creature->AddMoveToPointAction(0xFFFF, Vector(8.0f, 5.0f, 0.0f), sandbox.Area()->m_idSelf,
+                                   kPlayerCommandsNone, 0, 0.0f, 0.0f);
+    Send(6, 3, PlayerCommandsCat({PlayerCommandsId(door), PlayerCommandsWord(10021)}));
     EXPECT_EQ(Types(creature), (std::vector<uint32_t>{20}));
-    Send(6, 3, Cat({Id(door + 1), Word(10020)}));
+    Send(6, 3, PlayerCommandsCat({PlayerCommandsId(door + 1), PlayerCommandsWord(10020)}));
     EXPECT_EQ(Types(creature), (std::vector<uint32_t>{20, 21}));
 
     creature->ClearAllActions(1);
     creature->m_bCommandable = 0;
-    Send(6, 3, Cat({Id(door), Word(10021)}));
+    Send(6, 3, PlayerCommandsCat({PlayerCommandsId(door), PlayerCommandsWord(10021)}));
     EXPECT_TRUE(Queue(creature).empty()) << "a creature that takes no commands gets nothing";
     creature->m_bCommandable = 1;
-    EXPECT_EQ(Send(6, 3, Cat({Id(door), Word(10021), Byte(0)})), 0) << "a byte left over";
-    EXPECT_EQ(Send(6, 3, Id(door)), 0) << "short";
+    EXPECT_EQ(
+        Send(6, 3,
+             PlayerCommandsCat({PlayerCommandsId(door), PlayerCommandsWord(10021), PlayerCommandsByte(0)})),
+        0)
+        << "a byte left over";
+    EXPECT_EQ(Send(6, 3, PlayerCommandsId(door)), 0) << "short";
     EXPECT_TRUE(Queue(creature).empty());
 }
 
@@ -274,8 +281,8 @@ TEST_F(PlayerCommands, WalkRepeatsTheGoalStepsInCombatOrQueuesAMove) {
     EXPECT_EQ(path->m_nClientPathNumber, 7);
 
     // Moving: the new move joins the running group; idle: a new group.
-    creature->AddMoveToPointAction(0xFFFF, Vector(9.0f, 5.0f, 0.0f), sandbox.Area()->m_idSelf, kNone, 0, 0.0f,
-                                   0.0f);
+    creature->AddMoveToPointAction(0xFFFF, Vector(9.0f, 5.0f, 0.0f), sandbox.Area()->m_idSelf,
+                                   kPlayerCommandsNone, 0, 0.0f, 0.0f);
     const uint16_t running = creature->m_nCurrentGroupActionId;
     Send(6, 1, WalkBody(Vector(12.0f, 5.0f, 0.0f), 0, 1));
     std::vector<Queued> queue = Queue(creature);
@@ -331,7 +338,7 @@ TEST_F(PlayerCommands, AttackOrdersTheCreatureAndIdlePartyMembers) {
     sandbox.m_lPartySlots[0].m_pServerCreature = creature;
     sandbox.m_lPartySlots[1].m_pServerCreature = busy;
     sandbox.m_lPartySlots[2].m_pServerCreature = idle;
-    EXPECT_EQ(Send(6, 2, Cat({Id(target->m_idSelf), Word(3)})), 1);
+    EXPECT_EQ(Send(6, 2, PlayerCommandsCat({PlayerCommandsId(target->m_idSelf), PlayerCommandsWord(3)})), 1);
     ASSERT_EQ(creature->calls.size(), 1u);
     EXPECT_EQ(creature->calls[0],
               (RecordingCreature::Call{
@@ -344,7 +351,7 @@ TEST_F(PlayerCommands, AttackOrdersTheCreatureAndIdlePartyMembers) {
 
     idle->calls.clear();
     sandbox.PartyTable().m_bSoloMode = 1;
-    Send(6, 2, Cat({Id(target->m_idSelf), Word(0)}));
+    Send(6, 2, PlayerCommandsCat({PlayerCommandsId(target->m_idSelf), PlayerCommandsWord(0)}));
     EXPECT_TRUE(idle->calls.empty()) << "solo mode";
     sandbox.PartyTable().m_bSoloMode = 0;
 }
@@ -354,9 +361,10 @@ TEST_F(PlayerCommands, EquipChecksTheSlotAndResumesTheFight) {
     CQVSItem* ring = NewItem(kRing);
     RecordingCreature* foe = NewCreature(6.0f, 5.0f);
     creature->m_pcCombatRound->m_oidRoundTarget = foe->m_idSelf;
-    creature->AddMoveToPointAction(0xFFFF, Vector(9.0f, 5.0f, 0.0f), sandbox.Area()->m_idSelf, kNone, 0, 0.0f,
-                                   0.0f);
-    EXPECT_EQ(Send(12, 1, Cat({Id(sword->m_idSelf), Dword(0x40000)})), 1);
+    creature->AddMoveToPointAction(0xFFFF, Vector(9.0f, 5.0f, 0.0f), sandbox.Area()->m_idSelf,
+                                   kPlayerCommandsNone, 0, 0.0f, 0.0f);
+    EXPECT_EQ(
+        Send(12, 1, PlayerCommandsCat({PlayerCommandsId(sword->m_idSelf), PlayerCommandsDword(0x40000)})), 1);
     ASSERT_EQ(creature->calls.size(), 2u);
     EXPECT_EQ(creature->calls[0], (RecordingCreature::Call{"equip", sword->m_idSelf, 0x40000, {1, 1, 1, 0}}))
         << "the queue is cleared first";
@@ -365,15 +373,18 @@ TEST_F(PlayerCommands, EquipChecksTheSlotAndResumesTheFight) {
     EXPECT_EQ(creature->calls[1].ints, (std::vector<int>{0, 0, 0, 0, 0, 1, 1, 10009, 1500, 1, 0, 0, 4, 0}));
 
     creature->calls.clear();
-    EXPECT_EQ(Send(12, 1, Cat({Id(ring->m_idSelf), Dword(0x40000)})), 1);
+    EXPECT_EQ(
+        Send(12, 1, PlayerCommandsCat({PlayerCommandsId(ring->m_idSelf), PlayerCommandsDword(0x40000)})), 1);
     EXPECT_TRUE(creature->calls.empty());
     std::vector<qeltest::RecordingMessage::Sent> cancels = TakeSent("equip");
     ASSERT_EQ(cancels.size(), 1u);
     EXPECT_EQ(cancels[0].objectId, ring->m_idSelf);
     EXPECT_EQ(cancels[0].minor, 0x40000);
-    Send(12, 1, Cat({Id(0x4444), Dword(0x10)}));
+    Send(12, 1, PlayerCommandsCat({PlayerCommandsId(0x4444), PlayerCommandsDword(0x10)}));
     EXPECT_EQ(TakeSent("equip").size(), 1u) << "an id that is no item";
-    Send(12, 1, Cat({Id(sword->m_idSelf), Dword(0x10), Byte(1)}));
+    Send(12, 1,
+         PlayerCommandsCat(
+             {PlayerCommandsId(sword->m_idSelf), PlayerCommandsDword(0x10), PlayerCommandsByte(1)}));
     EXPECT_TRUE(TakeSent("equip").empty()) << "an over-long body is ignored without an answer";
 }
 
@@ -383,26 +394,31 @@ TEST_F(PlayerCommands, WeaponPairUnequipsAWornPairOrSwapsHands) {
     CQVSItem* other = NewItem(kShield);
     creature->m_pInventory->PutItemInSlot(0x10, a->m_idSelf);
     creature->m_pInventory->PutItemInSlot(0x20, b->m_idSelf);
-    EXPECT_EQ(Send(12, 11, Cat({Id(a->m_idSelf), Dword(1), Id(b->m_idSelf)})), 1);
+    EXPECT_EQ(Send(12, 11,
+                   PlayerCommandsCat({PlayerCommandsId(a->m_idSelf), PlayerCommandsDword(1),
+                                      PlayerCommandsId(b->m_idSelf)})),
+              1);
     EXPECT_EQ(creature->calls,
-              (std::vector<RecordingCreature::Call>{{"unequip", a->m_idSelf, kNone, {1, 0}},
-                                                    {"unequip", b->m_idSelf, kNone, {1, 0}}}));
+              (std::vector<RecordingCreature::Call>{{"unequip", a->m_idSelf, kPlayerCommandsNone, {1, 0}},
+                                                    {"unequip", b->m_idSelf, kPlayerCommandsNone, {1, 0}}}));
 
     // B carried while another item fills the left hand.
     creature->calls.clear();
     creature->m_pInventory->PutItemInSlot(0x20, other->m_idSelf);
     CQVSItem* carried = b;
     creature->m_pcItemRepository->AddItem(&carried, 0, 0, 0);
-    Send(12, 11, Cat({Id(a->m_idSelf), Dword(1), Id(b->m_idSelf)}));
-    EXPECT_EQ(creature->calls,
-              (std::vector<RecordingCreature::Call>{{"equip", b->m_idSelf, 0x20, {1, 0, 1, 0}},
-                                                    {"equip", a->m_idSelf, 0x10, {1, 0, 1, 0}},
-                                                    {"unequip", other->m_idSelf, kNone, {1, 0}}}));
+    Send(12, 11,
+         PlayerCommandsCat(
+             {PlayerCommandsId(a->m_idSelf), PlayerCommandsDword(1), PlayerCommandsId(b->m_idSelf)}));
+    EXPECT_EQ(creature->calls, (std::vector<RecordingCreature::Call>{
+                                   {"equip", b->m_idSelf, 0x20, {1, 0, 1, 0}},
+                                   {"equip", a->m_idSelf, 0x10, {1, 0, 1, 0}},
+                                   {"unequip", other->m_idSelf, kPlayerCommandsNone, {1, 0}}}));
 
     creature->calls.clear();
-    Send(12, 11, Cat({Id(a->m_idSelf), Dword(0)}));
+    Send(12, 11, PlayerCommandsCat({PlayerCommandsId(a->m_idSelf), PlayerCommandsDword(0)}));
     EXPECT_EQ(creature->calls,
-              (std::vector<RecordingCreature::Call>{{"unequip", a->m_idSelf, kNone, {1, 0}}}))
+              (std::vector<RecordingCreature::Call>{{"unequip", a->m_idSelf, kPlayerCommandsNone, {1, 0}}}))
         << "A alone, already in a hand";
 }
 
@@ -420,36 +436,36 @@ TEST_F(PlayerCommands, InvitationsAnswerInOrderAndAcceptUsesThePendingInviter) {
     TakeFeedback();
 
     invitee->m_bInvitedToParty = 1;
-    Send(14, 9, Id(id));
+    Send(14, 9, PlayerCommandsId(id));
     EXPECT_EQ(TakeFeedback(), (std::vector<Feedback>{{me, 34, id}}));
     invitee->m_bInvitedToParty = 0;
     invitee->AddToInvitationsOffered(0x777);
-    Send(14, 9, Id(id));
+    Send(14, 9, PlayerCommandsId(id));
     EXPECT_EQ(TakeFeedback(), (std::vector<Feedback>{{me, 35, id}}));
     invitee->RemoveFromInvitationsOffered(0x777);
     invitee->AddToInvitationsIgnored(creature->m_idSelf);
-    Send(14, 9, Id(id));
+    Send(14, 9, PlayerCommandsId(id));
     EXPECT_EQ(TakeFeedback(), (std::vector<Feedback>{{me, 39, id}}));
     invitee->m_pInvitationsIgnored->DelIndex(0);
     RecordingCreature* partner = NewCreature(7.5f, 5.0f);
     partner->m_bPlayerControlled = 1;
     factions.GetFaction(3)->AddMember(partner->m_idSelf, 1);
-    Send(14, 9, Id(id));
+    Send(14, 9, PlayerCommandsId(id));
     EXPECT_EQ(TakeFeedback(), (std::vector<Feedback>{{me, 202, id}})) << "the invitee already has a party";
     factions.GetFaction(3)->RemoveMember(partner->m_idSelf);
     TakeFeedback();
 
-    Send(14, 9, Id(id));
+    Send(14, 9, PlayerCommandsId(id));
     EXPECT_EQ(TakeFeedback(),
               (std::vector<Feedback>{{second->m_nPlayerID, 37, creature->m_idSelf}, {me, 36, id}}));
     ASSERT_EQ(sandbox.m_pMessage->m_lPopUps.size(), 1u);
     EXPECT_EQ(sandbox.m_pMessage->m_lPopUps[0].objectId, id);
     EXPECT_EQ(sandbox.m_pMessage->m_lPopUps[0].kind, 1);
 
-    Send(14, 11, Id(0x5555), second);
+    Send(14, 11, PlayerCommandsId(0x5555), second);
     EXPECT_TRUE(TakeFeedback().empty()) << "a bad id has no effect";
     EXPECT_EQ(invitee->m_pStats->m_nFactionId, 3);
-    Send(14, 11, Id(kNone), second);
+    Send(14, 11, PlayerCommandsId(kPlayerCommandsNone), second);
     EXPECT_EQ(invitee->m_pStats->m_nFactionId, 1) << "the pending inviter's party";
     EXPECT_EQ(TakeFeedback(), (std::vector<Feedback>{{me, 38, id}, {second->m_nPlayerID, 38, id}}));
 }
@@ -459,10 +475,10 @@ TEST_F(PlayerCommands, PartyLockRefusesLeavingAndRemoving) {
     factions.GetFaction(1)->AddMember(creature->m_idSelf, 1);
     TakeFeedback();
     sandbox.Internal()->m_pServerInfo->m_bPartyChangeLocked = 1;
-    Send(14, 6, Id(kNone));
-    Send(14, 7, Id(creature->m_idSelf));
-    EXPECT_EQ(TakeFeedback(),
-              (std::vector<Feedback>{{player->m_nPlayerID, 196, kNone}, {player->m_nPlayerID, 197, kNone}}));
+    Send(14, 6, PlayerCommandsId(kPlayerCommandsNone));
+    Send(14, 7, PlayerCommandsId(creature->m_idSelf));
+    EXPECT_EQ(TakeFeedback(), (std::vector<Feedback>{{player->m_nPlayerID, 196, kPlayerCommandsNone},
+                                                     {player->m_nPlayerID, 197, kPlayerCommandsNone}}));
     EXPECT_EQ(creature->m_pStats->m_nFactionId, 1);
     sandbox.Internal()->m_pServerInfo->m_bPartyChangeLocked = 0;
 }
@@ -485,7 +501,10 @@ TEST_F(PlayerCommands, CastingNeedsAKnownPowerOfTheTable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.power);
         creature->calls.clear();
-        Send(6, 18, Cat({Dword(c.power), Byte(c.classIndex), Byte(0), Byte(0), Byte(1), Id(creature->m_idSelf)}));
+        Send(6, 18,
+             PlayerCommandsCat({PlayerCommandsDword(c.power), PlayerCommandsByte(c.classIndex),
+                                PlayerCommandsByte(0), PlayerCommandsByte(0), PlayerCommandsByte(1),
+                                PlayerCommandsId(creature->m_idSelf)}));
         if (c.queued) {
             EXPECT_EQ(creature->calls, (std::vector<RecordingCreature::Call>{
                                            {"cast", creature->m_idSelf, 0, {static_cast<int>(c.power), c.classIndex}}}));
@@ -501,18 +520,18 @@ TEST_F(PlayerCommands, CommandsStayWithinThePlayersReach) {
     // Talking with a short body names no object 0.
     EXPECT_EQ(Send(6, 8, Bytes(4, 0)), 0);
     EXPECT_TRUE(Queue(creature).empty());
-    EXPECT_EQ(Send(6, 8, Id(0x321)), 1);
+    EXPECT_EQ(Send(6, 8, PlayerCommandsId(0x321)), 1);
     ASSERT_EQ(Types(creature), (std::vector<uint32_t>{24}));
     EXPECT_EQ(Queue(creature)[0].first, 0x321);
     creature->ClearAllActions(1);
 
     // Setting the pause obeys "PauseAndPlay" like toggling it.
     server->m_pServerInfo->m_bPauseAndPlay = 0;
-    Send(6, 25, Dword(1));
+    Send(6, 25, PlayerCommandsDword(1));
     Send(6, 24, {});
     EXPECT_FALSE(server->GetPauseState(2));
     server->m_pServerInfo->m_bPauseAndPlay = 1;
-    Send(6, 25, Dword(1));
+    Send(6, 25, PlayerCommandsDword(1));
     EXPECT_TRUE(server->GetPauseState(2));
     Send(6, 24, {});
     EXPECT_FALSE(server->GetPauseState(2));
@@ -522,13 +541,19 @@ TEST_F(PlayerCommands, CommandsStayWithinThePlayersReach) {
     RecordingCreature* stranger = NewCreature(6.0f, 6.0f);
     CQVSPlaceable* chest = new CQVSPlaceable();
     CQVSItem* item = NewItem(kRing);
-    item->SetPossessor(stranger->m_idSelf, 0, 0, kNone);
-    Send(6, 36, Cat({Id(stranger->m_idSelf), Id(item->m_idSelf), Id(chest->m_idSelf), Dword(1)}));
-    Send(6, 36, Cat({Id(creature->m_idSelf), Id(item->m_idSelf), Id(chest->m_idSelf), Dword(1)}));
+    item->SetPossessor(stranger->m_idSelf, 0, 0, kPlayerCommandsNone);
+    Send(6, 36,
+         PlayerCommandsCat({PlayerCommandsId(stranger->m_idSelf), PlayerCommandsId(item->m_idSelf),
+                            PlayerCommandsId(chest->m_idSelf), PlayerCommandsDword(1)}));
+    Send(6, 36,
+         PlayerCommandsCat({PlayerCommandsId(creature->m_idSelf), PlayerCommandsId(item->m_idSelf),
+                            PlayerCommandsId(chest->m_idSelf), PlayerCommandsDword(1)}));
     EXPECT_TRUE(Queue(stranger).empty());
     EXPECT_TRUE(Queue(creature).empty());
-    item->SetPossessor(creature->m_idSelf, 0, 0, kNone);
-    Send(6, 36, Cat({Id(creature->m_idSelf), Id(item->m_idSelf), Id(chest->m_idSelf), Dword(1)}));
+    item->SetPossessor(creature->m_idSelf, 0, 0, kPlayerCommandsNone);
+    Send(6, 36,
+         PlayerCommandsCat({PlayerCommandsId(creature->m_idSelf), PlayerCommandsId(item->m_idSelf),
+                            PlayerCommandsId(chest->m_idSelf), PlayerCommandsDword(1)}));
     EXPECT_EQ(Types(creature), (std::vector<uint32_t>{34}));
     creature->ClearAllActions(1);
 
@@ -538,8 +563,8 @@ TEST_F(PlayerCommands, CommandsStayWithinThePlayersReach) {
         disguise->m_nType = CQVSEffectListHandler::EFFECT_DISGUISE;
         who->ApplyEffect(disguise, 0, 0);
     }
-    Send(6, 30, Id(stranger->m_idSelf));
-    Send(6, 30, Id(creature->m_idSelf));
+    Send(6, 30, PlayerCommandsId(stranger->m_idSelf));
+    Send(6, 30, PlayerCommandsId(creature->m_idSelf));
     EXPECT_EQ(stranger->m_appliedEffects.m_nCount, 1);
     EXPECT_EQ(creature->m_appliedEffects.m_nCount, 0);
 
@@ -547,12 +572,12 @@ TEST_F(PlayerCommands, CommandsStayWithinThePlayersReach) {
     chest->m_bHasInventory = 1;
     chest->m_bOpen = 1;
     chest->m_lItems.Add(item->m_idSelf);
-    item->SetPossessor(chest->m_idSelf, 0, 0, kNone);
-    Send(25, 2, Cat({Id(chest->m_idSelf), Dword(1)}));
+    item->SetPossessor(chest->m_idSelf, 0, 0, kPlayerCommandsNone);
+    Send(25, 2, PlayerCommandsCat({PlayerCommandsId(chest->m_idSelf), PlayerCommandsDword(1)}));
     EXPECT_EQ(chest->m_lItems.m_nCount, 1) << "not the player's open container: closed, nothing taken";
     chest->m_bOpen = 1;
     player->m_pContainerGUI->m_oidContainer = chest->m_idSelf;
-    Send(25, 2, Cat({Id(chest->m_idSelf), Dword(1)}));
+    Send(25, 2, PlayerCommandsCat({PlayerCommandsId(chest->m_idSelf), PlayerCommandsDword(1)}));
     EXPECT_EQ(chest->m_lItems.m_nCount, 0);
     EXPECT_EQ(item->GetPossessor(), creature->m_idSelf);
     delete chest;
@@ -568,7 +593,7 @@ namespace {
 TEST_F(PlayerCommands, EveryMinorReadsOnlyItsBody) {
     Bytes pattern;
     for (int i = 0; i < 8; ++i) {
-        const Bytes id = Id(creature->m_idSelf);
+        const Bytes id = PlayerCommandsId(creature->m_idSelf);
         pattern.insert(pattern.end(), id.begin(), id.end());
     }
     for (uint8_t major : {6, 12, 13, 14, 25}) {

@@ -29,7 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string>* gCalls = nullptr;
+std::vector<std::string>* playerRecordGCalls = nullptr;
 
 std::string PlayerListBytes(uint32_t firstId) {
     return qeltest::WriteGffBytes("IFO ", [&](CResGFF& gff, CResStruct& top) {
@@ -56,7 +56,7 @@ int PifoVisible() {
 class PlayerRecord : public qeltest::FolderServerTest {
 protected:
     void SetUp() override {
-        gCalls = &calls;
+        playerRecordGCalls = &calls;
         StartServer(nullptr);
         player = new CQVSPlayer(0);
         App()->m_lPlayerList.AddHead(player);
@@ -65,18 +65,19 @@ protected:
         // The creature's own readers and writer are not built yet; these
         // record what the player's loaders hand them.
         CQVSPlayer::s_cCalls.ReadStats = [](CQVSCreature*, CResGFF*, CResStruct*) {
-            gCalls->push_back(std::string("stats, pifo ") + (PifoVisible() ? "visible" : "hidden"));
+            playerRecordGCalls->push_back(std::string("stats, pifo ") +
+                                          (PifoVisible() ? "visible" : "hidden"));
             return 0;
         };
         CQVSPlayer::s_cCalls.ReadItems = [](CQVSCreature*, CResGFF*, CResStruct*, int keep) {
-            gCalls->push_back("items keep " + std::to_string(keep));
+            playerRecordGCalls->push_back("items keep " + std::to_string(keep));
         };
         CQVSPlayer::s_cCalls.SaveCreature = [](CQVSCreature* creature, CResGFF* gff, CResStruct* s) {
             int disguised = 0;
             for (int i = 0; i < creature->m_appliedEffects.m_nCount; ++i) {
                 disguised |= creature->m_appliedEffects[i]->m_nType == CQVSPlayer::kEffectDisguise;
             }
-            gCalls->push_back(std::string("save, disguise ") + (disguised ? "on" : "off"));
+            playerRecordGCalls->push_back(std::string("save, disguise ") + (disguised ? "on" : "off"));
             gff->WriteFieldCQelString(s, CQelString("Ada"), "FirstName");
             return 1;
         };
@@ -85,7 +86,7 @@ protected:
         CQVSPlayer::DestroyCharacterObject(player->GetGameObject());
         CQVSPlayer::s_cCalls = saved;
         StopServer();
-        gCalls = nullptr;
+        playerRecordGCalls = nullptr;
     }
 
     CQVSCreature* Character(const char* first, const char* last) {

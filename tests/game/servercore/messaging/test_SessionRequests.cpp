@@ -23,37 +23,39 @@
 
 namespace {
 
-typedef std::vector<uint8_t> Bytes;
+typedef std::vector<uint8_t> SessionRequestsBytes;
 
-Bytes Dword(uint32_t v) {
-    return Bytes{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                 static_cast<uint8_t>(v >> 24)};
+SessionRequestsBytes SessionRequestsDword(uint32_t v) {
+    return SessionRequestsBytes{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                                static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
 }
 
-Bytes Word(uint16_t v) {
-    return Bytes{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
+SessionRequestsBytes SessionRequestsWord(uint16_t v) {
+    return SessionRequestsBytes{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)};
 }
 
-Bytes Float(float f) {
+SessionRequestsBytes SessionRequestsFloat(float f) {
     uint32_t bits = 0;
     std::memcpy(&bits, &f, sizeof(bits));
-    return Dword(bits);
+    return SessionRequestsDword(bits);
 }
 
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& part : parts) {
+SessionRequestsBytes SessionRequestsConcat(std::initializer_list<SessionRequestsBytes> parts) {
+    SessionRequestsBytes out;
+    for (const SessionRequestsBytes& part : parts) {
         out.insert(out.end(), part.begin(), part.end());
     }
     return out;
 }
 
-Bytes Text(const std::string& text) {
-    return Concat({Dword(static_cast<uint32_t>(text.size())), Bytes(text.begin(), text.end())});
+SessionRequestsBytes SessionRequestsText(const std::string& text) {
+    return SessionRequestsConcat({SessionRequestsDword(static_cast<uint32_t>(text.size())),
+                                  SessionRequestsBytes(text.begin(), text.end())});
 }
 
-Bytes PFrame(uint8_t major, uint8_t minor, const Bytes& body = {}) {
-    return Concat({Bytes{'p', major, minor}, body});
+SessionRequestsBytes SessionRequestsPFrame(uint8_t major, uint8_t minor,
+                                           const SessionRequestsBytes& body = {}) {
+    return SessionRequestsConcat({SessionRequestsBytes{'p', major, minor}, body});
 }
 
 class SessionRequests : public qeltest::FolderServerTest {
@@ -76,11 +78,11 @@ protected:
         StopServer();
         clientNet.ShutDown();
     }
-    int Send(const Bytes& frame) {
-        Bytes copy = frame;
+    int Send(const SessionRequestsBytes& frame) {
+        SessionRequestsBytes copy = frame;
         return message->HandlePlayerToServerMessage(kPlayer, copy.data(), static_cast<uint32_t>(copy.size()));
     }
-    std::vector<Bytes> Received() {
+    std::vector<SessionRequestsBytes> Received() {
         clientApp.frames.clear();
         clientNet.ProcessReceivedFrames(1);
         return clientApp.frames;
@@ -88,7 +90,7 @@ protected:
     // The majors and minors of the frames received since the last call.
     std::vector<std::pair<int, int>> Heads() {
         std::vector<std::pair<int, int>> out;
-        for (const Bytes& frame : Received()) {
+        for (const SessionRequestsBytes& frame : Received()) {
             out.emplace_back(frame.size() > 1 ? frame[1] : -1, frame.size() > 2 ? frame[2] : -1);
         }
         return out;
@@ -105,37 +107,42 @@ protected:
 
 TEST_F(SessionRequests, LoginFormsReadWholeBodiesOnly) {
     // Without a stored character the player is asked for one.
-    EXPECT_EQ(Send(PFrame(2, 15)), 1);
+    EXPECT_EQ(Send(SessionRequestsPFrame(2, 15)), 1);
     EXPECT_EQ(Heads(), (std::vector<std::pair<int, int>>{{2, 16}}));
     EXPECT_EQ(player->m_nLoginState, CQVSPlayer::LOGIN_NONE);
     struct Case {
         const char* what;
         uint8_t minor;
-        Bytes body;
+        SessionRequestsBytes body;
     };
     const std::vector<Case> refused = {
-        {"name one short", 2, Bytes(15, 'a')},
-        {"name one over", 2, Bytes(17, 'a')},
+        {"name one short", 2, SessionRequestsBytes(15, 'a')},
+        {"name one over", 2, SessionRequestsBytes(17, 'a')},
         {"empty name body", 17, {}},
-        {"data longer than the body", 1, Concat({Dword(9), Bytes(4, 0)})},
-        {"data shorter than the body", 19, Concat({Dword(2), Bytes(4, 0)})},
-        {"bool short", 11, Bytes{1, 0}},
-        {"stored character with a body", 15, Bytes{0}},
+        {"data longer than the body", 1,
+         SessionRequestsConcat({SessionRequestsDword(9), SessionRequestsBytes(4, 0)})},
+        {"data shorter than the body", 19,
+         SessionRequestsConcat({SessionRequestsDword(2), SessionRequestsBytes(4, 0)})},
+        {"bool short", 11, SessionRequestsBytes{1, 0}},
+        {"stored character with a body", 15, SessionRequestsBytes{0}},
         {"unknown minor", 3, {}},
     };
     for (const Case& c : refused) {
-        EXPECT_EQ(Send(PFrame(2, c.minor, c.body)), 0) << c.what;
+        EXPECT_EQ(Send(SessionRequestsPFrame(2, c.minor, c.body)), 0) << c.what;
         EXPECT_TRUE(Received().empty()) << c.what;
         EXPECT_EQ(player->m_nLoginState, CQVSPlayer::LOGIN_NONE) << c.what;
     }
     // Bytes that are no character file are not stored; nothing logs in.
     player->SetGameObject(nullptr);
-    EXPECT_EQ(Send(PFrame(2, 1, Concat({Dword(4), Bytes{'x', 'y', 'z', 'w'}}))), 1);
+    EXPECT_EQ(Send(SessionRequestsPFrame(2, 1,
+                                         SessionRequestsConcat({SessionRequestsDword(4),
+                                                                SessionRequestsBytes{'x', 'y', 'z', 'w'}}))),
+              1);
     EXPECT_EQ(player->m_nLoginState, CQVSPlayer::LOGIN_NONE);
     EXPECT_EQ(player->GetGameObject(), nullptr);
     player->SetGameObject(creature);
     // Finishing the login validates it.
-    EXPECT_EQ(Send(PFrame(2, 11, Dword(0))), 1);
+    EXPECT_EQ(Send(SessionRequestsPFrame(2, 11, SessionRequestsDword(0))), 1);
     EXPECT_EQ(player->m_nLoginState, CQVSPlayer::LOGIN_LOADING);
 }
 
@@ -152,32 +159,33 @@ TEST_F(SessionRequests, ModuleLoadedNeedsALoginAndARunningModule) {
         player->m_bModuleReady = 0;
         player->m_nLoginState = c.login;
         App()->m_nServerMode = c.mode;
-        EXPECT_EQ(Send(PFrame(3, 2)), 1);
+        EXPECT_EQ(Send(SessionRequestsPFrame(3, 2)), 1);
         EXPECT_EQ(player->m_bModuleReady, c.ready) << c.login << " " << c.mode;
         const auto heads = Heads();
         // The player list: the player announced to all, then the whole list to it.
         EXPECT_EQ(heads.size(), c.ready ? 2u : 0u);
     }
-    EXPECT_EQ(Send(PFrame(3, 2, Bytes{0})), 0);
-    EXPECT_EQ(Send(PFrame(3, 9)), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(3, 2, SessionRequestsBytes{0})), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(3, 9)), 0);
 }
 
 // A save request is taken only when whole, allowed and no module loads;
 // the game name changes only with a save that is taken.
 TEST_F(SessionRequests, SaveRequestsSetTheGameNameOnlyWhenTaken) {
-    const Bytes body = Concat({Dword(4), Text("slot"), Text("Game")});
+    const SessionRequestsBytes body = SessionRequestsConcat(
+        {SessionRequestsDword(4), SessionRequestsText("slot"), SessionRequestsText("Game")});
     App()->m_sSaveGameName = "before";
-    EXPECT_EQ(Send(PFrame(3, 4, Concat({body, Bytes{0}}))), 0);
-    EXPECT_EQ(Send(PFrame(3, 4, Bytes(body.begin(), body.end() - 1))), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(3, 4, SessionRequestsConcat({body, SessionRequestsBytes{0}}))), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(3, 4, SessionRequestsBytes(body.begin(), body.end() - 1))), 0);
     player->m_bAllowedToSave = 0;
-    EXPECT_EQ(Send(PFrame(3, 4, body)), 1);
+    EXPECT_EQ(Send(SessionRequestsPFrame(3, 4, body)), 1);
     player->m_bAllowedToSave = 1;
     App()->m_bLoadingModule = 1;
-    EXPECT_EQ(Send(PFrame(3, 4, body)), 1);
+    EXPECT_EQ(Send(SessionRequestsPFrame(3, 4, body)), 1);
     App()->m_bLoadingModule = 0;
     EXPECT_STREQ(App()->m_sSaveGameName.CStr(), "before");
     EXPECT_EQ(m_stats.m_bActive, 0);
-    EXPECT_EQ(Send(PFrame(3, 4, body)), 1);
+    EXPECT_EQ(Send(SessionRequestsPFrame(3, 4, body)), 1);
     EXPECT_STREQ(App()->m_sSaveGameName.CStr(), "Game");
     EXPECT_EQ(m_stats.m_bActive, 1);
     EXPECT_STREQ(m_stats.m_sModuleName.CStr(), "SAVES:000004 - slot");
@@ -193,72 +201,89 @@ TEST_F(SessionRequests, LoadRequestsNameAListedSave) {
     };
     const Case cases[] = {{4, "../000004 - slot", false}, {5, "slot", false}, {4, "other", false}, {4, "slot", true}};
     for (const Case& c : cases) {
-        EXPECT_EQ(Send(PFrame(3, 5, Concat({Dword(c.number), Text(c.name), Text("nomodule")}))), 1) << c.name;
+        EXPECT_EQ(Send(SessionRequestsPFrame(
+                      3, 5,
+                      SessionRequestsConcat({SessionRequestsDword(c.number), SessionRequestsText(c.name),
+                                             SessionRequestsText("nomodule")}))),
+                  1)
+            << c.name;
         const auto heads = Heads();
         const bool loading = !heads.empty() && heads[0] == std::make_pair(3, 6);
         EXPECT_EQ(loading, c.loads) << c.name;
         // The module of the save is missing: the load fails and the flag drops.
         EXPECT_EQ(App()->m_bLoadingModule, 0) << c.name;
     }
-    EXPECT_EQ(Send(PFrame(3, 5, Concat({Dword(4), Text("slot")}))), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(
+                  3, 5, SessionRequestsConcat({SessionRequestsDword(4), SessionRequestsText("slot")}))),
+              0);
 }
 
 TEST_F(SessionRequests, CharacterListIsQueuedWithoutAModule) {
-    EXPECT_EQ(Send(PFrame(17, 1)), 1);
+    EXPECT_EQ(Send(SessionRequestsPFrame(17, 1)), 1);
     EXPECT_TRUE(Received().empty());
     EXPECT_EQ(App()->m_aCharListRequests.Contains(kPlayer), 1);
     App()->m_nServerMode = CServerQelAppInternal::SERVER_MODE_LOADED;
-    EXPECT_EQ(Send(PFrame(17, 1)), 1);
-    EXPECT_EQ(Received(), std::vector<Bytes>{Concat({Bytes{'P', 17, 2}, Word(0)})});
-    EXPECT_EQ(Send(PFrame(17, 1, Bytes{0})), 0);
-    EXPECT_EQ(Send(PFrame(17, 3, Bytes(16, 0))), 0);
-    EXPECT_EQ(Send(PFrame(17, 2)), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(17, 1)), 1);
+    EXPECT_EQ(Received(), std::vector<SessionRequestsBytes>{SessionRequestsConcat(
+                              {SessionRequestsBytes{'P', 17, 2}, SessionRequestsWord(0)})});
+    EXPECT_EQ(Send(SessionRequestsPFrame(17, 1, SessionRequestsBytes{0})), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(17, 3, SessionRequestsBytes(16, 0))), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(17, 2)), 0);
 }
 
 TEST_F(SessionRequests, JournalScreenOpensWithAnUpdateAndClosesWithoutPending) {
     player->m_pJournalState->m_aQuestUpdates.Add(CQVSPlayerJournalQuestUpdates{0x10, CQelString("q")});
-    EXPECT_EQ(Send(PFrame(28, 10)), 1);
+    EXPECT_EQ(Send(SessionRequestsPFrame(28, 10)), 1);
     EXPECT_EQ(player->m_pJournalState->m_bOpen, 1);
     // The party journal is empty: the whole of it is no entry.
-    EXPECT_EQ(Received(), std::vector<Bytes>{Concat({Bytes{'P', 28, 9}, Dword(1), Dword(1), Dword(0)})});
-    EXPECT_EQ(Send(PFrame(28, 11)), 1);
+    EXPECT_EQ(Received(), std::vector<SessionRequestsBytes>{SessionRequestsConcat(
+                              {SessionRequestsBytes{'P', 28, 9}, SessionRequestsDword(1),
+                               SessionRequestsDword(1), SessionRequestsDword(0)})});
+    EXPECT_EQ(Send(SessionRequestsPFrame(28, 11)), 1);
     EXPECT_EQ(player->m_pJournalState->m_bOpen, 0);
     EXPECT_EQ(player->m_pJournalState->m_aQuestUpdates.m_nCount, 0);
-    EXPECT_EQ(Send(PFrame(28, 10, Bytes{1})), 0);
-    EXPECT_EQ(Send(PFrame(28, 14, Dword(3))), 0);
-    EXPECT_EQ(Send(PFrame(28, 40)), 1) << "other minors are taken without effect";
+    EXPECT_EQ(Send(SessionRequestsPFrame(28, 10, SessionRequestsBytes{1})), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(28, 14, SessionRequestsDword(3))), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(28, 40)), 1) << "other minors are taken without effect";
 }
 
 // Pin numbers count on from the highest handed out; a destroyed pin's
 // number is not used again.
 TEST_F(SessionRequests, MapPinsCountOnFromTheHighestNumber) {
-    auto pin = [](float x, const char* note) { return Concat({Float(x), Float(2), Float(3), Text(note)}); };
-    EXPECT_EQ(Send(PFrame(32, 2, pin(1, "a"))), 0) << "outside an area";
+    auto pin = [](float x, const char* note) {
+        return SessionRequestsConcat({SessionRequestsFloat(x), SessionRequestsFloat(2),
+                                      SessionRequestsFloat(3), SessionRequestsText(note)});
+    };
+    EXPECT_EQ(Send(SessionRequestsPFrame(32, 2, pin(1, "a"))), 0) << "outside an area";
     creature->m_oidArea = area->m_idSelf;
     for (uint32_t n = 1; n <= 3; ++n) {
-        EXPECT_EQ(Send(PFrame(32, 2, pin(static_cast<float>(n), "note"))), 1);
-        EXPECT_EQ(Received(), std::vector<Bytes>{Concat({Bytes{'P', 32, 4}, pin(static_cast<float>(n), "note"),
-                                                         Dword(n)})});
+        EXPECT_EQ(Send(SessionRequestsPFrame(32, 2, pin(static_cast<float>(n), "note"))), 1);
+        EXPECT_EQ(Received(), std::vector<SessionRequestsBytes>{SessionRequestsConcat(
+                                  {SessionRequestsBytes{'P', 32, 4}, pin(static_cast<float>(n), "note"),
+                                   SessionRequestsDword(n)})});
     }
     CQVSScriptVarTable& vars = creature->m_ScriptVars;
-    EXPECT_EQ(Send(PFrame(32, 3, Dword(2))), 1);
+    EXPECT_EQ(Send(SessionRequestsPFrame(32, 3, SessionRequestsDword(2))), 1);
     EXPECT_STREQ(vars.GetString(CQelString("VQ_MAP_PIN_NTRY_2")).CStr(), "");
     EXPECT_EQ(vars.GetInt(CQelString("VQ_TOTAL_MAP_PINS")), 3);
-    EXPECT_EQ(Send(PFrame(32, 2, pin(9, "last"))), 1);
+    EXPECT_EQ(Send(SessionRequestsPFrame(32, 2, pin(9, "last"))), 1);
     EXPECT_EQ(Received().back().back(), 0);
     EXPECT_EQ(vars.GetInt(CQelString("VQ_TOTAL_MAP_PINS")), 4);
     EXPECT_STREQ(vars.GetString(CQelString("VQ_MAP_PIN_NTRY_4")).CStr(), "last");
     EXPECT_EQ(vars.GetFloat(CQelString("VQ_MAP_PIN_XPOS_4")), 9.0f);
     EXPECT_EQ(vars.GetObjectA(CQelString("VQ_MAP_PIN_AREA_4")), area->m_idSelf);
     // Changing a pin that does not exist creates it, without an answer.
-    EXPECT_EQ(Send(PFrame(32, 5, Concat({pin(7, "seven"), Dword(7)}))), 1);
+    EXPECT_EQ(
+        Send(SessionRequestsPFrame(32, 5, SessionRequestsConcat({pin(7, "seven"), SessionRequestsDword(7)}))),
+        1);
     EXPECT_TRUE(Received().empty());
     EXPECT_STREQ(vars.GetString(CQelString("VQ_MAP_PIN_NTRY_7")).CStr(), "seven");
     EXPECT_EQ(vars.GetInt(CQelString("VQ_TOTAL_MAP_PINS")), 4);
     // Short or long bodies change nothing.
-    EXPECT_EQ(Send(PFrame(32, 3, Bytes{2, 0, 0})), 0);
-    EXPECT_EQ(Send(PFrame(32, 5, pin(7, "x"))), 0);
-    EXPECT_EQ(Send(PFrame(32, 2, Concat({pin(1, "a"), Bytes{0}}))), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(32, 3, SessionRequestsBytes{2, 0, 0})), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(32, 5, pin(7, "x"))), 0);
+    EXPECT_EQ(
+        Send(SessionRequestsPFrame(32, 2, SessionRequestsConcat({pin(1, "a"), SessionRequestsBytes{0}}))), 0);
     EXPECT_EQ(vars.GetInt(CQelString("VQ_TOTAL_MAP_PINS")), 4);
 }
 
@@ -299,12 +324,14 @@ protected:
     // Class 0, the ability byte when asked, one rank of skill 0 (and bits
     // 8 and 31, past the skills), the level's one point spent on it, no
     // feat and no power.
-    static Bytes Body(bool withAbility) {
-        Bytes out{0};
+    static SessionRequestsBytes Body(bool withAbility) {
+        SessionRequestsBytes out{0};
         if (withAbility) {
             out.push_back(2);
         }
-        return Concat({out, Dword(0x80000101u), Bytes{1}, Word(0), Bytes{0}, Bytes{0}, Bytes{0}});
+        return SessionRequestsConcat({out, SessionRequestsDword(0x80000101u), SessionRequestsBytes{1},
+                                      SessionRequestsWord(0), SessionRequestsBytes{0},
+                                      SessionRequestsBytes{0}, SessionRequestsBytes{0}});
     }
     CQVRules* rules = nullptr;
 };
@@ -314,15 +341,15 @@ TEST_F(LevelUpRequest, TheAbilityByteComesEveryFourthLevel) {
     const size_t before = stats->m_lstLevelStats.size();
     // At level 4 the ability byte is not read; at level 3 it must be there.
     stats->m_ClassInfo[0].m_nLevel = 4;
-    EXPECT_EQ(Send(PFrame(29, 0, Body(false))), 1);
+    EXPECT_EQ(Send(SessionRequestsPFrame(29, 0, Body(false))), 1);
     EXPECT_EQ(Heads().front(), std::make_pair(29, 1));
     ASSERT_EQ(stats->m_lstLevelStats.size(), before + 1);
     EXPECT_EQ(stats->m_lstLevelStats[before]->m_nAbilityGain, +CQVLevelStats::kNoAbility);
 
     stats->m_ClassInfo[0].m_nLevel = 3;
-    EXPECT_EQ(Send(PFrame(29, 0, Body(false))), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(29, 0, Body(false))), 0);
     EXPECT_TRUE(Received().empty());
-    EXPECT_EQ(Send(PFrame(29, 0, Body(true))), 1);
+    EXPECT_EQ(Send(SessionRequestsPFrame(29, 0, Body(true))), 1);
     // Confirmed; the creature can still level, so it is told (feedback 11).
     EXPECT_EQ(Heads(), (std::vector<std::pair<int, int>>{{29, 1}, {18, 11}}));
     ASSERT_EQ(stats->m_lstLevelStats.size(), before + 2);
@@ -346,26 +373,36 @@ TEST_F(LevelUpRequest, AnInvalidLevelIsAnsweredWithResultZero) {
         uint32_t experience;
         uint8_t classId;
         uint8_t ability;
-        Bytes tail;  // from the skill mask on
+        SessionRequestsBytes tail;  // from the skill mask on
     };
-    const Bytes good = Concat({Dword(1), Bytes{1}, Word(0), Bytes{0}, Bytes{0}, Bytes{0}});
+    const SessionRequestsBytes good =
+        SessionRequestsConcat({SessionRequestsDword(1), SessionRequestsBytes{1}, SessionRequestsWord(0),
+                               SessionRequestsBytes{0}, SessionRequestsBytes{0}, SessionRequestsBytes{0}});
     const Case cases[] = {
         {"too little experience", 0, 0, 2, good},
         {"a class the rules lack", 100000, 5, 2, good},
         {"an ability past charisma", 100000, 0, 7, good},
-        {"a rank taken away", 100000, 0, 2, Concat({Dword(1), Bytes{0xFF}, Word(2), Bytes{0}, Bytes{0}, Bytes{0}})},
+        {"a rank taken away", 100000, 0, 2,
+         SessionRequestsConcat({SessionRequestsDword(1), SessionRequestsBytes{0xFF}, SessionRequestsWord(2),
+                                SessionRequestsBytes{0}, SessionRequestsBytes{0}, SessionRequestsBytes{0}})},
         {"ranks past the level's points", 100000, 0, 2,
-         Concat({Dword(1), Bytes{2}, Word(0), Bytes{0}, Bytes{0}, Bytes{0}})},
+         SessionRequestsConcat({SessionRequestsDword(1), SessionRequestsBytes{2}, SessionRequestsWord(0),
+                                SessionRequestsBytes{0}, SessionRequestsBytes{0}, SessionRequestsBytes{0}})},
         {"more points kept than the level brings", 100000, 0, 2,
-         Concat({Dword(0), Word(5), Bytes{0}, Bytes{0}, Bytes{0}})},
-        {"a feat the rules lack", 100000, 0, 2, Concat({Dword(0), Word(1), Bytes{1}, Word(7), Bytes{0}, Bytes{0}})},
+         SessionRequestsConcat({SessionRequestsDword(0), SessionRequestsWord(5), SessionRequestsBytes{0},
+                                SessionRequestsBytes{0}, SessionRequestsBytes{0}})},
+        {"a feat the rules lack", 100000, 0, 2,
+         SessionRequestsConcat({SessionRequestsDword(0), SessionRequestsWord(1), SessionRequestsBytes{1},
+                                SessionRequestsWord(7), SessionRequestsBytes{0}, SessionRequestsBytes{0}})},
         {"a power it cannot learn", 100000, 0, 2,
-         Concat({Dword(0), Word(1), Bytes{0}, Bytes{1}, Dword(9), Bytes{0}})},
+         SessionRequestsConcat({SessionRequestsDword(0), SessionRequestsWord(1), SessionRequestsBytes{0},
+                                SessionRequestsBytes{1}, SessionRequestsDword(9), SessionRequestsBytes{0}})},
     };
     for (const Case& c : cases) {
         stats->m_nExperience = c.experience;
-        const Bytes body = Concat({Bytes{c.classId, c.ability}, c.tail});
-        EXPECT_EQ(Send(PFrame(29, 0, body)), 1) << c.what;
+        const SessionRequestsBytes body =
+            SessionRequestsConcat({SessionRequestsBytes{c.classId, c.ability}, c.tail});
+        EXPECT_EQ(Send(SessionRequestsPFrame(29, 0, body)), 1) << c.what;
         const auto heads = Heads();
         ASSERT_FALSE(heads.empty()) << c.what;
         EXPECT_EQ(heads.front(), std::make_pair(29, 2)) << c.what;
@@ -373,7 +410,7 @@ TEST_F(LevelUpRequest, AnInvalidLevelIsAnsweredWithResultZero) {
     }
     // Without a creature nothing is read.
     player->SetGameObject(nullptr);
-    EXPECT_EQ(Send(PFrame(29, 0, Body(true))), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(29, 0, Body(true))), 0);
     player->SetGameObject(creature);
 }
 

@@ -11,6 +11,8 @@ namespace {
 
 const uint64_t kNone = CGameObject::INVALID_OBJECT_ID;
 
+}  // namespace
+
 class Casts : public Objects2World {
 protected:
     CQVSpell* AddSpell(int32_t id, int32_t projectile, int32_t type) {
@@ -23,8 +25,6 @@ protected:
     }
 };
 class BodyBags : public Objects2World {};
-
-}  // namespace
 
 TEST_F(Casts, ProjectileTimeFollowsDistanceAndType) {
     struct Case {

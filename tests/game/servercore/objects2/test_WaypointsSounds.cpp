@@ -8,10 +8,10 @@
 
 using namespace obj2test;
 
-namespace {
-
 class Waypoints : public Objects2World {};
 class Sounds : public Objects2World {};
+
+namespace {
 
 void WriteFacing(CResGFF& g, CResStruct& t, const Vector& f) {
     g.WriteFieldFLOAT(&t, f.x, "XOrientation");

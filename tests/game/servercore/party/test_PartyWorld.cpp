@@ -32,7 +32,7 @@ using qeltest::CreatureSandbox;
 
 namespace {
 
-const uint64_t kNone = 0x7F000000;
+const uint64_t kPartyWorldNone = 0x7F000000;
 
 uint64_t s_nNow = 0;
 uint64_t FakeNow() {
@@ -162,11 +162,11 @@ TEST_F(PartyWorld, JoiningAndLeaving) {
     EXPECT_EQ(party.m_bSoloMode, 0);
     EXPECT_EQ(party.m_nNumPuppets, 0);
     EXPECT_EQ(Creature(pupId), nullptr) << "the member's puppet left the world";
-    EXPECT_EQ(party.GetPUPObject(1), kNone);
+    EXPECT_EQ(party.GetPUPObject(1), kPartyWorldNone);
     EXPECT_TRUE(InProgressHas("AVAILNPC1.utc")) << "the leaving member was written";
     EXPECT_EQ(party.RemoveMember(1), 0);
     EXPECT_EQ(party.KillNPCObject(0, 1), 1);
-    EXPECT_EQ(party.GetNPCObject(0), kNone);
+    EXPECT_EQ(party.GetNPCObject(0), kPartyWorldNone);
 }
 
 TEST_F(PartyWorld, SpawningFromMemberFiles) {
@@ -196,10 +196,10 @@ TEST_F(PartyWorld, SpawningFromMemberFiles) {
     EXPECT_EQ(at.y, 0.0f);
     EXPECT_EQ(at.z, 0.0f);
 
-    EXPECT_EQ(party.SpawnNPC(5, 0, Vector(), Vector(), 1), kNone) << "no file, no creature";
+    EXPECT_EQ(party.SpawnNPC(5, 0, Vector(), Vector(), 1), kPartyWorldNone) << "no file, no creature";
     party.m_bNPCAvailable[6] = 1;
-    EXPECT_EQ(party.SpawnNPC(6, 0, Vector(), Vector(), 1), kNone);
-    EXPECT_EQ(party.GetNPCObject(6), kNone);
+    EXPECT_EQ(party.SpawnNPC(6, 0, Vector(), Vector(), 1), kPartyWorldNone);
+    EXPECT_EQ(party.GetNPCObject(6), kPartyWorldNone);
 }
 
 // A save with two companions and a puppet writes the table and the
@@ -273,7 +273,7 @@ TEST_F(PartyWorld, SwitchingTheControlledCharacter) {
     EXPECT_TRUE(InProgressHas("PC.utc"));
     EXPECT_EQ(steering->GetCreature(), b);
     EXPECT_EQ(b->m_bPlayerControlled, 1);
-    EXPECT_EQ(party.GetNPCObject(3), kNone) << "the other member left the world";
+    EXPECT_EQ(party.GetNPCObject(3), kPartyWorldNone) << "the other member left the world";
     EXPECT_EQ(party.SwitchPlayerCharacter(5), 1);
 
     // Back to the player-made character; a missing "PC" file keeps the
@@ -291,7 +291,7 @@ TEST_F(PartyWorld, SwitchingTheControlledCharacter) {
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_nCurrentHitPoints, 30);
     EXPECT_EQ(back->m_bPlayerControlled, 1);
-    EXPECT_EQ(party.GetNPCObject(5), kNone);
+    EXPECT_EQ(party.GetNPCObject(5), kPartyWorldNone);
 
     // A companion whose file cannot be had leaves the player where it was.
     party.m_bNPCAvailable[8] = 1;

@@ -11,7 +11,7 @@
 namespace plctest {
 namespace {
 
-const uint64_t kHero = 0x10;
+const uint64_t kTriggersHero = 0x10;
 const Vector kSquare[4] = {Vector(0, 0, 0), Vector(10, 0, 0), Vector(10, 10, 0), Vector(0, 10, 0)};
 
 class Triggers : public PlaceablesWorld {
@@ -90,14 +90,14 @@ TEST_F(Triggers, ClickOnATransitionRunsTheTransitionScript) {
                  {1, "", "VQ_G0_Transition@32"},
                  {1, "my_click", "my_click@32"},
                  {0, "default", "default@32"}};
-    Creature(kHero);
+    Creature(kTriggersHero);
     for (const Case& c : cases) {
         CQVSTrigger* trigger = Make(c.kind);
         trigger->m_sScripts[CQVSTrigger::SCRIPT_ON_CLICK] = c.script;
         m_world.scripts.clear();
-        Signal(trigger, 30, kHero);
+        Signal(trigger, 30, kTriggersHero);
         EXPECT_EQ(Scripts(), c.runs);
-        EXPECT_EQ(trigger->m_oidLastEntered, kHero);
+        EXPECT_EQ(trigger->m_oidLastEntered, kTriggersHero);
         delete trigger;
     }
 }
@@ -118,14 +118,14 @@ TEST_F(Triggers, MinesFireOrAreDisarmedByTheKey) {
         {true, 1, 1, 0, "disarm@32", true, true},
         {false, 0, 1, 238, "", false, false},
     };
-    Creature(kHero, 5);
+    Creature(kTriggersHero, 5);
     m_world.reputation = 0;
     for (const Case& c : cases) {
         m_world.scripts.clear();
         m_world.feedback.clear();
         m_world.keysDeleted.clear();
-        m_world.keyHolders = c.key ? std::set<uint64_t>{kHero} : std::set<uint64_t>{};
-        m_world.feats[kHero] = c.feat ? std::set<uint16_t>{c.feat} : std::set<uint16_t>{};
+        m_world.keyHolders = c.key ? std::set<uint64_t>{kTriggersHero} : std::set<uint64_t>{};
+        m_world.feats[kTriggersHero] = c.feat ? std::set<uint16_t>{c.feat} : std::set<uint16_t>{};
         CQVSTrigger* trigger = Make(2);
         trigger->m_nFactionId = 1;
         trigger->m_bAutoRemoveKey = c.autoRemove;
@@ -133,10 +133,10 @@ TEST_F(Triggers, MinesFireOrAreDisarmedByTheKey) {
         trigger->m_sScripts[CQVSTrigger::SCRIPT_TRAP_TRIGGERED] = "trap";
         trigger->m_sScripts[CQVSTrigger::SCRIPT_ON_ENTER] = "enter";
         trigger->m_sScripts[CQVSTrigger::SCRIPT_ON_DISARM] = "disarm";
-        Signal(trigger, 12, kHero);
+        Signal(trigger, 12, kTriggersHero);
         EXPECT_EQ(Scripts(), c.scripts);
         EXPECT_EQ(m_world.feedback.size(), (!c.key && !c.feat) ? 1u : 0u);
-        EXPECT_EQ(m_world.keysDeleted.count(kHero) == 1, c.keyDeleted);
+        EXPECT_EQ(m_world.keysDeleted.count(kTriggersHero) == 1, c.keyDeleted);
         std::vector<Queued> queued = Drain();
         bool destroyed = queued.size() == 1 && queued[0].kind == CServerAIMaster::EVENT_DESTROY_OBJECT &&
                          queued[0].object == 0x20;
@@ -154,26 +154,26 @@ TEST_F(Triggers, MinesFireOrAreDisarmedByTheKey) {
 }
 
 TEST_F(Triggers, FriendlyCreaturesDoNotSetOffMines) {
-    CQVSObject* hero = Creature(kHero, 1);
+    CQVSObject* hero = Creature(kTriggersHero, 1);
     CQVSTrigger* trigger = Make(2);
     trigger->m_nFactionId = 1;
     m_world.reputation = 0;
     EXPECT_EQ(trigger->GetCanFireMineOnObject(hero->m_idSelf, 0), 0);
     EXPECT_EQ(trigger->GetCanFireMineOnObject(hero->m_idSelf, 1), 1);
-    m_world.partyMembers.insert(kHero);
-    m_world.feats[kHero] = {239};
+    m_world.partyMembers.insert(kTriggersHero);
+    m_world.feats[kTriggersHero] = {239};
     EXPECT_EQ(trigger->GetCanFireMineOnObject(hero->m_idSelf, 1), 1) << "no leader known: no party immunity";
     delete trigger;
 }
 
 TEST_F(Triggers, TransitionFadesThenMovesOnTheDelayedEvent) {
-    Creature(kHero);
-    m_world.players.insert(kHero);
+    Creature(kTriggersHero);
+    m_world.players.insert(kTriggersHero);
     CQVSTrigger* trigger = Make(1);
     trigger->SetArea(m_pArea);
     trigger->m_sLinkedToModule = "mod_b";
     trigger->m_sLinkedTo = "wp_in";
-    Signal(trigger, 12, kHero);
+    Signal(trigger, 12, kTriggersHero);
     EXPECT_EQ(m_world.fades, 1);
     EXPECT_EQ(m_world.transitionPending, 1);
     uint32_t id = m_world.pendingId;
@@ -182,16 +182,16 @@ TEST_F(Triggers, TransitionFadesThenMovesOnTheDelayedEvent) {
     EXPECT_EQ(queued[0].scriptType, 12);
     EXPECT_EQ(queued[0].params.ints, (std::vector<int32_t>{0, static_cast<int32_t>(id)}));
     // A stale id changes nothing; the matching one moves the party.
-    Signal(trigger, 12, kHero, {0, static_cast<int32_t>(id + 7)});
+    Signal(trigger, 12, kTriggersHero, {0, static_cast<int32_t>(id + 7)});
     EXPECT_TRUE(m_world.moves.empty());
     EXPECT_EQ(m_world.transitionPending, 1);
-    Signal(trigger, 12, kHero, {0, static_cast<int32_t>(id)});
+    Signal(trigger, 12, kTriggersHero, {0, static_cast<int32_t>(id)});
     EXPECT_EQ(m_world.moves, std::vector<std::string>{"mod_b:wp_in"});
     EXPECT_EQ(m_world.transitionPending, 0);
     // During a conversation an entry only clears the pending state.
     m_world.dialogState = 1;
     m_world.transitionPending = 1;
-    Signal(trigger, 12, kHero);
+    Signal(trigger, 12, kTriggersHero);
     EXPECT_EQ(m_world.transitionPending, 0);
     EXPECT_EQ(m_world.fades, 1);
     trigger->SetArea(nullptr);
@@ -221,7 +221,7 @@ TEST_F(Triggers, IgnoredEventDataIsFreed) {
     CQVSTrigger* trigger = Make(0);
     CGameEffect* effect = new CGameEffect(1);
     trigger->EventHandler(CServerAIMaster::EVENT_APPLY_EFFECT, 0, effect, 0, 0);
-    Signal(trigger, 3, kHero);
+    Signal(trigger, 3, kTriggersHero);
     delete trigger;
 }
 

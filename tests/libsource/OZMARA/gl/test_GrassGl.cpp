@@ -26,18 +26,18 @@ namespace {
 
 class GrassGlTest : public DeviceGlTest {};
 
-GLenum GlError() {
+GLenum GrassGlGlError() {
     return GlEntry<GLenum(APIENTRY*)()>("glGetError")();
 }
 
-bool GlEnabled(GLenum cap) {
+bool GrassGlGlEnabled(GLenum cap) {
     return GlEntry<GLboolean(APIENTRY*)(GLenum)>("glIsEnabled")(cap) != GL_FALSE;
 }
 
 TEST_F(GrassGlTest, GrassOfARoomShowsItsLitTextureWhereTheCameraLooks) {
     COzmInternalGL* device = Start();
     ASSERT_NE(device, nullptr);
-    while (GlError() != GL_NO_ERROR) {
+    while (GrassGlGlError() != GL_NO_ERROR) {
     }
     const Vector grassAmbient(0.5f, 1.0f, 0.25f);
     Model* model = grassframe::GrassRoom("grass_gl_room", grassAmbient);
@@ -50,7 +50,7 @@ TEST_F(GrassGlTest, GrassOfARoomShowsItsLitTextureWhereTheCameraLooks) {
         const GLenum caps[] = {GL_BLEND, GL_ALPHA_TEST, GL_DEPTH_TEST, GL_LIGHTING, GL_CULL_FACE, GL_TEXTURE_2D};
         bool before[6];
         for (int i = 0; i < 6; ++i)
-            before[i] = GlEnabled(caps[i]);
+            before[i] = GrassGlGlEnabled(caps[i]);
         for (int frame = 0; frame < 2; ++frame)
             camera->RenderScene();
         // The blades show the texture times the ambient colour, nothing
@@ -66,12 +66,12 @@ TEST_F(GrassGlTest, GrassOfARoomShowsItsLitTextureWhereTheCameraLooks) {
         EXPECT_GT(seen.want, 640 * 480 / 10);
         EXPECT_EQ(seen.other, 0) << int(seen.firstOther[0]) << ", " << int(seen.firstOther[1]) << ", "
                                  << int(seen.firstOther[2]);
-        EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR));
+        EXPECT_EQ(GrassGlGlError(), static_cast<GLenum>(GL_NO_ERROR));
         EXPECT_EQ(GlInteger(GL_ATTRIB_STACK_DEPTH), 0);
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(GlEnabled(caps[i]), before[i]) << std::hex << caps[i];
+            EXPECT_EQ(GrassGlGlEnabled(caps[i]), before[i]) << std::hex << caps[i];
         EXPECT_EQ(GlInteger(GL_CURRENT_PROGRAM), 0);
-        EXPECT_FALSE(GlEnabled(GL_VERTEX_PROGRAM_ARB));
+        EXPECT_FALSE(GrassGlGlEnabled(GL_VERTEX_PROGRAM_ARB));
         // Every bin lies within the near radius: built and handed to the
         // grass pass.
         List<COzmTriangleBin*>& bins = NodeData(scene.GetRoom(0))->m_pBins;

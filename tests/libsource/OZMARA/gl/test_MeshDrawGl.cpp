@@ -30,16 +30,16 @@ namespace {
 using GlProgramString = void(APIENTRY*)(GLenum, GLenum, GLsizei, const void*);
 using GlEnv = void(APIENTRY*)(GLenum, GLuint, GLfloat, GLfloat, GLfloat, GLfloat);
 
-GLenum GlError() {
+GLenum MeshDrawGlGlError() {
     return GlEntry<GLenum(APIENTRY*)()>("glGetError")();
 }
 
-bool GlEnabled(GLenum cap) {
+bool MeshDrawGlGlEnabled(GLenum cap) {
     return GlEntry<GLboolean(APIENTRY*)(GLenum)>("glIsEnabled")(cap) != GL_FALSE;
 }
 
 // Solid 4 x 4 images by name (red, green, blue, alpha).
-std::map<std::string, std::array<unsigned char, 4>>& Images() {
+std::map<std::string, std::array<unsigned char, 4>>& MeshDrawGlImages() {
     static std::map<std::string, std::array<unsigned char, 4>> images;
     return images;
 }
@@ -82,11 +82,11 @@ protected:
             return;
         m_pDevice = Start();
         ASSERT_NE(m_pDevice, nullptr);
-        while (GlError() != GL_NO_ERROR) {
+        while (MeshDrawGlGlError() != GL_NO_ERROR) {
         }
         OzmGetRaster = [](char* name, int* w, int* h, int* bpp) -> unsigned char* {
-            auto it = Images().find(name);
-            if (it == Images().end())
+            auto it = MeshDrawGlImages().find(name);
+            if (it == MeshDrawGlImages().end())
                 return nullptr;
             *w = *h = 4;
             *bpp = 4;
@@ -143,7 +143,7 @@ protected:
     }
 
     COzmTexture* Texture(const char* name, std::array<unsigned char, 4> rgba) {
-        Images()[name] = rgba;
+        MeshDrawGlImages()[name] = rgba;
         COzmTexture* texture = OzmTextureGetReference(const_cast<char*>(name), nullptr);
         m_pTextures.push_back(texture);
         OzmTextureMakeCurrent();
@@ -192,12 +192,12 @@ protected:
 
     // The state between part draws, as the path must leave it.
     void ExpectConventions(const char* path) {
-        EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR)) << path;
+        EXPECT_EQ(MeshDrawGlGlError(), static_cast<GLenum>(GL_NO_ERROR)) << path;
         EXPECT_EQ(GlInteger(GL_BLEND_SRC), GL_SRC_ALPHA) << path;
         EXPECT_EQ(GlInteger(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA) << path;
-        EXPECT_TRUE(GlEnabled(GL_ALPHA_TEST)) << path;
+        EXPECT_TRUE(MeshDrawGlGlEnabled(GL_ALPHA_TEST)) << path;
         EXPECT_EQ(GlInteger(GL_DEPTH_WRITEMASK), GL_TRUE) << path;
-        EXPECT_FALSE(GlEnabled(GL_VERTEX_PROGRAM_ARB)) << path;
+        EXPECT_FALSE(MeshDrawGlGlEnabled(GL_VERTEX_PROGRAM_ARB)) << path;
         EXPECT_EQ(GlInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0) << path;
         EXPECT_EQ(GlInteger(GL_MODELVIEW_STACK_DEPTH), m_nModelView) << path;
         EXPECT_EQ(GlInteger(GL_TEXTURE_STACK_DEPTH), m_nTexture) << path;
@@ -322,7 +322,7 @@ TEST_F(MeshDrawGlTest, TheCatalogueCompilesUnlitAndWithOneToThreeLights) {
         EXPECT_EQ(standard.GetBuildFrame(), currentframe);
     }
     COzmInternal::m_nHeadLightEnabled = headLight;
-    EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_EQ(MeshDrawGlGlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace

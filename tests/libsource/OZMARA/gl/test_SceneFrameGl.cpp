@@ -26,18 +26,18 @@ namespace {
 
 class SceneFrameGlTest : public DeviceGlTest {};
 
-bool GlEnabled(GLenum cap) {
+bool SceneFrameGlGlEnabled(GLenum cap) {
     return GlEntry<GLboolean(APIENTRY*)(GLenum)>("glIsEnabled")(cap) != GL_FALSE;
 }
 
-GLenum GlError() {
+GLenum SceneFrameGlGlError() {
     return GlEntry<GLenum(APIENTRY*)()>("glGetError")();
 }
 
 TEST_F(SceneFrameGlTest, FramesWithAndWithoutACurrentRoomLeaveTheStateAsPromised) {
     COzmInternalGL* device = Start();
     ASSERT_NE(device, nullptr);
-    while (GlError() != GL_NO_ERROR) {
+    while (SceneFrameGlGlError() != GL_NO_ERROR) {
     }
     // A grass room whose blades show their texture under full ambient light.
     Model* model = grassframe::GrassRoom("frame_gl_room", Vector(1, 1, 1));
@@ -51,7 +51,7 @@ TEST_F(SceneFrameGlTest, FramesWithAndWithoutACurrentRoomLeaveTheStateAsPromised
                                GL_LIGHTING, GL_COLOR_MATERIAL, GL_FOG,        GL_CULL_FACE};
         bool before[8];
         for (int i = 0; i < 8; ++i)
-            before[i] = GlEnabled(caps[i]);
+            before[i] = SceneFrameGlGlEnabled(caps[i]);
         for (int frame = 0; frame < 2; ++frame)
             camera->RenderScene();
         // With a current room the room-only passes after the objects
@@ -61,13 +61,13 @@ TEST_F(SceneFrameGlTest, FramesWithAndWithoutACurrentRoomLeaveTheStateAsPromised
         EXPECT_GT(seen.want, grassframe::kWidth * grassframe::kHeight / 10) << currentRoom;
         EXPECT_EQ(seen.other, 0) << currentRoom << ": " << int(seen.firstOther[0]) << ", "
                                  << int(seen.firstOther[1]) << ", " << int(seen.firstOther[2]);
-        EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR)) << currentRoom;
+        EXPECT_EQ(SceneFrameGlGlError(), static_cast<GLenum>(GL_NO_ERROR)) << currentRoom;
         EXPECT_EQ(GlInteger(GL_ATTRIB_STACK_DEPTH), 0) << currentRoom;
         for (int i = 0; i < 8; ++i)
-            EXPECT_EQ(GlEnabled(caps[i]), before[i]) << std::hex << caps[i];
+            EXPECT_EQ(SceneFrameGlGlEnabled(caps[i]), before[i]) << std::hex << caps[i];
         // The client arrays are not in the pushed state: the last step turns them off.
-        EXPECT_FALSE(GlEnabled(GL_VERTEX_ARRAY));
-        EXPECT_FALSE(GlEnabled(GL_NORMAL_ARRAY));
+        EXPECT_FALSE(SceneFrameGlGlEnabled(GL_VERTEX_ARRAY));
+        EXPECT_FALSE(SceneFrameGlGlEnabled(GL_NORMAL_ARRAY));
         // Turned to look up, away from the floor: nothing but the clear colour.
         camera->SetOrientation(Quaternion(Vector(1, 0, 0), 3.0f));
         const grassframe::Counts away = grassframe::DrawAndCount(*camera, grassframe::kBlade);

@@ -17,11 +17,11 @@
 
 namespace {
 
-GLenum GlError() {
+GLenum ShadingKindsGlGlError() {
     return GlEntry<GLenum(APIENTRY*)()>("glGetError")();
 }
 
-bool GlEnabled(GLenum cap) {
+bool ShadingKindsGlGlEnabled(GLenum cap) {
     return GlEntry<GLboolean(APIENTRY*)(GLenum)>("glIsEnabled")(cap) != GL_FALSE;
 }
 
@@ -36,7 +36,7 @@ void ActiveTexture(int unit) {
     GlEntry<void(APIENTRY*)(GLenum)>("glActiveTextureARB")(GL_TEXTURE0 + unit);
 }
 
-using Rgba = std::array<double, 4>;
+using ShadingKindsGlRgba = std::array<double, 4>;
 
 // A 1 x 1 (x 1) texture of one colour for target.
 GLuint SolidTexture(GLenum target, const std::array<unsigned char, 4>& rgba) {
@@ -67,58 +67,59 @@ GLuint SolidTexture(GLenum target, const std::array<unsigned char, 4>& rgba) {
 // What a program reads: the texels of units 0 to 5, the two colours and
 // the constants 0, 1 and 7.
 struct Inputs {
-    Rgba x[6];
-    Rgba pri, sec, c0, c1, c7;
+    ShadingKindsGlRgba x[6];
+    ShadingKindsGlRgba pri, sec, c0, c1, c7;
 };
 
-Rgba Add(const Rgba& a, const Rgba& b) {
+ShadingKindsGlRgba Add(const ShadingKindsGlRgba& a, const ShadingKindsGlRgba& b) {
     return {a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]};
 }
-Rgba Sub(const Rgba& a, const Rgba& b) {
+ShadingKindsGlRgba Sub(const ShadingKindsGlRgba& a, const ShadingKindsGlRgba& b) {
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2], a[3] - b[3]};
 }
-Rgba Mul(const Rgba& a, const Rgba& b) {
+ShadingKindsGlRgba Mul(const ShadingKindsGlRgba& a, const ShadingKindsGlRgba& b) {
     return {a[0] * b[0], a[1] * b[1], a[2] * b[2], a[3] * b[3]};
 }
-Rgba Scale(const Rgba& a, double s) {
+ShadingKindsGlRgba Scale(const ShadingKindsGlRgba& a, double s) {
     return {a[0] * s, a[1] * s, a[2] * s, a[3] * s};
 }
-Rgba Lerp(const Rgba& p, const Rgba& q, double a) {
+ShadingKindsGlRgba Lerp(const ShadingKindsGlRgba& p, const ShadingKindsGlRgba& q, double a) {
     return Add(Scale(p, 1 - a), Scale(q, a));
 }
-double Dot3(const Rgba& a, const Rgba& b) {
+double Dot3(const ShadingKindsGlRgba& a, const ShadingKindsGlRgba& b) {
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
-Rgba Signed(const Rgba& t) {
+ShadingKindsGlRgba Signed(const ShadingKindsGlRgba& t) {
     return Sub(Scale(t, 2), {1, 1, 1, 1});
 }
 double Sat(double v) {
     return v < 0 ? 0 : v > 1 ? 1 : v;
 }
-Rgba Sat(const Rgba& v) {
+ShadingKindsGlRgba Sat(const ShadingKindsGlRgba& v) {
     return {Sat(v[0]), Sat(v[1]), Sat(v[2]), Sat(v[3])};
 }
-Rgba Grey(double v, double alpha) {
+ShadingKindsGlRgba Grey(double v, double alpha) {
     return {v, v, v, alpha};
 }
-Rgba WithAlpha(const Rgba& v, double alpha) {
+ShadingKindsGlRgba WithAlpha(const ShadingKindsGlRgba& v, double alpha) {
     return {v[0], v[1], v[2], alpha};
 }
 
 // sat(sat(pri + (N.L) sec) diffuse + (N.H)^8 sec c0 (1 - diffuse.a)); pri.a
-Rgba Bump(const Inputs& in, const Rgba& n, const Rgba& l, const Rgba& h, const Rgba& diffuse) {
+ShadingKindsGlRgba Bump(const Inputs& in, const ShadingKindsGlRgba& n, const ShadingKindsGlRgba& l,
+                        const ShadingKindsGlRgba& h, const ShadingKindsGlRgba& diffuse) {
     const double s = std::pow(Dot3(Signed(n), Signed(h)), 8);
-    const Rgba lit = Sat(Add(in.pri, Scale(in.sec, Dot3(Signed(n), Signed(l)))));
-    const Rgba shine = Scale(Mul(Scale(in.sec, s), in.c0), 1 - diffuse[3]);
+    const ShadingKindsGlRgba lit = Sat(Add(in.pri, Scale(in.sec, Dot3(Signed(n), Signed(l)))));
+    const ShadingKindsGlRgba shine = Scale(Mul(Scale(in.sec, s), in.c0), 1 - diffuse[3]);
     return WithAlpha(Sat(Add(Mul(lit, diffuse), shine)), in.pri[3]);
 }
 
 // 2 c1 - 1 + pri
-Rgba Illumination(const Inputs& in) {
+ShadingKindsGlRgba Illumination(const Inputs& in) {
     return Add(in.pri, Signed(in.c1));
 }
 
-double Lum(const Rgba& v, const Inputs& in) {
+double Lum(const ShadingKindsGlRgba& v, const Inputs& in) {
     return Dot3(v, in.c7);
 }
 
@@ -126,7 +127,7 @@ struct ProgramCase {
     unsigned* id;
     const char* name;
     std::array<GLenum, 6> units;  // 0: unused
-    std::function<Rgba(const Inputs&)> formula;
+    std::function<ShadingKindsGlRgba(const Inputs&)> formula;
 };
 
 const GLenum T2 = GL_TEXTURE_2D, TC = GL_TEXTURE_CUBE_MAP, T3 = GL_TEXTURE_3D;
@@ -136,103 +137,150 @@ std::vector<ProgramCase> Cases() {
         return WithAlpha(Add(Mul(in.x[0], in.pri), Scale(in.x[1], 1 - in.x[0][3])), in.c0[3]);
     };
     auto envmapFog = [](const Inputs& in) {
-        const Rgba e = Lerp(in.x[1], Mul(in.x[0], in.pri), in.x[0][3]);
+        const ShadingKindsGlRgba e = Lerp(in.x[1], Mul(in.x[0], in.pri), in.x[0][3]);
         return WithAlpha(Lerp(e, in.c1, in.sec[0]), in.c0[3]);
     };
     auto envmapLightmap = [](const Inputs& in) {
-        const Rgba sum = Add(Mul(Add(in.pri, in.x[1]), in.x[0]), Scale(in.x[2], 1 - in.x[0][3]));
+        const ShadingKindsGlRgba sum =
+            Add(Mul(Add(in.pri, in.x[1]), in.x[0]), Scale(in.x[2], 1 - in.x[0][3]));
         return WithAlpha(sum, in.c0[3]);
     };
     auto noiseLM = [](double sign) {
         return [sign](const Inputs& in) {
-            const Rgba d = Add(in.x[0], Scale(in.x[2], sign));
+            const ShadingKindsGlRgba d = Add(in.x[0], Scale(in.x[2], sign));
             return WithAlpha(Mul(d, Add(in.pri, in.x[1])), in.x[0][3]);
         };
     };
     auto noiseEMLM = [](double sign) {
         return [sign](const Inputs& in) {
-            const Rgba d = Add(Add(in.x[0], Scale(in.x[2], 1 - in.x[0][3])), Scale(in.x[3], sign));
+            const ShadingKindsGlRgba d =
+                Add(Add(in.x[0], Scale(in.x[2], 1 - in.x[0][3])), Scale(in.x[3], sign));
             return WithAlpha(Mul(d, Add(in.pri, in.x[1])), 1.0);
         };
     };
     return {
-        {&lightmapFragmentShaderID, "lightmap", {T2, T2},
-         [](const Inputs& in) { return WithAlpha(Mul(in.x[0], Add(in.pri, in.x[1])), in.pri[3] * in.x[0][3]); }},
+        {&lightmapFragmentShaderID,
+         "lightmap",
+         {T2, T2},
+         [](const Inputs& in) {
+             return WithAlpha(Mul(in.x[0], Add(in.pri, in.x[1])), in.pri[3] * in.x[0][3]);
+         }},
         {&envmapFogFragmentShaderID, "envmapFog", {T2, T2}, envmapFog},
         {&envmapFogCubeFragmentShaderID, "envmapFogCube", {T2, TC}, envmapFog},
         {&envmapFragmentShaderID, "envmap", {T2, T2}, envmap},
         {&envmapCubeFragmentShaderID, "envmapCube", {T2, TC}, envmap},
-        {&bumpmapFragmentShaderID, "bumpmap", {T2, TC, TC, T2},
+        {&bumpmapFragmentShaderID,
+         "bumpmap",
+         {T2, TC, TC, T2},
          [](const Inputs& in) { return Bump(in, in.x[0], in.x[1], in.x[2], in.x[3]); }},
-        {&normalmapFragmentShaderID, "normalmap", {T2, T2, TC, TC},
+        {&normalmapFragmentShaderID,
+         "normalmap",
+         {T2, T2, TC, TC},
          [](const Inputs& in) { return Bump(in, in.x[1], in.x[2], in.x[3], in.x[0]); }},
         {&envmapLightmapFragmentShaderID, "envmapLightmap", {T2, T2, T2}, envmapLightmap},
         {&envmapLightmapCubeFragmentShaderID, "envmapLightmapCube", {T2, T2, TC}, envmapLightmap},
-        {&bumpyshinyFragmentShaderID, "bumpyshiny", {T2, TC, TC, TC, TC, TC},
+        {&bumpyshinyFragmentShaderID,
+         "bumpyshiny",
+         {T2, TC, TC, TC, TC, TC},
          [](const Inputs& in) { return WithAlpha(in.x[5], in.x[5][3] * in.c0[3]); }},
         {&fogFragmentShaderID, "fog", {}, [](const Inputs& in) { return in.pri; }},
-        {&standardFogFragmentShaderID, "standardFog", {T2},
-         [](const Inputs& in) { return WithAlpha(Lerp(Mul(in.pri, in.x[0]), in.c1, in.sec[0]), in.x[0][3]); }},
-        {&FGlowFragmentShaderID, "FGlow", {T2},
+        {&standardFogFragmentShaderID,
+         "standardFog",
+         {T2},
+         [](const Inputs& in) {
+             return WithAlpha(Lerp(Mul(in.pri, in.x[0]), in.c1, in.sec[0]), in.x[0][3]);
+         }},
+        {&FGlowFragmentShaderID,
+         "FGlow",
+         {T2},
          [](const Inputs& in) {
              return WithAlpha(Scale(in.c1, in.c1[3] + Lum(in.x[0], in)), in.x[0][3] * in.c7[3]);
          }},
-        {&FGlowEMFragmentShaderID, "FGlowEM", {T2, T2},
+        {&FGlowEMFragmentShaderID,
+         "FGlowEM",
+         {T2, T2},
          [](const Inputs& in) {
-             const Rgba e = Add(in.x[0], Scale(in.x[1], 1 - in.x[0][3]));
+             const ShadingKindsGlRgba e = Add(in.x[0], Scale(in.x[1], 1 - in.x[0][3]));
              return WithAlpha(Scale(in.c1, in.c1[3] + Lum(e, in)), in.c7[3]);
          }},
-        {&FGlowBumpyShinyFragmentShaderID, "FGlowBumpyShiny", {T2, TC, TC, TC, TC, TC},
+        {&FGlowBumpyShinyFragmentShaderID,
+         "FGlowBumpyShiny",
+         {T2, TC, TC, TC, TC, TC},
          [](const Inputs& in) {
              return WithAlpha(Scale(in.c1, in.c1[3] + Lum(in.x[5], in)), in.x[3][3] * in.c7[3]);
          }},
-        {&DesatFragmentShaderID, "Desat", {T2},
+        {&DesatFragmentShaderID,
+         "Desat",
+         {T2},
          [](const Inputs& in) {
              return Grey(Lum(Mul(in.x[0], in.pri), in) * in.c7[3], in.x[0][3] * in.pri[3] * in.c1[3]);
          }},
-        {&DesatLMFragmentShaderID, "DesatLM", {T2, T2},
+        {&DesatLMFragmentShaderID,
+         "DesatLM",
+         {T2, T2},
          [](const Inputs& in) {
              return Grey(Lum(Mul(in.x[0], Add(in.x[1], in.pri)), in) * in.c7[3], in.x[0][3] * in.pri[3]);
          }},
-        {&DesatEMFragmentShaderID, "DesatEM", {T2, T2},
+        {&DesatEMFragmentShaderID,
+         "DesatEM",
+         {T2, T2},
          [](const Inputs& in) {
-             const Rgba v = Add(Mul(in.x[0], in.pri), Scale(in.x[1], 1 - in.x[0][3]));
+             const ShadingKindsGlRgba v = Add(Mul(in.x[0], in.pri), Scale(in.x[1], 1 - in.x[0][3]));
              return Grey(Lum(v, in) * in.c7[3], in.c1[3]);
          }},
-        {&DesatEMLMFragmentShaderID, "DesatEMLM", {T2, T2, T2},
+        {&DesatEMLMFragmentShaderID,
+         "DesatEMLM",
+         {T2, T2, T2},
          [](const Inputs& in) {
-             const Rgba v = Add(Mul(in.x[0], Add(in.x[1], in.pri)), Scale(in.x[2], 1 - in.x[0][3]));
+             const ShadingKindsGlRgba v =
+                 Add(Mul(in.x[0], Add(in.x[1], in.pri)), Scale(in.x[2], 1 - in.x[0][3]));
              return Grey(Lum(v, in) * in.c7[3], in.c1[3]);
          }},
-        {&DesatNoiseSubLMFragmentShaderID, "DesatNoiseSubLM", {T2, T2, T3},
+        {&DesatNoiseSubLMFragmentShaderID,
+         "DesatNoiseSubLM",
+         {T2, T2, T3},
          [](const Inputs& in) {
-             const Rgba d = Sub(in.x[0], in.x[2]);
+             const ShadingKindsGlRgba d = Sub(in.x[0], in.x[2]);
              return Grey(Lum(Mul(d, Add(in.pri, in.x[1])), in) * in.c7[3], in.c1[3]);
          }},
-        {&DesatNoiseSubEMLMFragmentShaderID, "DesatNoiseSubEMLM", {T2, T2, T2, T3},
+        {&DesatNoiseSubEMLMFragmentShaderID,
+         "DesatNoiseSubEMLM",
+         {T2, T2, T2, T3},
          [](const Inputs& in) {
-             const Rgba d = Sub(Add(in.x[0], Scale(in.x[2], 1 - in.x[0][3])), in.x[3]);
+             const ShadingKindsGlRgba d = Sub(Add(in.x[0], Scale(in.x[2], 1 - in.x[0][3])), in.x[3]);
              return Grey(Lum(Mul(d, Add(in.pri, in.x[1])), in) * in.c7[3], in.c1[3]);
          }},
-        {&HoloFragmentShaderID, "Holo", {T2, T2},
+        {&HoloFragmentShaderID,
+         "Holo",
+         {T2, T2},
          [](const Inputs& in) { return WithAlpha(Scale(in.x[1], Lum(in.x[0], in)), in.x[1][3]); }},
-        {&HoloDesatFragmentShaderID, "HoloDesat", {T2, T2},
+        {&HoloDesatFragmentShaderID,
+         "HoloDesat",
+         {T2, T2},
          [](const Inputs& in) {
              return Grey(Lum(Scale(in.x[1], Lum(in.x[0], in)), in), in.x[1][3] * in.c7[3]);
          }},
-        {&IllumFragmentShaderID, "Illum", {T2},
+        {&IllumFragmentShaderID,
+         "Illum",
+         {T2},
          [](const Inputs& in) { return WithAlpha(Mul(in.x[0], Illumination(in)), in.x[0][3]); }},
-        {&IllumEnvFragmentShaderID, "IllumEnv", {T2, TC},
+        {&IllumEnvFragmentShaderID,
+         "IllumEnv",
+         {T2, TC},
          [](const Inputs& in) {
              return WithAlpha(Lerp(in.x[1], Mul(in.x[0], Illumination(in)), in.x[0][3]), in.c1[3]);
          }},
-        {&NoiseSubtractFragmentShaderID, "NoiseSubtract", {T2, T3},
+        {&NoiseSubtractFragmentShaderID,
+         "NoiseSubtract",
+         {T2, T3},
          [](const Inputs& in) { return WithAlpha(Mul(Sub(in.x[0], in.x[1]), in.pri), in.x[0][3]); }},
         {&NoiseLMSubtractFragmentShaderID, "NoiseLMSubtract", {T2, T2, T3}, noiseLM(-1)},
         {&NoiseLMAddFragmentShaderID, "NoiseLMAdd", {T2, T2, T3}, noiseLM(1)},
         {&NoiseEMLMSubtractFragmentShaderID, "NoiseEMLMSubtract", {T2, T2, T2, T3}, noiseEMLM(-1)},
         {&NoiseEMLMAddFragmentShaderID, "NoiseEMLMAdd", {T2, T2, T2, T3}, noiseEMLM(1)},
-        {&IllumDesatFragmentShaderID, "IllumDesat", {T2},
+        {&IllumDesatFragmentShaderID,
+         "IllumDesat",
+         {T2},
          [](const Inputs& in) {
              return Grey(Lum(Mul(in.x[0], Illumination(in)), in) * in.c7[3],
                          in.x[0][3] * in.pri[3] * in.c1[3]);
@@ -241,9 +289,10 @@ std::vector<ProgramCase> Cases() {
 }
 
 // A test texture handle over a raw GL texture.
-class RawTexture : public COzmTexture {
+class ShadingKindsGlRawTexture : public COzmTexture {
 public:
-    RawTexture(GLuint name, bool cube, bool threeD) : m_nName(name), m_bCube(cube), m_b3D(threeD) {}
+    ShadingKindsGlRawTexture(GLuint name, bool cube, bool threeD)
+        : m_nName(name), m_bCube(cube), m_b3D(threeD) {}
     bool IsCubeMap() override { return m_bCube; }
     void Bind() override { OzmTextureBindTID(m_nName, m_bCube, m_b3D); }
 
@@ -261,7 +310,7 @@ protected:
             return;
         m_pDevice = Start();
         ASSERT_NE(m_pDevice, nullptr);
-        while (GlError() != GL_NO_ERROR) {
+        while (ShadingKindsGlGlError() != GL_NO_ERROR) {
         }
         GlEntry<void(APIENTRY*)(GLsizei, GLuint*)>("glGenFramebuffers")(1, &m_nFrameBuffer);
         GlEntry<void(APIENTRY*)(GLenum, GLuint)>("glBindFramebuffer")(GL_FRAMEBUFFER, m_nFrameBuffer);
@@ -296,7 +345,7 @@ protected:
 
     // Draws the 8 x 8 target full with the bound program and reads the
     // middle pixel.
-    Rgba Probe(const Inputs& in) {
+    ShadingKindsGlRgba Probe(const Inputs& in) {
         auto fn = [](const char* name) { return GlEntry<void(APIENTRY*)()>(name); };
         auto mode = GlEntry<void(APIENTRY*)(GLenum)>("glMatrixMode");
         GlEntry<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei)>("glViewport")(0, 0, 8, 8);
@@ -308,7 +357,7 @@ protected:
             GlEntry<void(APIENTRY*)(GLenum)>("glDisable")(cap);
         auto env = GlEntry<void(APIENTRY*)(GLenum, GLuint, GLfloat, GLfloat, GLfloat, GLfloat)>(
             "glProgramEnvParameter4fARB");
-        const std::pair<int, const Rgba*> constants[] = {{0, &in.c0}, {1, &in.c1}, {7, &in.c7}};
+        const std::pair<int, const ShadingKindsGlRgba*> constants[] = {{0, &in.c0}, {1, &in.c1}, {7, &in.c7}};
         for (const auto& [index, c] : constants)
             env(GL_FRAGMENT_PROGRAM_ARB, index, float((*c)[0]), float((*c)[1]), float((*c)[2]), float((*c)[3]));
         GlEntry<void(APIENTRY*)(GLfloat, GLfloat, GLfloat, GLfloat)>("glClearColor")(0, 0, 0, 0);
@@ -336,18 +385,19 @@ protected:
     // Texturing off on stages 1 to 3 and generation off on stage 1, no
     // program, stage 0 selected, flags down.
     void ExpectCleanedUp(const std::string& what) {
-        EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR)) << what;
-        EXPECT_FALSE(GlEnabled(GL_FRAGMENT_PROGRAM_ARB)) << what;
+        EXPECT_EQ(ShadingKindsGlGlError(), static_cast<GLenum>(GL_NO_ERROR)) << what;
+        EXPECT_FALSE(ShadingKindsGlGlEnabled(GL_FRAGMENT_PROGRAM_ARB)) << what;
         EXPECT_EQ(envmapon, 0) << what;
         EXPECT_EQ(tex1on, 0) << what;
         for (int unit = 1; unit < 4; ++unit) {
             ActiveTexture(unit);
             for (GLenum target : {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_3D})
-                EXPECT_FALSE(GlEnabled(target)) << what << " stage " << unit << " " << std::hex << target;
+                EXPECT_FALSE(ShadingKindsGlGlEnabled(target))
+                    << what << " stage " << unit << " " << std::hex << target;
         }
         ActiveTexture(1);
         for (GLenum generation : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_GEN_R})
-            EXPECT_FALSE(GlEnabled(generation)) << what << " " << std::hex << generation;
+            EXPECT_FALSE(ShadingKindsGlGlEnabled(generation)) << what << " " << std::hex << generation;
         ActiveTexture(0);
         EXPECT_EQ(GlInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0) << what;
         EXPECT_EQ(GLRender::cm_uiCurrentStage, 0u) << what;
@@ -372,7 +422,7 @@ TEST_F(ShadingKindsGlTest, EveryProgramIsBuiltAtStartAndDrawsItsFormula) {
              program.text);
         EXPECT_EQ(GlInteger(GL_PROGRAM_ERROR_POSITION_ARB), -1) << program.name;
     }
-    EXPECT_FALSE(GlEnabled(GL_FRAGMENT_PROGRAM_ARB)) << "start-up leaves the programs off";
+    EXPECT_FALSE(ShadingKindsGlGlEnabled(GL_FRAGMENT_PROGRAM_ARB)) << "start-up leaves the programs off";
 
     const std::array<std::array<unsigned char, 4>, 6> texels = {{{200, 100, 50, 160},
                                                                  {60, 120, 180, 200},
@@ -402,11 +452,11 @@ TEST_F(ShadingKindsGlTest, EveryProgramIsBuiltAtStartAndDrawsItsFormula) {
         }
         ActiveTexture(0);
         bind(GL_FRAGMENT_PROGRAM_ARB, *c.id);
-        const Rgba got = Probe(in);
-        const Rgba want = Sat(c.formula(in));
+        const ShadingKindsGlRgba got = Probe(in);
+        const ShadingKindsGlRgba want = Sat(c.formula(in));
         for (int channel = 0; channel < 4; ++channel)
             EXPECT_NEAR(got[channel], want[channel], 2.5 / 255) << c.name << " channel " << channel;
-        EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR)) << c.name;
+        EXPECT_EQ(ShadingKindsGlGlError(), static_cast<GLenum>(GL_NO_ERROR)) << c.name;
     }
     bind(GL_FRAGMENT_PROGRAM_ARB, 0);
     GlEntry<void(APIENTRY*)(GLenum)>("glDisable")(GL_FRAGMENT_PROGRAM_ARB);
@@ -414,9 +464,9 @@ TEST_F(ShadingKindsGlTest, EveryProgramIsBuiltAtStartAndDrawsItsFormula) {
 
 TEST_F(ShadingKindsGlTest, EachSetUpKindIsUndoneByItsCleanUpKind) {
     ASSERT_EQ(GLRender::pfuncEnablePixelShaders, &GLRender::EnableFragmentShaders);
-    RawTexture flat(Texture(GL_TEXTURE_2D, {10, 20, 30, 255}), false, false);
-    RawTexture cube(Texture(GL_TEXTURE_CUBE_MAP, {10, 20, 30, 255}), true, false);
-    RawTexture noise(Texture(GL_TEXTURE_3D, {10, 20, 30, 255}), false, true);
+    ShadingKindsGlRawTexture flat(Texture(GL_TEXTURE_2D, {10, 20, 30, 255}), false, false);
+    ShadingKindsGlRawTexture cube(Texture(GL_TEXTURE_CUBE_MAP, {10, 20, 30, 255}), true, false);
+    ShadingKindsGlRawTexture noise(Texture(GL_TEXTURE_3D, {10, 20, 30, 255}), false, true);
     struct Pair {
         int setUp, cleanUp;
         COzmTexture *t0, *t1, *t2, *t3;
@@ -436,7 +486,7 @@ TEST_F(ShadingKindsGlTest, EachSetUpKindIsUndoneByItsCleanUpKind) {
     for (const Pair& p : pairs) {
         const std::string what = std::to_string(p.setUp) + " then " + std::to_string(p.cleanUp);
         GLRender::pfuncEnablePixelShaders(p.setUp, p.t0, p.t1, p.t2, p.t3);
-        EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR)) << what;
+        EXPECT_EQ(ShadingKindsGlGlError(), static_cast<GLenum>(GL_NO_ERROR)) << what;
         if (p.setUp != 78 && p.setUp != 75 && p.setUp != 76) {
             EXPECT_TRUE(envmapon || tex1on) << what;
         }
@@ -447,20 +497,20 @@ TEST_F(ShadingKindsGlTest, EachSetUpKindIsUndoneByItsCleanUpKind) {
     GLRender::pfuncEnablePixelShaders(19, &flat, &flat, nullptr, nullptr);
     EXPECT_EQ(BoundFragmentProgram(), static_cast<GLint>(envmapFragmentShaderID));
     ActiveTexture(1);
-    EXPECT_TRUE(GlEnabled(GL_TEXTURE_GEN_S) && GlEnabled(GL_TEXTURE_GEN_T));
-    EXPECT_FALSE(GlEnabled(GL_TEXTURE_GEN_R));
+    EXPECT_TRUE(ShadingKindsGlGlEnabled(GL_TEXTURE_GEN_S) && ShadingKindsGlGlEnabled(GL_TEXTURE_GEN_T));
+    EXPECT_FALSE(ShadingKindsGlGlEnabled(GL_TEXTURE_GEN_R));
     GLRender::pfuncEnablePixelShaders(32, nullptr, nullptr, nullptr, nullptr);
     GLRender::pfuncEnablePixelShaders(19, &flat, &cube, nullptr, nullptr);
     EXPECT_EQ(BoundFragmentProgram(), static_cast<GLint>(envmapCubeFragmentShaderID));
     ActiveTexture(1);
-    EXPECT_TRUE(GlEnabled(GL_TEXTURE_GEN_R));
+    EXPECT_TRUE(ShadingKindsGlGlEnabled(GL_TEXTURE_GEN_R));
     GLRender::pfuncEnablePixelShaders(32, nullptr, nullptr, nullptr, nullptr);
     ExpectCleanedUp("19 cube then 32");
     // Kind 0 unbinds the stages and turns lighting back on.
     GlEntry<void(APIENTRY*)(GLenum)>("glDisable")(GL_LIGHTING);
     GLRender::pfuncEnablePixelShaders(26, &flat, &flat, nullptr, nullptr);
     GLRender::pfuncEnablePixelShaders(0, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_TRUE(GlEnabled(GL_LIGHTING));
+    EXPECT_TRUE(ShadingKindsGlGlEnabled(GL_LIGHTING));
     ActiveTexture(1);
     EXPECT_EQ(GlInteger(GL_TEXTURE_BINDING_2D), 0);
     ActiveTexture(0);
@@ -475,9 +525,9 @@ TEST_F(ShadingKindsGlTest, TheTextureStagePathChoosesGenerationByTheFirstEnviron
     OzmResetCapabilityQueries();
     GLRender::InitExtensions();
     ASSERT_EQ(GLRender::pfuncEnablePixelShaders, &GLRender::EnableCombiners);
-    RawTexture flat(Texture(GL_TEXTURE_2D, {10, 20, 30, 255}), false, false);
-    RawTexture cube(Texture(GL_TEXTURE_CUBE_MAP, {10, 20, 30, 255}), true, false);
-    RawTexture noise(Texture(GL_TEXTURE_3D, {10, 20, 30, 255}), false, true);
+    ShadingKindsGlRawTexture flat(Texture(GL_TEXTURE_2D, {10, 20, 30, 255}), false, false);
+    ShadingKindsGlRawTexture cube(Texture(GL_TEXTURE_CUBE_MAP, {10, 20, 30, 255}), true, false);
+    ShadingKindsGlRawTexture noise(Texture(GL_TEXTURE_3D, {10, 20, 30, 255}), false, true);
     auto genMode = [] {
         GLint value = 0;
         GlEntry<void(APIENTRY*)(GLenum, GLenum, GLint*)>("glGetTexGeniv")(GL_S, GL_TEXTURE_GEN_MODE, &value);
@@ -488,21 +538,22 @@ TEST_F(ShadingKindsGlTest, TheTextureStagePathChoosesGenerationByTheFirstEnviron
         GLRender::pfuncEnablePixelShaders(kind, &flat, &flat, &cube, &noise);
         ActiveTexture(1);
         EXPECT_EQ(genMode(), GL_SPHERE_MAP) << kind;
-        EXPECT_FALSE(GlEnabled(GL_TEXTURE_GEN_R)) << kind;
+        EXPECT_FALSE(ShadingKindsGlGlEnabled(GL_TEXTURE_GEN_R)) << kind;
         EXPECT_EQ(GlInteger(GL_TEXTURE_BINDING_CUBE_MAP), static_cast<GLint>(m_vTextures[1])) << kind;
         ActiveTexture(2);
-        EXPECT_TRUE(GlEnabled(GL_TEXTURE_3D)) << kind;
+        EXPECT_TRUE(ShadingKindsGlGlEnabled(GL_TEXTURE_3D)) << kind;
         GLRender::pfuncEnablePixelShaders(32, nullptr, nullptr, nullptr, nullptr);
         EXPECT_EQ(envmapon, 0);
         ActiveTexture(1);
-        EXPECT_FALSE(GlEnabled(GL_TEXTURE_GEN_S) || GlEnabled(GL_TEXTURE_2D)) << kind;
+        EXPECT_FALSE(ShadingKindsGlGlEnabled(GL_TEXTURE_GEN_S) || ShadingKindsGlGlEnabled(GL_TEXTURE_2D))
+            << kind;
         GLRender::pfuncEnablePixelShaders(kind, &flat, &cube, &flat, &noise);
         ActiveTexture(1);
         EXPECT_EQ(genMode(), GL_REFLECTION_MAP) << kind;
-        EXPECT_TRUE(GlEnabled(GL_TEXTURE_GEN_R)) << kind;
+        EXPECT_TRUE(ShadingKindsGlGlEnabled(GL_TEXTURE_GEN_R)) << kind;
         GLRender::pfuncEnablePixelShaders(32, nullptr, nullptr, nullptr, nullptr);
         ActiveTexture(1);
-        EXPECT_FALSE(GlEnabled(GL_TEXTURE_GEN_R)) << kind;
+        EXPECT_FALSE(ShadingKindsGlGlEnabled(GL_TEXTURE_GEN_R)) << kind;
         ActiveTexture(0);
     }
     // Without its required texture a kind sets up nothing.
@@ -521,7 +572,7 @@ TEST_F(ShadingKindsGlTest, TheTextureStagePathChoosesGenerationByTheFirstEnviron
     // Kind 74 only turns lighting on here.
     GlEntry<void(APIENTRY*)(GLenum)>("glDisable")(GL_LIGHTING);
     GLRender::pfuncEnablePixelShaders(74, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_TRUE(GlEnabled(GL_LIGHTING));
+    EXPECT_TRUE(ShadingKindsGlGlEnabled(GL_LIGHTING));
 
     GLRender::cm_uiCapabilityMask = 0xFFFFFFFFu;
     GLRender::existingextensions = 0;
@@ -538,8 +589,8 @@ TEST_F(ShadingKindsGlTest, TheTextShaderPathPreparesStagesAndBindsNoProgram) {
     GLRender::InitExtensions();
     ASSERT_EQ(GLRender::pfuncEnablePixelShaders, &GLRender::EnableFragmentShaders);
     ASSERT_FALSE(OzmaraUseARBShaders());
-    RawTexture flat(Texture(GL_TEXTURE_2D, {10, 20, 30, 255}), false, false);
-    RawTexture cube(Texture(GL_TEXTURE_CUBE_MAP, {10, 20, 30, 255}), true, false);
+    ShadingKindsGlRawTexture flat(Texture(GL_TEXTURE_2D, {10, 20, 30, 255}), false, false);
+    ShadingKindsGlRawTexture cube(Texture(GL_TEXTURE_CUBE_MAP, {10, 20, 30, 255}), true, false);
     // The constants are left alone.
     auto env = GlEntry<void(APIENTRY*)(GLenum, GLuint, GLfloat, GLfloat, GLfloat, GLfloat)>(
         "glProgramEnvParameter4fARB");
@@ -553,13 +604,13 @@ TEST_F(ShadingKindsGlTest, TheTextShaderPathPreparesStagesAndBindsNoProgram) {
     // Kind 52 prepares the environment stage and binds no program.
     GLRender::pfuncEnablePixelShaders(52, &flat, &cube, nullptr, nullptr);
     EXPECT_EQ(envmapon, 1);
-    EXPECT_FALSE(GlEnabled(GL_FRAGMENT_PROGRAM_ARB));
+    EXPECT_FALSE(ShadingKindsGlGlEnabled(GL_FRAGMENT_PROGRAM_ARB));
     ActiveTexture(1);
-    EXPECT_TRUE(GlEnabled(GL_TEXTURE_GEN_R));
+    EXPECT_TRUE(ShadingKindsGlGlEnabled(GL_TEXTURE_GEN_R));
     // The clean-up kinds do nothing here.
     GLRender::pfuncEnablePixelShaders(0, nullptr, nullptr, nullptr, nullptr);
     ActiveTexture(1);
-    EXPECT_TRUE(GlEnabled(GL_TEXTURE_GEN_R));
+    EXPECT_TRUE(ShadingKindsGlGlEnabled(GL_TEXTURE_GEN_R));
     EXPECT_EQ(envmapon, 1);
     ActiveTexture(0);
 

@@ -24,11 +24,11 @@ namespace {
 
 using scenetest::ModelBuilder;
 
-GLenum GlError() {
+GLenum ShadowsGlGlError() {
     return GlEntry<GLenum(APIENTRY*)()>("glGetError")();
 }
 
-bool GlEnabled(GLenum cap) {
+bool ShadowsGlGlEnabled(GLenum cap) {
     return GlEntry<GLboolean(APIENTRY*)(GLenum)>("glIsEnabled")(cap) != GL_FALSE;
 }
 
@@ -118,7 +118,7 @@ class ShadowsGlTest : public DeviceGlTest {};
 TEST_F(ShadowsGlTest, ALitCubeDarkensTheGroundUnderItThroughTheStencil) {
     COzmInternalGL* device = Start();
     ASSERT_NE(device, nullptr);
-    while (GlError() != GL_NO_ERROR) {
+    while (ShadowsGlGlError() != GL_NO_ERROR) {
     }
     const int softBefore = enablesoftshadows;
     enablesoftshadows = 0;
@@ -153,7 +153,7 @@ TEST_F(ShadowsGlTest, ALitCubeDarkensTheGroundUnderItThroughTheStencil) {
             // The frame's passes leave the vertex array on.
             GLRender::EnableClientState(3);
             scene.RenderShadows(0, 1, 1, 0);
-            EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR)) << c.height;
+            EXPECT_EQ(ShadowsGlGlError(), static_cast<GLenum>(GL_NO_ERROR)) << c.height;
             // The cube's top rim at z = 3 falls on the ground 1.6 from the
             // centre (51 pixels on screen): marked inside, untouched outside.
             if (c.shadow) {
@@ -170,9 +170,9 @@ TEST_F(ShadowsGlTest, ALitCubeDarkensTheGroundUnderItThroughTheStencil) {
                 EXPECT_EQ(RedAt(p[0], p[1]), 255) << p[0] << "," << p[1];
             }
             // The state the pass promises.
-            EXPECT_FALSE(GlEnabled(GL_STENCIL_TEST));
-            EXPECT_TRUE(GlEnabled(GL_DEPTH_TEST));
-            EXPECT_TRUE(GlEnabled(GL_LIGHTING));
+            EXPECT_FALSE(ShadowsGlGlEnabled(GL_STENCIL_TEST));
+            EXPECT_TRUE(ShadowsGlGlEnabled(GL_DEPTH_TEST));
+            EXPECT_TRUE(ShadowsGlGlEnabled(GL_LIGHTING));
             EXPECT_EQ(GlInteger(GL_STENCIL_WRITEMASK), 255);
             EXPECT_EQ(GlInteger(GL_DEPTH_WRITEMASK), GL_TRUE);
             GLboolean mask[4] = {};

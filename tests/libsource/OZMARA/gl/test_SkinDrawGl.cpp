@@ -34,11 +34,11 @@ namespace {
 
 using GlEnv = void(APIENTRY*)(GLenum, GLuint, GLfloat, GLfloat, GLfloat, GLfloat);
 
-GLenum GlError() {
+GLenum SkinDrawGlGlError() {
     return GlEntry<GLenum(APIENTRY*)()>("glGetError")();
 }
 
-bool GlEnabled(GLenum cap) {
+bool SkinDrawGlGlEnabled(GLenum cap) {
     return GlEntry<GLboolean(APIENTRY*)(GLenum)>("glIsEnabled")(cap) != GL_FALSE;
 }
 
@@ -71,7 +71,7 @@ protected:
             return;
         m_pDevice = Start();
         ASSERT_NE(m_pDevice, nullptr);
-        while (GlError() != GL_NO_ERROR) {
+        while (SkinDrawGlGlError() != GL_NO_ERROR) {
         }
         OzmGetRaster = [](char*, int* w, int* h, int* bpp) -> unsigned char* {
             *w = *h = 4;
@@ -195,11 +195,11 @@ protected:
     }
 
     void ExpectConventions(const char* path) {
-        EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR)) << path;
+        EXPECT_EQ(SkinDrawGlGlError(), static_cast<GLenum>(GL_NO_ERROR)) << path;
         EXPECT_EQ(GlInteger(GL_BLEND_SRC), GL_SRC_ALPHA) << path;
         EXPECT_EQ(GlInteger(GL_BLEND_DST), GL_ONE_MINUS_SRC_ALPHA) << path;
-        EXPECT_TRUE(GlEnabled(GL_ALPHA_TEST)) << path;
-        EXPECT_FALSE(GlEnabled(GL_VERTEX_PROGRAM_ARB)) << path;
+        EXPECT_TRUE(SkinDrawGlGlEnabled(GL_ALPHA_TEST)) << path;
+        EXPECT_FALSE(SkinDrawGlGlEnabled(GL_VERTEX_PROGRAM_ARB)) << path;
         EXPECT_EQ(GlInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0) << path;
         EXPECT_EQ(GlInteger(GL_MODELVIEW_STACK_DEPTH), m_nModelView) << path;
     }
@@ -214,9 +214,9 @@ protected:
 };
 
 // The scene being drawn while it lives (the vertex-program skin needs one).
-struct DrawnScene {
-    DrawnScene() : scene("glskinscene") { currentscene = &scene; }
-    ~DrawnScene() {
+struct SkinDrawGlDrawnScene {
+    SkinDrawGlDrawnScene() : scene("glskinscene") { currentscene = &scene; }
+    ~SkinDrawGlDrawnScene() {
         currentscene = nullptr;
         OzmTextureRelease(OzmTextureGetNormalizationCubeMap());
     }
@@ -248,7 +248,7 @@ int Covered(const Image& image) {
 }
 
 TEST_F(SkinDrawGlTest, TheVertexProgramSkinAndTheCpuBlendDrawTheSamePose) {
-    DrawnScene drawn;
+    SkinDrawGlDrawnScene drawn;
     // b1 raised by a quarter and b2 turned an eighth about z.
     Bone("b1")->m_vPosition = Vector(-0.5f, 0.25f, 0.0f);
     Bone("b2")->m_qOrientation = Quaternion(Vector(0, 0, 1), 0.7853982f);
@@ -284,7 +284,7 @@ TEST_F(SkinDrawGlTest, TheVertexProgramSkinAndTheCpuBlendDrawTheSamePose) {
 }
 
 TEST_F(SkinDrawGlTest, TheBlurAndShellDrawsKeepTheStateBetweenPartDraws) {
-    DrawnScene drawn;
+    SkinDrawGlDrawnScene drawn;
     m_pGob->m_vPreviousPosition = Vector(-0.2f, 0, 0);
     const Image blurred = Render([&] {
         DrawSkin(true);
@@ -307,7 +307,7 @@ TEST_F(SkinDrawGlTest, TheBlurAndShellDrawsKeepTheStateBetweenPartDraws) {
 }
 
 TEST_F(SkinDrawGlTest, TheEnvironmentAndHologramPathsKeepTheStateBetweenPartDraws) {
-    DrawnScene drawn;
+    SkinDrawGlDrawnScene drawn;
     Material* material = m_pSkin->m_pMaterial;
     MdlNodeSkin* node = m_pSkin->m_pNode->AsMdlNodeSkin();
     material->m_pEnvMapTexture.Set(m_pTexture);
