@@ -6,7 +6,8 @@
 // locker read from the inventory into the journal, and the locker's buttons
 // holding their texts; the step panels of character generation and the
 // level-up beside the statistics; the skills step's Recommended; the
-// creatures' colours with the grass off. The screenshots a case takes are
+// creatures' colours with the grass off; the statistics of character
+// generation before a path is chosen. The screenshots a case takes are
 // kept beside the test's build files ("fault_<name>.tga").
 #include <gtest/gtest.h>
 
@@ -499,6 +500,30 @@ TEST_F(PlayerRoadFaultsDriven, CreaturesKeepTheirColoursWithTheGrassOff) {
     ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
     GoOnIfPaused();
     ASSERT_NO_FATAL_FAILURE(raiderShows("without_grass"));
+}
+
+
+// Character generation's statistics panel, as soon as a candidate is
+// picked and before a path is chosen: each figure beside its caption shows
+// a number.
+TEST_F(PlayerRoadFaultsDriven, TheStatisticsPanelShowsItsFiguresBeforeThePathIsChosen) {
+    RecordAdmin();
+    m_client->DisplayMainMenu(1);
+    ASSERT_NE(WindowId(), 0u);
+    Focus();
+    Frames(6);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_NEWGAME"));
+    ASSERT_TRUE(WaitFor("classsel_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("classsel_p", "BTN_SEL4"));
+    ASSERT_TRUE(WaitFor("qorcpnl_p")) << Dump();
+    Frames(2);
+    SaveShot(Screenshot(), "statistics_before_the_path");
+    for (const char* figure : {"STR_AB_LBL", "DEX_AB_LBL", "CON_AB_LBL", "INT_AB_LBL", "WIS_AB_LBL", "CHA_AB_LBL",
+                               "NEW_FORT_LBL", "NEW_REFL_LBL", "NEW_WILL_LBL", "LBL_VIT", "LBL_DEF"}) {
+        const std::string text = ControlText("maincg_p", figure);
+        EXPECT_TRUE(!text.empty() && text.find_first_not_of("-0123456789") == std::string::npos)
+            << figure << " '" << text << "'\n" << Dump();
+    }
 }
 
 }  // namespace
