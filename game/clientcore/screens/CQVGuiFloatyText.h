@@ -1,16 +1,16 @@
 #pragma once
 // A short text over an object (damage, experience, a notice): it follows
 // the object's model on screen, is pushed up a line by each newer text for
-// the same object and fades out over its life. The HUD owns the live
-// texts.
+// the same object and fades out over its life; its black outline keeps it
+// readable over the world and the HUD. The HUD owns the live texts.
 #include <cstdint>
 
-#include "CQVGuiLabel.h"
+#include "CQVGuiBlackenedLabel.h"
 #include "Vector.h"
 
 class CQVGuiMainInterface;
 
-class CQVGuiFloatyText : public CQVGuiLabel {
+class CQVGuiFloatyText : public CQVGuiBlackenedLabel {
 public:
     static constexpr int kMaxLines = 5;
     static constexpr int kWidth = 200;

@@ -7,7 +7,8 @@
 // holding their texts; the step panels of character generation and the
 // level-up beside the statistics; the skills step's Recommended; the
 // creatures' colours with the grass off; the statistics of character
-// generation before a path is chosen. The screenshots a case takes are
+// generation before a path is chosen; the experience text's outline. The
+// screenshots a case takes are
 // kept beside the test's build files ("fault_<name>.tga").
 #include <gtest/gtest.h>
 
@@ -22,9 +23,12 @@
 #include <vector>
 
 #include "CClientOptions.h"
+#include "CGuiInGame.h"
 #include "CClientQelAppInternal.h"
 #include "CQVGuiButton.h"
 #include "CQVGuiPanel.h"
+#include "CQVGuiFloatyText.h"
+#include "CQVGuiMainInterface.h"
 #include "CQVPartyTable.h"
 #include "CServerQelApp.h"
 #include "GuiStateDump.h"
@@ -524,6 +528,54 @@ TEST_F(PlayerRoadFaultsDriven, TheStatisticsPanelShowsItsFiguresBeforeThePathIsC
         EXPECT_TRUE(!text.empty() && text.find_first_not_of("-0123456789") == std::string::npos)
             << figure << " '" << text << "'\n" << Dump();
     }
+}
+
+// The texts over the world: the experience the raider's death brings shows
+// over the area and the HUD with its black outline, so that it can be read
+// whatever lies behind it.
+TEST_F(PlayerRoadFaultsDriven, TheExperienceTextIsOutlinedOverTheHud) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    // The first frame that shows the experience text in full: the pixels
+    // of its colour, and how many of them have a black pixel beside them.
+    int textPixels = 0, outlined = 0;
+    m_afterFrame = [&] {
+        CGuiInGame* gui = m_client->m_pcInternal->m_pInGameGui;
+        auto* hud = gui != nullptr ? dynamic_cast<CQVGuiMainInterface*>(gui->m_pMainInterface) : nullptr;
+        for (int i = 0; textPixels == 0 && hud != nullptr && i < hud->GetFloatyTextCount(); ++i) {
+            CQVGuiFloatyText* text = hud->GetFloatyText(i);
+            if (text == nullptr || !text->IsVisible() || text->m_fRemaining < 0.8f * text->m_fDuration ||
+                std::string(text->m_cText.m_cParams.m_sText.CStr()).compare(0, 10, "Experience") != 0)
+                continue;
+            const Shot shot = Screenshot();
+            SaveShot(shot, "experience_text");
+            const Vector colour = text->m_cText.m_cParams.m_vColor;
+            const CQVGuiExtent box = text->GetExtent();
+            auto near = [&](const unsigned char* p) {
+                return std::abs(p[0] - colour.x * 255) + std::abs(p[1] - colour.y * 255) +
+                           std::abs(p[2] - colour.z * 255) < 90;
+            };
+            for (int y = std::max(box.m_nTop, 1); y < box.m_nTop + box.m_nHeight && y < drawngl::kHeight - 1; ++y)
+                for (int x = std::max(box.m_nLeft, 1); x < box.m_nLeft + box.m_nWidth && x < drawngl::kWidth - 1; ++x) {
+                    if (!near(shot.At(x, y)))
+                        continue;
+                    ++textPixels;
+                    bool dark = false;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const unsigned char* q = shot.At(x + dx, y + dy);
+                            dark = dark || q[0] + q[1] + q[2] < 60;
+                        }
+                    outlined += dark;
+                }
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(road::FightTheRaider(*this));
+    for (int i = 0; i < 120 && textPixels == 0; ++i)
+        Frames(1);
+    m_afterFrame = nullptr;
+    ASSERT_GT(textPixels, 50) << "the experience text shows\n" << Dump();
+    EXPECT_GT(outlined * 2, textPixels) << outlined << " of " << textPixels << " pixels of the text outlined";
 }
 
 }  // namespace
