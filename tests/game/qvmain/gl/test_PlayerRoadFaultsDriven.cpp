@@ -7,9 +7,9 @@
 // holding their texts; the step panels of character generation and the
 // level-up beside the statistics; the skills step's Recommended; the
 // creatures' colours with the grass off; the statistics of character
-// generation before a path is chosen; the experience text's outline. The
-// screenshots a case takes are
-// kept beside the test's build files ("fault_<name>.tga").
+// generation before a path is chosen; the experience text's outline; the
+// Psi points of a level, kept over a save. The screenshots a case takes
+// are kept beside the test's build files ("fault_<name>.tga").
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -36,6 +36,7 @@
 #include "RoadInModule.h"
 #include "RoadQuest.h"
 #include "RoadSecondRoom.h"
+#include "RoadStoreToQuit.h"
 
 namespace {
 
@@ -576,6 +577,33 @@ TEST_F(PlayerRoadFaultsDriven, TheExperienceTextIsOutlinedOverTheHud) {
     m_afterFrame = nullptr;
     ASSERT_GT(textPixels, 50) << "the experience text shows\n" << Dump();
     EXPECT_GT(outlined * 2, textPixels) << outlined << " of " << textPixels << " pixels of the text outlined";
+}
+
+// The Psi points of a Psi-using player character: the level the fight
+// brings adds the class's Psi points, the HUD's Psi bar shows them, and the
+// game saved and loaded again shows the same maximum.
+TEST_F(PlayerRoadFaultsDriven, PsiPointsComeWithTheLevelAndStayOverASave) {
+    // The maximum the HUD's Psi bar shows for the leader; 0 while the bar
+    // stands for none (an empty bar of 1).
+    auto psiMaximum = [&] {
+        const std::string line = ControlLine("mipc28x6_p", "PB_PSI1");
+        int current = 0, maximum = 0;
+        const size_t at = line.find(" bar ");
+        if (at == std::string::npos || std::sscanf(line.c_str() + at, " bar %d/%d", &current, &maximum) != 2)
+            return -1;
+        return maximum == 1 && current == 0 ? 0 : maximum;
+    };
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    ASSERT_NO_FATAL_FAILURE(road::FightTheRaider(*this));
+    ASSERT_NO_FATAL_FAILURE(road::LevelUpFromTheFight(*this));
+    Frames(4);
+    const int levelled = psiMaximum();
+    EXPECT_GT(levelled, 0) << Dump();
+    ASSERT_NO_FATAL_FAILURE(road::SaveAndQuitToTheTitle(*this));
+    ASSERT_NO_FATAL_FAILURE(road::LoadTheSaveFromTheTitle(*this));
+    Frames(4);
+    EXPECT_EQ(psiMaximum(), levelled) << Dump();
 }
 
 }  // namespace
