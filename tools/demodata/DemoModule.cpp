@@ -1876,7 +1876,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         files.push_back(std::move(table));
     // Races and classes the characters' statistics are checked against:
     // the player's race is row 6, its class row 0, with the base scores the
-    // character generation recommends; the last three use powers.
+    // character generation recommends; the last three use powers and gain
+    // their die of Psi points with each level.
     std::vector<std::vector<std::string>> races;
     for (const char* race : {"Droid", "Alien", "Beast", "Insect", "Reptile", "Automech", "Human"}) {
         races.push_back({race, std::to_string(2310 + races.size())});
@@ -1885,13 +1886,13 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                      qeltest::WriteTwoDAText(qeltest::NumberedTable({"Label", "Name"}, races))});
     files.push_back({"override/classes.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                                  {"Label", "Name", "HitDie", "SkillPointBase", "Str", "Dex", "Con",
-                                                  "Int", "Wis", "Cha", "SkillsTable", "FeatsTable", "FeatGain", "SpellGainTable", "SpellCaster"},
-                                                 {{"Soldier", "2300", "10", "2", "16", "10", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "****", "0"},
-                                                  {"Scout", "2301", "8", "4", "10", "16", "12", "12", "10", "10", "DEMO", "DEMO", "DEMO", "****", "0"},
-                                                  {"Medic", "2302", "8", "4", "10", "12", "12", "14", "14", "10", "DEMO", "DEMO", "DEMO", "****", "0"},
-                                                  {"Warden", "2303", "10", "2", "16", "12", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO", "1"},
-                                                  {"Envoy", "2304", "6", "4", "10", "10", "12", "12", "16", "14", "DEMO", "DEMO", "DEMO", "DEMO", "1"},
-                                                  {"Vigilant", "2305", "8", "6", "12", "16", "12", "14", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO", "1"}}))});
+                                                  "Int", "Wis", "Cha", "SkillsTable", "FeatsTable", "FeatGain", "SpellGainTable", "SpellCaster", "PsiDie"},
+                                                 {{"Soldier", "2300", "10", "2", "16", "10", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "****", "0", "0"},
+                                                  {"Scout", "2301", "8", "4", "10", "16", "12", "12", "10", "10", "DEMO", "DEMO", "DEMO", "****", "0", "0"},
+                                                  {"Medic", "2302", "8", "4", "10", "12", "12", "14", "14", "10", "DEMO", "DEMO", "DEMO", "****", "0", "0"},
+                                                  {"Warden", "2303", "10", "2", "16", "12", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO", "1", "4"},
+                                                  {"Envoy", "2304", "6", "4", "10", "10", "12", "12", "16", "14", "DEMO", "DEMO", "DEMO", "DEMO", "1", "8"},
+                                                  {"Vigilant", "2305", "8", "6", "12", "16", "12", "14", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO", "1", "6"}}))});
     // The experience each total level needs for the next: 1000 x L x (L + 1) / 2.
     std::vector<std::vector<std::string>> experience;
     for (int level = 0; level <= 50; ++level) {

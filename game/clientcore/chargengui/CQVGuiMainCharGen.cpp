@@ -70,6 +70,9 @@ CQVGuiMainCharGen::CQVGuiMainCharGen(CQVGuiManager* manager, CQVCCreature* candi
     m_nVisiblePanel = kQuickOrCustom;
 
     SetNameString(CQelString());
+    // The statistics panel shows the candidate's figures from the start,
+    // before a path is chosen.
+    AbilitiesChanged();
     if (m_pCandidate == nullptr)
         return;
     m_aLabels[kPortrait].m_cBorder.m_cParams.SetFillImage(m_pCandidate->GetPortrait(0), 0);

@@ -6,8 +6,10 @@
 // locker read from the inventory into the journal, and the locker's buttons
 // holding their texts; the step panels of character generation and the
 // level-up beside the statistics; the skills step's Recommended; the
-// creatures' colours with the grass off. The screenshots a case takes are
-// kept beside the test's build files ("fault_<name>.tga").
+// creatures' colours with the grass off; the statistics of character
+// generation before a path is chosen; the experience text's outline; the
+// Psi points of a level, kept over a save. The screenshots a case takes
+// are kept beside the test's build files ("fault_<name>.tga").
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -21,9 +23,12 @@
 #include <vector>
 
 #include "CClientOptions.h"
+#include "CGuiInGame.h"
 #include "CClientQelAppInternal.h"
 #include "CQVGuiButton.h"
 #include "CQVGuiPanel.h"
+#include "CQVGuiFloatyText.h"
+#include "CQVGuiMainInterface.h"
 #include "CQVPartyTable.h"
 #include "CServerQelApp.h"
 #include "GuiStateDump.h"
@@ -31,6 +36,7 @@
 #include "RoadInModule.h"
 #include "RoadQuest.h"
 #include "RoadSecondRoom.h"
+#include "RoadStoreToQuit.h"
 
 namespace {
 
@@ -499,6 +505,105 @@ TEST_F(PlayerRoadFaultsDriven, CreaturesKeepTheirColoursWithTheGrassOff) {
     ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
     GoOnIfPaused();
     ASSERT_NO_FATAL_FAILURE(raiderShows("without_grass"));
+}
+
+
+// Character generation's statistics panel, as soon as a candidate is
+// picked and before a path is chosen: each figure beside its caption shows
+// a number.
+TEST_F(PlayerRoadFaultsDriven, TheStatisticsPanelShowsItsFiguresBeforeThePathIsChosen) {
+    RecordAdmin();
+    m_client->DisplayMainMenu(1);
+    ASSERT_NE(WindowId(), 0u);
+    Focus();
+    Frames(6);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_NEWGAME"));
+    ASSERT_TRUE(WaitFor("classsel_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("classsel_p", "BTN_SEL4"));
+    ASSERT_TRUE(WaitFor("qorcpnl_p")) << Dump();
+    Frames(2);
+    SaveShot(Screenshot(), "statistics_before_the_path");
+    for (const char* figure : {"STR_AB_LBL", "DEX_AB_LBL", "CON_AB_LBL", "INT_AB_LBL", "WIS_AB_LBL", "CHA_AB_LBL",
+                               "NEW_FORT_LBL", "NEW_REFL_LBL", "NEW_WILL_LBL", "LBL_VIT", "LBL_DEF"}) {
+        const std::string text = ControlText("maincg_p", figure);
+        EXPECT_TRUE(!text.empty() && text.find_first_not_of("-0123456789") == std::string::npos)
+            << figure << " '" << text << "'\n" << Dump();
+    }
+}
+
+// The texts over the world: the experience the raider's death brings shows
+// over the area and the HUD with its black outline, so that it can be read
+// whatever lies behind it.
+TEST_F(PlayerRoadFaultsDriven, TheExperienceTextIsOutlinedOverTheHud) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    // The first frame that shows the experience text in full: the pixels
+    // of its colour, and how many of them have a black pixel beside them.
+    int textPixels = 0, outlined = 0;
+    m_afterFrame = [&] {
+        CGuiInGame* gui = m_client->m_pcInternal->m_pInGameGui;
+        auto* hud = gui != nullptr ? dynamic_cast<CQVGuiMainInterface*>(gui->m_pMainInterface) : nullptr;
+        for (int i = 0; textPixels == 0 && hud != nullptr && i < hud->GetFloatyTextCount(); ++i) {
+            CQVGuiFloatyText* text = hud->GetFloatyText(i);
+            if (text == nullptr || !text->IsVisible() || text->m_fRemaining < 0.8f * text->m_fDuration ||
+                std::string(text->m_cText.m_cParams.m_sText.CStr()).compare(0, 10, "Experience") != 0)
+                continue;
+            const Shot shot = Screenshot();
+            SaveShot(shot, "experience_text");
+            const Vector colour = text->m_cText.m_cParams.m_vColor;
+            const CQVGuiExtent box = text->GetExtent();
+            auto near = [&](const unsigned char* p) {
+                return std::abs(p[0] - colour.x * 255) + std::abs(p[1] - colour.y * 255) +
+                           std::abs(p[2] - colour.z * 255) < 90;
+            };
+            for (int y = std::max(box.m_nTop, 1); y < box.m_nTop + box.m_nHeight && y < drawngl::kHeight - 1; ++y)
+                for (int x = std::max(box.m_nLeft, 1); x < box.m_nLeft + box.m_nWidth && x < drawngl::kWidth - 1; ++x) {
+                    if (!near(shot.At(x, y)))
+                        continue;
+                    ++textPixels;
+                    bool dark = false;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const unsigned char* q = shot.At(x + dx, y + dy);
+                            dark = dark || q[0] + q[1] + q[2] < 60;
+                        }
+                    outlined += dark;
+                }
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(road::FightTheRaider(*this));
+    for (int i = 0; i < 120 && textPixels == 0; ++i)
+        Frames(1);
+    m_afterFrame = nullptr;
+    ASSERT_GT(textPixels, 50) << "the experience text shows\n" << Dump();
+    EXPECT_GT(outlined * 2, textPixels) << outlined << " of " << textPixels << " pixels of the text outlined";
+}
+
+// The Psi points of a Psi-using player character: the level the fight
+// brings adds the class's Psi points, the HUD's Psi bar shows them, and the
+// game saved and loaded again shows the same maximum.
+TEST_F(PlayerRoadFaultsDriven, PsiPointsComeWithTheLevelAndStayOverASave) {
+    // The maximum the HUD's Psi bar shows for the leader; 0 while the bar
+    // stands for none (an empty bar of 1).
+    auto psiMaximum = [&] {
+        const std::string line = ControlLine("mipc28x6_p", "PB_PSI1");
+        int current = 0, maximum = 0;
+        const size_t at = line.find(" bar ");
+        if (at == std::string::npos || std::sscanf(line.c_str() + at, " bar %d/%d", &current, &maximum) != 2)
+            return -1;
+        return maximum == 1 && current == 0 ? 0 : maximum;
+    };
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    ASSERT_NO_FATAL_FAILURE(road::FightTheRaider(*this));
+    ASSERT_NO_FATAL_FAILURE(road::LevelUpFromTheFight(*this));
+    Frames(4);
+    const int levelled = psiMaximum();
+    EXPECT_GT(levelled, 0) << Dump();
+    ASSERT_NO_FATAL_FAILURE(road::SaveAndQuitToTheTitle(*this));
+    ASSERT_NO_FATAL_FAILURE(road::LoadTheSaveFromTheTitle(*this));
+    Frames(4);
+    EXPECT_EQ(psiMaximum(), levelled) << Dump();
 }
 
 }  // namespace
