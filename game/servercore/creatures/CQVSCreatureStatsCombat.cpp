@@ -43,6 +43,9 @@ constexpr uint16_t kEffectDamageIncrease = 13;
 constexpr uint16_t kEffectACIncrease = 48;
 constexpr uint16_t kEffectACDecrease = 49;
 constexpr int kACDodge = 0;
+constexpr int kACNatural = 1;
+constexpr int kACArmour = 2;
+constexpr int kACShield = 3;
 constexpr int kACDeflection = 4;
 constexpr int32_t kDamagePhysical = 0x4007;
 constexpr int kPositionACIncrease = 12;
@@ -117,6 +120,10 @@ int AutoBalanceShare(CQVSCreature* owner, const char* column) {
                                                                CQelString(column), &multiplier);
     const int p = static_cast<int8_t>(owner->m_nPCLevelAtSpawn);
     return static_cast<int>((p != 0 ? static_cast<float>(p) : 1.0f) * multiplier);
+}
+
+void CreatureStatsCombatLargest(int& value, int amount) {
+    value = std::max(value, amount);
 }
 
 const CQVClass* CreatureStatsCombatClassRecord(uint8_t id) {
@@ -275,8 +282,6 @@ int16_t CQVSCreatureStats::GetArmorClassVersus(CQVSCreature* attacker, int touch
         armour = static_cast<int8_t>(m_nACModifiers[0][0] + m_nArmourBaseAC - m_nACModifiers[0][1]);
         shield = static_cast<int8_t>(m_nACModifiers[2][0] + m_nShieldBaseAC - m_nACModifiers[2][1]);
     }
-    put(kDefArmour, armour);
-    put(kDefNatural, natural);
     Debug(record, " (Natural AC)", natural);
     Debug(record, " (Armor AC)", armour);
     Debug(record, " (Shield AC)", shield);
@@ -303,9 +308,19 @@ int16_t CQVSCreatureStats::GetArmorClassVersus(CQVSCreature* attacker, int touch
     Debug(record, " (Dodge Mod)", dodge);
 
     // Armour-class effects against this attacker; the untyped ones are in
-    // the record's pairs already.
+    // the record's pairs already. Dodge and natural effects add up; of the
+    // other kinds the largest bonus and the largest penalty count, the
+    // record's own included, as the untyped effects fold into the pairs.
+    // Touch attacks pass natural armour, armour and shield, and with them
+    // their effects.
     int versusDodge = 0;
-    int deflection = m_nACModifiers[1][0];
+    int versusNatural = 0;
+    int armourBest = m_nACModifiers[0][0];
+    int armourWorst = m_nACModifiers[0][1];
+    int shieldBest = m_nACModifiers[2][0];
+    int shieldWorst = m_nACModifiers[2][1];
+    int deflectionBest = m_nACModifiers[1][0];
+    int deflectionWorst = m_nACModifiers[1][1];
     if (attacker != nullptr && owner != nullptr) {
         const int anyRace = g_pRules != nullptr ? g_pRules->m_nNumRaces : -1;
         const int race = attacker->m_pStats != nullptr ? attacker->m_pStats->m_nRace : -1;
@@ -336,16 +351,44 @@ int16_t CQVSCreatureStats::GetArmorClassVersus(CQVSCreature* attacker, int touch
             if (!passes) {
                 continue;
             }
-            const int kind = e->GetInteger(0);
+            const bool increase = e->m_nType == kEffectACIncrease;
             const int amount = e->GetInteger(1);
-            if (kind == kACDodge) {
-                versusDodge += e->m_nType == kEffectACIncrease ? amount : -amount;
-            } else if (kind == kACDeflection && e->m_nType == kEffectACIncrease) {
-                deflection = std::max(deflection, amount);
+            switch (e->GetInteger(0)) {
+                case kACDodge:
+                    versusDodge += increase ? amount : -amount;
+                    break;
+                case kACNatural:
+                    versusNatural += increase ? amount : -amount;
+                    break;
+                case kACArmour:
+                    CreatureStatsCombatLargest(increase ? armourBest : armourWorst, amount);
+                    break;
+                case kACShield:
+                    CreatureStatsCombatLargest(increase ? shieldBest : shieldWorst, amount);
+                    break;
+                case kACDeflection:
+                    CreatureStatsCombatLargest(increase ? deflectionBest : deflectionWorst, amount);
+                    break;
+                default:
+                    break;
             }
         }
     }
+    int versusArmour = 0;
+    int versusShield = 0;
+    if (touch) {
+        versusNatural = 0;
+    } else {
+        versusArmour = (armourBest - m_nACModifiers[0][0]) - (armourWorst - m_nACModifiers[0][1]);
+        versusShield = (shieldBest - m_nACModifiers[2][0]) - (shieldWorst - m_nACModifiers[2][1]);
+    }
+    const int deflection = deflectionBest - deflectionWorst;
+    put(kDefArmour, armour + versusArmour);
+    put(kDefNatural, natural + versusNatural);
     Debug(record, " (Effect AC Dodge Bonus)", versusDodge);
+    Debug(record, " (Effect AC Natural Bonus)", versusNatural);
+    Debug(record, " (Effect AC Armor Bonus)", versusArmour);
+    Debug(record, " (Effect AC Shield Bonus)", versusShield);
     Debug(record, " (Effect AC Deflection Bonus)", deflection);
 
     int totalDefence = 0;
@@ -377,7 +420,8 @@ int16_t CQVSCreatureStats::GetArmorClassVersus(CQVSCreature* attacker, int touch
     Debug(record, "", form);
 
     const int extra = versusDodge + deflection + totalDefence + form;
-    int ac = 10 + classArmour + shield + armour + natural + dodge + dexterity + extra;
+    int ac = 10 + classArmour + shield + versusShield + armour + versusArmour + natural + versusNatural +
+             dodge + dexterity + extra;
     int dodgeRecord = dodge + extra;
     if (HasSpell(0, 179, 0)) {
         CQVSItem* worn = ItemIn(owner, kSlotArmour);

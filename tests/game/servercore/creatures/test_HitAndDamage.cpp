@@ -7,6 +7,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CCombatInformation.h"
@@ -22,6 +23,7 @@
 #include "CQVSCreatureStats.h"
 #include "CQVSEffectListHandler.h"
 #include "CQVSItem.h"
+#include "CQVSMessage.h"
 #include "CQVVisibilityNode.h"
 #include "CTwoDimArrays.h"
 #include "CreatureSandbox.h"
@@ -470,6 +472,87 @@ TEST_F(HitAndDamageTest, ArmourClassFollowsSightTouchAndTwoWeaponFeats) {
         Record(a)->m_nAttackType = t.attackType;
         EXPECT_EQ(a->m_pStats->GetCriticalHitRoll(0), t.roll) << t.attackType;
     }
+}
+
+// Armour-class effects restricted to an opponent count only against a
+// matching attacker: dodge and natural ones add up, of the others the best
+// bonus above the record's and the worst penalty beyond the record's count.
+// Touch attacks pass natural armour, armour and shield with their effects.
+TEST_F(HitAndDamageTest, VersusArmourClassEffectsJoinTheirKinds) {
+    CQVSCreature* a = Fighter(1.0f);  // unarmed: bludgeoning
+    const int any = g_pRules->m_nNumRaces;
+    const int race = any + 1;
+    a->m_pStats->m_nRace = static_cast<uint16_t>(race);
+    a->m_pStats->m_nGoodEvil = 20;  // alignment group 3
+    constexpr int32_t kPhysical = 0x4007;
+    constexpr int32_t kBludgeoning = 1;
+    constexpr int32_t kSlashing = 4;
+    constexpr uint16_t kUp = H::EFFECT_AC_INCREASE;
+    constexpr uint16_t kDown = H::EFFECT_AC_DECREASE;
+    // The defender's record: armour enhancement +2 -1, shield +1, deflection
+    // +1, so 13 against ordinary attacks and 11 against touch attacks.
+    struct Case {
+        const char* name;
+        uint16_t type;
+        int kind, amount, race, group;
+        int32_t flags;
+        int ac, touchAC;
+        const char* text;  // the effect's term in the debug text
+    } cases[] = {
+        {"dodge bonus", kUp, H::AC_DODGE, 3, race, 0, kPhysical, 16, 14, " + 3 (Effect AC Dodge Bonus)"},
+        {"dodge penalty", kDown, H::AC_DODGE, 3, race, 0, kPhysical, 10, 8, " + -3 (Effect AC Dodge Bonus)"},
+        {"natural bonus", kUp, H::AC_NATURAL, 2, race, 0, kPhysical, 15, 11,
+         " + 2 (Effect AC Natural Bonus)"},
+        {"natural penalty", kDown, H::AC_NATURAL, 2, any, 3, kPhysical, 11, 11,
+         " + -2 (Effect AC Natural Bonus)"},
+        {"armour bonus above the record's", kUp, H::AC_ARMOUR_BONUS, 4, race, 0, kPhysical, 15, 11,
+         " + 2 (Effect AC Armor Bonus)"},
+        {"armour bonus below the record's", kUp, H::AC_ARMOUR_BONUS, 1, race, 0, kPhysical, 13, 11, nullptr},
+        {"armour penalty beyond the record's", kDown, H::AC_ARMOUR_BONUS, 3, race, 0, kPhysical, 11, 11,
+         " + -2 (Effect AC Armor Bonus)"},
+        {"armour penalty within the record's", kDown, H::AC_ARMOUR_BONUS, 1, race, 0, kPhysical, 13, 11,
+         nullptr},
+        {"shield bonus", kUp, H::AC_SHIELD_BONUS, 3, any, 3, kPhysical, 15, 11,
+         " + 2 (Effect AC Shield Bonus)"},
+        {"shield penalty", kDown, H::AC_SHIELD_BONUS, 2, any, 3, kPhysical, 11, 11,
+         " + -2 (Effect AC Shield Bonus)"},
+        {"deflection bonus", kUp, H::AC_DEFLECTION, 4, race, 0, kPhysical, 16, 14,
+         " + 4 (Effect AC Deflection Bonus)"},
+        {"deflection penalty", kDown, H::AC_DEFLECTION, 2, race, 0, kPhysical, 11, 9,
+         " + -1 (Effect AC Deflection Bonus)"},
+        {"another race", kUp, H::AC_ARMOUR_BONUS, 4, race + 1, 0, kPhysical, 13, 11, nullptr},
+        {"another alignment", kUp, H::AC_ARMOUR_BONUS, 4, any, 1, kPhysical, 13, 11, nullptr},
+        {"another weapon", kUp, H::AC_ARMOUR_BONUS, 4, any, 0, kSlashing, 13, 11, nullptr},
+        {"the attacker's weapon", kUp, H::AC_ARMOUR_BONUS, 4, any, 0, kBludgeoning, 15, 11,
+         " + 2 (Effect AC Armor Bonus)"},
+        {"race, alignment and weapon", kDown, H::AC_SHIELD_BONUS, 2, race, 3, kBludgeoning, 11, 11,
+         " + -2 (Effect AC Shield Bonus)"},
+    };
+    g_bEnableCombatDebugging = 1;
+    float x = 3.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQVSCreature* d = Fighter(x += 1.0f);
+        Give(d, c.type, {c.kind, c.amount, c.race, 0, c.group, c.flags});
+        CQVSCreatureStats* s = d->m_pStats;
+        s->m_nACModifiers[0][0] = 2;
+        s->m_nACModifiers[0][1] = 1;
+        s->m_nACModifiers[2][0] = 1;
+        s->m_nACModifiers[1][0] = 1;
+        CQVSCombatAttackData* r = Record(a);
+        r->ClearAttackData();
+        r->m_sAttackDebugText = CQelString("");
+        EXPECT_EQ(s->GetArmorClassVersus(a, 0), c.ac);
+        const std::string text = r->m_sAttackDebugText.CStr();
+        if (c.text != nullptr) {
+            EXPECT_NE(text.find(c.text), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text.find("(Effect AC Armor Bonus)"), std::string::npos) << text;
+        }
+        EXPECT_EQ(s->GetArmorClassVersus(a, 1), c.touchAC);
+        EXPECT_EQ(s->GetArmorClassVersus(nullptr, 0), 13) << "no attacker, no versus effects";
+    }
+    g_bEnableCombatDebugging = 0;
 }
 
 TEST_F(HitAndDamageTest, DamageRollsRecordTheirTerms) {
