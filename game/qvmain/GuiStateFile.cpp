@@ -1,14 +1,69 @@
 #include "GuiStateFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
+#include "CGameObject.h"
+#include "CGameObjectArray.h"
+#include "CQVCObject.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiStateDump.h"
+#include "CQVSArea.h"
+#include "CQVSObject.h"
+#include "CServerQelApp.h"
+#include "CServerQelAppInternal.h"
 #include "OzmGlobals.h"
+#include "Vector.h"
 
 std::string GuiStateFile::s_sPath;
 std::string GuiStateFile::s_sLast;
+
+namespace {
+
+// The client's object ids carry this bit over the server's.
+constexpr uint64_t kClientIdBit = 0x80000000ull;
+
+struct ObjectKind {
+    bool (*is)(CGameObject* object);
+    const char* name;
+};
+
+const ObjectKind kObjectKinds[] = {
+    {[](CGameObject* o) { return o->AsQVSCreature() != nullptr; }, "creature"},
+    {[](CGameObject* o) { return o->AsQVSDoor() != nullptr; }, "door"},
+    {[](CGameObject* o) { return o->AsQVSPlaceable() != nullptr; }, "placeable"},
+    {[](CGameObject* o) { return o->AsQVSItem() != nullptr; }, "item"},
+    {[](CGameObject* o) { return o->AsQVSTrigger() != nullptr; }, "trigger"},
+};
+
+const char* KindOf(CGameObject* object) {
+    for (const ObjectKind& kind : kObjectKinds)
+        if (kind.is(object))
+            return kind.name;
+    return "other";
+}
+
+int Clamped(float value) {
+    const float limit = static_cast<float>(GuiStateFile::kMaxCoordinate);
+    if (!(value > -limit))
+        return -GuiStateFile::kMaxCoordinate;
+    return value < limit ? static_cast<int>(value) : GuiStateFile::kMaxCoordinate;
+}
+
+// The tag as one word of the line: cut to its limit, blanks and controls
+// replaced.
+std::string LineTag(const char* tag) {
+    std::string word(tag, std::min(std::char_traits<char>::length(tag), GuiStateFile::kMaxTag));
+    for (char& c : word)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f)
+            c = '_';
+    return word;
+}
+
+}  // namespace
 
 void GuiStateFile::Start() {
     const char* path = std::getenv("PVX_GUI_DUMP");
@@ -16,13 +71,51 @@ void GuiStateFile::Start() {
     s_sLast.clear();
 }
 
-void GuiStateFile::Frame(const CQVGuiManager* manager) {
+std::string GuiStateFile::ObjectLines(CClientQelApp* client, CServerQelApp* server, int width, int height) {
+    if (client == nullptr || server == nullptr || server->m_pcInternal == nullptr || client->m_pcInternal == nullptr)
+        return std::string();
+    CServerQelAppInternal* internal = server->m_pcInternal;
+    CGameObject* player = internal->GetGameObject(internal->GetPlayerCreatureId());
+    CQVSObject* playerObject = player != nullptr ? player->AsQVSObject() : nullptr;
+    CQVSArea* area = playerObject != nullptr ? playerObject->GetArea() : nullptr;
+    CGameObjectArray* twins = client->GetGameObjectArray();
+    if (area == nullptr || twins == nullptr)
+        return std::string();
+    const uint64_t target = client->m_pcInternal->m_oidLastTarget & ~kClientIdBit;
+    std::string out;
+    int listed = 0;
+    for (int i = 0; i < area->m_aGameObjects.m_nCount && listed < kMaxObjects; ++i) {
+        CGameObject* object = internal->GetGameObject(area->m_aGameObjects[i]);
+        CQVSObject* s = object != nullptr ? object->AsQVSObject() : nullptr;
+        if (s == nullptr || s->m_sTag.CStr() == nullptr || s->m_sTag.CStr()[0] == '\0')
+            continue;
+        CGameObject* twin = nullptr;
+        if (twins->GetGameObject(s->m_idSelf | kClientIdBit, twin) != 0 || twin == nullptr ||
+            twin->AsQVCObject() == nullptr)
+            continue;
+        Vector at(-1.0f, -1.0f, 0.0f);
+        // 2: behind the camera, where the point is a mirror image.
+        if (twin->AsQVCObject()->GetReticlePoint(at) != 1)
+            at = Vector(-1.0f, -1.0f, 0.0f);
+        const int x = Clamped(at.x), y = Clamped(at.y);
+        const bool on = x >= 0 && y >= 0 && x < width && y < height;
+        char line[96];
+        std::snprintf(line, sizeof line, "object %s %d %d %d %d ", KindOf(object), x, y, on ? 1 : 0,
+                      s->m_idSelf == target ? 1 : 0);
+        out += line + LineTag(s->m_sTag.CStr()) + "\n";
+        ++listed;
+    }
+    return out;
+}
+
+void GuiStateFile::Frame(const CQVGuiManager* manager, CClientQelApp* client, CServerQelApp* server) {
     if (s_sPath.empty() || manager == nullptr)
         return;
     char head[128];
     std::snprintf(head, sizeof head, "gui %d %d gamma %.4f mouse %d %d\n", manager->GetWidth(), manager->GetHeight(),
                   static_cast<double>(g_fGammaExponent), manager->m_nMouseX, manager->m_nMouseY);
-    std::string state = head + CQVGuiStateDump::Write(*manager, CQVGuiStateDump::kLooks);
+    std::string state = head + CQVGuiStateDump::Write(*manager, CQVGuiStateDump::kLooks) +
+                        ObjectLines(client, server, manager->GetWidth(), manager->GetHeight());
     if (state == s_sLast)
         return;
     const std::string partial = s_sPath + ".part";

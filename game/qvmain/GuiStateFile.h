@@ -4,18 +4,33 @@
 // last one written replaces that file (written beside it, then renamed, so
 // a reader never sees half of it) with the manager's state dump and its
 // looks, after a first line "gui <width> <height> gamma <exponent> mouse
-// <x> <y>" (the pointer where the GUI last saw it).
+// <x> <y>" (the pointer where the GUI last saw it). In play the file ends
+// with one line per tagged object of the player's area that the client
+// shows, "object <kind> <x> <y> <on> <target> <tag>": the window's point
+// where the camera puts the object's centre (-1 -1 behind the camera),
+// 1 when that point is in the window, 1 when it is the player's target.
 // Without the variable nothing is written.
 #include <string>
 
+class CClientQelApp;
 class CQVGuiManager;
+class CServerQelApp;
 
 class GuiStateFile {
 public:
+    // At most this many object lines; longer tags are cut to kMaxTag.
+    static constexpr int kMaxObjects = 256;
+    static constexpr size_t kMaxTag = 64;
+    // Screen points are kept within +-kMaxCoordinate.
+    static constexpr int kMaxCoordinate = 99999;
+
     // Reads PVX_GUI_DUMP and forgets what was written.
     static void Start();
-    // Writes the manager's state when it changed since the last write.
-    static void Frame(const CQVGuiManager* manager);
+    // Writes the manager's state, and the objects of the player's area,
+    // when it changed since the last write.
+    static void Frame(const CQVGuiManager* manager, CClientQelApp* client = nullptr, CServerQelApp* server = nullptr);
+    // The object lines for the player's area ("" out of play).
+    static std::string ObjectLines(CClientQelApp* client, CServerQelApp* server, int width, int height);
 
 private:
     static std::string s_sPath;

@@ -103,9 +103,9 @@ void SwapRenderWindow() {
     HDC dc = GetDC(g_hRenderWnd);
     GLRender::SwapBuffers(dc);
     ReleaseDC(g_hRenderWnd, dc);
-    GuiStateFile::Frame(g_pAppManager != nullptr && g_pAppManager->m_pClient != nullptr
-                            ? g_pAppManager->m_pClient->GetQVGuiManager()
-                            : nullptr);
+    if (g_pAppManager != nullptr && g_pAppManager->m_pClient != nullptr)
+        GuiStateFile::Frame(g_pAppManager->m_pClient->GetQVGuiManager(), g_pAppManager->m_pClient,
+                            g_pAppManager->m_pServer);
 }
 
 void ShowFramesPerSecond() {

@@ -15,6 +15,10 @@ constexpr unsigned kPanelDrawn = 0x040;
 // The word after the line's start and the rest, split at the first space
 // (an empty word for a doubled space).
 std::string Word(const std::string& line, size_t& at) {
+    if (at >= line.size()) {
+        at = line.size();
+        return std::string();
+    }
     const size_t end = line.find(' ', at);
     std::string word = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
     at = end == std::string::npos ? line.size() : end + 1;
@@ -27,17 +31,59 @@ std::string Quoted(const std::string& line) {
     return open != std::string::npos && close > open ? line.substr(open + 1, close - open - 1) : std::string();
 }
 
+// The whole word as a decimal number within [low, high].
+bool Number(const std::string& word, long low, long high, int& out) {
+    if (word.empty() || word.size() > 12)
+        return false;
+    char* end = nullptr;
+    const long value = std::strtol(word.c_str(), &end, 10);
+    if (end != word.c_str() + word.size() || value < low || value > high)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool Flag(const std::string& word, bool& out) {
+    int value = 0;
+    if (!Number(word, 0, 1, value))
+        return false;
+    out = value != 0;
+    return true;
+}
+
+bool InRange(int value) {
+    return value >= -GuiState::kMaxBoxCoordinate && value <= GuiState::kMaxBoxCoordinate;
+}
+
+bool InRange(const Box& box) {
+    return InRange(box.left) && InRange(box.top) && InRange(box.width) && InRange(box.height);
+}
+
+// "object <kind> <x> <y> <on> <target> <tag>".
+bool ParseObject(const std::string& line, SceneObject& object) {
+    size_t at = 7;
+    object.kind = Word(line, at);
+    const int limit = GuiState::kMaxObjectCoordinate;
+    if (object.kind.empty() || object.kind.size() > 16 || !Number(Word(line, at), -limit, limit, object.x) ||
+        !Number(Word(line, at), -limit, limit, object.y) || !Flag(Word(line, at), object.on) ||
+        !Flag(Word(line, at), object.target))
+        return false;
+    object.tag = Word(line, at);
+    return !object.tag.empty() && object.tag.size() <= GuiState::kMaxTag && at == line.size();
+}
+
 bool ParseLooks(const std::string& line, Control& control) {
     TextLooks& t = control.looks;
     if (std::sscanf(line.c_str(), "    text %d %d %d %d room %d %d widest %d lines %d rgb %d %d %d", &t.box.left,
                     &t.box.top, &t.box.width, &t.box.height, &t.roomWidth, &t.roomHeight, &t.widest, &t.lines,
                     &t.rgb[0], &t.rgb[1], &t.rgb[2]) == 11) {
         t.present = true;
-        return true;
+        return InRange(t.box) && InRange(t.roomWidth) && InRange(t.roomHeight) && InRange(t.widest);
     }
     char name[64] = {};
     ImageLooks image;
-    if (std::sscanf(line.c_str(), "    image %63s %d %d", name, &image.width, &image.height) == 3) {
+    if (std::sscanf(line.c_str(), "    image %63s %d %d", name, &image.width, &image.height) == 3 &&
+        InRange(image.width) && InRange(image.height)) {
         image.name = name;
         control.images.push_back(image);
         return true;
@@ -66,19 +112,29 @@ std::vector<size_t> GuiState::DrawOrder() const {
 
 bool GuiState::Parse(const std::string& text) {
     panels.clear();
+    objects.clear();
     std::istringstream in(text);
     std::string line;
     if (!std::getline(in, line) || std::sscanf(line.c_str(), "gui %d %d gamma %f mouse %d %d", &width, &height, &gamma, &mouseX,
-                                              &mouseY) != 5)
+                                              &mouseY) != 5 ||
+        !InRange(width) || !InRange(height) || !InRange(mouseX) || !InRange(mouseY))
         return false;
     Control* last = nullptr;
     while (std::getline(in, line)) {
+        if (line.compare(0, 7, "object ") == 0) {
+            SceneObject object;
+            if (objects.size() >= kMaxObjects || !ParseObject(line, object))
+                return false;
+            objects.push_back(object);
+            continue;
+        }
         if (line.compare(0, 6, "panel ") == 0) {
             size_t at = 6;
             Panel panel;
             panel.layout = Word(line, at);
             if (std::sscanf(line.c_str() + at, "%d %d %d %d flags %x", &panel.box.left, &panel.box.top,
-                            &panel.box.width, &panel.box.height, &panel.flags) != 5)
+                            &panel.box.width, &panel.box.height, &panel.flags) != 5 ||
+                !InRange(panel.box))
                 return false;
             panel.modal = line.size() >= 6 && line.compare(line.size() - 6, 6, " modal") == 0;
             panels.push_back(panel);
@@ -93,7 +149,7 @@ bool GuiState::Parse(const std::string& text) {
             row.isRow = true;
             if (std::sscanf(line.c_str(), "    row %d %d %d %d %d", &row.id, &row.box.left, &row.box.top,
                             &row.box.width, &row.box.height) != 5 ||
-                panel.controls.empty())
+                panel.controls.empty() || !InRange(row.box))
                 return false;
             row.box.left += panel.box.left;
             row.box.top += panel.box.top;
@@ -130,7 +186,8 @@ bool GuiState::Parse(const std::string& text) {
         control.tag = Word(line, at);
         if (line.compare(0, 2, "  ") != 0 || id.empty() ||
             std::sscanf(line.c_str() + at, "%d %d %d %d v%d e%d a%d", &control.box.left, &control.box.top,
-                        &control.box.width, &control.box.height, &visible, &enabled, &active) != 7)
+                        &control.box.width, &control.box.height, &visible, &enabled, &active) != 7 ||
+            !InRange(control.box))
             return false;
         control.id = std::atoi(id.c_str());
         control.box.left += panel.box.left;
@@ -157,6 +214,13 @@ std::string GuiState::TopLayout() const {
             top = panel.layout;
     }
     return !modal.empty() ? modal : top;
+}
+
+const SceneObject* GuiState::FindObject(const std::string& tag) const {
+    for (const SceneObject& object : objects)
+        if (object.tag == tag)
+            return &object;
+    return nullptr;
 }
 
 const Panel* GuiState::Find(const std::string& layout) const {

@@ -54,12 +54,30 @@ struct Panel {
     bool Drawn() const;
 };
 
+// An object of the player's area: its kind ("creature", "door", ...), the
+// window's point of its centre (-1 -1 behind the camera), whether that
+// point is in the window, whether it is the player's target, its tag.
+struct SceneObject {
+    std::string kind;
+    int x = -1, y = -1;
+    bool on = false, target = false;
+    std::string tag;
+};
+
 struct GuiState {
+    // The limits of the file: object lines, a tag's length, an object's
+    // coordinates, and any box's coordinates and sizes.
+    static constexpr size_t kMaxObjects = 256;
+    static constexpr size_t kMaxTag = 64;
+    static constexpr int kMaxObjectCoordinate = 99999;
+    static constexpr int kMaxBoxCoordinate = 1000000;
+
     int width = 0, height = 0;
     float gamma = 1.0f;
     // Where the GUI last saw the pointer.
     int mouseX = -1, mouseY = -1;
     std::vector<Panel> panels;
+    std::vector<SceneObject> objects;
 
     // Reads the file's text; false when it is not a state file.
     bool Parse(const std::string& text);
@@ -74,6 +92,8 @@ struct GuiState {
     bool Shown(const std::string& layout) const;
     // The visible control of the tag on the visible panel, or null.
     const Control* FindControl(const std::string& layout, const std::string& tag) const;
+    // The object of the tag, or null.
+    const SceneObject* FindObject(const std::string& tag) const;
 };
 
 }  // namespace outside

@@ -1,0 +1,24 @@
+// Writes a few GUI state files into the corpus folder given as the only
+// argument: a title menu, play with its objects, a list with rows and
+// looks.
+#include "SeedCorpus.h"
+
+namespace {
+
+const std::vector<std::string> kSeeds = {
+    "gui 64 48 gamma 1.0000 mouse 3 4\npanel mainmenu8x6_p 0 0 64 48 flags 44 modal\n"
+    "  1 BTN_NEWGAME 4 4 30 8 v1 e1 a1 'New Game'\n    text 6 5 20 6 room 26 6 widest 20 lines 1 rgb 250 250 250\n"
+    "    image uibit_fill 30 8\n",
+    "gui 64 48 gamma 0.7256 mouse -1 -1\npanel mipc28x6_p 0 0 64 48 flags 44\n    back none\n"
+    "  2 BTN_INV 0 40 10 8 v1 e1 a0 'Inventory'\n"
+    "object creature 30 20 1 1 demo_raider\nobject door -1 -1 0 0 demo_door\nobject placeable 70 10 0 0 demo_locker\n",
+    "gui 64 48 gamma 1.0000 mouse 0 0\npanel store_p 2 2 60 44 flags 44 modal\n    back 0 0 0\n"
+    "  5 LB_ITEMS 2 2 50 30 v1 e1 a0 '' list 2\n    row 0 2 2 50 8 'Sidearm'\n    text 3 3 20 6 room 48 6 widest 20 lines 1 rgb 200 200 200\n"
+    "    row 1 2 10 50 8 'Sidearm'\n    image icon_gun 16 16\n",
+};
+
+}  // namespace
+
+int QelWriteSeedCorpus(int argc, char** argv) {
+    return qeltest::WriteSeedCorpus(argc, argv, qeltest::NumberedSeeds(kSeeds, ".txt"));
+}
