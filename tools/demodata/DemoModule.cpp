@@ -192,6 +192,7 @@ void AddDoor(CResGFF& gff, CResList& list, const char* tag, const char* linkedTo
     gff.AddListElement(&door, &list, 8);
     gff.WriteFieldCQelString(&door, CQelString(tag), "Tag");
     gff.WriteFieldCQelString(&door, CQelString(linkedTo), "LinkedTo");
+    Name(gff, door, "LocName", "Door");
     gff.WriteFieldBYTE(&door, 1, "LinkedToFlags");
     gff.WriteFieldDWORD(&door, 0, "Appearance");
     gff.WriteFieldBYTE(&door, 0, "GenericType");
@@ -672,17 +673,21 @@ void AddAreaProperties(CResGFF& gff, CResStruct& top) {
     gff.WriteFieldINT(&properties, 60, "AmbientSndNitVol");
 }
 
-// The area's one placeable camera (id 1), in the first room's corner
-// looking towards the gate, which the guard's conversation films from.
+// The area's one placeable camera (id 1), the gate camera: 1.7 m over the
+// first room's west side, looking east-north-east and 12 degrees down,
+// along the player's way in past the guard to the gate, so that it shows
+// the player, the guard beyond and the gate beside the door. Its
+// orientation is the view's own (heading -70 degrees, pitch 78, where 90
+// looks level), so its pitch adds nothing.
 void AddPlaceableCamera(CResGFF& gff, CResStruct& top) {
     CResList cameras;
     gff.AddList(&cameras, &top, "CameraList");
     CResStruct camera;
     gff.AddListElement(&camera, &cameras, 14);
     gff.WriteFieldINT(&camera, 1, "CameraID");
-    gff.WriteFieldVector(&camera, Vector(3.0f, 9.0f, 0.0f), "Position");
-    gff.WriteFieldQuaternion(&camera, Quaternion(0.7071068f, 0.7071068f, 0.0f, 0.0f), "Orientation");
-    gff.WriteFieldFLOAT(&camera, -10.0f, "Pitch");
+    gff.WriteFieldVector(&camera, Vector(1.5f, 3.5f, 0.0f), "Position");
+    gff.WriteFieldQuaternion(&camera, Quaternion(0.6366006f, 0.5155091f, -0.3609634f, -0.4457528f), "Orientation");
+    gff.WriteFieldFLOAT(&camera, 0.0f, "Pitch");
     gff.WriteFieldFLOAT(&camera, 1.7f, "Height");
     gff.WriteFieldFLOAT(&camera, 50.0f, "FieldOfView");
     gff.WriteFieldFLOAT(&camera, 4.0f, "MicRange");
@@ -1754,12 +1759,15 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // placeholders; then the ranges: row 0, the demo's creatures', short, so
     // that they notice a player only at arm's length; row 12, the player
     // characters', as far as the fallback for a table without it.
-    // The camera styles: every row the follow camera's, a few metres behind
-    // and above the player, level (no tilt either way). The player turns
+    // The camera styles: every row the follow camera's, 3.5 m behind the
+    // player and 1 m over its head, looking 15 degrees down at it (the
+    // tilt is held between 40 and 15 degrees down, so the preset pitch
+    // starts it at 15), so that the low demo figure shows in the view's
+    // middle and the room's walls stay beyond the camera. The player turns
     // toward where the view looks as it walks, in degrees a second: fast
     // from a standstill, half as fast at full speed.
     const std::vector<std::vector<std::string>> styles(
-        kCameraStyles, {"Demo", "6.25", "20.0", "80.0", "3.5", "0.0", "0.0", "55.0", "360.0", "180.0"});
+        kCameraStyles, {"Demo", "3.5", "20.0", "80.0", "1.0", "40.0", "-15.0", "55.0", "360.0", "180.0"});
     files.push_back({"override/camerastyle.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable({"Label", "DISTANCE", "SPEED", "PITCH", "HEIGHT",
                                                                      "TILTUP", "TILTDOWN", "VIEWANGLE", "MaxTurnRate",

@@ -463,8 +463,15 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
             const int paused = server != nullptr ? server->GetPauseState(2) : 0;
             if (paused != m_nRequestedPauseState && m_pQVCMessage != nullptr)
                 m_pQVCMessage->SendPlayerToServerInput_TogglePauseRequest();
+            const int nowPaused = server != nullptr ? server->GetPauseState(2) : 0;
             if (m_pInGameGui != nullptr)
-                m_pInGameGui->SetPaused(server != nullptr ? server->GetPauseState(2) : 0, m_nPauseReason);
+                m_pInGameGui->SetPaused(nowPaused, m_nPauseReason);
+            // An automatic pause ends with the pause, whichever way it was
+            // lifted (a closed box or screen as well as the pause key):
+            // otherwise conversations would wait for it and no later
+            // sighting could pause the game again.
+            if (!nowPaused)
+                m_nAutoPaused &= static_cast<uint8_t>(~1u);
         }
         m_nFrameFlags &= static_cast<uint8_t>(~kFrameTogglePause);
     }

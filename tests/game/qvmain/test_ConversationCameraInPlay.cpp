@@ -89,8 +89,8 @@ TEST_F(ConversationCameraInPlay, TheGuardsConversationIsFilmedByShotAndPlaceable
     CQVBehaviorCameraDialog* shot = DialogCamera();
     ASSERT_NE(shot, nullptr);
     EXPECT_EQ(shot->m_nShotKind, CQVBehaviorCameraDialog::kFixedShot);
-    EXPECT_NEAR(shot->m_vShotPosition.x, 3.0f, 1e-4f);
-    EXPECT_NEAR(shot->m_vShotPosition.y, 9.0f, 1e-4f);
+    EXPECT_NEAR(shot->m_vShotPosition.x, 1.5f, 1e-4f);
+    EXPECT_NEAR(shot->m_vShotPosition.y, 3.5f, 1e-4f);
     EXPECT_NEAR(shot->m_vShotPosition.z, 1.7f, 1e-4f);
     EXPECT_EQ(gui->m_bComputerShotActive, 1);
     EXPECT_EQ(gui->m_fDialogMicRange, 4.0f) << "the camera's microphone places the listener of 3D sound";

@@ -115,6 +115,33 @@ TEST_F(ClientPause, KilledPartyMemberAutoPausesOnceInTwoSeconds) {
     EXPECT_EQ(m_pServer->m_nPause, 2);
 }
 
+// An automatic pause ends with the pause whichever way it is lifted: the
+// pause key, or a closed box or screen that lowers the pause it found; a
+// later sighting then pauses the game again.
+TEST_F(ClientPause, AnAutoPauseEndsWithItsPause) {
+    const struct {
+        const char* way;
+        void (*lift)(CClientQelAppInternal* app);
+    } ways[] = {{"the pause key's lift", [](CClientQelAppInternal* app) { app->SetAutoPaused(0, 0); }},
+                {"a closed screen's lift", [](CClientQelAppInternal* app) { app->SetPausedByCombat(0, 0, 0); }}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        App()->SetAutoPaused(1, 1);
+        Frame(0.1);
+        ASSERT_EQ(m_pServer->m_nPause, 2);
+        EXPECT_EQ(App()->GetAutoPaused(), 1);
+        way.lift(App());
+        Frame(0.1);
+        EXPECT_EQ(m_pServer->m_nPause, 0);
+        EXPECT_EQ(App()->GetAutoPaused(), 0);
+        App()->SetAutoPaused(1, 1);
+        Frame(0.1);
+        EXPECT_EQ(m_pServer->m_nPause, 2) << "the next sighting pauses again";
+        App()->SetAutoPaused(0, 0);
+        Frame(0.1);
+    }
+}
+
 // During the enemy delay an auto-pause waits a second, and does not come
 // when combat started meanwhile.
 TEST_F(ClientPause, EnemyDelayDefersTheAutoPauseBySecond) {

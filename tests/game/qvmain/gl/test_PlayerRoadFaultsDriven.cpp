@@ -8,8 +8,11 @@
 // level-up beside the statistics; the skills step's Recommended; the
 // creatures' colours with the grass off; the statistics of character
 // generation before a path is chosen; the experience text's outline; the
-// Psi points of a level, kept over a save. The screenshots a case takes
-// are kept beside the test's build files ("fault_<name>.tga").
+// Psi points of a level, kept over a save; the first view framing the
+// player, Tab's round of named targets and the race gate reached by Tab
+// and Return; the conversation's area camera on the guard and the player.
+// The screenshots a case takes are kept beside the test's build files
+// ("fault_<name>.tga").
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -29,6 +32,7 @@
 #include "CQVGuiPanel.h"
 #include "CQVGuiFloatyText.h"
 #include "CQVGuiMainInterface.h"
+#include "CQVCCreature.h"
 #include "CQVPartyTable.h"
 #include "CServerQelApp.h"
 #include "GuiStateDump.h"
@@ -259,6 +263,36 @@ protected:
     std::string m_overflows;
     // The fill colour of each message box put away by DismissHelp.
     std::vector<std::vector<int>> m_boxFills;
+    // The screen point of the player's own creature, (-1, -1) when the
+    // view does not show it.
+    road::RoadPoint PlayerOnScreen() {
+        CQVCCreature* player = m_client->GetPlayerCreature();
+        Vector at;
+        if (player == nullptr || player->GetReticlePoint(at) != 1)
+            return road::RoadPoint{};
+        return road::RoadPoint{static_cast<int>(at.x), static_cast<int>(at.y)};
+    }
+    // The pixels of a creature's figure (its purple, as the area's light
+    // shows it) in the box from 40 to the left and right of the point and
+    // from 20 above to 70 below it, between the rows top and bottom.
+    int FigurePixelsNear(const Shot& shot, road::RoadPoint at, int top = 0, int bottom = drawngl::kHeight) {
+        int figure = 0;
+        for (int y = std::max(at.y - 20, top); y < std::min(at.y + 70, bottom); ++y)
+            for (int x = std::max(at.x - 40, 0); x < std::min(at.x + 40, drawngl::kWidth); ++x) {
+                const unsigned char* p = shot.At(x, y);
+                figure += p[2] > p[0] + 20 && p[0] > p[1] + 20 && p[2] > 120;
+            }
+        return figure;
+    }
+    // The target the HUD shows: its tag from the game and its name as the
+    // HUD's target label reads.
+    std::pair<std::string, std::string> HudTarget() {
+        CGuiInGame* gui = m_client->m_pcInternal->m_pInGameGui;
+        auto* hud = gui != nullptr ? dynamic_cast<CQVGuiMainInterface*>(gui->m_pMainInterface) : nullptr;
+        const std::string line = DumpLine("target ");
+        return {line.size() > 7 ? line.substr(7) : std::string(),
+                hud != nullptr ? std::string(hud->m_cTargetMenu.m_cName.GetText().CStr()) : std::string()};
+    }
     void GoOnIfPaused() {
         if (TopLayout() == "pause_p") {
             PressAction(kPauseKeyAction);
@@ -604,6 +638,100 @@ TEST_F(PlayerRoadFaultsDriven, PsiPointsComeWithTheLevelAndStayOverASave) {
     ASSERT_NO_FATAL_FAILURE(road::LoadTheSaveFromTheTitle(*this));
     Frames(4);
     EXPECT_EQ(psiMaximum(), levelled) << Dump();
+}
+
+
+// The first view of the area frames the player's own creature in its
+// middle, clear of the HUD. Tab steps the target around the objects near
+// the player in one order, use after use, and the HUD names each of them;
+// Tab until the HUD names the race gate and Return starts the race, whose
+// lap ends back in the area.
+TEST_F(PlayerRoadFaultsDriven, TheViewShowsThePlayerAndTabReturnReachTheRaceGate) {
+    constexpr int kNextTargetAction = 205, kUseTargetAction = 239;
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    Frames(50);
+    ASSERT_EQ(TopLayout(), "pause_p") << Dump();
+    const Shot arrival = Screenshot();
+    SaveShot(arrival, "arrival_view");
+    const road::RoadPoint player = PlayerOnScreen();
+    EXPECT_TRUE(player.x > drawngl::kWidth / 4 && player.x < 3 * drawngl::kWidth / 4 &&
+                player.y > drawngl::kHeight / 4 && player.y < 3 * drawngl::kHeight / 4 && !UnderTheGui(player))
+        << "the player at " << player.x << "," << player.y;
+    EXPECT_GT(FigurePixelsNear(arrival, player), 100) << "the player's figure at " << player.x << "," << player.y;
+    ASSERT_NO_FATAL_FAILURE(Tap(kPauseKeyAction));
+    ASSERT_NO_FATAL_FAILURE(CloseTheStatusSummary("Journal updated"));
+    DismissHelp();
+    ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+    // Two rounds of Tab: the targets of the second repeat the first's.
+    std::vector<std::pair<std::string, std::string>> targets;
+    for (int i = 0; i < 40; ++i) {
+        PressAction(kNextTargetAction);
+        Frames(2);
+        targets.push_back(HudTarget());
+        EXPECT_NE(targets.back().second, "") << targets.back().first << " has no name on the HUD";
+    }
+    size_t round = 1;
+    while (round < targets.size() && targets[round] != targets[0])
+        ++round;
+    ASSERT_LT(round, targets.size() / 2) << "Tab came back to " << targets[0].first;
+    std::string order;
+    for (size_t i = 0; i < round; ++i)
+        order += targets[i].first + " '" + targets[i].second + "'\n";
+    for (size_t i = round; i < targets.size(); ++i)
+        EXPECT_EQ(targets[i], targets[i - round]) << "use " << i << " after the round\n" << order;
+    for (const auto& [tag, name] : {std::pair{"door01", "Door"}, std::pair{"racegate01", "Race gate"}})
+        EXPECT_NE(order.find(std::string(tag) + " '" + name + "'"), std::string::npos) << order;
+    // Tab to the gate, and Return: the player walks to it and the race's
+    // area replaces the demo's until the lap is done.
+    for (size_t i = 0; i < round && HudTarget().second != "Race gate"; ++i) {
+        PressAction(kNextTargetAction);
+        Frames(2);
+    }
+    ASSERT_EQ(HudTarget().second, "Race gate") << order;
+    PressAction(kUseTargetAction);
+    bool raced = false;
+    for (int i = 0; i < 600 && !raced; ++i) {
+        Frames(1);
+        const std::string line = DumpLine("player ");
+        raced = line.find(" area ") != std::string::npos && line.find(" area demoarea ") == std::string::npos;
+    }
+    ASSERT_TRUE(raced) << Dump();
+    bool back = false;
+    for (int i = 0; i < 900 && !back; ++i) {
+        Frames(1);
+        back = DumpLine("player ").find(" area demoarea ") != std::string::npos && TopLayout() == "mipc28x6_p";
+    }
+    EXPECT_TRUE(back) << Dump();
+}
+
+// The guard's conversation: the player's answer is filmed by the area's
+// camera, whose view shows the guard and the player who talks to him.
+TEST_F(PlayerRoadFaultsDriven, TheConversationsCameraShowsTheGuardAndThePlayer) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    // The first frame with the answers listed, drawn through the area's
+    // camera: the two screen points and the figures' pixels around them
+    // between the conversation's bars.
+    bool filmed = false;
+    road::RoadPoint guard, player;
+    int guardPixels = 0, playerPixels = 0;
+    m_afterFrame = [&] {
+        if (filmed || RowWith("dialog_p", "LB_REPLIES", "Open it").x < 0 ||
+            !m_client->m_pcInternal->m_pInGameGui->m_bComputerShotActive)
+            return;
+        filmed = true;
+        const Shot shot = Screenshot();
+        SaveShot(shot, "conversation_camera");
+        guard = ObjectOnScreen("demo_guard");
+        player = PlayerOnScreen();
+        guardPixels = FigurePixelsNear(shot, guard, 130, 465);
+        playerPixels = FigurePixelsNear(shot, player, 130, 465);
+    };
+    ASSERT_NO_FATAL_FAILURE(road::TalkToTheGuard(*this));
+    m_afterFrame = nullptr;
+    ASSERT_TRUE(filmed);
+    EXPECT_GT(guardPixels, 40) << "the guard at " << guard.x << "," << guard.y;
+    EXPECT_GT(playerPixels, 40) << "the player at " << player.x << "," << player.y;
 }
 
 }  // namespace
