@@ -382,6 +382,46 @@ void AddTorch(CResGFF& gff, CResList& list) {
     Position(gff, placeable, "X", "Y", "Z", 19.0f, 1.0f);
 }
 
+// A beacon (placeables row 1, the torch's post) by the first room's south
+// wall, between the transition and the encounter, usable: its use script tours the script commands (DemoBeaconScript).
+void AddBeacon(CResGFF& gff, CResList& list) {
+    CResStruct placeable;
+    gff.AddListElement(&placeable, &list, 9);
+    gff.WriteFieldCQelString(&placeable, CQelString("beacon01"), "Tag");
+    Name(gff, placeable, "LocName", "Beacon");
+    gff.WriteFieldDWORD(&placeable, 1, "Appearance");
+    gff.WriteFieldSHORT(&placeable, 5, "HP");
+    gff.WriteFieldSHORT(&placeable, 5, "CurrentHP");
+    gff.WriteFieldBYTE(&placeable, 0, "Static");
+    gff.WriteFieldBYTE(&placeable, 1, "Useable");
+    gff.WriteFieldCResRef(&placeable, CResRef("demo_beacon_u"), "OnUsed");
+    gff.WriteFieldFLOAT(&placeable, 0.0f, "Bearing");
+    Position(gff, placeable, "X", "Y", "Z", 5.0f, 1.2f);
+}
+
+// The beacon's use: a roll of a die (language) shown to the user (GUI);
+// the user's strength (creature query), standing with the guard
+// (faction), whether the first door is locked (door); a drip (sound); the
+// beacon turns (movement) and speaks (object action); the user's location
+// kept in the global "G_Demo_Beacon"; and a talent of the user's, kept
+// with the action that has the user use it on itself (combat action).
+std::string DemoBeaconScript() {
+    return jcsasm::AssembleOrEmpty(
+        "CONST.I 1\nACTION RollDice20 1\nACTION IntToString 1\nACTION GetLastUsedBy 0\nACTION SendMessageToPC 2\n"
+        "CONST.I 0\nACTION GetLastUsedBy 0\nACTION GetAbilityScore 2\nMOVSP -4\n"
+        "CONST.I 0\nCONST.S \"demo_guard\"\nACTION GetObjectByTag 2\nACTION GetLastUsedBy 0\n"
+        "ACTION GetReputation 2\nMOVSP -4\n"
+        "CONST.I 0\nCONST.S \"door01\"\nACTION GetObjectByTag 2\nACTION GetLocked 1\nMOVSP -4\n"
+        "CONST.S \"demo_drip1\"\nACTION PlaySound 1\n"
+        "CONST.F 90.0\nACTION SetFacing 1\n"
+        "CONST.I 0\nCONST.S \"Beacon lit.\"\nACTION SpeakString 2\n"
+        "ACTION GetLastUsedBy 0\nACTION GetLocation 1\nCONST.S \"G_Demo_Beacon\"\nACTION SetGlobalLocation 2\n"
+        "ACTION GetLastUsedBy 0\nACTION GetLastUsedBy 0\nCONST.I 0\nACTION GetCreatureTalentByCategory 2\n"
+        "STATE act 0 8\nACTION GetLastUsedBy 0\nACTION AssignCommand 2\nMOVSP -8\n"
+        "CONST.I 1\nCONST.S \"G_Demo_Lit\"\nACTION IncrementGlobalNumber 2\nRETN\n"
+        "act: ACTION ActionUseTalentOnObject 2\nRETN\n");
+}
+
 void AddTrigger(CResGFF& gff, CResList& list) {
     CResStruct trigger;
     gff.AddListElement(&trigger, &list, 1);
@@ -569,6 +609,58 @@ std::string CompanionTemplate() {
     });
 }
 
+// The lesson pad (a datapad whose use casts the lesson power) and the
+// visor (a head item of base item row 5 lending strength +2 and armour +1),
+// lying either side of the beacon.
+void AddLessonPadAndVisor(CResGFF& gff, CResList& list) {
+    CResStruct pad;
+    gff.AddListElement(&pad, &list, 0);
+    gff.WriteFieldINT(&pad, 1, "BaseItem");
+    gff.WriteFieldCQelString(&pad, CQelString("demo_lesson"), "Tag");
+    Name(gff, pad, "LocalizedName", "Lesson pad");
+    Name(gff, pad, "DescIdentified", "A course of lessons. Reading it teaches a great deal at once.");
+    gff.WriteFieldDWORD(&pad, 10, "AddCost");
+    gff.WriteFieldBYTE(&pad, 1, "Identified");
+    CResList padProperties;
+    CResStruct lesson;
+    gff.AddList(&padProperties, &pad, "PropertiesList");
+    gff.AddListElement(&lesson, &padProperties, 0);
+    gff.WriteFieldWORD(&lesson, 10, "PropertyName");
+    gff.WriteFieldWORD(&lesson, static_cast<uint16_t>(DemoLessonPower()), "Subtype");
+    gff.WriteFieldBYTE(&lesson, 0, "CostTable");
+    gff.WriteFieldWORD(&lesson, 7, "CostValue");
+    gff.WriteFieldBYTE(&lesson, 255, "Param1");
+    gff.WriteFieldBYTE(&lesson, 255, "Param1Value");
+    gff.WriteFieldBYTE(&lesson, 1, "Useable");
+    gff.WriteFieldBYTE(&lesson, 255, "UsesPerDay");
+    Position(gff, pad, "XPosition", "YPosition", "ZPosition", 5.4f, 1.8f);
+
+    CResStruct visor;
+    gff.AddListElement(&visor, &list, 0);
+    gff.WriteFieldINT(&visor, 5, "BaseItem");
+    gff.WriteFieldCQelString(&visor, CQelString("demo_visor"), "Tag");
+    Name(gff, visor, "LocalizedName", "Visor");
+    Name(gff, visor, "DescIdentified", "A visor that steadies the wearer.");
+    gff.WriteFieldDWORD(&visor, 50, "AddCost");
+    gff.WriteFieldBYTE(&visor, 1, "Identified");
+    CResList properties;
+    gff.AddList(&properties, &visor, "PropertiesList");
+    // Ability bonus (type 0) to strength (subtype 0), +2; armour bonus
+    // (type 1), +1: both priced by cost table 1.
+    const uint16_t lent[2][3] = {{0, 0, 2}, {1, 0, 1}};
+    for (const auto& [type, subtype, value] : lent) {
+        CResStruct property;
+        gff.AddListElement(&property, &properties, 0);
+        gff.WriteFieldWORD(&property, type, "PropertyName");
+        gff.WriteFieldWORD(&property, subtype, "Subtype");
+        gff.WriteFieldBYTE(&property, 1, "CostTable");
+        gff.WriteFieldWORD(&property, value, "CostValue");
+        gff.WriteFieldBYTE(&property, 255, "Param1");
+        gff.WriteFieldBYTE(&property, 255, "Param1Value");
+    }
+    Position(gff, visor, "XPosition", "YPosition", "ZPosition", 4.6f, 1.8f);
+}
+
 // An item lying in the area, read in place.
 void AddItem(CResGFF& gff, CResList& list) {
     CResStruct item;
@@ -714,6 +806,7 @@ std::string ObjectList() {
         AddLabStation(gff, list);
         AddTerminal(gff, list);
         AddRaceGate(gff, list);
+        AddBeacon(gff, list);
         gff.AddList(&list, &top, "TriggerList");
         AddTrigger(gff, list);
         gff.AddList(&list, &top, "Encounter List");
@@ -728,6 +821,7 @@ std::string ObjectList() {
         gff.AddList(&list, &top, "List");
         AddItem(gff, list);
         AddWorkbenchGoods(gff, list);
+        AddLessonPadAndVisor(gff, list);
         gff.AddList(&list, &top, "StoreList");
         AddStore(gff, list);
     });
@@ -742,6 +836,23 @@ std::string SecondObjectList() {
         AddWaypoint(gff, list, "wp_arrive", 7.0f, 4.0f);
         // The area map's note, where the party enters.
         AddWaypoint(gff, list, "wp_landing", 3.0f, 3.0f, "Landing site");
+        // The way home: a square in the far corner whose enter script takes
+        // the party back to the first module behind a movie.
+        gff.AddList(&list, &top, "TriggerList");
+        CResStruct trigger;
+        gff.AddListElement(&trigger, &list, 1);
+        gff.WriteFieldCQelString(&trigger, CQelString("trig_home"), "Tag");
+        gff.WriteFieldINT(&trigger, 0, "Type");
+        gff.WriteFieldCResRef(&trigger, CResRef("demo_home"), "ScriptOnEnter");
+        Position(gff, trigger, "XPosition", "YPosition", "ZPosition", 8.0f, 8.0f);
+        CResList geometry;
+        gff.AddList(&geometry, &trigger, "Geometry");
+        const float corners[4][2] = {{0, 0}, {1.5f, 0}, {1.5f, 1.5f}, {0, 1.5f}};
+        for (const auto& c : corners) {
+            CResStruct point;
+            gff.AddListElement(&point, &geometry, 3);
+            Position(gff, point, "PointX", "PointY", "PointZ", c[0], c[1]);
+        }
     });
 }
 
@@ -1392,6 +1503,7 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demo_merch_d", kTypeJcs,
          jcsasm::AssembleOrEmpty("ACTION ResetDialogState 0\nCONST.I 0\nCONST.I 0\nACTION GetLastSpeaker 0\nCONST.I 0\n"
                                  "CONST.S \"demo_store\"\nACTION GetObjectByTag 2\nACTION OpenStore 4\nRETN\n")},
+        {"demo_beacon_u", kTypeJcs, DemoBeaconScript()},
         {"demo_bench_u", kTypeJcs, jcsasm::AssembleOrEmpty("CONST.O 1\nACTION ShowUpgradeScreen 1\nRETN\n")},
         {"demo_lab_u", kTypeJcs,
          jcsasm::AssembleOrEmpty("ACTION GetLastUsedBy 0\nACTION ShowChemicalUpgradeScreen 1\nRETN\n")},
@@ -1447,6 +1559,12 @@ std::vector<CapsuleEntry> SecondModuleResources() {
         {"demoarea2", kTypeGit, SecondObjectList()},
         {"demoarea2", kTypeLyt, qeltest::WriteLayout(layout)},
         {"demoroom0", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom0", 10.0f)},
+        // StartNewModule("demo", "wp_start", the move's movie, no second
+        // movie), for the entering creature only when it is the player's.
+        {"demo_home", kTypeJcs,
+         jcsasm::AssembleOrEmpty("ACTION GetEnteringObject 0\nACTION GetFirstPC 0\nEQ.OO\nJZ done\n"
+                                 "CONST.S \"\"\nCONST.S \"demo_move\"\nCONST.S \"wp_start\"\nCONST.S \"demo\"\n"
+                                 "ACTION StartNewModule 4\ndone: RETN\n")},
     };
     AddSunModel(entries);
     AddRoomModel(entries, "demoroom0", 0);
@@ -1521,6 +1639,33 @@ std::string WriteModuleCapsule(const std::vector<CapsuleEntry>& entries) {
 }
 
 namespace {
+
+// The item property tables: the definitions of "itempropdef" (row 0 the
+// ability bonus, by ability; row 1 the armour bonus), the abilities'
+// names, and cost table 1, the bonuses +1 to +3, which the list of cost
+// tables names (row 0 only so that the list starts at a table that loads).
+// The tables after the definitions are written with the rule tables.
+DemoModuleFile ItemPropertyDefinitions() {
+    return {"override/itempropdef.2da",
+            qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                {"Label", "Name", "SubTypeResRef", "CostTableResRef", "Param1ResRef"},
+                {{"Ability_Bonus", "2360", "iprp_abilities", "1", "****"},
+                 {"Armour_Bonus", "2361", "****", "1", "****"}}))};
+}
+
+std::vector<DemoModuleFile> ItemPropertyTables() {
+    return {{"override/iprp_abilities.2da",
+             qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                 {"Label", "Name"}, {{"Strength", "2362"}, {"Dexterity", "2363"}, {"Constitution", "2364"},
+                                     {"Intelligence", "2365"}, {"Wisdom", "2366"}, {"Charisma", "2367"}}))},
+            {"override/iprp_costtable.2da",
+             qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                 {"Name", "Label"}, {{"iprp_bonuscost", "Bonus"}, {"iprp_bonuscost", "Bonus"}}))},
+            {"override/iprp_bonuscost.2da",
+             qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                 {"Label", "Name", "Value"},
+                 {{"None", "****", "0"}, {"Plus1", "2371", "1"}, {"Plus2", "2372", "2"}, {"Plus3", "2373", "3"}}))}};
+}
 
 // The key-map table: one row per action, two per two-key axis, the
 // default keys in the input layer's numbering.
@@ -1649,7 +1794,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                                                         {"Raider", "RAIDER", "1.75", "3.75"},
                                                         {"Scurry", "SCURRY", "1.00", "3.00"}}))});
     // (The visual effects are the powers' own: DemoPowers.)
-    for (const char* name : {"gender", "vfx_persistent"}) {
+    for (const char* name : {"gender"}) {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
     // Twelve skills, more than the abilities screen's ten rows, each with
@@ -1677,7 +1822,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                                                {"Demo_Focus", "2202", "2212", "inone", "****", "0"}}))});
     std::vector<std::vector<std::string>> featGain;
     for (int level = 1; level <= 50; ++level)
-        featGain.push_back({level == 1 ? "1" : "0", "0"});
+        featGain.push_back({level == 1 || level == 4 ? "1" : "0", "0"});
     files.push_back({"override/featgain.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable({"DEMO_REG", "DEMO_BON"}, featGain))});
     files.push_back({"override/surfacemat.2da", qeltest::WriteTwoDAText(surfaces)});
@@ -1687,7 +1832,11 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // The tables between the placeables and the area's music and ambience,
     // placeholders so that the load goes on to those two.
     // (The player portraits are the new-character screens' own: gui/.)
-    for (const char* name : {"iprp_meleecost", "itempropdef", "iprp_damagecost", "traps", "lightcolor", "cursors"}) {
+    for (const char* name : {"iprp_meleecost"}) {
+        files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
+    }
+    files.push_back(ItemPropertyDefinitions());
+    for (const char* name : {"iprp_damagecost", "traps", "lightcolor", "cursors"}) {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
     // The demo's load screen: its image, and the day music, which the area
@@ -1793,10 +1942,12 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     for (const char* name : {"placeableobjsnds", "gamma",
                              "aiscripts", "statescripts", "poison", "disease", "repadjust", "fractionalcr",
                              "encdifficulty", "excitedduration", "regeneration", "iprp_monstcost",
-                             "iprp_bonuscost", "iprp_srcost", "iprp_neg5cost"}) {
+                             "iprp_srcost", "iprp_neg5cost"}) {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
     files.push_back(DemoKillExperienceTable());
+    for (DemoModuleFile& table : ItemPropertyTables())
+        files.push_back(std::move(table));
     std::vector<std::vector<std::string>> ranges(13, {"None", "****", "****"});
     ranges[0] = {"Demo", "1.0", "1.0"};
     ranges[12] = {"Player", "250.0", "250.0"};
@@ -1831,7 +1982,9 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                           {"Demo_Pistol", "2353", "48", "0", "demo_pistol", "****", "****", "0", "40", "1", "4", "20",
                            "0", "1", "1", "8", "1", "2"},
                           {"Demo_Scope", "2354", "0", "0", "demo_scope", "****", "****", "0", "10", "10", "50", "2",
-                           "0", "4", "0", "0", "0", "0"}}))});
+                           "0", "4", "0", "0", "0", "0"},
+                          {"Demo_Visor", "2355", "1", "0", "demo_visor", "****", "****", "0", "25", "1", "0", "4",
+                           "0", "2", "0", "0", "0", "0"}}))});
     // The workbench's upgrade kinds: the scope fits a ranged weapon's first
     // slot (upgrade type 4).
     files.push_back({"override/upgrade.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
@@ -1873,12 +2026,14 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     qeltest::TwoDATable globals = qeltest::EngineGlobalCatalogue();
     for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits", "G_Demo_Delayed", "G_Demo_Loaded",
                              "G_Demo_Beats", "G_Demo_Asked", "G_Demo_Gate", "G_Demo_Shop",
-                             "G_Demo_Cards", "G_Demo_Race", "GBL_GAME_COMPLETE"}) {
+                             "G_Demo_Cards", "G_Demo_Race", "G_Demo_Lit", "GBL_GAME_COMPLETE"}) {
         globals.rowLabels.push_back(std::to_string(globals.rowLabels.size()));
         globals.cells.push_back({name, "NUMBER"});
     }
     globals.rowLabels.push_back(std::to_string(globals.rowLabels.size()));
     globals.cells.push_back({"G_Demo_RaceFrom", "STRING"});
+    globals.rowLabels.push_back(std::to_string(globals.rowLabels.size()));
+    globals.cells.push_back({"G_Demo_Beacon", "LOCATION"});
     files.push_back({"override/globalcat.2da", qeltest::WriteTwoDAText(globals)});
     for (DemoModuleFile& table : CardGameTables())
         files.push_back(std::move(table));

@@ -16,12 +16,17 @@ namespace {
 constexpr int kFlareVisual = 1;
 constexpr float kFlareSeconds = 30.0f;
 
-// The flare's model: one emitter throwing sparks of the chest's colour up
-// from the node it hangs on.
-std::pair<std::string, std::string> FlareModel() {
-    qeltest::ModelWriter model("demo_flare");
-    const int rootName = model.AddName("demo_flare");
-    const int sparksName = model.AddName("demo_flare_sparks");
+// The area looks of "vfx_persistent": row 1, the stun field.
+constexpr int kStunFieldArea = 1;
+// The burst where a stun field lands: row 2 of "visualeffects", played once.
+constexpr int kBurstVisual = 2;
+
+// The flare's model (and the bolt's and burst's under their own names): one
+// emitter throwing sparks of the chest's colour up from the node it hangs on.
+std::pair<std::string, std::string> FlareModel(const std::string& name = "demo_flare") {
+    qeltest::ModelWriter model(name);
+    const int rootName = model.AddName(name);
+    const int sparksName = model.AddName(name + "_sparks");
     const uint32_t root = model.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
     const uint32_t sparks = model.AddNode(qeltest::ModelWriter::kEmitter, 0, root, sparksName);
     // Update, render and blend modes and the texture after the node header.
@@ -49,9 +54,16 @@ std::pair<std::string, std::string> FlareModel() {
 
 int DemoReadPower() { return 2; }
 
+int DemoLessonPower() { return 7; }
+
 std::string DemoPowerGrants() {
-    // GrantAbilityPower(power 0, the entering creature).
-    return "ACTION GetEnteringObject 0\nCONST.I 0\nACTION GrantAbilityPower 2\n";
+    // GrantAbilityPower(power, the entering creature) for the flare and the
+    // four powers of rows 3 to 6.
+    std::string grants;
+    for (int power : {0, 3, 4, 5, 6}) {
+        grants += "ACTION GetEnteringObject 0\nCONST.I " + std::to_string(power) + "\nACTION GrantAbilityPower 2\n";
+    }
+    return grants;
 }
 
 std::vector<DemoModuleFile> DemoPowerFiles() {
@@ -60,25 +72,85 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
     // friendly, at long range. Row 1, a ward the Psi classes may learn from
     // their second level (the level-up's powers step offers and recommends it).
     // Row 2, reading a datapad: an item's power (no class learns it) that
-    // the item casts on its user.
+    // the item casts on its user; row 7, the lesson, another such. Rows 3
+    // to 6, the powers the enter script grants: a bolt thrown at a creature,
+    // a stun field laid where it lands, the veil and psi body on the caster.
     files.push_back(
         {"override/spells.2da",
          qeltest::WriteTwoDAText(qeltest::NumberedTable(
              {"Label", "Name", "SpellDesc", "UserType", "PsiPoints", "Range", "TargetType", "HostileSetting",
               "ImpactScript", "ConjTime", "CastTime", "CatchTime", "Inate", "IconResRef", "PSIFRIENDLY",
-              "PSIPRIORITY", "Warden", "Envoy", "Vigilant", "Light_Recom", "Dark_Recom", "ItemTargeting"},
+              "PSIPRIORITY", "Warden", "Envoy", "Vigilant", "Light_Recom", "Dark_Recom", "ItemTargeting", "Proj",
+              "ProjModel", "ProjType", "ProjSpwnPoint"},
              {{"Demo_Flare", "2330", "2340", "1", "0", "L", "0x3f", "0", "demo_flare", "300", "300", "0", "1", "ip_flare",
-               "1", "0", "****", "****", "****", "****", "****", "0"},
+               "1", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****"},
               {"Demo_Ward", "2331", "2341", "1", "2", "L", "0x3f", "0", "****", "300", "300", "0", "1", "ip_flare", "1",
-               "0", "1", "1", "1", "1", "1", "0"},
+               "0", "1", "1", "1", "1", "1", "0", "0", "****", "****", "****"},
               {"Demo_Read", "2332", "2342", "4", "0", "P", "0x01", "0", "demo_read", "0", "0", "0", "0", "****", "1",
-               "0", "****", "****", "****", "****", "****", "1"}}))});
+               "0", "****", "****", "****", "****", "****", "1", "0", "****", "****", "****"},
+              {"Demo_Bolt", "2333", "2343", "1", "0", "L", "0x3f", "1", "demo_bolt", "300", "300", "0", "1", "ip_flare",
+               "1", "0", "****", "****", "****", "****", "****", "0", "1", "demo_bolt", "homing", "hand"},
+              {"Demo_StunField", "2334", "2344", "1", "0", "L", "0x3f", "1", "demo_stun", "300", "300", "0", "1",
+               "ip_flare", "1", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****"},
+              {"Demo_Veil", "2335", "2345", "1", "0", "P", "0x3f", "0", "demo_veil", "300", "300", "0", "1", "ip_flare",
+               "1", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****"},
+              {"Demo_PsiBody", "2336", "2346", "1", "0", "P", "0x3f", "0", "demo_psibody", "300", "300", "0", "1",
+               "ip_flare", "1", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****"},
+              {"Demo_Lesson", "2337", "2347", "4", "0", "P", "0x01", "0", "demo_lesson", "0", "0", "0", "0", "****",
+               "1", "0", "****", "****", "****", "****", "****", "1", "0", "****", "****", "****"}}))});
+    // The lesson's impact script: its reader gains the experience of the
+    // fourth level (GiveXPToCreature(the caster, 6000)).
+    files.push_back({"override/demo_lesson.jcs",
+                     jcsasm::AssembleOrEmpty("CONST.I 6000\nCONST.O 0\nACTION GiveXPToCreature 2\nRETN\n")});
     // The reading power's impact script: DisplayDatapad(the item that cast
     // it), then AddJournalQuestEntry("demo_notes", 10).
     files.push_back({"override/demo_read.jcs",
                      jcsasm::AssembleOrEmpty("ACTION GetSpellCasterItem 0\nACTION DisplayDatapad 1\n"
                                              "CONST.I 0\nCONST.I 10\nCONST.S \"demo_notes\"\n"
                                              "ACTION AddJournalQuestEntry 3\nRETN\n")});
+    // The bolt's impact script: ApplyEffectOnObject(instant,
+    // EffectDamage(6), the power's target).
+    files.push_back({"override/demo_bolt.jcs",
+                     jcsasm::AssembleOrEmpty("CONST.F 0.0\nACTION GetSpellTargetObject 0\nCONST.I 0\nCONST.I 3\n"
+                                             "CONST.I 6\nACTION EffectDamage 3\nCONST.I 0\n"
+                                             "ACTION ApplyEffectOnObject 4\nRETN\n")});
+    // The stun field's: a burst where it lands (ApplyEffectAtPoint(instant,
+    // EffectVisualEffect(the burst), the power's target location)), then the
+    // field itself there for 12 seconds (ApplyEffectAtPoint(temporary,
+    // EffectAreaEffect(the stun field), the location, 12)).
+    files.push_back({"override/demo_stun.jcs",
+                     jcsasm::AssembleOrEmpty(
+                         "CONST.F 0.0\nACTION GetSpellTargetLoc 0\nCONST.I 0\nCONST.I " + std::to_string(kBurstVisual) +
+                         "\nACTION EffectVisualEffect 2\nCONST.I 0\nACTION ApplyEffectAtPoint 4\n"
+                         "CONST.F 12.0\nACTION GetSpellTargetLoc 0\nCONST.S \"\"\nCONST.S \"\"\nCONST.S \"\"\nCONST.I " +
+                         std::to_string(kStunFieldArea) +
+                         "\nACTION EffectAreaEffect 4\nCONST.I 1\nACTION ApplyEffectAtPoint 4\nRETN\n")});
+    // Whoever enters the field is stunned for 6 seconds.
+    files.push_back({"override/demo_stun_en.jcs",
+                     jcsasm::AssembleOrEmpty("CONST.F 6.0\nACTION GetEnteringObject 0\nACTION EffectStunned 0\n"
+                                             "CONST.I 1\nACTION ApplyEffectOnObject 4\nRETN\n")});
+    // The veil hides its target for 30 seconds (EffectInvisibility(normal)).
+    files.push_back({"override/demo_veil.jcs",
+                     jcsasm::AssembleOrEmpty("CONST.F 30.0\nACTION GetSpellTargetObject 0\nCONST.I 1\n"
+                                             "ACTION EffectInvisibility 1\nCONST.I 1\n"
+                                             "ACTION ApplyEffectOnObject 4\nRETN\n")});
+    // Psi body, for 30 seconds at its first level: the target's powers are
+    // paid partly in hit points.
+    files.push_back({"override/demo_psibody.jcs",
+                     jcsasm::AssembleOrEmpty("CONST.F 30.0\nACTION GetSpellTargetObject 0\nCONST.I 0\n"
+                                             "ACTION EffectPsiBody 1\nCONST.I 1\n"
+                                             "ACTION ApplyEffectOnObject 4\nRETN\n")});
+    // The stun field's ground look: a circle of 1.5 m (so that a caster
+    // aiming at a creature beside it stays out), its enter script, and
+    // three flares over it.
+    const std::vector<std::string> noArea(9, "****");
+    std::vector<std::string> field = {"Demo_StunField", "C", "1.5", "demo_stun_en", "****", "****",
+                                      "demo_flare",     "3", "1000"};
+    files.push_back({"override/vfx_persistent.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                         {"LABEL", "SHAPE", "RADIUS", "ONENTER", "HEARTBEAT", "ONEXIT", "MODEL01", "NUMACT01",
+                          "DURATION01"},
+                         {noArea, field}))});
     // The Psi classes' power gain by level ("SpellGainTable" "DEMO" in
     // "classes"): one power at level 2, none at the others.
     std::vector<std::vector<std::string>> levels;
@@ -112,12 +184,15 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
                          {"Label", "Type_FD", "Imp_HeadCon_Node", "Imp_Impact_Node", "Imp_Root_S_Node",
                           "Imp_Root_M_Node", "Imp_Root_L_Node", "Imp_Root_H_Node", "ProgFX_Impact",
                           "ProgFX_Duration", "ProgFX_Cessation", "LowViolence", "LowQuality"},
-                         {row("None", "F", "****"), row("Demo_Flare", "D", "demo_flare")}))});
-    auto [mdl, mdx] = FlareModel();
-    files.push_back({"override/demo_flare.mdl", std::move(mdl)});
-    // A model without meshes has no vertex data: no vertex file.
-    if (!mdx.empty()) {
-        files.push_back({"override/demo_flare.mdx", std::move(mdx)});
+                         {row("None", "F", "****"), row("Demo_Flare", "D", "demo_flare"),
+                          row("Demo_Burst", "F", "demo_burst")}))});
+    for (const char* name : {"demo_flare", "demo_bolt", "demo_burst"}) {
+        auto [mdl, mdx] = FlareModel(name);
+        files.push_back({std::string("override/") + name + ".mdl", std::move(mdl)});
+        // A model without meshes has no vertex data: no vertex file.
+        if (!mdx.empty()) {
+            files.push_back({std::string("override/") + name + ".mdx", std::move(mdx)});
+        }
     }
     return files;
 }

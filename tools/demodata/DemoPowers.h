@@ -12,6 +12,8 @@ namespace demodata {
 std::vector<DemoModuleFile> DemoPowerFiles();
 // The row of the power a datapad casts to be read.
 int DemoReadPower();
+// The row of the power a lesson pad casts to teach its reader.
+int DemoLessonPower();
 // The module enter script's lines that give the entering player the demo's
 // powers.
 std::string DemoPowerGrants();

@@ -19,7 +19,12 @@
 #include "CQVCCreature.h"
 #include "CQVCCreatureStats.h"
 #include "CQVCModule.h"
+#include "CGameEffect.h"
+#include "CGameObjectArray.h"
+#include "CQVCAreaOfEffectObject.h"
+#include "CQVCProjectile.h"
 #include "CQVCVisualEffectOnObject.h"
+#include "CQVSEffectListHandler.h"
 #include "CQVSCreature.h"
 #include "CQVGuiClassSelection.h"
 #include "CQVSCreatureStats.h"
@@ -33,6 +38,11 @@ constexpr uint32_t kFlarePower = 0;
 constexpr uint16_t kFlareVisual = 1;
 // The demo's warden: class row 3.
 constexpr uint8_t kWarden = 3;
+// The attack powers and the self powers the demo's enter script also grants.
+constexpr uint32_t kBoltPower = 3;
+constexpr uint32_t kStunFieldPower = 4;
+constexpr uint32_t kVeilPower = 5;
+constexpr uint32_t kPsiBodyPower = 6;
 
 class PowerInPlay : public NewGame {
 protected:
@@ -70,6 +80,43 @@ protected:
             }
         }
         return false;
+    }
+    // Whether the object holds an applied effect of the type.
+    static bool HasEffectOfType(CQVSObject* object, uint16_t type) {
+        for (int i = 0; i < object->m_appliedEffects.m_nCount; ++i) {
+            if (object->m_appliedEffects[i]->m_nType == type) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Whether a client object the client listed from the id first onwards
+    // is a projectile.
+    bool ClientHasProjectileSince(uint32_t first) {
+        CGameObjectArray* table = m_client->GetGameObjectArray();
+        for (uint32_t id = first; id < table->m_nNextObjectArrayID[0]; ++id) {
+            CGameObject* object = nullptr;
+            if (table->GetGameObject(id, object) == CGameObjectArray::SUCCESS && object != nullptr &&
+                object->AsQVCObject() != nullptr && object->AsQVCObject()->AsQVCProjectile() != nullptr) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // The player, done with an earlier cast, casts the power from its Psi
+    // class at the target.
+    void Cast(uint32_t power, uint64_t targetId, const Vector& at) {
+        CQVCCreature* twin = m_client->GetPlayerCreature();
+        CQVSCreature* player = FirstPlayer()->GetCreature();
+        // The earlier cast's last steps.
+        for (int i = 0; i < 40; ++i) {
+            usleep(25000);
+            Frame();
+        }
+        const uint8_t slot = static_cast<uint8_t>(player->m_pStats->m_nNumMultiClasses - 1);
+        ASSERT_TRUE(RunUntil([&] { return twin->m_pStats != nullptr && twin->m_pStats->HasKnownSpell(slot, power); }))
+            << "the player knows power " << power;
+        twin->PerformCastSpell(power, targetId, at, slot, 0, 0, 0);
     }
     static CQVCVisualEffectOnObject* TwinVisual(CQVCCreature* twin, uint16_t id) {
         for (CQVCVisualEffectOnObject* effect : twin->GetVisualEffects()) {
@@ -126,6 +173,65 @@ TEST_F(PowerInPlay, PlayerCastsTheFlareAndItsEffectShowsOnTheTwin) {
     PartEmitter* sparks = part != nullptr ? part->AsPartEmitter() : nullptr;
     ASSERT_NE(sparks, nullptr);
     EXPECT_TRUE(RunUntil([&] { return sparks->m_pParticles.count > 0; })) << "its emitter throws sparks";
+}
+
+// The attack powers on the raider: the bolt flies to it as a projectile
+// the client shows and hurts it; the stun field lands on it as a zone the
+// client shows, and stuns the raider standing in it.
+TEST_F(PowerInPlay, BoltAndStunFieldReachTheRaider) {
+    EnterAsWarden();
+    if (HasFatalFailure()) {
+        return;
+    }
+    CGameObject* found = ServerObject("demo_raider");
+    ASSERT_NE(found, nullptr);
+    CQVSCreature* raider = found->AsQVSCreature();
+    ASSERT_NE(raider, nullptr);
+    const int health = raider->GetCurrentHitPoints(0);
+    const uint32_t firstClientObject = m_client->GetGameObjectArray()->m_nNextObjectArrayID[0];
+    Cast(kBoltPower, raider->m_idSelf | 0x80000000u, raider->m_vPosition);
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_TRUE(RunUntil([&] { return ClientHasProjectileSince(firstClientObject); }))
+        << "the client shows the bolt in flight";
+    EXPECT_TRUE(RunUntil([&] { return raider->GetCurrentHitPoints(0) < health; })) << "the bolt hurts the raider";
+
+    Cast(kStunFieldPower, raider->m_idSelf | 0x80000000u, raider->m_vPosition);
+    if (HasFatalFailure()) {
+        return;
+    }
+    CGameObject* zone = nullptr;
+    ASSERT_TRUE(RunUntil([&] { return (zone = ServerObject("demo_stunfield")) != nullptr; }))
+        << "the field lies on the ground";
+    EXPECT_TRUE(RunUntil([&] { return m_client->GetAreaOfEffectByGameObjectID(zone->m_idSelf | 0x80000000u) != nullptr; }))
+        << "the client shows the field";
+    EXPECT_TRUE(RunUntil([&] { return HasEffectOfType(raider, CQVSEffectListHandler::EFFECT_SETSTATE); }))
+        << "the raider in the field is stunned";
+}
+
+// The self powers: the veil hides the player, psi body makes its powers
+// cost hit points.
+TEST_F(PowerInPlay, VeilAndPsiBodyTakeHoldOfThePlayer) {
+    EnterAsWarden();
+    if (HasFatalFailure()) {
+        return;
+    }
+    CQVSCreature* player = FirstPlayer()->GetCreature();
+    CQVCCreature* twin = m_client->GetPlayerCreature();
+    Cast(kVeilPower, twin->m_idSelf, Vector(0.0f, 0.0f, 0.0f));
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_TRUE(RunUntil([&] { return HasEffectOfType(player, CQVSEffectListHandler::EFFECT_INVISIBILITY); }))
+        << "the veil hides the player";
+    Cast(kPsiBodyPower, twin->m_idSelf, Vector(0.0f, 0.0f, 0.0f));
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_TRUE(RunUntil([&] { return HasEffectOfType(player, CQVSEffectListHandler::EFFECT_PSI_BODY); }))
+        << "psi body takes hold";
+
 }
 
 }  // namespace

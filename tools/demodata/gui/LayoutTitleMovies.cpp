@@ -51,6 +51,10 @@ std::vector<DemoModuleFile> TitleGalleryFiles() {
     if (!bytes.empty()) {
         files.push_back({"movies/demo_intro.bik", bytes});
         files.push_back({"movies/demo_outro.bik", bytes});
+        // The intro's first logo, which plays before the legal screen, and
+        // the movie of the move from the second module back to the first.
+        files.push_back({"movies/logo01.bik", bytes});
+        files.push_back({"movies/demo_move.bik", bytes});
     }
     qeltest::TgaImage legal;
     legal.width = 16;

@@ -1,0 +1,230 @@
+// The demo's objects by the first room's south wall, in the running
+// game: the beacon's use tours the script commands and keeps the user's
+// location; the visor lends its properties to its wearer and names them in
+// its description; the lesson pad teaches the fourth level, whose level-up
+// offers an ability point and a feat to choose. The second module's corner
+// takes the party home behind a movie.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
+#include "CGameEffect.h"
+#include "CGameObject.h"
+#include "CGuiInGame.h"
+#include "CItemRepository.h"
+#include "CQVCCreature.h"
+#include "CQVCMessage.h"
+#include "CQVGuiInGameCharacter.h"
+#include "CQVGuiLevelUpCharGen.h"
+#include "CQVGuiLevelUpPanel.h"
+#include "CQVGuiManager.h"
+#include "CQVGuiMessageBox.h"
+#include "CQVPartyTable.h"
+#include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
+#include "CQVSEffectListHandler.h"
+#include "CQVSItem.h"
+#include "CQVSModule.h"
+#include "CQVSPlayer.h"
+#include "CQelMoviePlayer.h"
+#include "CServerQelApp.h"
+#include "CServerQelAppInternal.h"
+#include "GuiStateDump.h"
+#include "NewGameFixture.h"
+
+namespace {
+
+using newgame::NewGame;
+
+constexpr uint64_t kNoObject = 0x7F000000;
+
+// The client's movie player, noting each movie it is given.
+class DemoContentMoviePlayer : public CQelMoviePlayer {
+public:
+    void PlayMoviesAsync(const CQelArrayList<CQelString>& movies, int unused,
+                         const CQelArrayList<int>* flags) override {
+        for (int i = 0; i < movies.m_nCount; ++i)
+            played.push_back(movies[i].CStr());
+        CQelMoviePlayer::PlayMoviesAsync(movies, unused, flags);
+    }
+    std::vector<std::string> played;
+};
+
+class DemoContentInPlay : public NewGame {
+protected:
+    CGuiInGame* Gui() { return m_client->m_pcInternal->m_pInGameGui; }
+    CQVSCreature* Player() {
+        CGameObject* object = FirstPlayer() != nullptr ? FirstPlayer()->GetGameObject() : nullptr;
+        return object != nullptr ? object->AsQVSCreature() : nullptr;
+    }
+    CItemRepository* PartyItems() { return g_pAppManager->m_pServer->GetPartyTable()->GetPartyItems(); }
+    template <class F>
+    bool FramesUntil(F done, int n = 400) {
+        for (int i = 0; i < n && !done(); ++i) {
+            usleep(10000);
+            Frame();
+        }
+        return done();
+    }
+    // The area's item of that tag, moved into the party's shared items.
+    CQVSItem* Take(const char* tag) {
+        CGameObject* object = ServerObject(tag);
+        CQVSItem* item = object != nullptr ? object->AsQVSItem() : nullptr;
+        if (item == nullptr)
+            return nullptr;
+        item->RemoveFromArea();
+        item->SetPossessor(Player()->m_idSelf, 0, 0, kNoObject);
+        CQVSItem* moved = item;
+        PartyItems()->AddItem(&moved, 1, 0, 0);
+        FramesUntil([&] { return m_client->GetItemByGameObjectID(moved->m_idSelf | 0x80000000u) != nullptr; }, 50);
+        return moved;
+    }
+    static int CountEffects(CQVSCreature* creature, uint16_t type) {
+        int count = 0;
+        for (int i = 0; i < creature->m_appliedEffects.m_nCount; ++i)
+            count += creature->m_appliedEffects[i]->m_nType == type ? 1 : 0;
+        return count;
+    }
+};
+
+// The player uses the beacon: its script runs each family of commands
+// (the die's roll reaches the player as a message), keeps the player's
+// location in a global and hands the player an action that carries a talent.
+TEST_F(DemoContentInPlay, TheBeaconsUseRunsItsTourAndKeepsTheUsersLocation) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    CGameObject* beacon = ServerObject("beacon01");
+    ASSERT_NE(beacon, nullptr);
+    EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Lit"), 0);
+    ASSERT_EQ(m_client->m_pcInternal->m_pQVCMessage->SendPlayerToServerInput_UseObject(beacon->m_idSelf |
+                                                                                       0x80000000u),
+              1);
+    ASSERT_TRUE(FramesUntil([] { return CQVSCreature::GetGlobalNumber("G_Demo_Lit") == 1; }))
+        << "the use script ran to its end";
+    CScriptLocation kept;
+    ASSERT_TRUE(Server()->m_cGlobalVariableTable.GetValueLocation(CQelString("G_Demo_Beacon"), kept));
+    const Vector at = Player()->m_vPosition;
+    EXPECT_NEAR(kept.m_vPosition.x, at.x, 1.5f) << "the user's location, where it used the beacon";
+    EXPECT_NEAR(kept.m_vPosition.y, at.y, 1.5f);
+    EXPECT_LT(kept.m_vPosition.y, 3.5f) << "the user walked to the beacon";
+}
+
+// The visor, worn: strength +2 and armour +1 take hold of the wearer and
+// come off with it; its description names both.
+TEST_F(DemoContentInPlay, TheVisorLendsItsPropertiesAndNamesThem) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    CQVSItem* visor = Take("demo_visor");
+    ASSERT_NE(visor, nullptr);
+    const std::string text = visor->GetPropertiesOnlyDescription().CStr();
+    EXPECT_NE(text.find("Ability Bonus"), std::string::npos) << text;
+    EXPECT_NE(text.find("+2"), std::string::npos) << text;
+    EXPECT_NE(text.find("Armour Bonus"), std::string::npos) << text;
+    CQVSCreature* player = Player();
+    const int strength = player->m_pStats->GetSTRStat();
+    ASSERT_EQ(m_client->m_pcInternal->m_pQVCMessage->SendPlayerToServerInventory_Equip(visor->m_idSelf | 0x80000000u,
+                                                                                       0x1),
+              1);
+    ASSERT_TRUE(FramesUntil([&] {
+        return CountEffects(player, CQVSEffectListHandler::EFFECT_ABILITY_INCREASE) > 0;
+    })) << "the strength bonus takes hold";
+    EXPECT_EQ(player->m_pStats->GetSTRStat(), strength + 2);
+    EXPECT_GT(CountEffects(player, CQVSEffectListHandler::EFFECT_AC_INCREASE), 0) << "so does the armour bonus";
+}
+
+// The lesson pad, used from the inventory, teaches the fourth level; after
+// levels two and three, taken through the level-up screen, the fourth's
+// shows the ability and feat steps.
+TEST_F(DemoContentInPlay, TheLessonPadTeachesTheFourthLevelWithAFeatAndAnAbilityPoint) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    for (uint8_t& flags : Gui()->m_aTutorialWindowsShown)
+        flags = 0xFF;
+    CQVSItem* pad = Take("demo_lesson");
+    ASSERT_NE(pad, nullptr);
+    const CQVSCreatureStats* stats = Player()->m_pStats;
+    ASSERT_EQ(m_client->m_pcInternal->m_pQVCMessage->SendPlayerToServerInput_UseItem(
+                  pad->m_idSelf | 0x80000000u, 0, 255, m_client->GetPlayerCreature()->m_idSelf, Player()->m_vPosition),
+              1);
+    ASSERT_TRUE(FramesUntil([&] { return stats->m_nExperience >= 6000; })) << "the lesson teaches";
+    ASSERT_TRUE(FramesUntil([&] { return Gui()->GetLevelUpMode() != 0; }));
+    // Levels two and three through the level-up screen, step by step; then
+    // the fourth's screen.
+    CQVGuiLevelUpPanel* panel = nullptr;
+    for (int level = 2; level <= 4; ++level) {
+        ASSERT_TRUE(FramesUntil([&] { return Gui()->GetLevelUpMode() != 0; })) << level;
+        ASSERT_EQ(Gui()->ShowQVInGameGui(2), 1);
+        Frame();
+        auto* sheet = static_cast<CQVGuiInGameCharacter*>(Gui()->GetGuiInGameScreenPanel(2));
+        ASSERT_NE(sheet, nullptr);
+        sheet->HandleInputEvent(39, 1);
+        Frame();
+        // Feats the level grants are listed over the panel, when there are any.
+        if (g_pGuiMan->GetTopModalPanel() == Gui()->m_pSkillInfoBox) {
+            Gui()->m_pSkillInfoBox->HandleInputEvent(39, 1);
+            Frame();
+        }
+        panel = nullptr;
+        for (int i = 0; i < g_pGuiMan->GetModalCount(); ++i)
+            if (auto* found = dynamic_cast<CQVGuiLevelUpPanel*>(g_pGuiMan->GetModalPanel(i)))
+                panel = found;
+        ASSERT_NE(panel, nullptr) << level << " " << qeltest::GuiStateDump(*g_pGuiMan);
+        if (level == 4)
+            break;
+        EXPECT_FALSE(panel->IsStepShown(CQVGuiLevelUpPanel::kStepFeats)) << level;
+        for (int step = 0; step < 5 && panel->GetCurrentStep() != CQVGuiLevelUpPanel::kStepAccept; ++step) {
+            switch (panel->GetCurrentStep()) {
+                case CQVGuiLevelUpPanel::kStepAbilities:
+                    panel->AbilitySelectionCompleted();
+                    break;
+                case CQVGuiLevelUpPanel::kStepSkills:
+                    panel->SkillSelectionCompleted();
+                    break;
+                case CQVGuiLevelUpPanel::kStepFeats:
+                    panel->FeatSelectionCompleted();
+                    break;
+                default:
+                    panel->PowersSelectionCompleted();
+                    break;
+            }
+        }
+        panel->GetStepButton(CQVGuiLevelUpPanel::kStepAccept).HandleInputEvent(39, 1);
+        Frame();
+        ASSERT_TRUE(FramesUntil([&] { return Player()->m_pStats->GetLevel(0) == level; })) << level;
+        // The client leaves level-up mode before the next level is offered.
+        FramesUntil([&] { return Gui()->GetLevelUpMode() == 0; }, 50);
+    }
+    EXPECT_TRUE(panel->IsStepShown(CQVGuiLevelUpPanel::kStepAbilities)) << "an ability point";
+    EXPECT_TRUE(panel->IsStepShown(CQVGuiLevelUpPanel::kStepFeats)) << "a feat to choose";
+}
+
+// In the second module, the player steps on the square in the far corner:
+// the party goes home to the first module, behind the move's movie.
+TEST_F(DemoContentInPlay, TheWayHomeFromTheSecondModulePlaysTheMovesMovie) {
+    EnterDemoArea("demo2");
+    if (HasFatalFailure())
+        return;
+    auto* player = new DemoContentMoviePlayer();
+    delete m_client->m_pcInternal->m_pMoviePlayer;
+    m_client->m_pcInternal->m_pMoviePlayer = player;
+    CQVSCreature* creature = Player();
+    ASSERT_EQ(creature->AddMoveToPointAction(0xFFFF, Vector(8.7f, 8.7f, 0.0f), creature->GetAreaId(),
+                                             CGameObject::INVALID_OBJECT_ID, 1, 0.0f, 30.0f),
+              1);
+    ASSERT_TRUE(FramesUntil([&] { return !player->played.empty(); }, 600)) << "the move's movie plays";
+    EXPECT_NE(player->played[0].find("demo_move.bik"), std::string::npos) << player->played[0];
+    EXPECT_TRUE(FramesUntil([&] {
+        CQVSModule* module = Server() != nullptr ? Server()->GetModule() : nullptr;
+        return module != nullptr && std::string(module->m_sModuleName.LowerCase().CStr()) == "demo";
+    }, 600)) << "the party arrives in the first module";
+}
+
+}  // namespace
