@@ -1,0 +1,224 @@
+// Roads off the main one, on the display and driven only by SDL input
+// events as a player gives them: the custom path's point-buy, the
+// developer console with cheats enabled (its cheat commands and the
+// developer menus it opens).
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "CClientOptions.h"
+#include "CQVCDeveloperMenus.h"
+#include "CItemRepository.h"
+#include "CQVPartyTable.h"
+#include "CQVSItem.h"
+#include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
+#include "CQelBase.h"
+#include "CQelIni.h"
+#include "CServerQelApp.h"
+#include "Console.h"
+#include "GuiStateDump.h"
+#include "RoadDriver.h"
+#include "RoadInModule.h"
+
+namespace sideroads {
+
+constexpr int kSideScreenFrames = 60;
+
+class SideRoadsDriven : public road::RoadDriven {
+protected:
+    void TearDown() override {
+        if (g_pQelBase != nullptr && g_pQelBase->m_pcIni != nullptr)
+            g_pQelBase->m_pcIni->WriteIniEntry(CQelString("0"), CClientOptions::kSettingsFile, "Game Options",
+                                               "EnableCheats");
+        g_cConsole.m_bOpen = 0;
+        road::RoadDriven::TearDown();
+    }
+    // The frame kept beside the test's build files ("side_<name>.tga").
+    void SaveShot(const std::string& name) {
+        const Shot shot = Screenshot();
+        FILE* out = std::fopen((std::string(QEL_DRAWN_FAILED) + "/side_" + name + ".tga").c_str(), "wb");
+        if (out == nullptr)
+            return;
+        const std::string tga = drawngl::FrameTga(shot.rgba);
+        std::fwrite(tga.data(), 1, tga.size(), out);
+        std::fclose(out);
+    }
+    bool WaitFor(const std::string& layout, int frames = kSideScreenFrames) {
+        for (int i = 0; i < frames && TopLayout() != layout; ++i)
+            Frames(1);
+        return TopLayout() == layout;
+    }
+    // A screen's first-time help box, when it shows over the screen: its OK.
+    void DismissHelp() {
+        for (int i = 0; i < 5; ++i) {
+            if (TopLayout() == "confirm_p") {
+                ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+                Frames(2);
+            }
+            Frames(1);
+        }
+    }
+    void TitleMenu() {
+        RecordAdmin();
+        m_client->DisplayMainMenu(1);
+        ASSERT_NE(WindowId(), 0u);
+        Focus();
+        Frames(6);
+        ASSERT_TRUE(WaitFor("mainmenu8x6_p")) << Dump();
+    }
+    // Text typed into the window, a character at a time.
+    void Type(const std::string& text) {
+        for (char c : text) {
+            SDL_Event event{};
+            event.type = SDL_TEXTINPUT;
+            event.text.windowID = WindowId();
+            event.text.text[0] = c;
+            Push(event);
+            Frames(1);
+        }
+    }
+    void Tap(SDL_Scancode code) {
+        Key(SDL_KEYDOWN, code);
+        Key(SDL_KEYUP, code);
+        Frames(2);
+    }
+    // A command typed into the console, opened by its key, and entered,
+    // which closes the console.
+    void Command(const std::string& line) {
+        Type("`");
+        ASSERT_EQ(g_cConsole.m_bOpen, 1) << line;
+        Type(line);
+        Tap(SDL_SCANCODE_RETURN);
+        EXPECT_EQ(g_cConsole.m_bOpen, 0) << line;
+    }
+    CQVSCreature* PlayerCreature() {
+        CServerQelAppInternal* server = Server();
+        CGameObject* object = server != nullptr ? server->GetGameObject(server->GetPlayerCreatureId()) : nullptr;
+        return object != nullptr ? object->AsQVSCreature() : nullptr;
+    }
+    int Number(const std::string& layout, const std::string& tag) {
+        return std::atoi(ControlText(layout, tag).c_str());
+    }
+    // The row of the list that shows the words, clicked.
+    void ClickRow(const std::string& layout, const std::string& list, const std::string& words) {
+        ASSERT_TRUE(WaitFor(layout)) << Dump();
+        const road::RoadPoint at = RowWith(layout, list, words);
+        ASSERT_GE(at.x, 0) << words << " in\n" << RowTexts(layout, list);
+        Click(at);
+        Frames(2);
+    }
+};
+
+// The custom path's abilities step: each row's plus and minus act on the
+// score beside them, whatever row the pointer passed over last.
+TEST_F(SideRoadsDriven, PointBuyButtonsActOnTheirOwnRow) {
+    ASSERT_NO_FATAL_FAILURE(TitleMenu());
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_NEWGAME"));
+    ASSERT_TRUE(WaitFor("classsel_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("classsel_p", "BTN_SEL1"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("qorcpnl_p", "CUST_CHAR_BTN"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("custpnl_p", "BTN_STEPNAME1"));
+    ASSERT_TRUE(WaitFor("portcust_p")) << Dump();
+    DismissHelp();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("portcust_p", "BTN_ACCEPT"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("custpnl_p", "BTN_STEPNAME2"));
+    ASSERT_TRUE(WaitFor("abchrgen_p")) << Dump();
+    DismissHelp();
+    ASSERT_TRUE(WaitFor("abchrgen_p")) << Dump();
+    const int left = Number("abchrgen_p", "REMAINING_SELECTIONS_LBL");
+    ASSERT_GT(left, 2) << Dump();
+    const struct Row {
+        const char* points;
+        const char* plus;
+        const char* minus;
+    } rows[] = {{"STR_POINTS_BTN", "STR_PLUS_BTN", "STR_MINUS_BTN"},
+                {"DEX_POINTS_BTN", "DEX_PLUS_BTN", "DEX_MINUS_BTN"},
+                {"WIS_POINTS_BTN", "WIS_PLUS_BTN", "WIS_MINUS_BTN"},
+                {"CHA_POINTS_BTN", "CHA_PLUS_BTN", "CHA_MINUS_BTN"}};
+    for (const Row& row : rows) {
+        int before[4];
+        for (int i = 0; i < 4; ++i)
+            before[i] = Number("abchrgen_p", rows[i].points);
+        ASSERT_NO_FATAL_FAILURE(ClickOn("abchrgen_p", row.plus));
+        Frames(1);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Number("abchrgen_p", rows[i].points), before[i] + (&rows[i] == &row ? 1 : 0))
+                << row.plus << " and " << rows[i].points << "\n"
+                << Dump();
+        ASSERT_NO_FATAL_FAILURE(ClickOn("abchrgen_p", row.minus));
+        Frames(1);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Number("abchrgen_p", rows[i].points), before[i]) << row.minus << " and " << rows[i].points;
+    }
+    EXPECT_EQ(Number("abchrgen_p", "REMAINING_SELECTIONS_LBL"), left) << "every point came back";
+    SaveShot("pointbuy");
+}
+
+// The developer console, opened by its key once the settings enable
+// cheats: cheat commands change the player's creature and the party, and
+// the item and power menus it opens are drawn from their layout and
+// answer the mouse.
+TEST_F(SideRoadsDriven, TheDeveloperConsoleItsCheatsAndMenus) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    // Without cheats the console key does nothing.
+    Type("`");
+    EXPECT_EQ(g_cConsole.m_bOpen, 0);
+    ASSERT_EQ(g_pQelBase->m_pcIni->WriteIniEntry(CQelString("1"), CClientOptions::kSettingsFile, "Game Options",
+                                                 "EnableCheats"),
+              1);
+    CQVSCreature* player = PlayerCreature();
+    ASSERT_NE(player, nullptr);
+    const int credits = player->GetGold();
+    Command("givecredits 500");
+    EXPECT_EQ(player->GetGold(), credits + 500) << "the party's credits";
+    Command("setstrength 17");
+    EXPECT_EQ(player->m_pStats->m_nStrengthBase, 17);
+    const unsigned experience = player->m_pStats->m_nExperience;
+    Command("addexp 40");
+    Frames(2);
+    EXPECT_GT(player->m_pStats->m_nExperience, experience);
+
+    // The item menu: its base items after "Back"; the medical supplies'
+    // templates in the sub-menu, one of which the player is given.
+    Command("itemmenu");
+    ASSERT_TRUE(WaitFor("debug_p")) << Dump();
+    EXPECT_NE(ControlText("debug_p", "LBL_BUILD").find("Build: "), std::string::npos) << Dump();
+    SaveShot("itemmenu");
+    const auto items = ListRows("debug_p", "LB_OPTIONS");
+    ASSERT_GT(items.size(), 3u) << Dump();
+    EXPECT_EQ(items[0].text.substr(0, 6), "'Back'") << Dump();
+    Click(items[3].centre);
+    Frames(2);
+    ClickRow("debug_p", "LB_OPTIONS", "Medical pack");
+    EXPECT_NE(TopLayout(), "debug_p") << Dump();
+    CItemRepository* stock = player->GetItemRepository(1);
+    ASSERT_NE(stock, nullptr);
+    bool given = false;
+    for (int i = 0; i < stock->GetItemCount(); ++i)
+        if (CQVSItem* item = stock->ItemListGetItem(i))
+            given = given || item->m_sTag == CQelString("demo_medpac");
+    EXPECT_TRUE(given) << Dump();
+
+    // The power menu: a power, a skill and a feat granted by the mouse.
+    Command("powermenu");
+    ASSERT_TRUE(WaitFor("debug_p")) << Dump();
+    SaveShot("powermenu");
+    ClickRow("debug_p", "LB_OPTIONS", "'Add Skill'");
+    const auto skills = ListRows("debug_p", "LB_OPTIONS");
+    ASSERT_FALSE(skills.empty()) << Dump();
+    const int rank = player->m_pStats->GetSkillRank(0, nullptr, 1);
+    Click(skills[0].centre);
+    Frames(2);
+    EXPECT_EQ(player->m_pStats->GetSkillRank(0, nullptr, 1), player->m_pStats->GetLevel(0) + 3)
+        << "from " << rank << "\n"
+        << Dump();
+    EXPECT_NE(TopLayout(), "debug_p") << Dump();
+}
+
+}  // namespace sideroads
