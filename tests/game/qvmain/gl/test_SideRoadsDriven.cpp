@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "CClientOptions.h"
 #include "CQVCDeveloperMenus.h"
 #include "CItemRepository.h"
 #include "CQVPartyTable.h"
 #include "CQVSItem.h"
+#include "CQVSPlayer.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQelBase.h"
@@ -101,6 +103,18 @@ protected:
         CGameObject* object = server != nullptr ? server->GetGameObject(server->GetPlayerCreatureId()) : nullptr;
         return object != nullptr ? object->AsQVSCreature() : nullptr;
     }
+    // A click on one of the HUD's screen buttons, with play on.
+    void ClickOnTheHud(const std::string& tag) {
+        ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+        ASSERT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", tag));
+        Frames(2);
+    }
+    void EnableCheats() {
+        ASSERT_EQ(g_pQelBase->m_pcIni->WriteIniEntry(CQelString("1"), CClientOptions::kSettingsFile, "Game Options",
+                                                     "EnableCheats"),
+                  1);
+    }
+    CQVPartyTable* Party() { return Server() != nullptr ? &Server()->m_cPartyTable : nullptr; }
     int Number(const std::string& layout, const std::string& tag) {
         return std::atoi(ControlText(layout, tag).c_str());
     }
@@ -169,9 +183,7 @@ TEST_F(SideRoadsDriven, TheDeveloperConsoleItsCheatsAndMenus) {
     // Without cheats the console key does nothing.
     Type("`");
     EXPECT_EQ(g_cConsole.m_bOpen, 0);
-    ASSERT_EQ(g_pQelBase->m_pcIni->WriteIniEntry(CQelString("1"), CClientOptions::kSettingsFile, "Game Options",
-                                                 "EnableCheats"),
-              1);
+    ASSERT_NO_FATAL_FAILURE(EnableCheats());
     CQVSCreature* player = PlayerCreature();
     ASSERT_NE(player, nullptr);
     const int credits = player->GetGold();
@@ -219,6 +231,109 @@ TEST_F(SideRoadsDriven, TheDeveloperConsoleItsCheatsAndMenus) {
         << "from " << rank << "\n"
         << Dump();
     EXPECT_NE(TopLayout(), "debug_p") << Dump();
+}
+
+// The HUD's screens in play: the companion chosen on the party
+// selection joins with the party's credits counted once; the abilities
+// screen, the area map stepping to its note, the messages from the
+// journal; a quick save and quick load by their keys bring the party back
+// with the same credits; a window resize leaves the area drawn.
+TEST_F(SideRoadsDriven, TheHudsScreensAndAQuickLoadWithACompanion) {
+    constexpr int kQuickSaveAction = 218;
+    constexpr int kQuickLoadAction = 263;
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    ASSERT_NO_FATAL_FAILURE(EnableCheats());
+    ASSERT_NO_FATAL_FAILURE(Command("givecredits 500"));
+    CQVSCreature* player = PlayerCreature();
+    ASSERT_NE(player, nullptr);
+    const int credits = player->GetGold();
+    ASSERT_GE(credits, 500);
+
+    // The party selection: the companion of the first slot, added, done.
+    ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_MSG"));
+    ASSERT_TRUE(WaitFor("partyselect_p")) << Dump();
+    DismissHelp();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_NPC0"));
+    EXPECT_NE(ControlText("partyselect_p", "LBL_NPC_NAME").find("Mira"), std::string::npos) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_ACCEPT"));
+    SaveShot("partyselect");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_DONE"));
+    for (int i = 0; i < 10 && TopLayout() == "confirm_p"; ++i) {
+        ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+        Frames(2);
+    }
+    for (int i = 0; i < kSideScreenFrames && Party()->m_nNumMembers == 0; ++i)
+        Frames(1);
+    ASSERT_EQ(Party()->m_nNumMembers, 1) << Dump();
+    EXPECT_EQ(player->GetGold(), credits) << "the party's credits once";
+
+    // The abilities screen.
+    ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_ABI"));
+    ASSERT_TRUE(WaitFor("abilities_p")) << Dump();
+    DismissHelp();
+    SaveShot("abilities");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("abilities_p", "BTN_SKILLS"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("abilities_p", "BTN_EXIT"));
+
+    // The area map, stepped to its note.
+    ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_MAP"));
+    ASSERT_TRUE(WaitFor("map_p")) << Dump();
+    DismissHelp();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("map_p", "BTN_DOWN"));
+    SaveShot("map");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("map_p", "BTN_EXIT"));
+
+    // The messages, from the journal.
+    ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_JOU"));
+    ASSERT_TRUE(WaitFor("journal_p")) << Dump();
+    DismissHelp();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("journal_p", "BTN_MESSAGES"));
+    ASSERT_TRUE(WaitFor("messages_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("messages_p", "BTN_COMBAT"));
+    SaveShot("messages");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("messages_p", "BTN_EXIT"));
+    for (int i = 0; i < 3 && TopLayout() != "mipc28x6_p"; ++i) {
+        const std::string top = TopLayout();
+        ASSERT_TRUE(top == "journal_p" || top == "messages_p") << Dump();
+        ASSERT_NO_FATAL_FAILURE(ClickOn(top, "BTN_EXIT"));
+    }
+    ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+
+    // A quick save and a quick load by their keys: the companion and the
+    // party's credits come back as they were.
+    ASSERT_NO_FATAL_FAILURE(PressAction(kQuickSaveAction));
+    Frames(30);
+    // Credits given after the save are gone once it is loaded.
+    ASSERT_NO_FATAL_FAILURE(Command("givecredits 100"));
+    ASSERT_EQ(player->GetGold(), credits + 100);
+    ASSERT_NO_FATAL_FAILURE(PressAction(kQuickLoadAction));
+    for (int i = 0; i < 300 && (FirstPlayer() == nullptr || FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME ||
+                                !ClientHasPlayer() || Party() == nullptr || Party()->m_nNumMembers == 0);
+         ++i)
+        Frames(1);
+    ASSERT_TRUE(ClientHasPlayer()) << Dump();
+    ASSERT_NE(Party(), nullptr);
+    EXPECT_EQ(Party()->m_nNumMembers, 1) << Dump();
+    player = PlayerCreature();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetGold(), credits) << "the loaded party's credits, counted once";
+
+    // A window resize and back: the area is drawn again.
+    SDL_Window* window = g_hRenderWnd->GetSDLWindow();
+    for (const auto& size : {std::pair<int, int>{640, 480}, std::pair<int, int>{drawngl::kWidth, drawngl::kHeight}}) {
+        SDL_SetWindowSize(window, size.first, size.second);
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = WindowId();
+        event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        event.window.data1 = size.first;
+        event.window.data2 = size.second;
+        Push(event);
+        Frames(5);
+    }
+    Frames(60);
+    ExpectAreaDrawn(Screenshot());
 }
 
 }  // namespace sideroads
