@@ -336,4 +336,65 @@ TEST_F(SideRoadsDriven, TheHudsScreensAndAQuickLoadWithACompanion) {
     ExpectAreaDrawn(Screenshot());
 }
 
+// The title menu's galleries and the graphics options: the movies and the
+// music listed and played, the display modes, the advanced graphics.
+TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheGraphicsOptions) {
+    ASSERT_NO_FATAL_FAILURE(TitleMenu());
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_MOVIES"));
+    ASSERT_TRUE(WaitFor("titlemovie_p")) << Dump();
+    SaveShot("movies");
+    const auto movies = ListRows("titlemovie_p", "LB_MOVIES");
+    if (!movies.empty()) {
+        Click(movies[0].centre);
+        Frames(10);
+        // A movie that plays is cut short by Escape.
+        Tap(SDL_SCANCODE_ESCAPE);
+        Frames(10);
+    }
+    ASSERT_NO_FATAL_FAILURE(ClickOn("titlemovie_p", "BTN_BACK"));
+    ASSERT_TRUE(WaitFor("mainmenu8x6_p")) << Dump();
+
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_MUSIC"));
+    ASSERT_TRUE(WaitFor("titlemusic_p")) << Dump();
+    const auto tracks = ListRows("titlemusic_p", "LB_MUSIC");
+    if (!tracks.empty())
+        Click(tracks[0].centre);
+    for (const char* button : {"BTN_PLAY", "BTN_NEXT", "BTN_LOOP", "BTN_STOP"})
+        ASSERT_NO_FATAL_FAILURE(ClickOn("titlemusic_p", button));
+    SaveShot("music");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("titlemusic_p", "BTN_BACK"));
+    ASSERT_TRUE(WaitFor("mainmenu8x6_p")) << Dump();
+
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_OPTIONS"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsmain_p", "BTN_GRAPHICS"));
+    ASSERT_TRUE(WaitFor("optgraphics_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "BTN_RESOLUTION"));
+    ASSERT_TRUE(WaitFor("optresolution_p")) << Dump();
+    // The display's modes (none under a virtual screen of 24-bit depth):
+    // one picked, then cancelled.
+    const auto modes = ListRows("optresolution_p", "LB_RESOLUTIONS");
+    if (!modes.empty())
+        Click(modes[0].centre);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optresolution_p", "BTN_CANCEL"));
+    ASSERT_TRUE(WaitFor("optgraphics_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "CB_SHADOWS"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "CB_SHADOWS"));
+    // The advanced graphics: changes undone by Cancel.
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "BTN_ADVANCED"));
+    ASSERT_TRUE(WaitFor("optgraphicadv_p")) << Dump();
+    const std::string before = ControlLine("optgraphicadv_p", "CB_SOFTSHADOWS");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphicadv_p", "CB_SOFTSHADOWS"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphicadv_p", "BTN_ANTIALIASLEFT"));
+    SaveShot("advancedgraphics");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphicadv_p", "BTN_CANCEL"));
+    ASSERT_TRUE(WaitFor("optgraphics_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "BTN_ADVANCED"));
+    ASSERT_TRUE(WaitFor("optgraphicadv_p")) << Dump();
+    EXPECT_EQ(ControlLine("optgraphicadv_p", "CB_SOFTSHADOWS"), before) << "cancelled";
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphicadv_p", "BTN_BACK"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "BTN_BACK"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsmain_p", "BTN_BACK"));
+    EXPECT_TRUE(WaitFor("mainmenu8x6_p")) << Dump();
+}
+
 }  // namespace sideroads
