@@ -12,7 +12,11 @@
 #include <utility>
 
 #include "CClientOptions.h"
+#include "CClientQelAppInternal.h"
 #include "CQVCDeveloperMenus.h"
+#include "CQVCModule.h"
+#include "CQVGuiDeathDisplay.h"
+#include "CGuiInGame.h"
 #include "CItemRepository.h"
 #include "CQVPartyTable.h"
 #include "CQVSItem.h"
@@ -395,6 +399,64 @@ TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheGraphicsOptions) {
     ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "BTN_BACK"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("optionsmain_p", "BTN_BACK"));
     EXPECT_TRUE(WaitFor("mainmenu8x6_p")) << Dump();
+}
+
+// The free-look camera by its key, the mouse moved while it looks, and
+// the key again back to play; then the party falls and the
+// death display's Load Game, clicked, loads the quick save with the player
+// standing again.
+TEST_F(SideRoadsDriven, TheFreeLookCameraThenTheDeathDisplaysLoad) {
+    constexpr int kQuickSaveAction = 218;
+    constexpr int kFreeLookAction = 208;
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    ASSERT_NO_FATAL_FAILURE(PressAction(kFreeLookAction));
+    Frames(2);
+    EXPECT_EQ(m_client->m_pcInternal->m_cOptions.m_nCameraMode, QV_CAMERA_MODE_FREELOOK) << Dump();
+    DismissHelp();
+    ASSERT_EQ(Manager()->GetTopModalPanel(), nullptr) << Dump();
+    // The mouse moved while it looks.
+    for (int x = 400; x <= 560; x += 40)
+        MoveTo({x, 300});
+    Frames(5);
+    SaveShot("freelook");
+    ASSERT_NO_FATAL_FAILURE(PressAction(kFreeLookAction));
+    Frames(2);
+    EXPECT_NE(m_client->m_pcInternal->m_cOptions.m_nCameraMode, QV_CAMERA_MODE_FREELOOK) << Dump();
+
+    ASSERT_NO_FATAL_FAILURE(PressAction(kQuickSaveAction));
+    Frames(30);
+    // The party falls (its hit points gone): the death display.
+    CQVSCreature* player = PlayerCreature();
+    ASSERT_NE(player, nullptr);
+    player->m_nCurrentHitPoints = 0;
+    for (int i = 0; i < 90 && !Shown("gameover_p"); ++i)
+        Frames(1);
+    ASSERT_TRUE(Shown("gameover_p")) << Dump();
+    // Its buttons answer once its delay is over.
+    CQVGuiDeathDisplay* display = m_client->GetInGameGui()->m_pDeathDisplay;
+    ASSERT_NE(display, nullptr);
+    for (int i = 0; i < 300 && display->m_fDelay > 0.0f; ++i)
+        Frames(1);
+    SaveShot("deathdisplay");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("gameover_p", "BTN_LOADGAME"));
+    ASSERT_TRUE(WaitFor("saveload_p")) << Dump();
+    const road::RoadPoint save = RowWith("saveload_p", "LB_GAMES", "");
+    ASSERT_GE(save.x, 0) << Dump();
+    Click(save);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD"));
+    if (TopLayout() == "confirm_p")
+        ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    for (int i = 0; i < 300 && (!ClientHasPlayer() || PlayerCreature() == player || Shown("gameover_p") ||
+                                TopLayout() == "loadscreen_p");
+         ++i)
+        Frames(1);
+    ASSERT_TRUE(ClientHasPlayer()) << Dump();
+    EXPECT_FALSE(Shown("gameover_p")) << Dump();
+    ASSERT_NE(PlayerCreature(), nullptr);
+    EXPECT_GT(PlayerCreature()->GetCurrentHitPoints(0), 0) << "the loaded player stands";
+    Frames(30);
+    ExpectAreaDrawn(Screenshot());
 }
 
 }  // namespace sideroads
