@@ -8,6 +8,7 @@
 #include "DebugMenuList.h"
 #include "CQVRules.h"
 #include "CQelBase.h"
+#include "CResRef.h"
 
 namespace {
 
@@ -20,8 +21,10 @@ bool HasName(const CQVBaseItem& item) {
 
 CQVGuiCreateItemMenu::CQVGuiCreateItemMenu(CQVGuiManager* manager, CGuiInGame* gui)
     : CQVGuiPanel(manager), m_pGui(gui) {
-    m_cList.SetParentPanel(this);
-    m_cBuild.SetParentPanel(this);
+    StartLoadFromLayout(CResRef("debug_p"), 1, 1);
+    InitControl(m_cList, CQelString("LB_OPTIONS"), 1, 1);
+    InitControl(m_cBuild, CQelString("LBL_BUILD"), 1, 1);
+    StopLoadFromLayout();
     m_cBuild.SetText(CQelString("Build: ") + g_sBuildNumber);
     CreateItemList();
     SetActiveControl(&m_cList);
@@ -41,7 +44,7 @@ int CQVGuiCreateItemMenu::HandleInputEvent(int event, int pressed) {
 }
 
 CQVGuiButton* CQVGuiCreateItemMenu::CreateOption(const CQelString& text, CQVGuiCallback handler) {
-    return debugmenu::AddOption(m_lOptions, this, text, handler);
+    return debugmenu::AddOption(m_cList, m_lOptions, this, text, handler);
 }
 
 void CQVGuiCreateItemMenu::CreateItemList() {

@@ -14,6 +14,7 @@
 #include "CQVSpell.h"
 #include "CQVSpellArray.h"
 #include "CQelBase.h"
+#include "CResRef.h"
 #include "CServerQelApp.h"
 
 namespace {
@@ -32,8 +33,10 @@ CQVGuiPowersFeatsSkillsDebugMenu* MenuOf(void* target) {
 
 CQVGuiPowersFeatsSkillsDebugMenu::CQVGuiPowersFeatsSkillsDebugMenu(CQVGuiManager* manager, CGuiInGame* gui)
     : CQVGuiPanel(manager), m_pGui(gui) {
-    m_cList.SetParentPanel(this);
-    m_cBuild.SetParentPanel(this);
+    StartLoadFromLayout(CResRef("debug_p"), 1, 1);
+    InitControl(m_cList, CQelString("LB_OPTIONS"), 1, 1);
+    InitControl(m_cBuild, CQelString("LBL_BUILD"), 1, 1);
+    StopLoadFromLayout();
     m_cBuild.SetText(CQelString("Build: ") + g_sBuildNumber);
     CreateMainPowersFeatsSkillsMenu();
     SetActiveControl(&m_cList);
@@ -52,7 +55,7 @@ int CQVGuiPowersFeatsSkillsDebugMenu::HandleInputEvent(int event, int pressed) {
 }
 
 CQVGuiButton* CQVGuiPowersFeatsSkillsDebugMenu::CreateOption(const CQelString& text, CQVGuiCallback handler) {
-    return debugmenu::AddOption(m_lOptions, this, text, handler);
+    return debugmenu::AddOption(m_cList, m_lOptions, this, text, handler);
 }
 
 void CQVGuiPowersFeatsSkillsDebugMenu::BeginList(int level) {

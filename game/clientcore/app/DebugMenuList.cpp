@@ -13,9 +13,14 @@ constexpr int kListSound = 1;
 
 }  // namespace
 
-CQVGuiButton* AddOption(CQelArrayList<CQVGuiControl*>& options, void* target, const CQelString& text,
-                        CQVGuiCallback handler) {
+CQVGuiButton* AddOption(const CQVGuiListBox& list, CQelArrayList<CQVGuiControl*>& options, void* target,
+                        const CQelString& text, CQVGuiCallback handler) {
     CQVGuiButton* option = new CQVGuiButton();
+    CQVGuiButton* model = list.m_pProtoItem != nullptr ? list.m_pProtoItem->AsButton() : nullptr;
+    if (model != nullptr) {
+        CQVGuiExtent extent = model->GetExtent();
+        option->Initialize(extent, model);
+    }
     option->SetText(text);
     option->AddEvent(CQVGuiControl::kEventAccept, target, handler);
     option->AddEvent(kEventSelected, target, handler);

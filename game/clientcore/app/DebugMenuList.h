@@ -10,10 +10,11 @@ class CQVGuiManager;
 
 namespace debugmenu {
 
-// Appends to the options an option that calls the handler (with the
-// target) when it is accepted or selected; the option.
-CQVGuiButton* AddOption(CQelArrayList<CQVGuiControl*>& options, void* target, const CQelString& text,
-                        CQVGuiCallback handler);
+// Appends to the options an option with the look of the list's prototype
+// item that calls the handler (with the target) when it is accepted or
+// selected; the option.
+CQVGuiButton* AddOption(const CQVGuiListBox& list, CQelArrayList<CQVGuiControl*>& options, void* target,
+                        const CQelString& text, CQVGuiCallback handler);
 // Hands the options to the list (which then owns them), selects the first
 // and empties options.
 void FillList(CQVGuiListBox& list, CQelArrayList<CQVGuiControl*>& options);

@@ -67,14 +67,23 @@ void AbilPulse(CQVGuiTextParams& text, int on) {
     text.SetPulsing(on);
 }
 
+// A row's minus or plus button first selects its own row, so that it acts
+// on the score beside it whatever row the pointer passed over last.
+void AbilRowButtonPressed(void* panel, CQVGuiControl* control, int event) {
+    if (control != nullptr && control->GetLastEventValue() == 0)
+        return;
+    auto* screen = static_cast<CQVGuiAbilitiesCharGen*>(panel);
+    if (control != nullptr)
+        screen->SelectRow(static_cast<int>(control->GetUserValue()));
+    screen->HandleInputEvent(event, 1);
+}
+
 void AbilMinusPressed(void* panel, CQVGuiControl* control) {
-    if (control == nullptr || control->GetLastEventValue() != 0)
-        static_cast<CQVGuiAbilitiesCharGen*>(panel)->HandleInputEvent(47, 1);
+    AbilRowButtonPressed(panel, control, 47);
 }
 
 void AbilPlusPressed(void* panel, CQVGuiControl* control) {
-    if (control == nullptr || control->GetLastEventValue() != 0)
-        static_cast<CQVGuiAbilitiesCharGen*>(panel)->HandleInputEvent(48, 1);
+    AbilRowButtonPressed(panel, control, 48);
 }
 
 void AbilEnter(void* panel, CQVGuiControl* control) {
@@ -142,6 +151,8 @@ CQVGuiAbilitiesCharGen::CQVGuiAbilitiesCharGen(CQVGuiManager* manager, CQVCCreat
     using Fn = CQVGuiCallback;
     for (int r = 0; r < kRows; ++r) {
         m_aPoints[r].SetUserValue(r);
+        m_aMinus[r].SetUserValue(r);
+        m_aPlus[r].SetUserValue(r);
         m_aPoints[r].AddEvent(CQVGuiControl::kEventEnter, this, static_cast<Fn>(&AbilEnter));
         m_aPoints[r].AddEvent(CQVGuiControl::kEventLeave, this, static_cast<Fn>(&AbilLeave));
         m_aMinus[r].AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&AbilMinusPressed));
@@ -282,6 +293,13 @@ void CQVGuiAbilitiesCharGen::OnEnterPointsButton(CQVGuiControl* button) {
     SetDescription(kAbilRows[row].description);
     AbilPulse(m_aName[row].m_cText.m_cParams, 1);
     AbilPulse(m_aPoints[row].m_cText.m_cParams, 1);
+}
+
+void CQVGuiAbilitiesCharGen::SelectRow(int row) {
+    if (row < 0 || row >= kRows || row == m_nSelected)
+        return;
+    OnExitPointsButton(&m_aPoints[m_nSelected]);
+    OnEnterPointsButton(&m_aPoints[row]);
 }
 
 void CQVGuiAbilitiesCharGen::OnExitPointsButton(CQVGuiControl* button) {

@@ -42,6 +42,8 @@ public:
     void HandleCancelButton() override;
     void OnEnterPointsButton(CQVGuiControl* button);
     void OnExitPointsButton(CQVGuiControl* button);
+    // Makes the row the selected one, as entering its points button does.
+    void SelectRow(int row);
 
     int GetScore(int row) const { return row >= 0 && row < kRows ? m_aScores[row] : 0; }
     int GetPointsLeft() const { return m_nPointsLeft; }

@@ -76,11 +76,18 @@ void SkillSend(void* panel, CQVGuiControl* control, int event) {
     if (control == nullptr || control->GetLastEventValue() != 0)
         static_cast<CQVGuiSkillsCharGen*>(panel)->HandleInputEvent(event, 1);
 }
+// A row's minus or plus button first selects its own row, so that it acts
+// on the rank beside it whatever row the pointer passed over last.
+void SkillRowSend(void* panel, CQVGuiControl* control, int event) {
+    if (control != nullptr && control->GetLastEventValue() != 0)
+        static_cast<CQVGuiSkillsCharGen*>(panel)->SelectRow(static_cast<int>(control->GetUserValue()));
+    SkillSend(panel, control, event);
+}
 void SkillMinusPressed(void* panel, CQVGuiControl* control) {
-    SkillSend(panel, control, 47);
+    SkillRowSend(panel, control, 47);
 }
 void SkillPlusPressed(void* panel, CQVGuiControl* control) {
-    SkillSend(panel, control, 48);
+    SkillRowSend(panel, control, 48);
 }
 void SkillEnter(void* panel, CQVGuiControl* control) {
     static_cast<CQVGuiSkillsCharGen*>(panel)->OnEnterPointsButton(control);
@@ -142,6 +149,8 @@ CQVGuiSkillsCharGen::CQVGuiSkillsCharGen(CQVGuiManager* manager, CQVCCreature* c
     const int count = RowCount();
     for (int r = 0; r < kRows; ++r) {
         m_aPoints[r].SetUserValue(r);
+        m_aMinus[r].SetUserValue(r);
+        m_aPlus[r].SetUserValue(r);
         m_aPoints[r].AddEvent(CQVGuiControl::kEventEnter, this, static_cast<Fn>(&SkillEnter));
         m_aPoints[r].AddEvent(CQVGuiControl::kEventLeave, this, static_cast<Fn>(&SkillLeave));
         m_aMinus[r].AddEvent(CQVGuiControl::kEventAccept, this, static_cast<Fn>(&SkillMinusPressed));
@@ -350,6 +359,13 @@ void CQVGuiSkillsCharGen::OnEnterPointsButton(CQVGuiControl* button) {
     m_aPoints[row].m_cText.m_cParams.SetPulsing(1);
     if (price == 1)
         SkillRowColour(m_aPoints[row], m_aName[row], CGuiInGame::COLOR_NEW_BONUS);
+}
+
+void CQVGuiSkillsCharGen::SelectRow(int row) {
+    if (row < 0 || row >= kRows || row == m_nSelected)
+        return;
+    OnExitPointsButton(&m_aPoints[m_nSelected]);
+    OnEnterPointsButton(&m_aPoints[row]);
 }
 
 void CQVGuiSkillsCharGen::OnExitPointsButton(CQVGuiControl* button) {

@@ -34,6 +34,8 @@ public:
     void HandleCancelButton() override;
     void OnEnterPointsButton(CQVGuiControl* button);
     void OnExitPointsButton(CQVGuiControl* button);
+    // Makes the row the selected one, as entering its points button does.
+    void SelectRow(int row);
 
     int IsClassSkill(int skill) const;
     int IsRestricted(int row) const;

@@ -542,9 +542,13 @@ int CQVSCreatureStats::SaveStats(CResGFF* gff, CResStruct* s) {
     gff->WriteFieldSHORT(s, m_nWillSaveAdjustment, "willbonus");
     gff->WriteFieldSHORT(s, m_nFortSaveAdjustment, "fortbonus");
     gff->WriteFieldSHORT(s, m_nReflexSaveAdjustment, "refbonus");
-    gff->WriteFieldDWORD(s, static_cast<uint32_t>(owner->GetGold()), "Gold");
-    gff->WriteFieldDWORD(s, static_cast<uint32_t>(owner->GetComponent()), "ItemComponent");
-    gff->WriteFieldDWORD(s, static_cast<uint32_t>(owner->GetChemical()), "Chemicals");
+    // A party member's own counters: what it holds beyond the party's stock,
+    // which the party table saves (a loaded member pools them again).
+    const bool member = owner->m_bPartyMember != 0;
+    gff->WriteFieldDWORD(s, static_cast<uint32_t>(member ? owner->m_nGold : owner->GetGold()), "Gold");
+    gff->WriteFieldDWORD(s, static_cast<uint32_t>(member ? owner->m_nComponents : owner->GetComponent()),
+                         "ItemComponent");
+    gff->WriteFieldDWORD(s, static_cast<uint32_t>(member ? owner->m_nChemicals : owner->GetChemical()), "Chemicals");
     gff->WriteFieldCHAR(s, static_cast<char>(GetReflexSavingThrow(0)), "RefSaveThrow");
     gff->WriteFieldCHAR(s, static_cast<char>(GetWillSavingThrow(0)), "WillSaveThrow");
     gff->WriteFieldCHAR(s, static_cast<char>(GetFortSavingThrow(0)), "FortSaveThrow");

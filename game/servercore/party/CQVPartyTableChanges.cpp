@@ -176,10 +176,16 @@ void CQVPartyTable::TransferInventory(CQVSCreature* creature) {
     if (creature == nullptr) {
         return;
     }
-    // The creature's own counters and list, whatever its party mark says.
+    // The creature's own counters and list, whatever its party mark says;
+    // they move into the party's stock, so a creature pooled again (joining
+    // after being made available, or as a loaded game's party is made)
+    // brings nothing twice.
     m_nGold += creature->m_nGold;
     m_nComponents += creature->m_nComponents;
     m_nChemicals += creature->m_nChemicals;
+    creature->m_nGold = 0;
+    creature->m_nComponents = 0;
+    creature->m_nChemicals = 0;
     CItemRepository* own = creature->m_pcItemRepository;
     CItemRepository* party = GetPartyItems();
     if (own == nullptr) {

@@ -220,12 +220,19 @@ TEST_F(CharGenStepScreens, PointBuyCostsRiseAndRefusalsChangeNothing) {
     EXPECT_EQ(small->GetScore(0), 14);
     EXPECT_EQ(small->GetPointsLeft(), 1);
 }
-TEST_F(CharGenStepScreens, PointBuyButtonsActOnTheSelectedRowAndAcceptWritesInStatisticsOrder) {
+TEST_F(CharGenStepScreens, PointBuyButtonsActOnTheirOwnRowAndAcceptWritesInStatisticsOrder) {
     auto* screen = Open<CQVGuiAbilitiesCharGen>(CQVGuiAbilitiesCharGen::kCreation);
     screen->OnEnterPointsButton(&screen->GetPointsButton(3));  // Wisdom
     screen->GetPlusButton(5).HandleInputEvent(CQVGuiControl::kEventAccept, 1);
-    EXPECT_EQ(screen->GetScore(3), 9) << "the Charisma plus raises the selected Wisdom";
+    EXPECT_EQ(screen->GetScore(5), 9) << "the Charisma plus raises Charisma";
+    EXPECT_EQ(screen->GetScore(3), 8) << "not the Wisdom the pointer passed over";
+    EXPECT_EQ(screen->GetSelectedRow(), 5);
+    screen->GetMinusButton(5).HandleInputEvent(CQVGuiControl::kEventAccept, 1);
     EXPECT_EQ(screen->GetScore(5), 8);
+    // The pad's events act on the selected row.
+    screen->OnEnterPointsButton(&screen->GetPointsButton(3));
+    Press(screen, 48);
+    EXPECT_EQ(screen->GetScore(3), 9);
     Press(screen, 39);
     EXPECT_EQ(TakeNotice(), "t48729") << "points are left";
     Press(screen, 42);
@@ -300,6 +307,18 @@ TEST_F(CharGenStepScreens, SkillRanksCostByClassAndStopAtTheirMaximum) {
     EXPECT_EQ(m_parent->m_lstCalls, std::vector<std::string>{"cancelled"});
     EXPECT_EQ(Stats().m_nSkillRank[0], 0) << "back clears the creation ranks";
     EXPECT_EQ(Stats().m_nSkillPoints, 0);
+}
+
+TEST_F(CharGenStepScreens, SkillRowButtonsActOnTheirOwnRow) {
+    Stats().SetINTBase(10);
+    auto* screen = Open<CQVGuiSkillsCharGen>(CQVGuiSkillsCharGen::kCreation);
+    screen->OnEnterPointsButton(&screen->GetPointsButton(0));
+    screen->GetPlusButton(1).HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+    EXPECT_EQ(screen->GetRank(1), 1) << "the plus beside the second skill raises it";
+    EXPECT_EQ(screen->GetRank(0), 0);
+    EXPECT_EQ(screen->GetSelectedRow(), 1);
+    screen->GetMinusButton(1).HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+    EXPECT_EQ(screen->GetRank(1), 0);
 }
 
 TEST_F(CharGenStepScreens, CompanionsAndAutomechsAreRefusedTheirSkills) {

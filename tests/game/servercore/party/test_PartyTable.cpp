@@ -11,6 +11,7 @@
 #include "CQVSCreatureStats.h"
 #include "CQVSFaction.h"
 #include "CQVSItem.h"
+#include "CResGFF.h"
 #include "CQVSPlayer.h"
 #include "CQVRules.h"
 #include "CServerQelAppInternal.h"
@@ -287,6 +288,46 @@ TEST_F(PartyTable, StockPoolsIntoThePartyItemList) {
     party.ClearInventory();
     EXPECT_EQ(party.GetPartyItems()->GetItemCount(), 0);
     delete pooled;
+}
+
+// A companion's credits and parts go into the party's stock once: made
+// available, then joining, then saved with the game and read back and
+// pooled again as a loaded game's party is made.
+TEST_F(PartyTable, ACompanionsCreditsArePooledOnce) {
+    NewPlayer();
+    ExperienceCreature* companion = NewCreature(1);
+    companion->m_nGold = 30;
+    companion->m_nComponents = 2;
+    companion->m_nChemicals = 5;
+    ASSERT_EQ(party.AddNPC(0, companion), 1);
+    ASSERT_EQ(party.AddMember(0, companion->m_idSelf), 1);
+    EXPECT_EQ(party.m_nGold, 30);
+    EXPECT_EQ(party.m_nComponents, 2);
+    EXPECT_EQ(party.m_nChemicals, 5);
+    EXPECT_EQ(companion->GetGold(), 30) << "a member reads the party's credits";
+
+    CResGFF saved;
+    CResStruct top;
+    saved.CreateGFFFile(&top, "UTC ", "V2.0");
+    ASSERT_EQ(companion->SaveCreature(&saved, &top), 1);
+    std::vector<uint8_t> bytes;
+    uint32_t size = 0;
+    saved.WriteGFFData(bytes, size);
+    CResGFF loaded;
+    ASSERT_TRUE(loaded.LoadGFFFromMemory("UTC ", bytes.data(), static_cast<uint32_t>(bytes.size())));
+    loaded.GetTopLevelStruct(&top);
+    // The loaded creature holds the file's counters as its own (it is not
+    // yet marked in the party when its statistics are read).
+    ExperienceCreature* reread = NewCreature(1);
+    int found = 0;
+    reread->m_nGold = static_cast<int32_t>(loaded.ReadFieldDWORD(&top, "Gold", found, 0));
+    EXPECT_EQ(found, 1);
+    reread->m_nComponents = static_cast<int32_t>(loaded.ReadFieldDWORD(&top, "ItemComponent", found, 0));
+    reread->m_nChemicals = static_cast<int32_t>(loaded.ReadFieldDWORD(&top, "Chemicals", found, 0));
+    party.TransferInventory(reread);
+    EXPECT_EQ(party.m_nGold, 30) << "the loaded companion brings no second share";
+    EXPECT_EQ(party.m_nComponents, 2);
+    EXPECT_EQ(party.m_nChemicals, 5);
 }
 
 uint64_t g_nFakeNow = 0;

@@ -1,0 +1,462 @@
+// Roads off the main one, on the display and driven only by SDL input
+// events as a player gives them: the custom path's point-buy, the
+// developer console with cheats enabled (its cheat commands and the
+// developer menus it opens).
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+#include "CClientOptions.h"
+#include "CClientQelAppInternal.h"
+#include "CQVCDeveloperMenus.h"
+#include "CQVCModule.h"
+#include "CQVGuiDeathDisplay.h"
+#include "CGuiInGame.h"
+#include "CItemRepository.h"
+#include "CQVPartyTable.h"
+#include "CQVSItem.h"
+#include "CQVSPlayer.h"
+#include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
+#include "CQelBase.h"
+#include "CQelIni.h"
+#include "CServerQelApp.h"
+#include "Console.h"
+#include "GuiStateDump.h"
+#include "RoadDriver.h"
+#include "RoadInModule.h"
+
+namespace sideroads {
+
+constexpr int kSideScreenFrames = 60;
+
+class SideRoadsDriven : public road::RoadDriven {
+protected:
+    void TearDown() override {
+        if (g_pQelBase != nullptr && g_pQelBase->m_pcIni != nullptr)
+            g_pQelBase->m_pcIni->WriteIniEntry(CQelString("0"), CClientOptions::kSettingsFile, "Game Options",
+                                               "EnableCheats");
+        g_cConsole.m_bOpen = 0;
+        road::RoadDriven::TearDown();
+    }
+    // The frame kept beside the test's build files ("side_<name>.tga").
+    void SaveShot(const std::string& name) {
+        const Shot shot = Screenshot();
+        FILE* out = std::fopen((std::string(QEL_DRAWN_FAILED) + "/side_" + name + ".tga").c_str(), "wb");
+        if (out == nullptr)
+            return;
+        const std::string tga = drawngl::FrameTga(shot.rgba);
+        std::fwrite(tga.data(), 1, tga.size(), out);
+        std::fclose(out);
+    }
+    bool WaitFor(const std::string& layout, int frames = kSideScreenFrames) {
+        for (int i = 0; i < frames && TopLayout() != layout; ++i)
+            Frames(1);
+        return TopLayout() == layout;
+    }
+    // A screen's first-time help box, when it shows over the screen: its OK.
+    void DismissHelp() {
+        for (int i = 0; i < 5; ++i) {
+            if (TopLayout() == "confirm_p") {
+                ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+                Frames(2);
+            }
+            Frames(1);
+        }
+    }
+    void TitleMenu() {
+        RecordAdmin();
+        m_client->DisplayMainMenu(1);
+        ASSERT_NE(WindowId(), 0u);
+        Focus();
+        Frames(6);
+        ASSERT_TRUE(WaitFor("mainmenu8x6_p")) << Dump();
+    }
+    // Text typed into the window, a character at a time.
+    void Type(const std::string& text) {
+        for (char c : text) {
+            SDL_Event event{};
+            event.type = SDL_TEXTINPUT;
+            event.text.windowID = WindowId();
+            event.text.text[0] = c;
+            Push(event);
+            Frames(1);
+        }
+    }
+    void Tap(SDL_Scancode code) {
+        Key(SDL_KEYDOWN, code);
+        Key(SDL_KEYUP, code);
+        Frames(2);
+    }
+    // A command typed into the console, opened by its key, and entered,
+    // which closes the console.
+    void Command(const std::string& line) {
+        Type("`");
+        ASSERT_EQ(g_cConsole.m_bOpen, 1) << line;
+        Type(line);
+        Tap(SDL_SCANCODE_RETURN);
+        EXPECT_EQ(g_cConsole.m_bOpen, 0) << line;
+    }
+    CQVSCreature* PlayerCreature() {
+        CServerQelAppInternal* server = Server();
+        CGameObject* object = server != nullptr ? server->GetGameObject(server->GetPlayerCreatureId()) : nullptr;
+        return object != nullptr ? object->AsQVSCreature() : nullptr;
+    }
+    // A click on one of the HUD's screen buttons, with play on.
+    void ClickOnTheHud(const std::string& tag) {
+        ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+        ASSERT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", tag));
+        Frames(2);
+    }
+    void EnableCheats() {
+        ASSERT_EQ(g_pQelBase->m_pcIni->WriteIniEntry(CQelString("1"), CClientOptions::kSettingsFile, "Game Options",
+                                                     "EnableCheats"),
+                  1);
+    }
+    CQVPartyTable* Party() { return Server() != nullptr ? &Server()->m_cPartyTable : nullptr; }
+    int Number(const std::string& layout, const std::string& tag) {
+        return std::atoi(ControlText(layout, tag).c_str());
+    }
+    // The row of the list that shows the words, clicked.
+    void ClickRow(const std::string& layout, const std::string& list, const std::string& words) {
+        ASSERT_TRUE(WaitFor(layout)) << Dump();
+        const road::RoadPoint at = RowWith(layout, list, words);
+        ASSERT_GE(at.x, 0) << words << " in\n" << RowTexts(layout, list);
+        Click(at);
+        Frames(2);
+    }
+};
+
+// The custom path's abilities step: each row's plus and minus act on the
+// score beside them, whatever row the pointer passed over last.
+TEST_F(SideRoadsDriven, PointBuyButtonsActOnTheirOwnRow) {
+    ASSERT_NO_FATAL_FAILURE(TitleMenu());
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_NEWGAME"));
+    ASSERT_TRUE(WaitFor("classsel_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("classsel_p", "BTN_SEL1"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("qorcpnl_p", "CUST_CHAR_BTN"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("custpnl_p", "BTN_STEPNAME1"));
+    ASSERT_TRUE(WaitFor("portcust_p")) << Dump();
+    DismissHelp();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("portcust_p", "BTN_ACCEPT"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("custpnl_p", "BTN_STEPNAME2"));
+    ASSERT_TRUE(WaitFor("abchrgen_p")) << Dump();
+    DismissHelp();
+    ASSERT_TRUE(WaitFor("abchrgen_p")) << Dump();
+    const int left = Number("abchrgen_p", "REMAINING_SELECTIONS_LBL");
+    ASSERT_GT(left, 2) << Dump();
+    const struct Row {
+        const char* points;
+        const char* plus;
+        const char* minus;
+    } rows[] = {{"STR_POINTS_BTN", "STR_PLUS_BTN", "STR_MINUS_BTN"},
+                {"DEX_POINTS_BTN", "DEX_PLUS_BTN", "DEX_MINUS_BTN"},
+                {"WIS_POINTS_BTN", "WIS_PLUS_BTN", "WIS_MINUS_BTN"},
+                {"CHA_POINTS_BTN", "CHA_PLUS_BTN", "CHA_MINUS_BTN"}};
+    for (const Row& row : rows) {
+        int before[4];
+        for (int i = 0; i < 4; ++i)
+            before[i] = Number("abchrgen_p", rows[i].points);
+        ASSERT_NO_FATAL_FAILURE(ClickOn("abchrgen_p", row.plus));
+        Frames(1);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Number("abchrgen_p", rows[i].points), before[i] + (&rows[i] == &row ? 1 : 0))
+                << row.plus << " and " << rows[i].points << "\n"
+                << Dump();
+        ASSERT_NO_FATAL_FAILURE(ClickOn("abchrgen_p", row.minus));
+        Frames(1);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(Number("abchrgen_p", rows[i].points), before[i]) << row.minus << " and " << rows[i].points;
+    }
+    EXPECT_EQ(Number("abchrgen_p", "REMAINING_SELECTIONS_LBL"), left) << "every point came back";
+    SaveShot("pointbuy");
+}
+
+// The developer console, opened by its key once the settings enable
+// cheats: cheat commands change the player's creature and the party, and
+// the item and power menus it opens are drawn from their layout and
+// answer the mouse.
+TEST_F(SideRoadsDriven, TheDeveloperConsoleItsCheatsAndMenus) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    // Without cheats the console key does nothing.
+    Type("`");
+    EXPECT_EQ(g_cConsole.m_bOpen, 0);
+    ASSERT_NO_FATAL_FAILURE(EnableCheats());
+    CQVSCreature* player = PlayerCreature();
+    ASSERT_NE(player, nullptr);
+    const int credits = player->GetGold();
+    Command("givecredits 500");
+    EXPECT_EQ(player->GetGold(), credits + 500) << "the party's credits";
+    Command("setstrength 17");
+    EXPECT_EQ(player->m_pStats->m_nStrengthBase, 17);
+    const unsigned experience = player->m_pStats->m_nExperience;
+    Command("addexp 40");
+    Frames(2);
+    EXPECT_GT(player->m_pStats->m_nExperience, experience);
+
+    // The item menu: its base items after "Back"; the medical supplies'
+    // templates in the sub-menu, one of which the player is given.
+    Command("itemmenu");
+    ASSERT_TRUE(WaitFor("debug_p")) << Dump();
+    EXPECT_NE(ControlText("debug_p", "LBL_BUILD").find("Build: "), std::string::npos) << Dump();
+    SaveShot("itemmenu");
+    const auto items = ListRows("debug_p", "LB_OPTIONS");
+    ASSERT_GT(items.size(), 3u) << Dump();
+    EXPECT_EQ(items[0].text.substr(0, 6), "'Back'") << Dump();
+    Click(items[3].centre);
+    Frames(2);
+    ClickRow("debug_p", "LB_OPTIONS", "Medical pack");
+    EXPECT_NE(TopLayout(), "debug_p") << Dump();
+    CItemRepository* stock = player->GetItemRepository(1);
+    ASSERT_NE(stock, nullptr);
+    bool given = false;
+    for (int i = 0; i < stock->GetItemCount(); ++i)
+        if (CQVSItem* item = stock->ItemListGetItem(i))
+            given = given || item->m_sTag == CQelString("demo_medpac");
+    EXPECT_TRUE(given) << Dump();
+
+    // The power menu: a power, a skill and a feat granted by the mouse.
+    Command("powermenu");
+    ASSERT_TRUE(WaitFor("debug_p")) << Dump();
+    SaveShot("powermenu");
+    ClickRow("debug_p", "LB_OPTIONS", "'Add Skill'");
+    const auto skills = ListRows("debug_p", "LB_OPTIONS");
+    ASSERT_FALSE(skills.empty()) << Dump();
+    const int rank = player->m_pStats->GetSkillRank(0, nullptr, 1);
+    Click(skills[0].centre);
+    Frames(2);
+    EXPECT_EQ(player->m_pStats->GetSkillRank(0, nullptr, 1), player->m_pStats->GetLevel(0) + 3)
+        << "from " << rank << "\n"
+        << Dump();
+    EXPECT_NE(TopLayout(), "debug_p") << Dump();
+}
+
+// The HUD's screens in play: the companion chosen on the party
+// selection joins with the party's credits counted once; the abilities
+// screen, the area map stepping to its note, the messages from the
+// journal; a quick save and quick load by their keys bring the party back
+// with the same credits; a window resize leaves the area drawn.
+TEST_F(SideRoadsDriven, TheHudsScreensAndAQuickLoadWithACompanion) {
+    constexpr int kQuickSaveAction = 218;
+    constexpr int kQuickLoadAction = 263;
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    ASSERT_NO_FATAL_FAILURE(EnableCheats());
+    ASSERT_NO_FATAL_FAILURE(Command("givecredits 500"));
+    CQVSCreature* player = PlayerCreature();
+    ASSERT_NE(player, nullptr);
+    const int credits = player->GetGold();
+    ASSERT_GE(credits, 500);
+
+    // The party selection: the companion of the first slot, added, done.
+    ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_MSG"));
+    ASSERT_TRUE(WaitFor("partyselect_p")) << Dump();
+    DismissHelp();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_NPC0"));
+    EXPECT_NE(ControlText("partyselect_p", "LBL_NPC_NAME").find("Mira"), std::string::npos) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_ACCEPT"));
+    SaveShot("partyselect");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_DONE"));
+    for (int i = 0; i < 10 && TopLayout() == "confirm_p"; ++i) {
+        ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+        Frames(2);
+    }
+    for (int i = 0; i < kSideScreenFrames && Party()->m_nNumMembers == 0; ++i)
+        Frames(1);
+    ASSERT_EQ(Party()->m_nNumMembers, 1) << Dump();
+    EXPECT_EQ(player->GetGold(), credits) << "the party's credits once";
+
+    // The abilities screen.
+    ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_ABI"));
+    ASSERT_TRUE(WaitFor("abilities_p")) << Dump();
+    DismissHelp();
+    SaveShot("abilities");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("abilities_p", "BTN_SKILLS"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("abilities_p", "BTN_EXIT"));
+
+    // The area map, stepped to its note.
+    ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_MAP"));
+    ASSERT_TRUE(WaitFor("map_p")) << Dump();
+    DismissHelp();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("map_p", "BTN_DOWN"));
+    SaveShot("map");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("map_p", "BTN_EXIT"));
+
+    // The messages, from the journal.
+    ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_JOU"));
+    ASSERT_TRUE(WaitFor("journal_p")) << Dump();
+    DismissHelp();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("journal_p", "BTN_MESSAGES"));
+    ASSERT_TRUE(WaitFor("messages_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("messages_p", "BTN_COMBAT"));
+    SaveShot("messages");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("messages_p", "BTN_EXIT"));
+    for (int i = 0; i < 3 && TopLayout() != "mipc28x6_p"; ++i) {
+        const std::string top = TopLayout();
+        ASSERT_TRUE(top == "journal_p" || top == "messages_p") << Dump();
+        ASSERT_NO_FATAL_FAILURE(ClickOn(top, "BTN_EXIT"));
+    }
+    ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+
+    // A quick save and a quick load by their keys: the companion and the
+    // party's credits come back as they were.
+    ASSERT_NO_FATAL_FAILURE(PressAction(kQuickSaveAction));
+    Frames(30);
+    // Credits given after the save are gone once it is loaded.
+    ASSERT_NO_FATAL_FAILURE(Command("givecredits 100"));
+    ASSERT_EQ(player->GetGold(), credits + 100);
+    ASSERT_NO_FATAL_FAILURE(PressAction(kQuickLoadAction));
+    for (int i = 0; i < 300 && (FirstPlayer() == nullptr || FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME ||
+                                !ClientHasPlayer() || Party() == nullptr || Party()->m_nNumMembers == 0);
+         ++i)
+        Frames(1);
+    ASSERT_TRUE(ClientHasPlayer()) << Dump();
+    ASSERT_NE(Party(), nullptr);
+    EXPECT_EQ(Party()->m_nNumMembers, 1) << Dump();
+    player = PlayerCreature();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->GetGold(), credits) << "the loaded party's credits, counted once";
+
+    // A window resize and back: the area is drawn again.
+    SDL_Window* window = g_hRenderWnd->GetSDLWindow();
+    for (const auto& size : {std::pair<int, int>{640, 480}, std::pair<int, int>{drawngl::kWidth, drawngl::kHeight}}) {
+        SDL_SetWindowSize(window, size.first, size.second);
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = WindowId();
+        event.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        event.window.data1 = size.first;
+        event.window.data2 = size.second;
+        Push(event);
+        Frames(5);
+    }
+    Frames(60);
+    ExpectAreaDrawn(Screenshot());
+}
+
+// The title menu's galleries and the graphics options: the movies and the
+// music listed and played, the display modes, the advanced graphics.
+TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheGraphicsOptions) {
+    ASSERT_NO_FATAL_FAILURE(TitleMenu());
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_MOVIES"));
+    ASSERT_TRUE(WaitFor("titlemovie_p")) << Dump();
+    SaveShot("movies");
+    const auto movies = ListRows("titlemovie_p", "LB_MOVIES");
+    if (!movies.empty()) {
+        Click(movies[0].centre);
+        Frames(10);
+        // A movie that plays is cut short by Escape.
+        Tap(SDL_SCANCODE_ESCAPE);
+        Frames(10);
+    }
+    ASSERT_NO_FATAL_FAILURE(ClickOn("titlemovie_p", "BTN_BACK"));
+    ASSERT_TRUE(WaitFor("mainmenu8x6_p")) << Dump();
+
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_MUSIC"));
+    ASSERT_TRUE(WaitFor("titlemusic_p")) << Dump();
+    const auto tracks = ListRows("titlemusic_p", "LB_MUSIC");
+    if (!tracks.empty())
+        Click(tracks[0].centre);
+    for (const char* button : {"BTN_PLAY", "BTN_NEXT", "BTN_LOOP", "BTN_STOP"})
+        ASSERT_NO_FATAL_FAILURE(ClickOn("titlemusic_p", button));
+    SaveShot("music");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("titlemusic_p", "BTN_BACK"));
+    ASSERT_TRUE(WaitFor("mainmenu8x6_p")) << Dump();
+
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_OPTIONS"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsmain_p", "BTN_GRAPHICS"));
+    ASSERT_TRUE(WaitFor("optgraphics_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "BTN_RESOLUTION"));
+    ASSERT_TRUE(WaitFor("optresolution_p")) << Dump();
+    // The display's modes (none under a virtual screen of 24-bit depth):
+    // one picked, then cancelled.
+    const auto modes = ListRows("optresolution_p", "LB_RESOLUTIONS");
+    if (!modes.empty())
+        Click(modes[0].centre);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optresolution_p", "BTN_CANCEL"));
+    ASSERT_TRUE(WaitFor("optgraphics_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "CB_SHADOWS"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "CB_SHADOWS"));
+    // The advanced graphics: changes undone by Cancel.
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "BTN_ADVANCED"));
+    ASSERT_TRUE(WaitFor("optgraphicadv_p")) << Dump();
+    const std::string before = ControlLine("optgraphicadv_p", "CB_SOFTSHADOWS");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphicadv_p", "CB_SOFTSHADOWS"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphicadv_p", "BTN_ANTIALIASLEFT"));
+    SaveShot("advancedgraphics");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphicadv_p", "BTN_CANCEL"));
+    ASSERT_TRUE(WaitFor("optgraphics_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "BTN_ADVANCED"));
+    ASSERT_TRUE(WaitFor("optgraphicadv_p")) << Dump();
+    EXPECT_EQ(ControlLine("optgraphicadv_p", "CB_SOFTSHADOWS"), before) << "cancelled";
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphicadv_p", "BTN_BACK"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "BTN_BACK"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsmain_p", "BTN_BACK"));
+    EXPECT_TRUE(WaitFor("mainmenu8x6_p")) << Dump();
+}
+
+// The free-look camera by its key, the mouse moved while it looks, and
+// the key again back to play; then the party falls and the
+// death display's Load Game, clicked, loads the quick save with the player
+// standing again.
+TEST_F(SideRoadsDriven, TheFreeLookCameraThenTheDeathDisplaysLoad) {
+    constexpr int kQuickSaveAction = 218;
+    constexpr int kFreeLookAction = 208;
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    ASSERT_NO_FATAL_FAILURE(PressAction(kFreeLookAction));
+    Frames(2);
+    EXPECT_EQ(m_client->m_pcInternal->m_cOptions.m_nCameraMode, QV_CAMERA_MODE_FREELOOK) << Dump();
+    DismissHelp();
+    ASSERT_EQ(Manager()->GetTopModalPanel(), nullptr) << Dump();
+    // The mouse moved while it looks.
+    for (int x = 400; x <= 560; x += 40)
+        MoveTo({x, 300});
+    Frames(5);
+    SaveShot("freelook");
+    ASSERT_NO_FATAL_FAILURE(PressAction(kFreeLookAction));
+    Frames(2);
+    EXPECT_NE(m_client->m_pcInternal->m_cOptions.m_nCameraMode, QV_CAMERA_MODE_FREELOOK) << Dump();
+
+    ASSERT_NO_FATAL_FAILURE(PressAction(kQuickSaveAction));
+    Frames(30);
+    // The party falls (its hit points gone): the death display.
+    CQVSCreature* player = PlayerCreature();
+    ASSERT_NE(player, nullptr);
+    player->m_nCurrentHitPoints = 0;
+    for (int i = 0; i < 90 && !Shown("gameover_p"); ++i)
+        Frames(1);
+    ASSERT_TRUE(Shown("gameover_p")) << Dump();
+    // Its buttons answer once its delay is over.
+    CQVGuiDeathDisplay* display = m_client->GetInGameGui()->m_pDeathDisplay;
+    ASSERT_NE(display, nullptr);
+    for (int i = 0; i < 300 && display->m_fDelay > 0.0f; ++i)
+        Frames(1);
+    SaveShot("deathdisplay");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("gameover_p", "BTN_LOADGAME"));
+    ASSERT_TRUE(WaitFor("saveload_p")) << Dump();
+    const road::RoadPoint save = RowWith("saveload_p", "LB_GAMES", "");
+    ASSERT_GE(save.x, 0) << Dump();
+    Click(save);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD"));
+    if (TopLayout() == "confirm_p")
+        ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    for (int i = 0; i < 300 && (!ClientHasPlayer() || PlayerCreature() == player || Shown("gameover_p") ||
+                                TopLayout() == "loadscreen_p");
+         ++i)
+        Frames(1);
+    ASSERT_TRUE(ClientHasPlayer()) << Dump();
+    EXPECT_FALSE(Shown("gameover_p")) << Dump();
+    ASSERT_NE(PlayerCreature(), nullptr);
+    EXPECT_GT(PlayerCreature()->GetCurrentHitPoints(0), 0) << "the loaded player stands";
+    Frames(30);
+    ExpectAreaDrawn(Screenshot());
+}
+
+}  // namespace sideroads
