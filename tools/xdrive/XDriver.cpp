@@ -75,8 +75,8 @@ int XDriver::FindWindowOf(pid_t pid) {
     for (unsigned i = count; i-- > 0 && m_nWindow == 0;) {
         XWindowAttributes attributes;
         if (WindowPid(m_pDisplay, children[i], pidAtom) == pid &&
-            XGetWindowAttributes(m_pDisplay, children[i], &attributes) && attributes.map_state == IsViewable &&
-            attributes.width > 1 && attributes.height > 1) {
+            XGetWindowAttributes(m_pDisplay, children[i], &attributes) &&
+            attributes.map_state == IsViewable && attributes.width > 1 && attributes.height > 1) {
             m_nWindow = children[i];
             m_nWidth = attributes.width;
             m_nHeight = attributes.height;
@@ -122,18 +122,33 @@ void XDriver::Click(int x, int y) {
     Sync();
 }
 
-int XDriver::HoldKey(const char* keysymName, double seconds) {
+void XDriver::Button(int button, bool down) {
+    if (m_pDisplay == nullptr || button < 1 || button > 5)
+        return;
+    XTestFakeButtonEvent(m_pDisplay, static_cast<unsigned>(button), down ? True : False, 0);
+    Sync();
+}
+
+int XDriver::KnownKey(const char* keysymName) {
+    return XStringToKeysym(keysymName) != NoSymbol ? 1 : 0;
+}
+
+int XDriver::KeyState(const char* keysymName, bool down) {
     if (m_pDisplay == nullptr)
         return 0;
     const KeySym symbol = XStringToKeysym(keysymName);
     const KeyCode code = symbol != NoSymbol ? XKeysymToKeycode(m_pDisplay, symbol) : 0;
     if (code == 0)
         return 0;
-    XTestFakeKeyEvent(m_pDisplay, code, True, 0);
-    Sync();
-    usleep(static_cast<useconds_t>(seconds * 1000000.0));
-    XTestFakeKeyEvent(m_pDisplay, code, False, 0);
+    XTestFakeKeyEvent(m_pDisplay, code, down ? True : False, 0);
     return Sync();
+}
+
+int XDriver::HoldKey(const char* keysymName, double seconds) {
+    if (!KeyState(keysymName, true))
+        return 0;
+    usleep(static_cast<useconds_t>(seconds * 1000000.0));
+    return KeyState(keysymName, false);
 }
 
 int XDriver::Key(const char* keysymName) {

@@ -37,11 +37,18 @@ public:
     // A press and release of the left button at the point, the pointer
     // moved there first and left a moment to arrive.
     void Click(int x, int y);
+    // Presses (down) or lets go of the mouse button (1 left, 2 middle, 3
+    // right, 4 and 5 the wheel's turns up and down) where the pointer is.
+    void Button(int button, bool down);
     // A press and release of the key of the X key symbol name ("Escape",
     // "Return", "w").
     int Key(const char* keysymName);
     // Holds the key down for the seconds.
     int HoldKey(const char* keysymName, double seconds);
+    // 1 when the X key symbol name is one X knows.
+    static int KnownKey(const char* keysymName);
+    // Presses (down) or lets go of the key; 0 for a name the keyboard lacks.
+    int KeyState(const char* keysymName, bool down);
     // The window's pixels, RGB from the top row down; 0 when the read fails.
     int Read(std::vector<uint8_t>& rgb);
     // Sends the window manager's close request to the window.

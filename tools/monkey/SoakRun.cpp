@@ -1,0 +1,523 @@
+#include "SoakRun.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+std::string ReadFile(const std::string& path, size_t from = 0) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return "";
+    in.seekg(static_cast<std::streamoff>(from));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Sleep(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+// Waits up to the seconds for the child to end; its status word, or -1
+// while it still runs.
+int WaitFor(pid_t pid, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return status;
+        if (done < 0)
+            return 0;
+        Sleep(50);
+    } while (std::chrono::steady_clock::now() < end);
+    return -1;
+}
+
+void EndProcess(pid_t& pid) {
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    if (WaitFor(pid, 10.0) < 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    pid = -1;
+}
+
+double Megabytes(long kilobytes) {
+    return static_cast<double>(kilobytes) / 1024.0;
+}
+
+std::string Stamp(double seconds) {
+    const long whole = static_cast<long>(seconds);
+    char text[32];
+    std::snprintf(text, sizeof text, "%ld:%02ld", whole / 60, whole % 60);
+    return text;
+}
+
+const char* const kSanitizerMarks[] = {
+    "ERROR: AddressSanitizer",           "ERROR: LeakSanitizer",     "runtime error:",
+    "ERROR: UndefinedBehaviorSanitizer", "WARNING: ThreadSanitizer", "WARNING: MemorySanitizer",
+};
+
+}  // namespace
+
+SoakRun::~SoakRun() {
+    if (m_nGame > 0) {
+        kill(m_nGame, SIGKILL);
+        waitpid(m_nGame, nullptr, 0);
+    }
+    m_cX.Disconnect();
+    EndProcess(m_nServer);
+}
+
+double SoakRun::Seconds() const {
+    return std::chrono::duration<double>(Clock::now() - m_tStart).count();
+}
+
+long SoakRun::ResidentKilobytes(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.compare(0, 6, "VmRSS:") == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+std::string SoakRun::SanitizerLine(const std::string& text) {
+    size_t first = std::string::npos;
+    for (const char* mark : kSanitizerMarks)
+        first = std::min(first, text.find(mark));
+    if (first == std::string::npos)
+        return "";
+    const size_t start = text.rfind('\n', first);
+    const size_t from = start == std::string::npos ? 0 : start + 1;
+    return text.substr(from, text.find('\n', first) - from);
+}
+
+std::string SoakRun::StartServer() {
+    int fds[2];
+    if (pipe(fds) != 0)
+        return "no pipe";
+    m_nServer = fork();
+    if (m_nServer == 0) {
+        close(fds[0]);
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd wait{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&wait, 1, 30000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(fds[0]);
+    if (number.empty())
+        return "Xvfb gave no display";
+    m_sDisplay = ":" + number;
+    return m_cX.Open(m_sDisplay) ? "" : "no XTest on " + m_sDisplay;
+}
+
+std::string SoakRun::StartGame() {
+    ++m_nRun;
+    m_bWindow = false;
+    m_sLastState.clear();
+    m_tGameStart = m_tResponse = m_tPixels = Clock::now();
+    m_nGame = fork();
+    if (m_nGame == 0) {
+        if (chdir(m_sFolder.c_str()) != 0)
+            _exit(127);
+        const int log = open("play.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
+        dup2(log, 1);
+        dup2(log, 2);
+        const std::string user = m_sFolder + "/user/";
+        setenv("DISPLAY", m_sDisplay.c_str(), 1);
+        setenv("XDG_DATA_HOME", (user + "data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (user + "config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (user + "state").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (user + "cache").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (user + "run").c_str(), 1);
+        setenv("TMPDIR", (user + "tmp").c_str(), 1);
+        setenv("PVX_BUILD_DIR", m_cOptions.buildDir.c_str(), 1);
+        setenv("PVX_GUI_DUMP", (m_sFolder + "/gui.txt").c_str(), 1);
+        setenv("PVX_STORE", "none", 1);
+        for (const char* name : {"PVX_GAMEDATA", "PVX_TEST_FRAMES", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"})
+            unsetenv(name);
+        execl("/bin/bash", "bash", (m_sFolder + "/scripts/play").c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return m_nGame > 0 ? "" : "no fork";
+}
+
+bool SoakRun::GameRunning() {
+    if (m_nGame <= 0)
+        return false;
+    int status = 0;
+    if (waitpid(m_nGame, &status, WNOHANG) != m_nGame)
+        return true;
+    m_nGame = -1;
+    ScanLog();
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+        if (m_bStopping)
+            return false;
+        ++m_nCleanExits;
+        std::printf("soak: %s the game ended (exit code 0); starting it again\n", Stamp(Seconds()).c_str());
+        return false;
+    }
+    Fault(WIFEXITED(status) ? "the game ended with exit code " + std::to_string(WEXITSTATUS(status))
+                            : "the game ended on signal " + std::to_string(WTERMSIG(status)) + " (" +
+                                  strsignal(WTERMSIG(status)) + ")");
+    return false;
+}
+
+bool SoakRun::FindWindow() {
+    if (!m_bWindow && m_nGame > 0 && m_cX.FindWindowOf(m_nGame)) {
+        m_bWindow = true;
+        m_tResponse = Clock::now();
+        m_cX.Focus();
+    }
+    return m_bWindow;
+}
+
+void SoakRun::Fault(const std::string& what) {
+    m_aFaults.push_back(Stamp(Seconds()) + " run " + std::to_string(m_nRun) + ": " + what);
+    std::printf("soak: FAULT %s\n", m_aFaults.back().c_str());
+}
+
+void SoakRun::Hang(const std::string& what) {
+    Fault(what);
+    // The stacks of every thread, for the report, before the game ends.
+    const std::string stacks = m_sFolder + "/hang-stacks.txt";
+    const std::string command = "timeout 120 gdb -p " + std::to_string(m_nGame) +
+                                " -batch -ex 'thread apply all bt' >'" + stacks + "' 2>&1";
+    if (std::system(command.c_str()) == 0)
+        std::printf("soak: the stacks of the hung game are in %s\n", stacks.c_str());
+    kill(m_nGame, SIGKILL);
+    waitpid(m_nGame, nullptr, 0);
+    m_nGame = -1;
+}
+
+void SoakRun::ScanLog() {
+    const std::string text = ReadFile(m_sFolder + "/play.log", m_nLogScanned);
+    // A line still being written is read again next time.
+    const size_t end = text.rfind('\n');
+    if (end == std::string::npos)
+        return;
+    const std::string line = SanitizerLine(text.substr(0, end + 1));
+    m_nLogScanned += end + 1;
+    if (!line.empty())
+        Fault("sanitizer report: " + line);
+}
+
+void SoakRun::Sample() {
+    if (m_nGame <= 0 || Clock::now() - m_tSample < std::chrono::duration<double>(m_cOptions.sampleSeconds))
+        return;
+    m_tSample = Clock::now();
+    // Only the game's own process: scripts/play runs as bash until it
+    // starts the game in its place.
+    std::error_code error;
+    const std::string program =
+        std::filesystem::read_symlink("/proc/" + std::to_string(m_nGame) + "/exe", error).filename().string();
+    if (error || program != "qvgame")
+        return;
+    const long kilobytes = ResidentKilobytes(m_nGame);
+    if (kilobytes < 0)
+        return;
+    m_aSamples.push_back({Seconds(), m_nRun, kilobytes});
+    std::ofstream(m_sFolder + "/rss.tsv", std::ios::app)
+        << static_cast<long>(Seconds()) << '\t' << m_nRun << '\t' << kilobytes << '\n';
+    if (m_aSamples.size() == 1 || static_cast<long>(m_aSamples.back().seconds) / 60 !=
+                                      static_cast<long>(m_aSamples[m_aSamples.size() - 2].seconds) / 60)
+        std::printf("soak: %s rss %.1f MB, %ld actions\n", Stamp(Seconds()).c_str(), Megabytes(kilobytes),
+                    m_nActions);
+    std::fflush(stdout);
+}
+
+bool SoakRun::Watch() {
+    const size_t faults = m_aFaults.size();
+    const std::string text = ReadFile(m_sFolder + "/gui.txt");
+    if (!text.empty() && text != m_sLastState) {
+        m_sLastState = text;
+        m_tResponse = Clock::now();
+        outside::GuiState state;
+        if (state.Parse(text))
+            m_cState = state;
+    }
+    const double quiet = std::chrono::duration<double>(Clock::now() - m_tResponse).count();
+    // A screen that stays the same while the pointer moves: the window's
+    // pixels tell a game still drawing (a view turned with the mouse held).
+    if (m_bWindow && quiet > 5.0 && Clock::now() - m_tPixels > std::chrono::seconds(2)) {
+        m_tPixels = Clock::now();
+        std::vector<uint8_t> rgb;
+        if (m_cX.Read(rgb)) {
+            uint64_t hash = 1469598103934665603ull;
+            for (size_t i = 0; i < rgb.size(); i += 5)
+                hash = (hash ^ rgb[i]) * 1099511628211ull;
+            if (hash != m_nPixelHash)
+                m_tResponse = Clock::now();
+            m_nPixelHash = hash;
+        } else {
+            // The window went (a change of display mode): find it again.
+            m_bWindow = false;
+        }
+    }
+    ScanLog();
+    if (m_aFaults.size() != faults)
+        return false;
+    const double sinceStart = std::chrono::duration<double>(Clock::now() - m_tGameStart).count();
+    if (!m_bWindow && !FindWindow() && sinceStart > m_cOptions.startSeconds) {
+        Hang("no window " + std::to_string(static_cast<int>(sinceStart)) + " s after the game's start");
+        return false;
+    }
+    if (m_bWindow && quiet > m_cOptions.hangSeconds) {
+        Hang("no response for " + std::to_string(static_cast<int>(quiet)) +
+             " s (neither the GUI state nor the window's pixels changed)");
+        return false;
+    }
+    return true;
+}
+
+bool SoakRun::Clickable(int x, int y) const {
+    for (const outside::Panel& panel : m_cState.panels) {
+        if (!panel.Visible() || panel.layout.compare(0, 8, "mainmenu") != 0)
+            continue;
+        for (const outside::Control& control : panel.controls)
+            if (control.tag == "BTN_EXIT" && control.box.Holds(x, y))
+                return false;
+    }
+    return true;
+}
+
+void SoakRun::ControlCentre(uint32_t pick, int& x, int& y) const {
+    // The controls a player can reach: the top modal panel's, else every
+    // visible panel's; list rows count as controls.
+    std::vector<const outside::Box*> boxes;
+    const outside::Panel* modal = nullptr;
+    for (const outside::Panel& panel : m_cState.panels)
+        if (panel.Visible() && panel.modal)
+            modal = &panel;
+    for (const outside::Panel& panel : m_cState.panels) {
+        if (!panel.Visible() || (modal != nullptr && &panel != modal))
+            continue;
+        for (const outside::Control& control : panel.controls) {
+            if (!control.visible || !control.enabled)
+                continue;
+            if (control.box.width > 0 && control.box.height > 0)
+                boxes.push_back(&control.box);
+            for (const outside::Control& row : control.rows)
+                if (row.box.width > 0 && row.box.height > 0)
+                    boxes.push_back(&row.box);
+        }
+    }
+    if (boxes.empty())
+        return;
+    const outside::Box& box = *boxes[pick % boxes.size()];
+    x = std::clamp(box.left + box.width / 2, 0, m_cX.Width() - 1);
+    y = std::clamp(box.top + box.height / 2, 0, m_cX.Height() - 1);
+}
+
+void SoakRun::Perform(const MonkeyAction& a) {
+    int x = MonkeyInput::ToPixel(a.x, m_cX.Width()), y = MonkeyInput::ToPixel(a.y, m_cX.Height());
+    const int toX = MonkeyInput::ToPixel(a.toX, m_cX.Width()),
+              toY = MonkeyInput::ToPixel(a.toY, m_cX.Height());
+    if (a.kind == MonkeyAction::kControlClick)
+        ControlCentre(a.pick, x, y);
+    const bool clicks = a.kind == MonkeyAction::kClick || a.kind == MonkeyAction::kRightClick ||
+                        a.kind == MonkeyAction::kDoubleClick || a.kind == MonkeyAction::kDrag ||
+                        a.kind == MonkeyAction::kControlClick;
+    if (clicks && !Clickable(x, y)) {
+        m_cX.MoveTo(x, y);
+        return;
+    }
+    switch (a.kind) {
+        case MonkeyAction::kClick:
+        case MonkeyAction::kControlClick:
+            m_cX.Click(x, y);
+            break;
+        case MonkeyAction::kRightClick:
+            m_cX.MoveTo(x, y);
+            Sleep(100);
+            m_cX.Button(3, true);
+            Sleep(80);
+            m_cX.Button(3, false);
+            break;
+        case MonkeyAction::kDoubleClick:
+            m_cX.MoveTo(x, y);
+            Sleep(100);
+            for (int i = 0; i < 2; ++i) {
+                m_cX.Button(1, true);
+                Sleep(40);
+                m_cX.Button(1, false);
+                Sleep(60);
+            }
+            break;
+        case MonkeyAction::kDrag: {
+            m_cX.MoveTo(x, y);
+            Sleep(100);
+            // A drag by the right button one time in four (it turns the view).
+            const int button = (a.pick & 3) == 0 ? 3 : 1;
+            m_cX.Button(button, true);
+            const int steps = 8;
+            for (int i = 1; i <= steps; ++i) {
+                Sleep(a.holdMs / steps);
+                m_cX.MoveTo(x + (toX - x) * i / steps, y + (toY - y) * i / steps);
+            }
+            m_cX.Button(button, false);
+            break;
+        }
+        case MonkeyAction::kKeyTap:
+            m_cX.HoldKey(a.key, 0.06);
+            break;
+        case MonkeyAction::kKeyHold:
+            m_cX.HoldKey(a.key, a.holdMs / 1000.0);
+            break;
+        case MonkeyAction::kWheel:
+            m_cX.MoveTo(x, y);
+            for (int i = 0; i < std::abs(a.turns); ++i) {
+                m_cX.Button(a.turns > 0 ? 4 : 5, true);
+                m_cX.Button(a.turns > 0 ? 4 : 5, false);
+                Sleep(30);
+            }
+            break;
+        case MonkeyAction::kMove:
+        case MonkeyAction::kKinds:
+            m_cX.MoveTo(x, y);
+            break;
+    }
+}
+
+void SoakRun::StopGame() {
+    if (m_nGame <= 0)
+        return;
+    m_bStopping = true;
+    if (FindWindow() && m_cX.Close()) {
+        // The close may ask first: its question is answered yes.
+        for (int i = 0; i < 200 && GameRunning(); ++i) {
+            Sleep(100);
+            const std::string text = ReadFile(m_sFolder + "/gui.txt");
+            if (text != m_sLastState && m_cState.Parse(text))
+                m_sLastState = text;
+            const outside::Control* ok = m_cState.FindControl("confirm_p", "BTN_OK");
+            if (ok != nullptr && m_cState.TopLayout() == "confirm_p" && i % 10 == 5)
+                m_cX.Click(ok->box.left + ok->box.width / 2, ok->box.top + ok->box.height / 2);
+        }
+    }
+    if (m_nGame > 0) {
+        // The game ends on SIGTERM as on a close.
+        kill(m_nGame, SIGTERM);
+        for (int i = 0; i < 300 && GameRunning(); ++i)
+            Sleep(100);
+    }
+    if (m_nGame > 0) {
+        Fault("the game did not end on the window's close nor on SIGTERM");
+        kill(m_nGame, SIGKILL);
+        waitpid(m_nGame, nullptr, 0);
+        m_nGame = -1;
+    }
+}
+
+int SoakRun::Run(const volatile sig_atomic_t& stop) {
+    m_tStart = m_tSample = Clock::now();
+    char folder[] = "/tmp/qvsoakXXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        m_aFaults.push_back("no folder");
+        return 0;
+    }
+    m_sFolder = folder;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::create_directories(m_sFolder + "/scripts", error);
+    for (const char* dir : {"data", "config", "state", "cache", "run", "tmp"})
+        fs::create_directories(m_sFolder + "/user/" + dir, error);
+    fs::copy_file(m_cOptions.playScript, m_sFolder + "/scripts/play", error);
+    if (error) {
+        m_aFaults.push_back("cannot copy " + m_cOptions.playScript + ": " + error.message());
+        return 0;
+    }
+    const std::string server = StartServer();
+    const std::string game = server.empty() ? StartGame() : server;
+    if (!game.empty()) {
+        m_aFaults.push_back(game);
+        return 0;
+    }
+    std::printf("soak: seed %llu, %.1f minutes, the build %s, the run's folder %s\n",
+                static_cast<unsigned long long>(m_cOptions.seed), m_cOptions.minutes,
+                m_cOptions.buildDir.c_str(), m_sFolder.c_str());
+    std::fflush(stdout);
+    const double seconds = m_cOptions.minutes * 60.0;
+    while (stop == 0 && Seconds() < seconds && m_aFaults.empty()) {
+        if (!GameRunning()) {
+            if (!m_aFaults.empty())
+                break;
+            const std::string again = StartGame();
+            if (!again.empty()) {
+                Fault(again);
+                break;
+            }
+        }
+        if (!Watch())
+            break;
+        Sample();
+        if (!m_bWindow) {
+            Sleep(200);
+            continue;
+        }
+        const MonkeyAction action = m_cInput.Next();
+        Perform(action);
+        ++m_nActions;
+        Sleep(action.pauseMs);
+    }
+    if (stop != 0)
+        std::printf("soak: %s stopped by a signal\n", Stamp(Seconds()).c_str());
+    StopGame();
+    m_cX.Disconnect();
+    EndProcess(m_nServer);
+    ScanLog();
+    if (m_aFaults.empty() && !m_cOptions.keep)
+        fs::remove_all(m_sFolder, error);
+    return 1;
+}
+
+void SoakRun::Report(FILE* out) const {
+    std::fprintf(out,
+                 "soak: seed %llu: %ld actions in %s, %d start(s) of the game, %d clean exit(s) on the way\n",
+                 static_cast<unsigned long long>(m_cOptions.seed), m_nActions, Stamp(Seconds()).c_str(),
+                 m_nRun, m_nCleanExits);
+    if (!m_aSamples.empty()) {
+        long low = m_aSamples.front().kilobytes, high = low;
+        for (const RssSample& s : m_aSamples) {
+            low = std::min(low, s.kilobytes);
+            high = std::max(high, s.kilobytes);
+        }
+        std::fprintf(
+            out, "soak: resident memory: first %.1f MB, lowest %.1f, highest %.1f, last %.1f (%zu samples)\n",
+            Megabytes(m_aSamples.front().kilobytes), Megabytes(low), Megabytes(high),
+            Megabytes(m_aSamples.back().kilobytes), m_aSamples.size());
+    }
+    if (m_aFaults.empty()) {
+        std::fprintf(out, "soak: no fault found\n");
+        return;
+    }
+    for (const std::string& fault : m_aFaults)
+        std::fprintf(out, "soak: FAULT %s\n", fault.c_str());
+    if (!m_sFolder.empty())
+        std::fprintf(out, "soak: the game's log: %s/play.log\n", m_sFolder.c_str());
+}

@@ -1,0 +1,99 @@
+#pragma once
+// A soak of the game as a player starts it: an X server of its own (Xvfb),
+// a copy of scripts/play run in a fresh folder on it with a built tree's
+// programs, and the seeded monkey's input sent to the window through XTest
+// until the time is up. Watched all along: the game's end (a crash, an exit
+// code other than 0; a clean exit starts the game again), the sanitizers'
+// reports in its log, hangs (neither the GUI state file nor the window's
+// pixels changed for a time while input came in, or no window after the
+// start) and its resident memory, sampled from /proc.
+#include <signal.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "GuiState.h"
+#include "MonkeyInput.h"
+#include "XDriver.h"
+
+struct SoakOptions {
+    std::string playScript;
+    std::string buildDir;
+    double minutes = 2.0;
+    uint64_t seed = 0;
+    // No response (no GUI or pixel change) for this long is a hang.
+    double hangSeconds = 90.0;
+    // The game's window must be up this long after its start.
+    double startSeconds = 300.0;
+    double sampleSeconds = 10.0;
+    // Keeps the run's folder (its log, the memory samples) also when the
+    // run found nothing.
+    bool keep = false;
+};
+
+struct RssSample {
+    double seconds = 0.0;
+    int run = 0;
+    long kilobytes = 0;
+};
+
+class SoakRun {
+public:
+    explicit SoakRun(const SoakOptions& options) : m_cOptions(options), m_cInput(options.seed) {}
+    ~SoakRun();
+    SoakRun(const SoakRun&) = delete;
+    SoakRun& operator=(const SoakRun&) = delete;
+
+    // Runs until the time is up, the first fault or the stop flag; 0 when
+    // the run could not start (Faults says why), else 1.
+    int Run(const volatile sig_atomic_t& stop);
+    const std::vector<std::string>& Faults() const { return m_aFaults; }
+    const std::vector<RssSample>& Samples() const { return m_aSamples; }
+    void Report(FILE* out) const;
+    // The resident memory of the process in kilobytes, from /proc; -1 when
+    // it cannot be read.
+    static long ResidentKilobytes(pid_t pid);
+    // The first line of the text that a sanitizer writes at a report, or "".
+    static std::string SanitizerLine(const std::string& text);
+
+private:
+    using Clock = std::chrono::steady_clock;
+    double Seconds() const;
+    std::string StartServer();
+    std::string StartGame();
+    // Ends the game: the window's close (a question on the way answered
+    // yes), then SIGTERM, then SIGKILL.
+    void StopGame();
+    bool GameRunning();
+    bool FindWindow();
+    void Perform(const MonkeyAction& action);
+    // A point a click may go to: the main menu's Exit is passed over (the
+    // soak wants the one process), the pointer just moves there instead.
+    bool Clickable(int x, int y) const;
+    void ControlCentre(uint32_t pick, int& x, int& y) const;
+    // Reads the state file and the window; false on a fault.
+    bool Watch();
+    void ScanLog();
+    void Sample();
+    void Fault(const std::string& what);
+    void Hang(const std::string& what);
+
+    SoakOptions m_cOptions;
+    MonkeyInput m_cInput;
+    XDriver m_cX;
+    outside::GuiState m_cState;
+    std::string m_sFolder, m_sDisplay, m_sLastState;
+    pid_t m_nServer = -1, m_nGame = -1;
+    bool m_bWindow = false, m_bStopping = false;
+    int m_nRun = 0, m_nCleanExits = 0;
+    long m_nActions = 0;
+    size_t m_nLogScanned = 0;
+    uint64_t m_nPixelHash = 0;
+    Clock::time_point m_tStart, m_tGameStart, m_tResponse, m_tPixels, m_tSample;
+    std::vector<std::string> m_aFaults;
+    std::vector<RssSample> m_aSamples;
+};
