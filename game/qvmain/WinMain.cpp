@@ -222,6 +222,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int show) {
     for (int step = 0; step < 5; ++step)
         client->SetLoadStep(step, CClientQelApp::kDefaultLoadSteps[step]);
     Step(19);
+    // The device starts before the intro, so that its legal screens are
+    // drawn.
+    ReInitOzmaraIfAsked();
     client->BeginIntro();
     client->DisplayMainMenu(1);
     Step(20);

@@ -42,6 +42,9 @@ void messagepump();
 bool FrameLoopPass(WPARAM* exitCode);
 
 void ReInitOzmara(unsigned width, unsigned height, unsigned char bitsPerPixel, int fullScreen, int unused);
+// The renderer made anew when a start or a change of the display asked for
+// it (g_nReInitializing), as the frame loop does before each frame.
+void ReInitOzmaraIfAsked();
 void UpdateScreen(float timeStep, int runServer, int guiOnly);
 void ActivateRenderWindow();
 void DeactivateRenderWindow(int moviePlaying);

@@ -253,6 +253,17 @@ void RunEnteredConsoleLine() {
     ConsoleClearEntry();
 }
 
+void ReInitOzmaraIfAsked() {
+    if (g_nReInitializing == 0)
+        return;
+    CClientQelApp* client = g_pAppManager->m_pClient;
+    const int fullScreen = g_nReInitializing == 2 ? 1 : 0;
+    if (client->m_pcInternal->m_bEvilEndingHackInProgress)
+        ReInitOzmara(640, 480, 32, fullScreen, 0);
+    else
+        ReInitOzmara(g_nScreenWidth, g_nScreenHeight, g_nBitsPerPixel, fullScreen, 0);
+}
+
 bool FrameLoopPass(WPARAM* exitCode) {
     TakeExitRequests();
     if (g_bExitProgram)
@@ -270,13 +281,7 @@ bool FrameLoopPass(WPARAM* exitCode) {
         return true;
     }
     CClientQelApp* client = g_pAppManager->m_pClient;
-    if (g_nReInitializing != 0) {
-        const int fullScreen = g_nReInitializing == 2 ? 1 : 0;
-        if (client->m_pcInternal->m_bEvilEndingHackInProgress)
-            ReInitOzmara(640, 480, 32, fullScreen, 0);
-        else
-            ReInitOzmara(g_nScreenWidth, g_nScreenHeight, g_nBitsPerPixel, fullScreen, 0);
-    }
+    ReInitOzmaraIfAsked();
     if (!MoviePlaying(client)) {
         OzmFrameTarget::Begin(static_cast<int>(g_nScreenWidth), static_cast<int>(g_nScreenHeight));
         OzmGlClear(kClearAll);

@@ -27,6 +27,10 @@ public:
     CQVGuiBorder m_cBorder;
     CQVGuiBorder m_cHilight;
     CQVGuiText m_cText;
+    // Set by a screen that draws the button in its unavailable look while
+    // it still takes input (its colours its own); a disabled button always
+    // shows that look.
+    bool m_bShownUnavailable = false;
 };
 
 // A check box: a button with a selected state that its toggle event flips,

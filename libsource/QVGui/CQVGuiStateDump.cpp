@@ -54,8 +54,9 @@ int Channel(float value) {
 }
 
 // The text's line: where its lines lie in the room the control gives it,
-// moved by (dx, dy) onto the panel.
-std::string TextLooks(CQVGuiText& text, int dx, int dy) {
+// moved by (dx, dy) onto the panel, its line height, and whether the
+// control shows its unavailable look.
+std::string TextLooks(CQVGuiText& text, int dx, int dy, bool unavailable = false) {
     if (text.m_cParams.m_sText.CStr()[0] == '\0')
         return std::string();
     const CQVGuiExtent& room = text.GetExtent();
@@ -78,26 +79,32 @@ std::string TextLooks(CQVGuiText& text, int dx, int dy) {
         top += room.m_nHeight - height;
     const Vector& c = text.m_cParams.m_vColor;
     char line[256];
-    std::snprintf(line, sizeof line, "    text %d %d %d %d room %d %d widest %d lines %d rgb %d %d %d\n", left + dx,
-                  top + dy, widest, height, room.m_nWidth, room.m_nHeight, widest, lines, Channel(c.x),
-                  Channel(c.y), Channel(c.z));
+    std::snprintf(line, sizeof line, "    text %d %d %d %d room %d %d widest %d lines %d rgb %d %d %d line %d%s\n",
+                  left + dx, top + dy, widest, height, room.m_nWidth, room.m_nHeight, widest, lines, Channel(c.x),
+                  Channel(c.y), Channel(c.z), text.GetFontHeight(), unavailable ? " unavailable" : "");
     return line;
 }
 
-std::string ImageLooks(const CResRef& name, COzmGUIImage* image) {
+// The image's line; a corner's or an edge's names the border's width.
+std::string ImageLooks(const CResRef& name, COzmGUIImage* image, const char* role, int width) {
     char text[32];
     name.CopyToString(text);
     if (text[0] == '\0')
         return std::string();
     char line[128];
-    std::snprintf(line, sizeof line, "    image %s %d %d\n", text, image != nullptr ? image->GetImageWidth() : 0,
-                  image != nullptr ? image->GetImageHeight() : 0);
-    return line;
+    std::snprintf(line, sizeof line, "    image %s %d %d %s", text, image != nullptr ? image->GetImageWidth() : 0,
+                  image != nullptr ? image->GetImageHeight() : 0, role);
+    std::string out = line;
+    if (width >= 0)
+        out += " " + std::to_string(width);
+    return out + "\n";
 }
 
 std::string BorderLooks(const CQVGuiBorder& border) {
-    return ImageLooks(border.m_cParams.m_cCorner, border.m_pCorner) +
-           ImageLooks(border.m_cParams.m_cEdge, border.m_pEdge) + ImageLooks(border.m_cParams.m_cFill, border.m_pFill);
+    const int width = border.m_cParams.GetBorderDim();
+    return ImageLooks(border.m_cParams.m_cCorner, border.m_pCorner, "corner", width) +
+           ImageLooks(border.m_cParams.m_cEdge, border.m_pEdge, "edge", width) +
+           ImageLooks(border.m_cParams.m_cFill, border.m_pFill, "fill", -1);
 }
 
 // What the visible control draws, moved by (dx, dy) onto the panel.
@@ -105,12 +112,12 @@ std::string Looks(CQVGuiControl* control, int dx, int dy) {
     if (!control->IsVisible())
         return std::string();
     if (CQVGuiButton* button = control->AsButton())
-        return TextLooks(button->m_cText, dx, dy) +
+        return TextLooks(button->m_cText, dx, dy, !button->IsEnabled() || button->m_bShownUnavailable) +
                BorderLooks(button->IsActive() ? button->m_cHilight : button->m_cBorder);
     if (CQVGuiLabel* label = control->AsLabel())
         return TextLooks(label->m_cText, dx, dy) + BorderLooks(label->m_cBorder);
     if (CQVGuiEditbox* box = control->AsEditBox())
-        return TextLooks(box->m_cText, dx, dy) + BorderLooks(box->m_cBorder);
+        return TextLooks(box->m_cText, dx, dy, !box->IsEnabled()) + BorderLooks(box->m_cBorder);
     if (CQVGuiListBox* list = control->AsListBox())
         return BorderLooks(list->m_cBorder);
     return std::string();

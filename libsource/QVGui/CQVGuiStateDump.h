@@ -17,13 +17,17 @@
 // and an n), and each visible label, button, edit box and list row is
 // followed by what it draws:
 //   "    text <left> <top> <width> <height> room <width> <height> widest
-//    <pixels> lines <count> rgb <r> <g> <b>": the box its text's lines
-//    take on the panel (aligned as drawn), the room the control gives the
-//    text, its widest line and the text's colour (0-255); no line without
-//    a text;
-//   "    image <name> <width> <height>": each named image of the border it
-//    draws (the highlight while active) and the size of the texture it
-//    found, 0 0 without one.
+//    <pixels> lines <count> rgb <r> <g> <b> line <height>[ unavailable]":
+//    the box its text's lines take on the panel (aligned as drawn, cut to
+//    the room), the room the control gives the text, its widest line, the
+//    text's colour (0-255) and the height of one line, marked when the
+//    control shows its unavailable look (disabled, or drawn so by its
+//    screen); no line without a text;
+//   "    image <name> <width> <height> <role>[ <border width>]": each named
+//    image of the border it draws (the highlight while active), the size
+//    of the texture it found (0 0 without one) and its part of the border:
+//    "corner" or "edge", along the border's sides, followed by the border's
+//    width in pixels, or "fill", over the whole area.
 #include <string>
 
 class CQVGuiManager;

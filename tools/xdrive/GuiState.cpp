@@ -78,13 +78,20 @@ bool ParseLooks(const std::string& line, Control& control) {
                     &t.box.top, &t.box.width, &t.box.height, &t.roomWidth, &t.roomHeight, &t.widest, &t.lines,
                     &t.rgb[0], &t.rgb[1], &t.rgb[2]) == 11) {
         t.present = true;
-        return InRange(t.box) && InRange(t.roomWidth) && InRange(t.roomHeight) && InRange(t.widest);
+        const size_t at = line.find(" line ");
+        if (at != std::string::npos)
+            t.lineHeight = std::atoi(line.c_str() + at + 6);
+        t.unavailable = line.size() >= 12 && line.compare(line.size() - 12, 12, " unavailable") == 0;
+        return InRange(t.box) && InRange(t.roomWidth) && InRange(t.roomHeight) && InRange(t.widest) &&
+               InRange(t.lineHeight);
     }
-    char name[64] = {};
+    char name[64] = {}, role[16] = {};
     ImageLooks image;
-    if (std::sscanf(line.c_str(), "    image %63s %d %d", name, &image.width, &image.height) == 3 &&
-        InRange(image.width) && InRange(image.height)) {
+    const int read = std::sscanf(line.c_str(), "    image %63s %d %d %15s %d", name, &image.width, &image.height,
+                                 role, &image.band);
+    if (read >= 3 && InRange(image.width) && InRange(image.height) && InRange(image.band)) {
         image.name = name;
+        image.role = role;
         control.images.push_back(image);
         return true;
     }

@@ -19,11 +19,21 @@ struct TextLooks {
     Box box;
     int roomWidth = 0, roomHeight = 0, widest = 0, lines = 0;
     int rgb[3] = {0, 0, 0};
+    // One line's height (0 when the file does not say).
+    int lineHeight = 0;
+    // The control shows its unavailable look.
+    bool unavailable = false;
 };
 
 struct ImageLooks {
     std::string name;
     int width = 0, height = 0;
+    // The border's part it draws: "corner" and "edge" along the sides,
+    // "fill" (or none named) over the whole box.
+    std::string role;
+    // A corner's or an edge's: how far in from the box's sides it reaches.
+    int band = 0;
+    bool Fills() const { return role != "corner" && role != "edge"; }
 };
 
 struct Control {

@@ -420,6 +420,7 @@ void CQVGuiInGameInventory::Draw(float dt) {
         PopulateItemListBox();
     CQVSCreature* player = InventoryPlayerCreature();
     const int usable = (m_nFlags & kCanUse) != 0 && player != nullptr && player->m_nInstantUseTimer == 0;
+    m_cUseItem.m_bShownUnavailable = !usable;
     if (usable) {
         m_cUseItem.m_cText.m_cParams.SetDefaultColor(m_cUseItem.IsActive() ? CGuiInGame::COLOR_NEW_HIGHLIGHT
                                                                             : CGuiInGame::COLOR_NEW_TEXT);

@@ -254,8 +254,11 @@ void CQVGuiInGameJournal::OnControlEntered(CQVGuiControl* control) {
             if (!seen)
                 m_lSeen.push_back(row->m_nPosition);
             CQelString text = JournalLocalText(quest->m_sText);
-            if (quest->m_nPlanet != -1)
-                text = JournalPlanetName(quest->m_nPlanet) + CQelString(":\n") + text;
+            // A planet without a name gives no heading (not a bare colon).
+            const CQelString planet =
+                quest->m_nPlanet != -1 ? JournalPlanetName(quest->m_nPlanet) : CQelString();
+            if (planet.CStr()[0] != '\0')
+                text = planet + CQelString(":\n") + text;
             m_cDescription.SetText(JournalText(text));
         }
     }

@@ -29,5 +29,9 @@ std::vector<DemoModuleFile> DemoGuiFiles();
 // The interface fonts (DemoGuiFonts.cpp): each a TGA atlas and its
 // texture-parameter text, "override/<name>.tga" and ".txi".
 std::vector<DemoModuleFile> DemoGuiFontFiles();
+// A TGA of the size, a dark blue ground with the lines written on it in
+// white, each centred, in the interface font's glyphs drawn twice their
+// size.
+std::string DemoNoticeTga(const std::vector<std::string>& lines, int width, int height);
 
 }  // namespace demodata

@@ -122,6 +122,45 @@ std::string FontTxi() {
 
 }  // namespace
 
+std::string DemoNoticeTga(const std::vector<std::string>& lines, int width, int height) {
+    constexpr int kScale = 2;
+    const Atlas atlas = MakeAtlas(13);
+    const uint8_t ground[3] = {20, 60, 110};
+    // Coverage of the white text, row 0 at the top.
+    std::vector<uint8_t> ink(static_cast<size_t>(width) * height, 0);
+    const int lineHeight = kCell * kScale;
+    int top = (height - static_cast<int>(lines.size()) * lineHeight) / 2;
+    for (const std::string& line : lines) {
+        int left = (width - static_cast<int>(line.size()) * kAdvance * kScale) / 2;
+        for (unsigned char c : line) {
+            const int cellX = (c % kCells) * kCell, cellY = (c / kCells) * kCell;
+            for (int y = 0; y < kCell * kScale; ++y) {
+                for (int x = 0; x < kAdvance * kScale; ++x) {
+                    const int px = left + x, py = top + y;
+                    if (px < 0 || py < 0 || px >= width || py >= height)
+                        continue;
+                    ink[static_cast<size_t>(py) * width + px] = atlas[(cellY + y / kScale) * kSize + cellX + x / kScale];
+                }
+            }
+            left += kAdvance * kScale;
+        }
+        top += lineHeight;
+    }
+    qeltest::TgaImage image;
+    image.width = static_cast<uint16_t>(width);
+    image.height = static_cast<uint16_t>(height);
+    image.pixels.reserve(static_cast<size_t>(width) * height * 3);
+    // Bottom row first, blue, green, red.
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            const int a = ink[static_cast<size_t>(y) * width + x];
+            for (int c = 2; c >= 0; --c)
+                image.pixels += static_cast<char>((ground[c] * (255 - a) + 255 * a) / 255);
+        }
+    }
+    return qeltest::WriteTga(image);
+}
+
 std::vector<DemoModuleFile> DemoGuiFontFiles() {
     std::vector<DemoModuleFile> files;
     const std::string tga = AtlasTga(MakeAtlas(13));

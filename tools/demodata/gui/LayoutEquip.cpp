@@ -23,7 +23,7 @@ std::string WriteEquipLayout() {
         // (a frame without a fill) is drawn over the picture and takes the
         // pointer.
         for (int i = 0; i < 11; ++i) {
-            const qeltest::GuiRect at{30 + (i % 2) * 80, 70 + (i / 2) * 78, 64, 64};
+            const qeltest::GuiRect at{30 + (i % 2) * 80, 100 + (i / 2) * 72, 64, 64};
             DemoLabel(gff, controls, (std::string("LBL_") + slots[i]).c_str(), id++, at, nullptr, "inone");
             CResStruct button;
             qeltest::AddGuiControl(gff, controls, &button, (std::string("BTN_") + slots[i]).c_str(), id++,
@@ -33,10 +33,12 @@ std::string WriteEquipLayout() {
             qeltest::WriteGuiText(gff, button, "fnt_d16x16", "");
             qeltest::WriteGuiMoveTo(gff, button, -1, -1, -1, -1);
         }
-        DemoLabel(gff, controls, "LBL_TITLE", id++, {300, 10, 200, 24}, "Equipment");
-        DemoLabel(gff, controls, "LBL_SLOTNAME", id++, {200, 40, 300, 24}, "");
-        DemoScrollList(gff, controls, "LB_ITEMS", id++, {200, 70, 300, 380}, 6, 36);
-        DemoScrollList(gff, controls, "LB_DESC", id++, {520, 70, 250, 300}, 4, 20);
+        // Below the top menu: the slots under its portrait, the title right
+        // of its name, the slot's name over the list of what fits.
+        DemoLabel(gff, controls, "LBL_TITLE", id++, {520, 50, 250, 24}, "Equipment");
+        DemoLabel(gff, controls, "LBL_SLOTNAME", id++, {200, 74, 300, 24}, "");
+        DemoScrollList(gff, controls, "LB_ITEMS", id++, {200, 100, 300, 380}, 6, 36);
+        DemoScrollList(gff, controls, "LB_DESC", id++, {520, 100, 250, 250}, 4, 20);
         // The figures' backgrounds first, so that the figures are drawn over
         // them.
         DemoLabel(gff, controls, "LBL_DEF_BACK", id++, {515, 500, 260, 44}, nullptr, "uibit_fill_2bt");

@@ -15,7 +15,7 @@ std::string WriteInGameOptionsLayout() {
         const char* const texts[] = {"Load",       "Save",     "Gameplay", "Feedback",
                                      "Auto-pause", "Graphics", "Sound",    "Quit"};
         for (int i = 0; i < 8; ++i) {
-            OptionsButton(gff, controls, tags[i], i, {60, 90 + i * 48, 300, 36}, texts[i], i > 0 ? i - 1 : -1,
+            OptionsButton(gff, controls, tags[i], i, {60, 100 + i * 48, 300, 36}, texts[i], i > 0 ? i - 1 : -1,
                           i < 7 ? i + 1 : -1);
         }
         int id = 8;

@@ -32,7 +32,8 @@ struct SheetControl {
 };
 
 const SheetControl kSheetControls[] = {
-    {"LBL_TITLE", {20, 10, 760, 24}, "Character", 0},
+    // Right of the top menu's name, inside the bevel.
+    {"LBL_TITLE", {210, 50, 180, 24}, "Character", 0},
     {"LBL_BEVEL", {20, 40, 380, 440}, "", 2},
     {"LBL_BEVEL2", {420, 40, 360, 440}, "", 2},
     {"LBL_ADORN", {20, 486, 760, 4}, "", 1},

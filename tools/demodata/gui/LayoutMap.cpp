@@ -30,7 +30,7 @@ std::string WriteMapLayout() {
         };
         label("LBL_Map", {106, 110, 588, 294}, "");
         label("LBL_MapNote", {106, 420, 520, 60}, "");
-        label("LBL_Area", {106, 76, 588, 24}, "");
+        label("LBL_Area", {210, 80, 484, 24}, "");
         button("BTN_EXIT", {620, 540, 120, 32}, "Back");
         button("BTN_UP", {640, 420, 40, 28}, "^");
         button("BTN_DOWN", {640, 452, 40, 28}, "v");
@@ -39,7 +39,8 @@ std::string WriteMapLayout() {
             std::snprintf(tag, sizeof tag, "LBL_BAR%d", i);
             label(tag, DemoFrameBarRect(i), nullptr);
         }
-        label("LBL_TITLE", {300, 40, 200, 24}, "Map");
+        // Under the top menu's tabs, right of its name.
+        label("LBL_TITLE", {520, 50, 200, 24}, "Map");
     });
 }
 

@@ -42,7 +42,9 @@ std::string WriteMessagesLayout() {
         MessagesList(gff, controls, "LB_COMBAT", id++, {60, 120, 680, 400});
         MessagesList(gff, controls, "LB_EFFECTS_GOOD", id++, {60, 150, 330, 370});
         MessagesList(gff, controls, "LB_EFFECTS_BAD", id++, {410, 150, 330, 370});
-        DemoLabel(gff, controls, "LBL_MESSAGES", id++, {300, 40, 200, 24}, "Messages");
+        // Under the top menu's tabs, right of its name; the filter row clear
+        // of its portrait.
+        DemoLabel(gff, controls, "LBL_MESSAGES", id++, {520, 50, 200, 24}, "Messages");
         DemoLabel(gff, controls, "LBL_EFFECTS_GOOD", id++, {60, 124, 330, 20}, "Good");
         DemoLabel(gff, controls, "LBL_EFFECTS_BAD", id++, {410, 124, 330, 20}, "Bad");
         {
@@ -70,7 +72,7 @@ std::string WriteMessagesLayout() {
             qeltest::WriteGuiText(gff, c, "fnt_d16x16", views[i][1]);
             qeltest::WriteGuiMoveTo(gff, c, -1, -1, -1, -1);
         }
-        DemoLabel(gff, controls, "LBL_FILTER", id++, {60, 84, 96, 20}, "Filter:");
+        DemoLabel(gff, controls, "LBL_FILTER", id++, {82, 84, 74, 20}, "Filter:");
     });
 }
 

@@ -3,6 +3,7 @@
 // it), their "not available" and portrait labels, the preview, the name
 // and level, the count, the three buttons and the frame bars.
 #include <cstdio>
+#include <utility>
 
 #include "DemoGuiScreens.h"
 #include "LayoutParts.h"
@@ -44,7 +45,11 @@ std::string WritePartySelectionLayout() {
             char tag[16];
             const qeltest::GuiRect cell = PartyCell(i);
             std::snprintf(tag, sizeof tag, "LBL_NA%d", i);
-            DemoLabel(gff, controls, tag, 3 * i, cell, "N/A", "uibit_fill_2bt");
+            // The words in the middle of the cell, clear of its button's frame.
+            CResStruct na;
+            qeltest::AddGuiControl(gff, controls, &na, tag, 3 * i, cell);
+            qeltest::WriteGuiText(gff, na, "fnt_d16x16", "N/A", 0xFFFFFFFF, 18);
+            qeltest::WriteGuiBorder(gff, na, "BORDER", "", "", "uibit_fill_2bt", 2);
             std::snprintf(tag, sizeof tag, "LBL_CHAR%d", i);
             DemoLabel(gff, controls, tag, 3 * i + 1, {cell.left + 5, cell.top + 5, 80, 90}, nullptr, "inone");
             std::snprintf(tag, sizeof tag, "BTN_NPC%d", i);
@@ -54,14 +59,22 @@ std::string WritePartySelectionLayout() {
             PartyButton(gff, controls, tag, buttonId(i), cell, "", moves[0], moves[1], moves[2], moves[3]);
         }
         int id = 36;
+        // The name's background before the name and level it holds; the
+        // bevels frames round the grid and the preview; the title and the
+        // grid's caption clear of the top menu.
+        DemoLabel(gff, controls, "LBL_NAMEBACK", id++, {455, 385, 310, 64}, nullptr, "uibit_fill_2bt");
         DemoLabel(gff, controls, "LBL_COUNT", id++, {40, 440, 380, 24}, "");
         DemoLabel(gff, controls, "LBL_NPC_NAME", id++, {460, 390, 300, 24}, "");
         DemoLabel(gff, controls, "LBL_NPC_LEVEL", id++, {460, 420, 300, 24}, "");
         DemoLabel(gff, controls, "LBL_3D", id++, {460, 100, 300, 280}, nullptr);
-        DemoLabel(gff, controls, "LBL_TITLE", id++, {300, 20, 200, 24}, "Party Selection");
-        DemoLabel(gff, controls, "LBL_AVAILABLE", id++, {40, 70, 380, 24}, "Available");
-        DemoLabel(gff, controls, "LBL_BEVEL_L", id++, {30, 90, 400, 340}, nullptr, "uibit_brdr_16bet");
-        DemoLabel(gff, controls, "LBL_BEVEL_M", id++, {450, 90, 320, 300}, nullptr, "uibit_brdr_16bet");
+        DemoLabel(gff, controls, "LBL_TITLE", id++, {450, 50, 270, 24}, "Party Selection");
+        DemoLabel(gff, controls, "LBL_AVAILABLE", id++, {220, 64, 200, 24}, "Available");
+        for (const auto& [tag, rect] : {std::pair{"LBL_BEVEL_L", qeltest::GuiRect{30, 90, 410, 340}},
+                                        std::pair{"LBL_BEVEL_M", qeltest::GuiRect{450, 90, 320, 300}}}) {
+            CResStruct c;
+            qeltest::AddGuiControl(gff, controls, &c, tag, id++, rect);
+            qeltest::WriteGuiBorder(gff, c, "BORDER", "uibit_brdr_16bct", "uibit_brdr_16bet", "", 0, 4);
+        }
         PartyButton(gff, controls, "BTN_DONE", id++, {460, 540, 140, 32}, "Done", -1, -1, -1, -1);
         PartyButton(gff, controls, "BTN_BACK", id++, {620, 540, 140, 32}, "Back", -1, -1, -1, -1);
         PartyButton(gff, controls, "BTN_ACCEPT", id++, {460, 480, 300, 32}, "Add", -1, -1, -1, -1);
@@ -70,7 +83,6 @@ std::string WritePartySelectionLayout() {
             std::snprintf(tag, sizeof tag, "LBL_BAR%d", i);
             DemoLabel(gff, controls, tag, id++, DemoFrameBarRect(i), nullptr, "uibit_brdr_16bet");
         }
-        DemoLabel(gff, controls, "LBL_NAMEBACK", id++, {455, 385, 310, 64}, nullptr, "uibit_fill_2bt");
     });
 }
 

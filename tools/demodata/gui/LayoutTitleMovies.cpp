@@ -3,6 +3,7 @@
 // galleries and the legal screen show: the "Movies" and "MusicTable"
 // tables, two tiny movies (one always listed, one listed once seen) and
 // the legal notice image.
+#include "DemoGui.h"
 #include "DemoGuiScreens.h"
 #include "ImageWriter.h"
 #include "LayoutParts.h"
@@ -56,12 +57,9 @@ std::vector<DemoModuleFile> TitleGalleryFiles() {
         files.push_back({"movies/logo01.bik", bytes});
         files.push_back({"movies/demo_move.bik", bytes});
     }
-    qeltest::TgaImage legal;
-    legal.width = 16;
-    legal.height = 16;
-    for (int i = 0; i < 16 * 16; ++i)
-        legal.pixels += std::string{static_cast<char>(30), static_cast<char>(90), static_cast<char>(150)};
-    files.push_back({"override/legal.tga", qeltest::WriteTga(legal)});
+    files.push_back({"override/legal.tga",
+                     DemoNoticeTga({"Demo game data", "", "Made by the project's", "own tools for its", "tests and its demo."}, 512,
+                                   256)});
     return files;
 }
 

@@ -1,6 +1,7 @@
 #include "LayoutCheck.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -57,6 +58,49 @@ std::vector<const Control*> Texts(const Panel& panel) {
     return texts;
 }
 
+// The text's lines as its control holds them (line breaks written "\n").
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    for (;;) {
+        const size_t end = text.find("\\n", at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos)
+            return lines;
+        at = end + 2;
+    }
+}
+
+// A line that holds punctuation and nothing else a reader could read.
+bool OnlyPunctuation(const std::string& line) {
+    bool mark = false;
+    for (unsigned char c : line) {
+        if (std::isalnum(c) || c >= 0x80)
+            return false;
+        mark |= std::ispunct(c) != 0;
+    }
+    return mark;
+}
+
+// The text's lines fit its control: a text taller than the control, or
+// one wrapped onto more lines than the room inside the control's border
+// holds, runs past it. No line is bare punctuation, but for a button's one
+// line, which may be a glyph (an arrow, a plus).
+void CheckLines(const Panel& panel, const Control& text, std::vector<std::string>& faults) {
+    const TextLooks& looks = text.looks;
+    const int tall = looks.lines * looks.lineHeight;
+    const int room = looks.lines > 1 ? std::min(looks.roomHeight, text.box.height) : text.box.height;
+    if (looks.lineHeight > 0 && tall > room)
+        faults.push_back(Where(panel, text) + ": overrun: '" + text.text + "' " + std::to_string(looks.lines) +
+                         " lines of " + std::to_string(looks.lineHeight) + " px in " + std::to_string(room));
+    const std::vector<std::string> lines = Lines(text.text);
+    if (lines.size() == 1 && IsButton(text))
+        return;
+    for (const std::string& line : lines)
+        if (OnlyPunctuation(line))
+            faults.push_back(Where(panel, text) + ": punctuation: '" + text.text + "' has a line '" + line + "'");
+}
+
 // The text colour as the screen shows it, through the frame's gamma.
 void Shown(const int rgb[3], float gamma, int out[3]) {
     for (int i = 0; i < 3; ++i)
@@ -79,7 +123,9 @@ void CheckPanel(const Panel& panel, const GuiState& state, const Screen& screen,
             faults.push_back(Where(panel, a) + ": too wide: '" + a.text + "' " + std::to_string(a.looks.widest) +
                              " px in " + std::to_string(a.looks.roomWidth));
         int background[3], text[3];
-        if (seen && (a.enabled || a.isRow)) {
+        CheckLines(panel, a, faults);
+        // Inactive controls are outside the contrast rule.
+        if (seen && (a.enabled || a.isRow) && !a.looks.unavailable) {
             if (BackgroundOf(screen, a.looks.box, background)) {
                 Shown(a.looks.rgb, state.gamma, text);
                 const double ratio = ContrastRatio(text, background);
@@ -137,6 +183,70 @@ bool Covered(const GuiState& state, const std::vector<size_t>& order, size_t pla
                 return true;
     }
     return false;
+}
+
+// Whether images drawn over the box hide the text: a fill wherever it
+// meets the text, a frame (corners and edges alone) where the text reaches
+// into the band along the box's sides.
+bool Hides(const Box& box, const std::vector<ImageLooks>& images, bool filled, const Box& text) {
+    bool fills = filled;
+    int band = -1;
+    for (const ImageLooks& image : images) {
+        if (image.Fills())
+            fills = true;
+        else
+            band = std::max(band, image.band);
+    }
+    if (!Meet(box, text))
+        return false;
+    if (fills)
+        return true;
+    const Box inside{box.left + band, box.top + band, box.width - 2 * band, box.height - 2 * band};
+    return band >= 0 && !Holds(inside, text);
+}
+
+// A text of a panel the screen shows under an image drawn after it: a
+// later control's on its own panel, or a later panel's fill, border or
+// control's. The text's own control and its list draw theirs first.
+void CheckHidden(const GuiState& state, std::vector<std::string>& faults) {
+    const std::vector<size_t> order = state.DrawOrder();
+    for (size_t place = 0; place < order.size(); ++place) {
+        const Panel& panel = state.panels[order[place]];
+        if (!panel.Drawn() || !OnTheScreen(panel, state))
+            continue;
+        for (size_t c = 0; c < panel.controls.size(); ++c) {
+            const Control& owner = panel.controls[c];
+            if (!owner.visible)
+                continue;
+            std::vector<const Control*> texts;
+            if (owner.looks.present && !owner.text.empty())
+                texts.push_back(&owner);
+            for (const Control& row : owner.rows)
+                if (row.looks.present && !row.text.empty())
+                    texts.push_back(&row);
+            for (const Control* text : texts) {
+                const Box& box = text->looks.box;
+                std::string over;
+                for (size_t later = c + 1; later < panel.controls.size() && over.empty(); ++later) {
+                    const Control& control = panel.controls[later];
+                    if (control.visible && Hides(control.box, control.images, false, box))
+                        over = Where(panel, control);
+                }
+                for (size_t p = place + 1; p < order.size() && over.empty(); ++p) {
+                    const Panel& above = state.panels[order[p]];
+                    if (!above.Drawn())
+                        continue;
+                    if (Hides(above.box, above.images, above.filled, box))
+                        over = above.layout + " -";
+                    for (const Control& control : above.controls)
+                        if (over.empty() && control.visible && Hides(control.box, control.images, false, box))
+                            over = Where(above, control);
+                }
+                if (!over.empty())
+                    faults.push_back(Where(panel, *text) + ": hidden: '" + text->text + "' under " + over);
+            }
+        }
+    }
 }
 
 // Texts that meet, on one panel or on two where the later one drawn does
@@ -207,6 +317,7 @@ std::vector<std::string> CheckLayout(const GuiState& state, const Screen& screen
         if (panel.Drawn())
             CheckPanel(panel, state, screen, faults);
     CheckOverlaps(state, faults);
+    CheckHidden(state, faults);
     return faults;
 }
 

@@ -5,15 +5,23 @@
 //   "overlap"      a visible text whose box meets another visible text's
 //                  box, on the same panel or on a panel drawn later that
 //                  does not cover it with an image;
+//   "hidden"       a visible text, on a panel the screen shows, under an
+//                  image drawn after it: a later control's on its panel, or
+//                  a later panel's or its control's; a fill (or a panel's
+//                  colour) wherever it meets the text, a frame (corners and
+//                  edges) where the text crosses its sides;
 //   "too wide"     a text whose widest line is wider than its control's room;
+//   "overrun"      a text whose lines, at its line height, are taller than
+//                  its control;
+//   "punctuation"  a line of a text that holds punctuation alone;
 //   "empty box"    a message or summary box shown with no text besides its
 //                  buttons';
-//   (the contrast is read only where the screen shows the panel: the panel
-//   on top, or one clear of it)
 //   "contrast"     a text colour against the background under it on the
 //                  screen (the commonest colour in the text's box) under
 //                  4.5:1 (WCAG AA), read where the screen shows the panel
-//                  (the panel on top, or one clear of it);
+//                  (the panel on top, or one clear of it); inactive
+//                  controls (disabled, or shown in their unavailable look)
+//                  are outside the rule, as WCAG has it;
 //   "no texture"   an image drawn without a texture (a white box);
 //   "repeated row" a list showing the same text in two rows.
 #include <cstdint>

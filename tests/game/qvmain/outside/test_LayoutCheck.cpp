@@ -110,6 +110,132 @@ const Case kCases[] = {
      "  0 BTN_A 0 0 100 20 v1 e1 a1 'Lit'\n"
      "    text 0 0 30 16 room 100 20 widest 30 lines 1 rgb 179 179 153\n",
      "menu_p BTN_A: contrast: 'Lit' 1.04:1 (179,179,153 on 90,200,160)"},
+    {"an unavailable button's light text on a light screen",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_A 0 0 100 20 v1 e1 a0 'Use'\n"
+     "    text 0 0 30 16 room 100 20 widest 30 lines 1 rgb 179 179 153 line 16 unavailable\n",
+     ""},
+    {"a text half under a control drawn after it",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_TITLE 0 0 100 20 v1 e1 a0 'Inventory'\n"
+     "    text 0 0 60 16 room 100 20 widest 60 lines 1 rgb 255 255 255 line 16\n"
+     "  1 BTN_PORTRAIT 40 0 40 40 v1 e1 a0 ''\n"
+     "    image po_face 64 64\n",
+     "menu_p LBL_TITLE: hidden: 'Inventory' under menu_p BTN_PORTRAIT"},
+    {"a text inside a frame drawn after it",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_NA 0 0 90 100 v1 e1 a0 'N/A'\n"
+     "    text 30 40 27 16 room 90 100 widest 27 lines 1 rgb 255 255 255 line 16\n"
+     "  1 BTN_NPC 0 0 90 100 v1 e1 a0 ''\n"
+     "    image uibit_brdr_16bct 16 16 corner 4\n"
+     "    image uibit_brdr_16bet 16 16 edge 4\n",
+     ""},
+    {"a text in the band of a frame drawn after it",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_NA 0 0 90 100 v1 e1 a0 'N/A'\n"
+     "    text 0 0 27 16 room 90 100 widest 27 lines 1 rgb 255 255 255 line 16\n"
+     "  1 BTN_NPC 0 0 90 100 v1 e1 a0 ''\n"
+     "    image uibit_brdr_16bct 16 16 corner 4\n"
+     "    image uibit_brdr_16bet 16 16 edge 4\n",
+     "menu_p LBL_NA: hidden: 'N/A' under menu_p BTN_NPC"},
+    {"a text across a frame drawn after it",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_NAME 0 0 100 20 v1 e1 a0 'Available'\n"
+     "    text 0 0 81 16 room 100 20 widest 81 lines 1 rgb 255 255 255 line 16\n"
+     "  1 LBL_BEVEL 40 10 150 80 v1 e1 a0 ''\n"
+     "    image uibit_brdr_16bct 16 16 corner 4\n"
+     "    image uibit_brdr_16bet 16 16 edge 4\n",
+     "menu_p LBL_NAME: hidden: 'Available' under menu_p LBL_BEVEL"},
+    {"a text under a fill drawn after it",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_NAME 10 10 100 20 v1 e1 a0 'Mira'\n"
+     "    text 10 10 36 16 room 100 20 widest 36 lines 1 rgb 255 255 255 line 16\n"
+     "  1 LBL_NAMEBACK 0 0 200 60 v1 e1 a0 ''\n"
+     "    image uibit_fill_2bt 16 16 fill\n",
+     "menu_p LBL_NAME: hidden: 'Mira' under menu_p LBL_NAMEBACK"},
+    {"a text over the control drawn before it",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_PORTRAIT 0 0 100 40 v1 e1 a0 ''\n"
+     "    image po_face 64 64\n"
+     "  1 LBL_TITLE 0 0 100 20 v1 e1 a0 'Inventory'\n"
+     "    text 0 0 60 16 room 100 20 widest 60 lines 1 rgb 255 255 255 line 16\n",
+     ""},
+    {"a text half under a later panel's tab",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel inventory_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_TITLE 0 0 100 20 v1 e1 a0 'Inventory'\n"
+     "    text 0 0 60 16 room 100 20 widest 60 lines 1 rgb 255 255 255 line 16\n"
+     "panel top_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_TAB 30 0 30 20 v1 e1 a0 ''\n"
+     "    image tab_inv 32 32\n",
+     "inventory_p LBL_TITLE: hidden: 'Inventory' under top_p BTN_TAB"},
+    {"a text wrapping past its control",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 CB_SHOW 0 0 100 20 v1 e1 a0 'Show completed quests'\n"
+     "    text 0 0 90 20 room 100 20 widest 90 lines 2 rgb 255 255 255 line 16\n",
+     "menu_p CB_SHOW: overrun: 'Show completed quests' 2 lines of 16 px in 20"},
+    {"a text wrapping past the room inside its button's border",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_SWAP 0 0 100 32 v1 e1 a0 'Show completed quests'\n"
+     "    text 2 2 90 28 room 96 28 widest 90 lines 2 rgb 255 255 255 line 16\n",
+     "menu_p BTN_SWAP: overrun: 'Show completed quests' 2 lines of 16 px in 28"},
+    {"a line taller than its label",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_A 0 0 100 12 v1 e1 a0 'Name'\n"
+     "    text 0 0 30 12 room 100 12 widest 30 lines 1 rgb 255 255 255 line 16\n",
+     "menu_p LBL_A: overrun: 'Name' 1 lines of 16 px in 12"},
+    {"two lines in a control tall enough",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_A 0 0 100 40 v1 e1 a0 'Show\\nquests'\n"
+     "    text 0 0 50 32 room 100 40 widest 50 lines 2 rgb 255 255 255 line 16\n",
+     ""},
+    {"a line of bare punctuation",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_DESC 0 0 100 40 v1 e1 a0 'Medical pack\\n :'\n"
+     "    text 0 0 90 32 room 100 40 widest 90 lines 2 rgb 255 255 255 line 16\n",
+     "menu_p LBL_DESC: punctuation: 'Medical pack\\n :' has a line ' :'"},
+    {"a lone colon as a label",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_NAME 0 0 100 20 v1 e1 a0 ':'\n"
+     "    text 0 0 8 16 room 100 20 widest 8 lines 1 rgb 255 255 255 line 16\n",
+     "menu_p LBL_NAME: punctuation: ':' has a line ':'"},
+    {"arrow buttons",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_ARRL 0 0 20 20 v1 e1 a0 '<'\n"
+     "    text 6 2 8 16 room 20 20 widest 8 lines 1 rgb 255 255 255 line 16\n"
+     "  1 BTN_ARRR 40 0 20 20 v1 e1 a0 '>'\n"
+     "    text 46 2 8 16 room 20 20 widest 8 lines 1 rgb 255 255 255 line 16\n",
+     ""},
     {"an image without its texture",
      "gui 200 100 gamma 1.0 mouse 0 0\n"
      "panel store_p 0 0 200 100 flags 045\n"
@@ -140,7 +266,7 @@ TEST(LayoutCheck, FindsEachFaultOnItsFixture) {
         ASSERT_TRUE(state.Parse(c.state)) << c.name;
         // Black everywhere but the light highlight the contrast case reads.
         const int lit[3] = {90, 200, 160};
-        const Screen screen = std::string(c.name) == "light text on a light screen"
+        const Screen screen = std::string(c.name).find("on a light screen") != std::string::npos
                                   ? Plain(kBlack, outside::Box{0, 0, 100, 20}, lit)
                                   : Plain(kBlack);
         const std::vector<std::string> faults = CheckLayout(state, screen);
@@ -168,12 +294,13 @@ TEST(LayoutCheck, ReadsTheStateFilesLines) {
                             "panel  0 0 800 600 flags 04d\n"
                             "    back 0 0 0 255\n"
                             "    image legal 0 0\n"
+                            "    image uibit_brdr_16bet 16 8 edge 4\n"
                             "panel mipc28x6_p 10 20 800 600 flags 045\n"
                             "    back none\n"
                             "  -1  250 404 300 20 v0 e1 a0 'Click to act\\non the target'\n"
                             "  7 LB_X 5 5 100 100 v1 e1 a0 '' list 0/1\n"
                             "    row 0 0 0 100 20 'A row'\n"
-                            "    text 1 2 30 16 room 100 20 widest 30 lines 1 rgb 1 2 3\n"));
+                            "    text 1 2 30 16 room 100 20 widest 30 lines 1 rgb 1 2 3 line 17 unavailable\n"));
     EXPECT_EQ(state.width, 800);
     EXPECT_FLOAT_EQ(state.gamma, 0.7256f);
     EXPECT_EQ(state.mouseX, 12);
@@ -181,8 +308,12 @@ TEST(LayoutCheck, ReadsTheStateFilesLines) {
     ASSERT_EQ(state.panels.size(), 2u);
     EXPECT_EQ(state.panels[0].layout, "");
     EXPECT_TRUE(state.panels[0].filled);
-    ASSERT_EQ(state.panels[0].images.size(), 1u);
+    ASSERT_EQ(state.panels[0].images.size(), 2u);
     EXPECT_EQ(state.panels[0].images[0].name, "legal");
+    EXPECT_TRUE(state.panels[0].images[0].Fills());
+    EXPECT_EQ(state.panels[0].images[1].height, 8);
+    EXPECT_EQ(state.panels[0].images[1].band, 4);
+    EXPECT_FALSE(state.panels[0].images[1].Fills());
     const outside::Panel& hud = state.panels[1];
     ASSERT_EQ(hud.controls.size(), 2u);
     EXPECT_EQ(hud.controls[0].tag, "");
@@ -193,6 +324,9 @@ TEST(LayoutCheck, ReadsTheStateFilesLines) {
     EXPECT_EQ(row.text, "A row");
     EXPECT_EQ(row.looks.box.left, 11);
     EXPECT_EQ(row.looks.box.top, 22);
+    EXPECT_EQ(row.looks.lineHeight, 17);
+    EXPECT_TRUE(row.looks.unavailable);
+    EXPECT_FALSE(hud.controls[0].looks.unavailable);
     EXPECT_EQ(state.TopLayout(), "mipc28x6_p");
 }
 

@@ -4,10 +4,10 @@
 // of the controls the game's GUI state file names, the window's pixels
 // read back from the X server. The road goes from the program's entry (the
 // legal screen, the title menu, the settings the quality table gives)
-// through a new character into the demo
-// area, the options of play, a save, the quit to the title, the save
-// loaded again, the inventory and the journal, to the window's close and
-// the program's exit code. Each screen it passes is checked for
+// through a new character into the demo area, every screen the top menu
+// opens (and the messages, from the journal), the options of play, a
+// save, the quit to the title, the save loaded again, to the window's
+// close and the program's exit code. Each screen it passes is checked for
 // readability (LayoutCheck) and kept as a PNG beside the test's build
 // files, with a contact sheet of them all (copied to docs/screens/ when
 // QEL_UPDATE_SCREENS names the source tree).
@@ -42,10 +42,7 @@ constexpr int kPauseAction = 224;
 // Faults the layout check finds today, each named, kept until its fix
 // lands (a line of the check's report holds the entry).
 const char* const kKnownFaults[] = {
-    // The inventory's Use with nothing to use: the game draws it in its
-    // unavailable look (dark green text on a border tinted dark tan), which
-    // no fill under it brings to 4.5:1.
-    "inventory_p BTN_USEITEM: contrast: 'Use'",
+    nullptr,  // none today
 };
 
 bool Known(const std::string& fault) {
@@ -147,12 +144,10 @@ protected:
         char file[160];
         std::snprintf(file, sizeof file, "%s/road_%02d_%s.png", QEL_SHOTS_DIR, ++m_visits, name.c_str());
         EXPECT_TRUE(outside::SavePng(screen, file)) << file;
-        // Past the legal screen (the demo data has no legal image) each
-        // screen shows something; the contact sheet leaves out a screen of
-        // nothing but black.
+        // Each screen shows something; the contact sheet leaves out a screen
+        // of nothing but black.
         const double lit = NotBlack(screen);
-        if (name != "legal")
-            EXPECT_GT(lit, 0.02) << name << ": the screen is black";
+        EXPECT_GT(lit, 0.02) << name << ": the screen is black";
         if (lit > 0.001)
             m_screens.push_back(screen);
         for (const std::string& fault : outside::CheckLayout(state, screen)) {
@@ -331,6 +326,70 @@ protected:
         return std::string();
     }
 
+    // The legal screen as the X server shows it, once faded in: the demo
+    // data's notice (white lines on dark blue, stretched over the window)
+    // fills the window, and its text shows (white pixels, a small share).
+    void LegalScreenShown() {
+        double ground = 0.0, ink = 0.0;
+        auto shown = [&] {
+            Screen screen;
+            if (!m_game.Read(screen) || screen.width <= 0)
+                return false;
+            size_t blue = 0, white = 0;
+            for (size_t i = 0; i + 2 < screen.rgb.size(); i += 3) {
+                const uint8_t* p = &screen.rgb[i];
+                blue += p[2] > 100 && p[2] > p[0] + 40 ? 1 : 0;
+                white += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+            }
+            const double pixels = static_cast<double>(screen.rgb.size() / 3);
+            ground = static_cast<double>(blue) / pixels;
+            ink = static_cast<double>(white) / pixels;
+            return ground > 0.6 && ink > 0.01 && ink < 0.3;
+        };
+        EXPECT_TRUE(m_game.WaitUntil(shown, 20.0))
+            << "the legal notice does not show: its ground " << ground << ", its text " << ink;
+        Visit("legal");
+    }
+
+    // A tab of the top menu, which stays over the screens it opens: the
+    // pointer to it, then its click; then the help the screen shows the
+    // first time put away, and the screen on top.
+    void OpenFromTheTopMenu(const std::string& tab, const std::string& layout) {
+        const auto [x, y] = Centre("top_p", tab);
+        ASSERT_GE(x, 0) << "top_p " << tab << "\n" << Dump();
+        ASSERT_NO_FATAL_FAILURE(PointAt(x, y));
+        m_game.X().Click(x, y);
+        ASSERT_NO_FATAL_FAILURE(DismissHelp());
+        ASSERT_TRUE(m_game.WaitForTop(layout, 20.0)) << "on top: " << Top() << ", not " << layout << "\n" << Dump();
+    }
+
+    // Every screen the top menu opens, each from the one before through
+    // its tab (the party selection last: it leaves by its own Back), and
+    // the messages from the journal; each visited, then back to play.
+    void EveryScreenOfTheTopMenu() {
+        ASSERT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", "BTN_EQU"));
+        ASSERT_NO_FATAL_FAILURE(DismissHelp());
+        ASSERT_TRUE(m_game.WaitForTop("equip_p", 20.0)) << Top() << "\n" << Dump();
+        Visit("menu_equipment");
+        const char* const screens[][3] = {
+            {"BTN_INV", "inventory_p", "menu_inventory"}, {"BTN_CHAR", "character_p", "menu_character"},
+            {"BTN_ABI", "abilities_p", "menu_abilities"}, {"BTN_MAP", "map_p", "menu_map"},
+            {"BTN_OPT", "optionsingame_p", "menu_options"}, {"BTN_JOU", "journal_p", "menu_journal"},
+        };
+        for (const auto& screen : screens) {
+            ASSERT_NO_FATAL_FAILURE(OpenFromTheTopMenu(screen[0], screen[1]));
+            Visit(screen[2]);
+        }
+        ASSERT_NO_FATAL_FAILURE(ClickOn("journal_p", "BTN_MESSAGES"));
+        ASSERT_NO_FATAL_FAILURE(DismissHelp());
+        ASSERT_TRUE(m_game.WaitForTop("messages_p", 20.0)) << Top() << "\n" << Dump();
+        Visit("menu_messages");
+        ASSERT_NO_FATAL_FAILURE(OpenFromTheTopMenu("BTN_MSG", "partyselect_p"));
+        Visit("menu_party_selection");
+        ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_BACK"));
+        ASSERT_TRUE(m_game.WaitUntil([&] { return Top() == "mipc28x6_p"; }, 20.0)) << Top() << "\n" << Dump();
+    }
+
     OutsideGame m_game;
     std::vector<Screen> m_screens;
     int m_visits = 0;
@@ -349,7 +408,7 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
         },
         90.0))
         << "no legal screen: " << Dump() << m_game.Log();
-    Visit("legal");
+    ASSERT_NO_FATAL_FAILURE(LegalScreenShown());
 
     // The title menu: a fifth of the window at least is not black, and each
     // button shows its fill (the active New Game its highlight) in the
@@ -410,6 +469,7 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
     ASSERT_NO_FATAL_FAILURE(DismissHelp());
     ASSERT_TRUE(m_game.WaitForTop("journal_p")) << Top();
     ASSERT_NO_FATAL_FAILURE(ClickOn("journal_p", "BTN_EXIT", "journal"));
+    ASSERT_NO_FATAL_FAILURE(EveryScreenOfTheTopMenu());
 
     // A setting changed in the options of play is kept in the settings file.
     const std::string before = SettingLine("Action Menu=");
