@@ -1763,7 +1763,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // player and 1 m over its head, looking 15 degrees down at it (the
     // tilt is held between 40 and 15 degrees down, so the preset pitch
     // starts it at 15), so that the low demo figure shows in the view's
-    // middle and the room's walls stay beyond the camera. The player turns
+    // middle and the camera behind the player at the entry stays inside the
+    // room, clear of its wall. The player turns
     // toward where the view looks as it walks, in degrees a second: fast
     // from a standstill, half as fast at full speed.
     const std::vector<std::vector<std::string>> styles(
