@@ -1908,15 +1908,16 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // placeholders; then the ranges: row 0, the demo's creatures', short, so
     // that they notice a player only at arm's length; row 12, the player
     // characters', as far as the fallback for a table without it.
-    // The camera styles: every row the follow camera's, 3.5 m behind the
+    // The camera styles: every row the follow camera's, 4 m behind the
     // player and 1 m over its head, looking 15 degrees down at it (the
     // tilt is held between 40 and 15 degrees down, so the preset pitch
     // starts it at 15), so that the low demo figure shows in the view's
-    // middle and the room's walls stay beyond the camera. The player turns
+    // middle and the camera behind the player at the entry stays inside the
+    // room, clear of its wall. The player turns
     // toward where the view looks as it walks, in degrees a second: fast
     // from a standstill, half as fast at full speed.
     const std::vector<std::vector<std::string>> styles(
-        kCameraStyles, {"Demo", "3.5", "20.0", "80.0", "1.0", "40.0", "-15.0", "55.0", "360.0", "180.0"});
+        kCameraStyles, {"Demo", "4.0", "20.0", "80.0", "1.0", "40.0", "-15.0", "55.0", "360.0", "180.0"});
     files.push_back({"override/camerastyle.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable({"Label", "DISTANCE", "SPEED", "PITCH", "HEIGHT",
                                                                      "TILTUP", "TILTDOWN", "VIEWANGLE", "MaxTurnRate",
