@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "ContactSheet.h"
 #include "DemoModule.h"
@@ -184,18 +185,23 @@ protected:
     }
 
     // The pointer to the control of the panel on top, its highlight shown
-    // where it has one and the screen visited, then its click.
+    // where it has one and the screen visited, then its click. A panel
+    // that comes over it for a moment (the load screen of a save going on)
+    // is waited out, and the pointer brought again.
     void ClickOn(const std::string& layout, const std::string& tag, const std::string& visit = "") {
-        ASSERT_TRUE(m_game.WaitForTop(layout)) << "on top: " << Top() << ", not " << layout << "\n" << Dump();
-        const auto [x, y] = Centre(layout, tag);
-        ASSERT_GE(x, 0) << layout << " " << tag << "\n" << Dump();
-        ASSERT_NO_FATAL_FAILURE(PointAt(x, y));
-        m_game.WaitUntil(
-            [&] {
-                const Control* control = State().FindControl(layout, tag);
-                return control != nullptr && control->active;
-            },
-            0.5);
+        int x = -1, y = -1;
+        for (int attempt = 0; attempt < 3 && (attempt == 0 || Top() != layout); ++attempt) {
+            ASSERT_TRUE(m_game.WaitForTop(layout)) << "on top: " << Top() << ", not " << layout << "\n" << Dump();
+            std::tie(x, y) = Centre(layout, tag);
+            ASSERT_GE(x, 0) << layout << " " << tag << "\n" << Dump();
+            ASSERT_NO_FATAL_FAILURE(PointAt(x, y));
+            m_game.WaitUntil(
+                [&] {
+                    const Control* control = State().FindControl(layout, tag);
+                    return control != nullptr && control->active;
+                },
+                0.5);
+        }
         ASSERT_EQ(Top(), layout) << Dump();
         if (!visit.empty())
             Visit(visit);
