@@ -2,8 +2,9 @@
 // game: the beacon's use tours the script commands and keeps the user's
 // location; the visor lends its properties to its wearer and names them in
 // its description; the lesson pad teaches the fourth level, whose level-up
-// offers an ability point and a feat to choose. The second module's corner
-// takes the party home behind a movie.
+// offers an ability point and a feat to choose. The terminal's hum comes
+// from a resource image. The second module holds a mine and, in its corner,
+// the way home behind a movie.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -31,7 +32,9 @@
 #include "CQVSItem.h"
 #include "CQVSModule.h"
 #include "CQVSPlayer.h"
+#include "CQVSTrigger.h"
 #include "CQelMoviePlayer.h"
+#include "CQelResMan.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
 #include "GuiStateDump.h"
@@ -107,6 +110,9 @@ TEST_F(DemoContentInPlay, TheBeaconsUseRunsItsTourAndKeepsTheUsersLocation) {
               1);
     ASSERT_TRUE(FramesUntil([] { return CQVSCreature::GetGlobalNumber("G_Demo_Lit") == 1; }))
         << "the use script ran to its end";
+    CQVSCreature* raider = ServerObject("demo_raider")->AsQVSCreature();
+    EXPECT_EQ(raider->m_bListening, 1) << "the raider listens";
+    EXPECT_EQ(raider->TestListenExpression(CQelString("Beacon lit.")), 1) << "for the beacon's words";
     CScriptLocation kept;
     ASSERT_TRUE(Server()->m_cGlobalVariableTable.GetValueLocation(CQelString("G_Demo_Beacon"), kept));
     const Vector at = Player()->m_vPosition;
@@ -204,6 +210,27 @@ TEST_F(DemoContentInPlay, TheLessonPadTeachesTheFourthLevelWithAFeatAndAnAbility
     }
     EXPECT_TRUE(panel->IsStepShown(CQVGuiLevelUpPanel::kStepAbilities)) << "an ability point";
     EXPECT_TRUE(panel->IsStepShown(CQVGuiLevelUpPanel::kStepFeats)) << "a feat to choose";
+}
+
+// The terminal's hum comes from the global resource image, which the game
+// added as a source at its start.
+TEST_F(DemoContentInPlay, TheTerminalsHumComesFromTheGlobalResourceImage) {
+    unsigned kind = 0;
+    ASSERT_TRUE(g_pQelResMan->Exists(CResRef("computer_lp_04"), 4, &kind));
+    EXPECT_EQ(kind, static_cast<unsigned>(kQelSourceImage));
+}
+
+// A player at the second module's entry, in reach of the mine, detects it.
+TEST_F(DemoContentInPlay, TheSecondModulesMineIsDetected) {
+    EnterDemoArea("demo2");
+    if (HasFatalFailure())
+        return;
+    CGameObject* found = ServerObject("demo_mine");
+    ASSERT_NE(found, nullptr);
+    CQVSTrigger* mine = found->AsQVSTrigger();
+    ASSERT_NE(mine, nullptr);
+    const uint64_t player = Player()->m_idSelf;
+    EXPECT_TRUE(FramesUntil([&] { return mine->m_lTrapDetectedBy.Contains(player); })) << "the player sees the mine";
 }
 
 // In the second module, the player steps on the square in the far corner:
