@@ -121,9 +121,11 @@ TEST_F(DemoContentInPlay, TheBeaconsUseRunsItsTourAndKeepsTheUsersLocation) {
     EXPECT_LT(kept.m_vPosition.y, 3.5f) << "the user walked to the beacon";
 }
 
-// The visor, worn: strength +2 and armour +1 take hold of the wearer and
-// come off with it; its description names both.
-TEST_F(DemoContentInPlay, TheVisorLendsItsPropertiesAndNamesThem) {
+// The visor, worn: strength +2 and armour +1 take hold of the wearer; its
+// description names both. The lesson pad, used from the inventory, teaches
+// the fourth level; after levels two and three, taken through the level-up
+// screen, the fourth's shows the ability and feat steps.
+TEST_F(DemoContentInPlay, TheVisorsPropertiesAndTheLessonPadsFourthLevel) {
     EnterDemoArea();
     if (HasFatalFailure())
         return;
@@ -133,25 +135,17 @@ TEST_F(DemoContentInPlay, TheVisorLendsItsPropertiesAndNamesThem) {
     EXPECT_NE(text.find("Ability Bonus"), std::string::npos) << text;
     EXPECT_NE(text.find("+2"), std::string::npos) << text;
     EXPECT_NE(text.find("Armour Bonus"), std::string::npos) << text;
-    CQVSCreature* player = Player();
-    const int strength = player->m_pStats->GetSTRStat();
+    CQVSCreature* wearer = Player();
+    const int strength = wearer->m_pStats->GetSTRStat();
     ASSERT_EQ(m_client->m_pcInternal->m_pQVCMessage->SendPlayerToServerInventory_Equip(visor->m_idSelf | 0x80000000u,
                                                                                        0x1),
               1);
     ASSERT_TRUE(FramesUntil([&] {
-        return CountEffects(player, CQVSEffectListHandler::EFFECT_ABILITY_INCREASE) > 0;
+        return CountEffects(wearer, CQVSEffectListHandler::EFFECT_ABILITY_INCREASE) > 0;
     })) << "the strength bonus takes hold";
-    EXPECT_EQ(player->m_pStats->GetSTRStat(), strength + 2);
-    EXPECT_GT(CountEffects(player, CQVSEffectListHandler::EFFECT_AC_INCREASE), 0) << "so does the armour bonus";
-}
+    EXPECT_EQ(wearer->m_pStats->GetSTRStat(), strength + 2);
+    EXPECT_GT(CountEffects(wearer, CQVSEffectListHandler::EFFECT_AC_INCREASE), 0) << "so does the armour bonus";
 
-// The lesson pad, used from the inventory, teaches the fourth level; after
-// levels two and three, taken through the level-up screen, the fourth's
-// shows the ability and feat steps.
-TEST_F(DemoContentInPlay, TheLessonPadTeachesTheFourthLevelWithAFeatAndAnAbilityPoint) {
-    EnterDemoArea();
-    if (HasFatalFailure())
-        return;
     for (uint8_t& flags : Gui()->m_aTutorialWindowsShown)
         flags = 0xFF;
     CQVSItem* pad = Take("demo_lesson");
@@ -220,8 +214,10 @@ TEST_F(DemoContentInPlay, TheTerminalsHumComesFromTheGlobalResourceImage) {
     EXPECT_EQ(kind, static_cast<unsigned>(kQelSourceImage));
 }
 
-// A player at the second module's entry, in reach of the mine, detects it.
-TEST_F(DemoContentInPlay, TheSecondModulesMineIsDetected) {
+// A player at the second module's entry, in reach of the mine, detects
+// it; then steps on the square in the far corner: the party goes home to
+// the first module, behind the move's movie.
+TEST_F(DemoContentInPlay, TheSecondModulesMineAndTheWayHomeBehindTheMovesMovie) {
     EnterDemoArea("demo2");
     if (HasFatalFailure())
         return;
@@ -229,16 +225,9 @@ TEST_F(DemoContentInPlay, TheSecondModulesMineIsDetected) {
     ASSERT_NE(found, nullptr);
     CQVSTrigger* mine = found->AsQVSTrigger();
     ASSERT_NE(mine, nullptr);
-    const uint64_t player = Player()->m_idSelf;
-    EXPECT_TRUE(FramesUntil([&] { return mine->m_lTrapDetectedBy.Contains(player); })) << "the player sees the mine";
-}
+    const uint64_t detector = Player()->m_idSelf;
+    EXPECT_TRUE(FramesUntil([&] { return mine->m_lTrapDetectedBy.Contains(detector); })) << "the player sees the mine";
 
-// In the second module, the player steps on the square in the far corner:
-// the party goes home to the first module, behind the move's movie.
-TEST_F(DemoContentInPlay, TheWayHomeFromTheSecondModulePlaysTheMovesMovie) {
-    EnterDemoArea("demo2");
-    if (HasFatalFailure())
-        return;
     auto* player = new DemoContentMoviePlayer();
     delete m_client->m_pcInternal->m_pMoviePlayer;
     m_client->m_pcInternal->m_pMoviePlayer = player;
