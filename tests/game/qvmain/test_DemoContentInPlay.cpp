@@ -25,6 +25,7 @@
 #include "CQVGuiLevelUpPanel.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
+#include "CQVGuiSkillInfoBox.h"
 #include "CQVPartyTable.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
