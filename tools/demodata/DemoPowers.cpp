@@ -22,15 +22,17 @@ constexpr int kStunFieldArea = 1;
 constexpr int kBurstVisual = 2;
 
 // The flare's model (and the bolt's and burst's under their own names): one
-// emitter throwing sparks of the chest's colour up from the node it hangs on.
-std::pair<std::string, std::string> FlareModel(const std::string& name = "demo_flare") {
+// emitter throwing sparks of the chest's colour up from the node it hangs on,
+// a fountain, or for the burst lightning.
+std::pair<std::string, std::string> FlareModel(const std::string& name = "demo_flare",
+                                               const char* update = "Fountain") {
     qeltest::ModelWriter model(name);
     const int rootName = model.AddName(name);
     const int sparksName = model.AddName(name + "_sparks");
     const uint32_t root = model.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
     const uint32_t sparks = model.AddNode(qeltest::ModelWriter::kEmitter, 0, root, sparksName);
     // Update, render and blend modes and the texture after the node header.
-    model.Text(sparks + 80 + 32, "Fountain");
+    model.Text(sparks + 80 + 32, update);
     model.Text(sparks + 80 + 64, "Normal");
     model.Text(sparks + 80 + 96, "Normal");
     model.Text(sparks + 80 + 128, "demo_chest");
@@ -187,7 +189,7 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
                          {row("None", "F", "****"), row("Demo_Flare", "D", "demo_flare"),
                           row("Demo_Burst", "F", "demo_burst")}))});
     for (const char* name : {"demo_flare", "demo_bolt", "demo_burst"}) {
-        auto [mdl, mdx] = FlareModel(name);
+        auto [mdl, mdx] = FlareModel(name, std::string(name) == "demo_burst" ? "Lightning" : "Fountain");
         files.push_back({std::string("override/") + name + ".mdl", std::move(mdl)});
         // A model without meshes has no vertex data: no vertex file.
         if (!mdx.empty()) {
