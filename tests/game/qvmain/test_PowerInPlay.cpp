@@ -25,7 +25,9 @@
 #include "CQVCProjectile.h"
 #include "CQVCVisualEffect.h"
 #include "CQVCVisualEffectOnObject.h"
+#include "COzmTexture.h"
 #include "LightningEmitter.h"
+#include "Material.h"
 #include "CQVSEffectListHandler.h"
 #include "CQVSCreature.h"
 #include "CQVGuiClassSelection.h"
@@ -105,9 +107,9 @@ protected:
         }
         return false;
     }
-    // The lightning of a fire-and-forget effect of that row the client
-    // shows, or null.
-    LightningEmitter* ClientBurstLightning(uint32_t first, int32_t row) {
+    // The lightning emitter of a fire-and-forget effect of that row the
+    // client shows, or null.
+    PartEmitter* ClientBurstLightning(uint32_t first, int32_t row) {
         CGameObjectArray* table = m_client->GetGameObjectArray();
         for (uint32_t id = first; id < table->m_nNextObjectArrayID[0]; ++id) {
             CGameObject* object = nullptr;
@@ -119,7 +121,7 @@ protected:
             Part* part = model != nullptr ? FindPart(model->m_pRootPart, "demo_burst_sparks") : nullptr;
             PartEmitter* emitter = part != nullptr ? part->AsPartEmitter() : nullptr;
             if (emitter != nullptr && emitter->AsLightningEmitter() != nullptr)
-                return emitter->AsLightningEmitter();
+                return emitter;
         }
         return nullptr;
     }
@@ -222,8 +224,13 @@ TEST_F(PowerInPlay, BoltAndStunFieldReachTheRaider) {
     if (HasFatalFailure()) {
         return;
     }
-    EXPECT_TRUE(RunUntil([&] { return ClientBurstLightning(beforeField, 2) != nullptr; }))
+    PartEmitter* lightning = nullptr;
+    EXPECT_TRUE(RunUntil([&] { return (lightning = ClientBurstLightning(beforeField, 2)) != nullptr; }))
         << "the field lands with a burst of lightning";
+    COzmTexture* texture = lightning != nullptr && lightning->m_pEmitterMaterial != nullptr
+                               ? lightning->m_pEmitterMaterial->m_pTextures[0].Get()
+                               : nullptr;
+    EXPECT_TRUE(texture != nullptr && texture->GetController() != nullptr) << "its texture has a wave controller";
     CGameObject* zone = nullptr;
     ASSERT_TRUE(RunUntil([&] { return (zone = ServerObject("demo_stunfield")) != nullptr; }))
         << "the field lies on the ground";
