@@ -28,6 +28,7 @@
 #include "Quaternion.h"
 #include "StoryCatalogue.h"
 #include "TwoDAWriter.h"
+#include "RimWriter.h"
 #include "WaveWriter.h"
 #include "WalkmeshWriter.h"
 #include "ImageWriter.h"
@@ -382,14 +383,14 @@ void AddTorch(CResGFF& gff, CResList& list) {
     Position(gff, placeable, "X", "Y", "Z", 19.0f, 1.0f);
 }
 
-// A beacon (placeables row 1, the torch's post) by the first room's south
-// wall, between the transition and the encounter, usable: its use script tours the script commands (DemoBeaconScript).
+// A beacon (placeables row 4, a post) by the first room's south wall,
+// between the transition and the encounter, usable: its use script tours the script commands (DemoBeaconScript).
 void AddBeacon(CResGFF& gff, CResList& list) {
     CResStruct placeable;
     gff.AddListElement(&placeable, &list, 9);
     gff.WriteFieldCQelString(&placeable, CQelString("beacon01"), "Tag");
     Name(gff, placeable, "LocName", "Beacon");
-    gff.WriteFieldDWORD(&placeable, 1, "Appearance");
+    gff.WriteFieldDWORD(&placeable, 4, "Appearance");
     gff.WriteFieldSHORT(&placeable, 5, "HP");
     gff.WriteFieldSHORT(&placeable, 5, "CurrentHP");
     gff.WriteFieldBYTE(&placeable, 0, "Static");
@@ -402,7 +403,8 @@ void AddBeacon(CResGFF& gff, CResList& list) {
 // The beacon's use: a roll of a die (language) shown to the user (GUI);
 // the user's strength (creature query), standing with the guard
 // (faction), whether the first door is locked (door); a drip (sound); the
-// beacon turns (movement) and speaks (object action); the user's location
+// beacon turns (movement); the raider listens for "lit", which the beacon
+// then says (object action), and the beacon barks its one-liner; the user's location
 // kept in the global "G_Demo_Beacon"; and a talent of the user's, kept
 // with the action that has the user use it on itself (combat action).
 std::string DemoBeaconScript() {
@@ -414,7 +416,11 @@ std::string DemoBeaconScript() {
         "CONST.I 0\nCONST.S \"door01\"\nACTION GetObjectByTag 2\nACTION GetLocked 1\nMOVSP -4\n"
         "CONST.S \"demo_drip1\"\nACTION PlaySound 1\n"
         "CONST.F 90.0\nACTION SetFacing 1\n"
+        "CONST.I 1\nCONST.I 0\nCONST.S \"demo_raider\"\nACTION GetObjectByTag 2\nACTION SetListening 2\n"
+        "CONST.I 1\nCONST.S \"**lit**\"\nCONST.I 0\nCONST.S \"demo_raider\"\nACTION GetObjectByTag 2\n"
+        "ACTION SetListenString 3\n"
         "CONST.I 0\nCONST.S \"Beacon lit.\"\nACTION SpeakString 2\n"
+        "CONST.S \"demo_bark\"\nACTION SpeakOneLinerConversation 1\n"
         "ACTION GetLastUsedBy 0\nACTION GetLocation 1\nCONST.S \"G_Demo_Beacon\"\nACTION SetGlobalLocation 2\n"
         "ACTION GetLastUsedBy 0\nACTION GetLastUsedBy 0\nCONST.I 0\nACTION GetCreatureTalentByCategory 2\n"
         "STATE act 0 8\nACTION GetLastUsedBy 0\nACTION AssignCommand 2\nMOVSP -8\n"
@@ -836,9 +842,28 @@ std::string SecondObjectList() {
         AddWaypoint(gff, list, "wp_arrive", 7.0f, 4.0f);
         // The area map's note, where the party enters.
         AddWaypoint(gff, list, "wp_landing", 3.0f, 3.0f, "Landing site");
+        // A mine of the player's foes (traps row 0), a 1 m square by the
+        // west wall, in reach of a player who stands at the module's entry.
+        gff.AddList(&list, &top, "TriggerList");
+        CResStruct mine;
+        gff.AddListElement(&mine, &list, 1);
+        gff.WriteFieldCQelString(&mine, CQelString("demo_mine"), "Tag");
+        gff.WriteFieldINT(&mine, 2, "Type");
+        gff.WriteFieldBYTE(&mine, 0, "TrapType");
+        gff.WriteFieldBYTE(&mine, 1, "TrapDetectable");
+        gff.WriteFieldBYTE(&mine, 1, "TrapDisarmable");
+        gff.WriteFieldBYTE(&mine, 1, "TrapOneShot");
+        gff.WriteFieldDWORD(&mine, kHostileFaction, "Faction");
+        Position(gff, mine, "XPosition", "YPosition", "ZPosition", 1.0f, 5.0f);
+        CResList mineGeometry;
+        gff.AddList(&mineGeometry, &mine, "Geometry");
+        for (const auto& c : {std::array<float, 2>{0, 0}, {1, 0}, {1, 1}, {0, 1}}) {
+            CResStruct point;
+            gff.AddListElement(&point, &mineGeometry, 3);
+            Position(gff, point, "PointX", "PointY", "PointZ", c[0], c[1]);
+        }
         // The way home: a square in the far corner whose enter script takes
         // the party back to the first module behind a movie.
-        gff.AddList(&list, &top, "TriggerList");
         CResStruct trigger;
         gff.AddListElement(&trigger, &list, 1);
         gff.WriteFieldCQelString(&trigger, CQelString("trig_home"), "Tag");
@@ -1389,6 +1414,24 @@ void AddTorchModel(std::vector<CapsuleEntry>& entries) {
     PushModel(entries, "demo_torch", torch);
 }
 
+// The beacon's model: the torch's post without its sparks (an emitter's
+// draws would vary with the frames drawn).
+void AddBeaconModel(std::vector<CapsuleEntry>& entries) {
+    qeltest::ModelWriter beacon("demo_beacon");
+    const int rootName = beacon.AddName("demo_beacon");
+    const int postName = beacon.AddName("demo_beacon_post");
+    const uint32_t root = beacon.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
+    std::vector<MeshVertex> verts;
+    std::vector<uint16_t> triangles;
+    const float lo[3] = {-0.08f, -0.08f, 0};
+    const float hi[3] = {0.08f, 0.08f, 1.4f};
+    AddBox(verts, triangles, lo, hi);
+    const uint32_t post = AddTexturedMesh(beacon, root, postName, "mgdemo_gate", verts, triangles);
+    beacon.SetChildren(root, {post});
+    beacon.SetRoot(0, root);
+    PushModel(entries, "demo_beacon", beacon);
+}
+
 // The sun every area hangs in its sky: a model of one empty node.
 void AddSunModel(std::vector<CapsuleEntry>& entries) {
     qeltest::ModelWriter sun("gidy_sun");
@@ -1466,6 +1509,18 @@ std::string TerminalConversation() {
     return qeltest::WriteDlgBytes(file);
 }
 
+// The beacon's one-liner: a conversation of one line and no answer.
+std::string BarkConversation() {
+    qeltest::DlgFile file;
+    qeltest::DlgLink only;
+    only.index = 0;
+    file.start = {only};
+    qeltest::DlgNode line;
+    line.text = "The beacon hums.";
+    file.entries = {line};
+    return qeltest::WriteDlgBytes(file);
+}
+
 // The first-time windows the demo shows: row 20, the inventory's first
 // opening, one page (its text the talk table's kInventoryTutorialText).
 qeltest::TwoDATable TutorialTable() {
@@ -1514,6 +1569,7 @@ std::vector<CapsuleEntry> ModuleResources() {
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Shop\"\nACTION IncrementGlobalNumber 2\nRETN\n")},
         {"demo_guard", kTypeDlg, GuardConversation()},
         {"demo_terminal", kTypeDlg, TerminalConversation()},
+        {"demo_bark", kTypeDlg, BarkConversation()},
         {"demo_term_u", kTypeJcs,
          jcsasm::AssembleOrEmpty("ACTION GetLastUsedBy 0\nCONST.S \"\"\nACTION BeginConversation 2\n"
                                  "MOVSP -4\nRETN\n")},
@@ -1543,6 +1599,7 @@ std::vector<CapsuleEntry> ModuleResources() {
     AddChestModel(entries, "demo_bench");
     AddCreatureModel(entries);
     AddTorchModel(entries);
+    AddBeaconModel(entries);
     for (CapsuleEntry& script : CardGameScripts())
         entries.push_back(std::move(script));
     for (CapsuleEntry& entry : RaceGateResources())
@@ -1759,7 +1816,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         {{"Chest", "demochest", "0", "0", "0"},
          {"Torch", "demo_torch", "0", "0", "0"},
          {"Workbench", "demo_bench", "0", "0", "0"},
-         {"RaceGate", "mgdemo_gate", "0", "0", "0"}});
+         {"RaceGate", "mgdemo_gate", "0", "0", "0"},
+         {"Beacon", "demo_beacon", "0", "0", "0"}});
     std::vector<DemoModuleFile> files;
     // The rules read their tables in a fixed order and stop at the first
     // one missing: the tables before the door and placeable ones are there,
@@ -1836,7 +1894,17 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
     files.push_back(ItemPropertyDefinitions());
-    for (const char* name : {"iprp_damagecost", "traps", "lightcolor", "cursors"}) {
+    files.push_back({"override/traps.2da",
+                     qeltest::WriteTwoDAText(qeltest::NumberedTable(
+                         {"Label", "TrapScript", "SetDC", "DetectDCMod", "DisarmDCMod", "TrapName", "ResRef"},
+                         {{"Demo_Mine", "demo_mine_t", "10", "0", "5", "0", "****"}}))});
+    // The mine goes off on whoever steps on it: ApplyEffectOnObject(instant,
+    // EffectDamage(4), the entering creature).
+    files.push_back({"override/demo_mine_t.jcs",
+                     jcsasm::AssembleOrEmpty("CONST.F 0.0\nACTION GetEnteringObject 0\nCONST.I 0\nCONST.I 3\n"
+                                             "CONST.I 4\nACTION EffectDamage 3\nCONST.I 0\n"
+                                             "ACTION ApplyEffectOnObject 4\nRETN\n")});
+    for (const char* name : {"iprp_damagecost", "lightcolor", "cursors"}) {
         files.push_back({std::string("override/") + name + ".2da", qeltest::WriteTwoDAText(placeholder)});
     }
     // The demo's load screen: its image, and the day music, which the area
@@ -1873,8 +1941,10 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     }
     files.push_back({"override/demo_drip1.wav", qeltest::WritePcmWave(22050, 1, 16, 120)});
     files.push_back({"override/demo_drip2.wav", qeltest::WritePcmWave(22050, 1, 16, 200)});
-    // The computer panel's terminal hum, looped while the panel shows.
-    files.push_back({"override/computer_lp_04.wav", qeltest::WritePcmWave(22050, 1, 16, 500)});
+    // The computer panel's terminal hum, looped while the panel shows: from
+    // the global resource image the game adds at its start.
+    files.push_back({"rims/global.rim",
+                     qeltest::WriteRimFile({{"computer_lp_04", 4, qeltest::WritePcmWave(22050, 1, 16, 500)}})});
     // The GUI's sounds, rows 0 to 18 (0 the button click, 1 the highlight,
     // 3 the toggle click): a short tone each, of its own length.
     std::vector<std::vector<std::string>> guiSounds;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "ImageWriter.h"
 #include "JcsAssembler.h"
 #include "ModelWriter.h"
 #include "TwoDAWriter.h"
@@ -22,18 +23,20 @@ constexpr int kStunFieldArea = 1;
 constexpr int kBurstVisual = 2;
 
 // The flare's model (and the bolt's and burst's under their own names): one
-// emitter throwing sparks of the chest's colour up from the node it hangs on.
-std::pair<std::string, std::string> FlareModel(const std::string& name = "demo_flare") {
+// emitter throwing sparks of the chest's colour up from the node it hangs on,
+// a fountain, or for the burst lightning on a texture of its own.
+std::pair<std::string, std::string> FlareModel(const std::string& name = "demo_flare",
+                                               const char* update = "Fountain", const char* texture = "demo_chest") {
     qeltest::ModelWriter model(name);
     const int rootName = model.AddName(name);
     const int sparksName = model.AddName(name + "_sparks");
     const uint32_t root = model.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
     const uint32_t sparks = model.AddNode(qeltest::ModelWriter::kEmitter, 0, root, sparksName);
     // Update, render and blend modes and the texture after the node header.
-    model.Text(sparks + 80 + 32, "Fountain");
+    model.Text(sparks + 80 + 32, update);
     model.Text(sparks + 80 + 64, "Normal");
     model.Text(sparks + 80 + 96, "Normal");
-    model.Text(sparks + 80 + 128, "demo_chest");
+    model.Text(sparks + 80 + 128, texture);
     // One key each: birthrate, life, velocity, spread, sizes, alphas.
     const std::pair<uint32_t, float> settings[] = {{88, 30.0f},  {120, 0.8f},  {168, 2.0f}, {160, 0.6f},
                                                    {144, 0.06f}, {148, 0.02f}, {84, 1.0f},  {80, 0.0f}};
@@ -186,8 +189,17 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
                           "ProgFX_Duration", "ProgFX_Cessation", "LowViolence", "LowQuality"},
                          {row("None", "F", "****"), row("Demo_Flare", "D", "demo_flare"),
                           row("Demo_Burst", "F", "demo_burst")}))});
+    // The burst's texture: a white square whose parameters give it a wave
+    // controller that rewrites it as it shows.
+    qeltest::TgaImage wave;
+    wave.width = 16;
+    wave.height = 16;
+    wave.pixels.assign(16 * 16 * 3, '\xf0');
+    files.push_back({"override/demo_wave.tga", qeltest::WriteTga(wave)});
+    files.push_back({"override/demo_wave.txi", "proceduretype wave\r\n"});
     for (const char* name : {"demo_flare", "demo_bolt", "demo_burst"}) {
-        auto [mdl, mdx] = FlareModel(name);
+        const bool burst = std::string(name) == "demo_burst";
+        auto [mdl, mdx] = FlareModel(name, burst ? "Lightning" : "Fountain", burst ? "demo_wave" : "demo_chest");
         files.push_back({std::string("override/") + name + ".mdl", std::move(mdl)});
         // A model without meshes has no vertex data: no vertex file.
         if (!mdx.empty()) {

@@ -2,8 +2,9 @@
 // game: the beacon's use tours the script commands and keeps the user's
 // location; the visor lends its properties to its wearer and names them in
 // its description; the lesson pad teaches the fourth level, whose level-up
-// offers an ability point and a feat to choose. The second module's corner
-// takes the party home behind a movie.
+// offers an ability point and a feat to choose. The terminal's hum comes
+// from a resource image. The second module holds a mine and, in its corner,
+// the way home behind a movie.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "CQVGuiLevelUpPanel.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
+#include "CQVGuiSkillInfoBox.h"
 #include "CQVPartyTable.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
@@ -31,7 +33,9 @@
 #include "CQVSItem.h"
 #include "CQVSModule.h"
 #include "CQVSPlayer.h"
+#include "CQVSTrigger.h"
 #include "CQelMoviePlayer.h"
+#include "CQelResMan.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
 #include "GuiStateDump.h"
@@ -107,6 +111,9 @@ TEST_F(DemoContentInPlay, TheBeaconsUseRunsItsTourAndKeepsTheUsersLocation) {
               1);
     ASSERT_TRUE(FramesUntil([] { return CQVSCreature::GetGlobalNumber("G_Demo_Lit") == 1; }))
         << "the use script ran to its end";
+    CQVSCreature* raider = ServerObject("demo_raider")->AsQVSCreature();
+    EXPECT_EQ(raider->m_bListening, 1) << "the raider listens";
+    EXPECT_EQ(raider->TestListenExpression(CQelString("Beacon lit.")), 1) << "for the beacon's words";
     CScriptLocation kept;
     ASSERT_TRUE(Server()->m_cGlobalVariableTable.GetValueLocation(CQelString("G_Demo_Beacon"), kept));
     const Vector at = Player()->m_vPosition;
@@ -115,9 +122,11 @@ TEST_F(DemoContentInPlay, TheBeaconsUseRunsItsTourAndKeepsTheUsersLocation) {
     EXPECT_LT(kept.m_vPosition.y, 3.5f) << "the user walked to the beacon";
 }
 
-// The visor, worn: strength +2 and armour +1 take hold of the wearer and
-// come off with it; its description names both.
-TEST_F(DemoContentInPlay, TheVisorLendsItsPropertiesAndNamesThem) {
+// The visor, worn: strength +2 and armour +1 take hold of the wearer; its
+// description names both. The lesson pad, used from the inventory, teaches
+// the fourth level; after levels two and three, taken through the level-up
+// screen, the fourth's shows the ability and feat steps.
+TEST_F(DemoContentInPlay, TheVisorsPropertiesAndTheLessonPadsFourthLevel) {
     EnterDemoArea();
     if (HasFatalFailure())
         return;
@@ -127,25 +136,17 @@ TEST_F(DemoContentInPlay, TheVisorLendsItsPropertiesAndNamesThem) {
     EXPECT_NE(text.find("Ability Bonus"), std::string::npos) << text;
     EXPECT_NE(text.find("+2"), std::string::npos) << text;
     EXPECT_NE(text.find("Armour Bonus"), std::string::npos) << text;
-    CQVSCreature* player = Player();
-    const int strength = player->m_pStats->GetSTRStat();
+    CQVSCreature* wearer = Player();
+    const int strength = wearer->m_pStats->GetSTRStat();
     ASSERT_EQ(m_client->m_pcInternal->m_pQVCMessage->SendPlayerToServerInventory_Equip(visor->m_idSelf | 0x80000000u,
                                                                                        0x1),
               1);
     ASSERT_TRUE(FramesUntil([&] {
-        return CountEffects(player, CQVSEffectListHandler::EFFECT_ABILITY_INCREASE) > 0;
+        return CountEffects(wearer, CQVSEffectListHandler::EFFECT_ABILITY_INCREASE) > 0;
     })) << "the strength bonus takes hold";
-    EXPECT_EQ(player->m_pStats->GetSTRStat(), strength + 2);
-    EXPECT_GT(CountEffects(player, CQVSEffectListHandler::EFFECT_AC_INCREASE), 0) << "so does the armour bonus";
-}
+    EXPECT_EQ(wearer->m_pStats->GetSTRStat(), strength + 2);
+    EXPECT_GT(CountEffects(wearer, CQVSEffectListHandler::EFFECT_AC_INCREASE), 0) << "so does the armour bonus";
 
-// The lesson pad, used from the inventory, teaches the fourth level; after
-// levels two and three, taken through the level-up screen, the fourth's
-// shows the ability and feat steps.
-TEST_F(DemoContentInPlay, TheLessonPadTeachesTheFourthLevelWithAFeatAndAnAbilityPoint) {
-    EnterDemoArea();
-    if (HasFatalFailure())
-        return;
     for (uint8_t& flags : Gui()->m_aTutorialWindowsShown)
         flags = 0xFF;
     CQVSItem* pad = Take("demo_lesson");
@@ -206,12 +207,28 @@ TEST_F(DemoContentInPlay, TheLessonPadTeachesTheFourthLevelWithAFeatAndAnAbility
     EXPECT_TRUE(panel->IsStepShown(CQVGuiLevelUpPanel::kStepFeats)) << "a feat to choose";
 }
 
-// In the second module, the player steps on the square in the far corner:
-// the party goes home to the first module, behind the move's movie.
-TEST_F(DemoContentInPlay, TheWayHomeFromTheSecondModulePlaysTheMovesMovie) {
+// The terminal's hum comes from the global resource image, which the game
+// added as a source at its start.
+TEST_F(DemoContentInPlay, TheTerminalsHumComesFromTheGlobalResourceImage) {
+    unsigned kind = 0;
+    ASSERT_TRUE(g_pQelResMan->Exists(CResRef("computer_lp_04"), 4, &kind));
+    EXPECT_EQ(kind, static_cast<unsigned>(kQelSourceImage));
+}
+
+// A player at the second module's entry, in reach of the mine, detects
+// it; then steps on the square in the far corner: the party goes home to
+// the first module, behind the move's movie.
+TEST_F(DemoContentInPlay, TheSecondModulesMineAndTheWayHomeBehindTheMovesMovie) {
     EnterDemoArea("demo2");
     if (HasFatalFailure())
         return;
+    CGameObject* found = ServerObject("demo_mine");
+    ASSERT_NE(found, nullptr);
+    CQVSTrigger* mine = found->AsQVSTrigger();
+    ASSERT_NE(mine, nullptr);
+    const uint64_t detector = Player()->m_idSelf;
+    EXPECT_TRUE(FramesUntil([&] { return mine->m_lTrapDetectedBy.Contains(detector); })) << "the player sees the mine";
+
     auto* player = new DemoContentMoviePlayer();
     delete m_client->m_pcInternal->m_pMoviePlayer;
     m_client->m_pcInternal->m_pMoviePlayer = player;

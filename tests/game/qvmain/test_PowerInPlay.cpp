@@ -23,7 +23,11 @@
 #include "CGameObjectArray.h"
 #include "CQVCAreaOfEffectObject.h"
 #include "CQVCProjectile.h"
+#include "CQVCVisualEffect.h"
 #include "CQVCVisualEffectOnObject.h"
+#include "COzmTexture.h"
+#include "LightningEmitter.h"
+#include "Material.h"
 #include "CQVSEffectListHandler.h"
 #include "CQVSCreature.h"
 #include "CQVGuiClassSelection.h"
@@ -103,6 +107,24 @@ protected:
         }
         return false;
     }
+    // The lightning emitter of a fire-and-forget effect of that row the
+    // client shows, or null.
+    PartEmitter* ClientBurstLightning(uint32_t first, int32_t row) {
+        CGameObjectArray* table = m_client->GetGameObjectArray();
+        for (uint32_t id = first; id < table->m_nNextObjectArrayID[0]; ++id) {
+            CGameObject* object = nullptr;
+            if (table->GetGameObject(id, object) != CGameObjectArray::SUCCESS || object == nullptr)
+                continue;
+            auto* effect = dynamic_cast<CQVCVisualEffect*>(object->AsQVCObject());
+            auto* model = effect != nullptr && effect->m_nEffectId == row ? dynamic_cast<Gob*>(effect->GetModel(255, 1))
+                                                                          : nullptr;
+            Part* part = model != nullptr ? FindPart(model->m_pRootPart, "demo_burst_sparks") : nullptr;
+            PartEmitter* emitter = part != nullptr ? part->AsPartEmitter() : nullptr;
+            if (emitter != nullptr && emitter->AsLightningEmitter() != nullptr)
+                return emitter;
+        }
+        return nullptr;
+    }
     // The player, done with an earlier cast, casts the power from its Psi
     // class at the target.
     void Cast(uint32_t power, uint64_t targetId, const Vector& at) {
@@ -176,8 +198,8 @@ TEST_F(PowerInPlay, PlayerCastsTheFlareAndItsEffectShowsOnTheTwin) {
 }
 
 // The attack powers on the raider: the bolt flies to it as a projectile
-// the client shows and hurts it; the stun field lands on it as a zone the
-// client shows, and stuns the raider standing in it.
+// the client shows and hurts it; the stun field lands on it with a burst of
+// lightning, as a zone the client shows, and stuns the raider standing in it.
 TEST_F(PowerInPlay, BoltAndStunFieldReachTheRaider) {
     EnterAsWarden();
     if (HasFatalFailure()) {
@@ -197,10 +219,18 @@ TEST_F(PowerInPlay, BoltAndStunFieldReachTheRaider) {
         << "the client shows the bolt in flight";
     EXPECT_TRUE(RunUntil([&] { return raider->GetCurrentHitPoints(0) < health; })) << "the bolt hurts the raider";
 
+    const uint32_t beforeField = m_client->GetGameObjectArray()->m_nNextObjectArrayID[0];
     Cast(kStunFieldPower, raider->m_idSelf | 0x80000000u, raider->m_vPosition);
     if (HasFatalFailure()) {
         return;
     }
+    PartEmitter* lightning = nullptr;
+    EXPECT_TRUE(RunUntil([&] { return (lightning = ClientBurstLightning(beforeField, 2)) != nullptr; }))
+        << "the field lands with a burst of lightning";
+    COzmTexture* texture = lightning != nullptr && lightning->m_pEmitterMaterial != nullptr
+                               ? lightning->m_pEmitterMaterial->m_pTextures[0].Get()
+                               : nullptr;
+    EXPECT_TRUE(texture != nullptr && texture->GetController() != nullptr) << "its texture has a wave controller";
     CGameObject* zone = nullptr;
     ASSERT_TRUE(RunUntil([&] { return (zone = ServerObject("demo_stunfield")) != nullptr; }))
         << "the field lies on the ground";
