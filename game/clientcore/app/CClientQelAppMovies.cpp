@@ -68,18 +68,6 @@ void RenderSoundFor(uint32_t ms) {
     }
 }
 
-// Keeps the sound engine rendering while the stream's fade plays, for the
-// milliseconds at most: a stream that is not playing (no file, no sound
-// engine, the fade already over) has nothing left to fade.
-void RenderFadeFor(CQelStreamingSoundSource* stream, uint32_t ms) {
-    const uint32_t start = HighResolutionMs();
-    while (stream != nullptr && stream->IsPlaying() && static_cast<uint32_t>(HighResolutionMs() - start) < ms) {
-        if (g_pQelSound != nullptr)
-            g_pQelSound->Render();
-        Sleep(1);
-    }
-}
-
 int MovieFileOpens(const CQelString& path) {
     CQelFile file(path, kTypeMovie, CQelString("rb"));
     return file.FileOpened();
@@ -404,13 +392,13 @@ void CClientQelAppInternal::FadeAndStopStreamingSoundSource(CQelStreamingSoundSo
     if (stream != nullptr)
         stream->FadeAndStop(ms);
     if (ms != 0)
-        RenderFadeFor(stream, ms);
+        RenderSoundFor(ms);
 }
 
 void CClientQelAppInternal::BusyWaitMenuMusic() {
     if (m_pMenuMusic != nullptr)
         m_pMenuMusic->FadeAndStop(kMenuMusicBusyFadeMs);
-    RenderFadeFor(m_pMenuMusic, kMenuMusicBusyWaitMs);
+    RenderSoundFor(kMenuMusicBusyWaitMs);
     if (m_pMenuMusic != nullptr)
         m_pMenuMusic->Stop(0);
 }

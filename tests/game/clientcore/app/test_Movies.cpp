@@ -18,7 +18,6 @@
 #include "CQelMoviePlayer.h"
 #include "CQelMoviePlayerServices.h"
 #include "CQelSound.h"
-#include "CQelStreamingSoundSource.h"
 #include "CServerQelApp.h"
 #include "ClientFrameWorld.h"
 #include "PVXPerformanceCounter.h"
@@ -201,22 +200,6 @@ TEST_F(MovieTest, WaitingForAMovieSleepsBetweenPolls) {
     EXPECT_EQ(player->m_nPolls, 0);
     EXPECT_GE(wall, 0.1);
     EXPECT_LT(cpu, 0.25 * wall);
-}
-
-// A menu stream that plays nothing (no sound engine here) has no fade to
-// wait for: stopping it, and the new game's wait for it, return at once on
-// a clock that moves a millisecond a reading (each wait would otherwise
-// sleep a millisecond at a time for half a second and more).
-TEST_F(MovieTest, MenuMusicThatDoesNotPlayIsStoppedWithoutWaiting) {
-    PVX::SetPerformanceCounterSource([] { return s_nClockUs += 1000; }, 1000000);
-    ASSERT_EQ(g_pQelSound, nullptr);
-    App()->m_pMenuMusic = new CQelStreamingSoundSource(0);
-    const auto start = std::chrono::steady_clock::now();
-    App()->BusyWaitMenuMusic();
-    App()->StopMenuMusic();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_EQ(App()->m_pMenuMusic, nullptr);
-    EXPECT_LT(wall, 0.25);
 }
 
 TEST_F(MovieTest, EveryPushOfTheSoundModeIsPoppedAgain) {
