@@ -350,5 +350,6 @@ void UpdateScreen(float timeStep, int runServer, int guiOnly) {
         g_pQelSound->Render();
     if (clientNet != nullptr)
         clientNet->UpdateStatusLoop(CNetLayer::APPLICATION_CLIENT);
-    DrawGui(client, 0.0f);
+    // The GUI is drawn once, before the swap: a second draw here would go
+    // into the back buffer, which the next frame clears unseen.
 }

@@ -16,6 +16,7 @@
 #include <GL/glext.h>
 
 #include "OzmGLEffects.h"
+#include "OzmGLScene.h"
 
 namespace {
 
@@ -78,6 +79,17 @@ void GLRender::RenderGammaCorrection() {
     OzmEffectDraw::BindProgram(GL_FRAGMENT_PROGRAM_ARB, gammaPS);
     OzmEffectDraw::Disable(GL_DEPTH_TEST);
     OzmEffectDraw::Disable(GL_LIGHTING);
+    // The program writes alpha 1, so blending and the alpha test would
+    // leave every pixel as the program wrote it: both are off for the
+    // quad, and the window's pixels are not read back for it.
+    // Where their state cannot be read they stay as they are.
+    const bool known = g_OzmGlScene.IsEnabled != nullptr;
+    const bool blend = known && OzmGlIsEnabled(GL_BLEND);
+    const bool alphaTest = known && OzmGlIsEnabled(GL_ALPHA_TEST);
+    if (blend)
+        OzmEffectDraw::Disable(GL_BLEND);
+    if (alphaTest)
+        OzmEffectDraw::Disable(GL_ALPHA_TEST);
     OzmEffectDraw::PushOrtho(static_cast<float>(w), static_cast<float>(h));
     OzmEffectDraw::Viewport(0, 0, w, h);
     const OzmQuadCoords coords = OzmQuadCoords::Scaled(0, static_cast<float>(w), static_cast<float>(h));
@@ -87,6 +99,10 @@ void GLRender::RenderGammaCorrection() {
     OzmEffectDraw::PopOrtho();
     OzmEffectDraw::Unbind(1, GL_TEXTURE_1D);
     OzmEffectDraw::Unbind(0, GL_TEXTURE_RECTANGLE_ARB);
+    if (blend)
+        OzmEffectDraw::Enable(GL_BLEND);
+    if (alphaTest)
+        OzmEffectDraw::Enable(GL_ALPHA_TEST);
     OzmEffectDraw::Enable(GL_DEPTH_TEST);
     OzmEffectDraw::Enable(GL_TEXTURE_2D);
     OzmEffectDraw::Enable(GL_LIGHTING);

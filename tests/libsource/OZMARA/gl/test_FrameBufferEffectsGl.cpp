@@ -276,7 +276,8 @@ TEST_F(FrameBufferEffectsGlTest, SaturationAndGammaFollowTheirFormulas) {
     ExpectRgb(Pixel(10, 10), {200, 100, 50, 255}, 0, "no saturation bit");
     GLRender::m_bSaturationEnabled = false;
 
-    // Gamma 2 squares every channel; gamma 1 draws nothing.
+    // Gamma 2 squares every channel; gamma 1 draws nothing. Blending and
+    // the alpha test, on as the GUI leaves them, are on again after the pass.
     const struct {
         float exponent;
         int expected;
@@ -285,7 +286,13 @@ TEST_F(FrameBufferEffectsGlTest, SaturationAndGammaFollowTheirFormulas) {
         Fill({128, 128, 128, 255});
         g_fGammaExponent = g.exponent;
         const unsigned before = GLRender::cm_nBufferRegionTexture.name;
+        Call("glEnable", GL_BLEND);
+        Call("glEnable", GL_ALPHA_TEST);
         GLRender::RenderGammaCorrection();
+        EXPECT_TRUE(GlEnabled(GL_BLEND)) << g.exponent;
+        EXPECT_TRUE(GlEnabled(GL_ALPHA_TEST)) << g.exponent;
+        Call("glDisable", GL_BLEND);
+        Call("glDisable", GL_ALPHA_TEST);
         ExpectRgb(Pixel(320, 240), {g.expected, g.expected, g.expected, 255}, 2, std::to_string(g.exponent));
         if (g.exponent == 1.0f) {
             EXPECT_EQ(GLRender::cm_nBufferRegionTexture.name, before);
