@@ -71,7 +71,8 @@ struct Game {
             setenv("SDL_VIDEODRIVER", "dummy", 1);
         }
         folder = env.Root().Join("gamedata");
-        const std::string command = std::string(QEL_DEMODATA_PROGRAM) + " '" + folder + "' >/dev/null";
+        std::string command = QEL_DEMODATA_PROGRAM;
+        command.append(" '").append(folder).append("' >/dev/null");
         ok = std::system(command.c_str()) == 0 && cwd.Enter(folder);
         if (!ok) {
             return;

@@ -18,11 +18,11 @@ void TestLine(benchmark::State& state, const std::string& line) {
 }
 
 void BM_TestStringMatchAtEnd(benchmark::State& state) {
-    TestLine(state, std::string(199, 'x') + "b");
+    TestLine(state, std::string(199, 'x').append(1, 'b'));
 }
 
 void BM_TestStringMatchInMiddle(benchmark::State& state) {
-    TestLine(state, std::string(100, 'x') + "a" + std::string(99, 'y'));
+    TestLine(state, std::string(100, 'x').append(1, 'a').append(99, 'y'));
 }
 
 void BM_TestStringNoMatch(benchmark::State& state) {

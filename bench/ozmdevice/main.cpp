@@ -17,6 +17,17 @@
 #include "WinMsgWndProc.h"
 #include "WinWindows.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QEL_BENCH_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QEL_BENCH_LEAK_CHECK 1
+#endif
+#endif
+#ifdef QEL_BENCH_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 const char kClass[] = "BenchDeviceWindow";
@@ -87,5 +98,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    SDL_GL_UnloadLibrary();
+    PVX::SDL::Quit();
+#ifdef QEL_BENCH_LEAK_CHECK
+    // The leak check runs now, while the software renderer's worker threads
+    // wait idle. At the exit it would run after the GL library's own exit
+    // handler has begun tearing its display down, and stopping threads that
+    // are winding down now and then fails the check.
+    __lsan_do_leak_check();
+#endif
     return 0;
 }

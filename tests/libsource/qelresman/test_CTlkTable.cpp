@@ -234,8 +234,10 @@ TEST_F(CTlkTableTest, SelfReferringTokensStopAtTheDepthLimit) {
     CQelString text("<SELF>");
     m_table.ParseStr(text);
     std::string out = text.CStr();
-    EXPECT_EQ(out, std::string(CTlkTable::kMaxParseDepth, '(') + "<UNRECOGNIZED TOKEN>" +
-                       std::string(CTlkTable::kMaxParseDepth, ')'));
+    std::string expected(CTlkTable::kMaxParseDepth, '(');
+    expected += "<UNRECOGNIZED TOKEN>";
+    expected.append(CTlkTable::kMaxParseDepth, ')');
+    EXPECT_EQ(out, expected);
     EXPECT_EQ(m_table.m_nParseDepth, 0);
 }
 

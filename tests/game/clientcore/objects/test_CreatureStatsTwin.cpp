@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "C2DA.h"
 #include "CGameObjectArray.h"
 #include "CQVCCreature.h"
 #include "CQVCCreatureStats.h"

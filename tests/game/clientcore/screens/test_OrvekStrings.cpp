@@ -59,7 +59,7 @@ TEST(OrvekStringFile, LinesAreConvertedAndCut) {
         {"lead byte before the line feed",
          "x\xC3\ny\n",
          {std::string("x") + char(0xC3 * 64 % 256 + ('\n' & 0x3F)), "y"}},
-        {"long line", std::string(600, 'q') + "\n", {std::string(511, 'q'), std::string(89, 'q')}},
+        {"long line", std::string(600, 'q').append(1, '\n'), {std::string(511, 'q'), std::string(89, 'q')}},
         {"zero byte", std::string("ab\0cd\nef\n", 9), {"ab", "ef"}},
         {"empty", "", {}},
     };

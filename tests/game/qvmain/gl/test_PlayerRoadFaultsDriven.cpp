@@ -487,12 +487,14 @@ TEST_F(PlayerRoadFaultsDriven, RecommendedSkillsSpendThePoints) {
         ASSERT_NO_FATAL_FAILURE(ClickOn("custpnl_p", "BTN_STEPNAME" + std::to_string(number)));
         ASSERT_TRUE(WaitFor(step)) << Dump();
         DismissHelp();
-        if (std::string(step) == "abchrgen_p")
+        if (std::string(step) == "abchrgen_p") {
             ASSERT_NO_FATAL_FAILURE(ClickOn(step, "BTN_RECOMMENDED"));
+        }
         ASSERT_NO_FATAL_FAILURE(ClickOn(step, "BTN_ACCEPT"));
         Frames(2);
-        if (TopLayout() == "confirm_p")
+        if (TopLayout() == "confirm_p") {
             ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+        }
         ASSERT_TRUE(WaitFor("custpnl_p")) << Dump();
     }
     ASSERT_NO_FATAL_FAILURE(ClickOn("custpnl_p", "BTN_STEPNAME3"));

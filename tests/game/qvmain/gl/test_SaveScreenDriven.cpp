@@ -209,8 +209,9 @@ TEST_F(SaveScreenDriven, ALoadThatCannotGoOnReturnsToTheMainMenu) {
         ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD"));
         EXPECT_TRUE(BackOnTheMainMenu()) << TopLayout() << "\n" << Dump();
         g_cClientShellServices.DestroyServer = g_realDestroyServer;
-        if (c.serverMade)
+        if (c.serverMade) {
             EXPECT_TRUE(g_keptWhenTheServerWent) << "the game in progress as it was";
+        }
     }
 }
 

@@ -92,8 +92,9 @@ protected:
         if (!m_screens.empty()) {
             const Screen sheet = outside::MakeContactSheet(m_screens, 160, 120);
             EXPECT_TRUE(outside::SavePng(sheet, std::string(QEL_SHOTS_DIR) + "/contact_sheet.png"));
-            if (const char* source = std::getenv("QEL_UPDATE_SCREENS"))
+            if (const char* source = std::getenv("QEL_UPDATE_SCREENS")) {
                 EXPECT_TRUE(outside::SavePng(sheet, std::string(source) + "/docs/screens/road.png"));
+            }
         }
         for (const std::string& fault : m_allowed)
             std::printf("allowed: %s\n", fault.c_str());
@@ -517,16 +518,18 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
     ASSERT_TRUE(m_game.WaitForTop("saveload_p")) << Top();
     ASSERT_NO_FATAL_FAILURE(ClickRow("saveload_p", "LB_GAMES", "outside"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD", "load"));
-    if (m_game.WaitForTop("confirm_p", 2.0))
+    if (m_game.WaitForTop("confirm_p", 2.0)) {
         ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    }
     ASSERT_NO_FATAL_FAILURE(ReachTheArea("demo_area_loaded"));
 
     // The window's close, as a window manager sends it, ends the program
     // with exit code 0 (a question on the way is answered yes).
     ASSERT_TRUE(m_game.X().Close());
     m_game.WaitUntil([&] { return Top() == "confirm_p"; }, 5.0);
-    if (m_game.Running() && Top() == "confirm_p")
+    if (m_game.Running() && Top() == "confirm_p") {
         ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK", "close_confirm"));
+    }
     EXPECT_TRUE(m_game.WaitUntil([] { return false; }, 60.0) || !m_game.Running()) << "the game still runs";
     EXPECT_EQ(m_game.ExitCode(), 0) << m_game.Log();
     // The settings kept hold the graphics defaults the quality table gives

@@ -115,11 +115,11 @@ TEST_F(PowerQueryCommands, GettersAnswerTheirFallbacksForOtherObjects) {
 // is used from, as its power use recorded it; the invalid id for no item
 // and for a caller that is no creature.
 TEST_F(PowerQueryCommands, SpellCasterItemIsTheRecordedItem) {
-    EXPECT_EQ(Object(438, {}, Id(caster)), kNone) << "no power used from an item";
+    EXPECT_EQ(Object(438, {}, Id(caster)), kPowerQueryCommandsNone) << "no power used from an item";
     caster->m_oidLastSpellItem = Id(target);
     EXPECT_EQ(Object(438, {}, Id(caster)), Id(target));
-    for (uint32_t caller : {kNone, Id(placeable)})
-        EXPECT_EQ(Object(438, {}, caller), kNone) << caller;
+    for (uint32_t caller : {kPowerQueryCommandsNone, Id(placeable)})
+        EXPECT_EQ(Object(438, {}, caller), kPowerQueryCommandsNone) << caller;
 }
 
 TEST_F(PowerQueryCommands, CombatRecordsAndRunning) {
