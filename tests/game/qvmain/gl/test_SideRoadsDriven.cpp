@@ -18,6 +18,7 @@
 #include "CQVGuiDeathDisplay.h"
 #include "CGuiInGame.h"
 #include "CItemRepository.h"
+#include "CLoopingVisualEffect.h"
 #include "CQVPartyTable.h"
 #include "CQVSItem.h"
 #include "CQVSPlayer.h"
@@ -34,6 +35,8 @@
 namespace sideroads {
 
 constexpr int kSideScreenFrames = 60;
+// The flare power's looping visual effect.
+constexpr uint16_t kSideFlareVisual = 1;
 
 class SideRoadsDriven : public road::RoadDriven {
 protected:
@@ -280,7 +283,8 @@ TEST_F(SideRoadsDriven, TheHudsScreensAndAQuickLoadWithACompanion) {
     ASSERT_NO_FATAL_FAILURE(ClickOn("abilities_p", "BTN_SKILLS"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("abilities_p", "BTN_EXIT"));
 
-    // The area map, stepped to its note.
+    // The area map, its note arrows pressed (the notes are the second
+    // module's).
     ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_MAP"));
     ASSERT_TRUE(WaitFor("map_p")) << Dump();
     DismissHelp();
@@ -402,10 +406,10 @@ TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheGraphicsOptions) {
 }
 
 // The free-look camera by its key, the mouse moved while it looks, and
-// the key again back to play; then the party falls and the
-// death display's Load Game, clicked, loads the quick save with the player
-// standing again.
-TEST_F(SideRoadsDriven, TheFreeLookCameraThenTheDeathDisplaysLoad) {
+// the key again back to play; a power cast from the HUD's action bar; then
+// the party falls and the death display's Load Game, clicked, loads the
+// quick save with the player standing again.
+TEST_F(SideRoadsDriven, TheFreeLookCameraAPowerAndTheDeathDisplaysLoad) {
     constexpr int kQuickSaveAction = 218;
     constexpr int kFreeLookAction = 208;
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
@@ -423,6 +427,22 @@ TEST_F(SideRoadsDriven, TheFreeLookCameraThenTheDeathDisplaysLoad) {
     ASSERT_NO_FATAL_FAILURE(PressAction(kFreeLookAction));
     Frames(2);
     EXPECT_NE(m_client->m_pcInternal->m_cOptions.m_nCameraMode, QV_CAMERA_MODE_FREELOOK) << Dump();
+
+    // The Warden's flare, cast on itself from the HUD's powers column: its
+    // looping effect shows on the player.
+    auto flaring = [this] {
+        CQVSCreature* creature = PlayerCreature();
+        for (int i = 0; creature != nullptr && i < creature->m_lstLoopingVisualEffects.m_nCount; ++i)
+            if (creature->m_lstLoopingVisualEffects[i]->m_nId == kSideFlareVisual)
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(flaring());
+    ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_ACTION0"));
+    for (int i = 0; i < 150 && !flaring(); ++i)
+        Frames(1);
+    EXPECT_TRUE(flaring()) << Dump();
+    SaveShot("flare");
 
     ASSERT_NO_FATAL_FAILURE(PressAction(kQuickSaveAction));
     Frames(30);
