@@ -16,6 +16,7 @@
 #include "CQVCDeveloperMenus.h"
 #include "CQVCModule.h"
 #include "CQVGuiDeathDisplay.h"
+#include "CQVGuiInGameMap.h"
 #include "CGuiInGame.h"
 #include "CItemRepository.h"
 #include "CLoopingVisualEffect.h"
@@ -35,6 +36,8 @@
 namespace sideroads {
 
 constexpr int kSideScreenFrames = 60;
+// The power table's ward, which the Warden does not know at first.
+constexpr int32_t kSideWardPower = 1;
 // The flare power's looping visual effect.
 constexpr uint16_t kSideFlareVisual = 1;
 
@@ -202,6 +205,32 @@ TEST_F(SideRoadsDriven, TheDeveloperConsoleItsCheatsAndMenus) {
     Command("addexp 40");
     Frames(2);
     EXPECT_GT(player->m_pStats->m_nExperience, experience);
+    // Commands that set an ability or a skill, each read back.
+    const struct {
+        const char* command;
+        int (*read)(CQVSCreatureStats&);
+        int value;
+    } setters[] = {
+        {"setdexterity 15", [](CQVSCreatureStats& s) { return static_cast<int>(s.m_nDexterityBase); }, 15},
+        {"setwisdom 9", [](CQVSCreatureStats& s) { return static_cast<int>(s.m_nWisdomBase); }, 9},
+        {"setawareness 5", [](CQVSCreatureStats& s) { return static_cast<int>(s.GetSkillRank(3, nullptr, 1)); }, 5},
+        {"setstealth 6", [](CQVSCreatureStats& s) { return static_cast<int>(s.GetSkillRank(2, nullptr, 1)); }, 6},
+    };
+    for (const auto& setter : setters) {
+        ASSERT_NO_FATAL_FAILURE(Command(setter.command));
+        EXPECT_EQ(setter.read(*player->m_pStats), setter.value) << setter.command;
+    }
+    // The switches flip and flip back.
+    const int fog = g_bShowFogOfWar;
+    ASSERT_NO_FATAL_FAILURE(Command("revealmap"));
+    EXPECT_NE(g_bShowFogOfWar, fog);
+    ASSERT_NO_FATAL_FAILURE(Command("revealmap"));
+    EXPECT_EQ(g_bShowFogOfWar, fog);
+    const int turbo = m_client->m_pcInternal->m_cOptions.m_bTurbo;
+    ASSERT_NO_FATAL_FAILURE(Command("turbo"));
+    EXPECT_NE(m_client->m_pcInternal->m_cOptions.m_bTurbo, turbo);
+    ASSERT_NO_FATAL_FAILURE(Command("turbo"));
+    ASSERT_NO_FATAL_FAILURE(Command("whereami"));
 
     // The item menu: its base items after "Back"; the medical supplies'
     // templates in the sub-menu, one of which the player is given.
@@ -224,10 +253,20 @@ TEST_F(SideRoadsDriven, TheDeveloperConsoleItsCheatsAndMenus) {
             given = given || item->m_sTag == CQelString("demo_medpac");
     EXPECT_TRUE(given) << Dump();
 
-    // The power menu: a power, a skill and a feat granted by the mouse.
+    // The power menu: a power and a skill granted by the mouse.
     Command("powermenu");
     ASSERT_TRUE(WaitFor("debug_p")) << Dump();
     SaveShot("powermenu");
+    ClickRow("debug_p", "LB_OPTIONS", "'Add Power'");
+    const auto powers = ListRows("debug_p", "LB_OPTIONS");
+    ASSERT_EQ(powers.size(), 2u) << "the flare and the ward\n" << Dump();
+    EXPECT_EQ(player->m_pStats->HasSpell(0, kSideWardPower, 0), 0);
+    Click(powers[1].centre);
+    Frames(2);
+    EXPECT_NE(player->m_pStats->HasSpell(0, kSideWardPower, 0), 0) << Dump();
+    EXPECT_NE(TopLayout(), "debug_p") << Dump();
+    Command("powermenu");
+    ASSERT_TRUE(WaitFor("debug_p")) << Dump();
     ClickRow("debug_p", "LB_OPTIONS", "'Add Skill'");
     const auto skills = ListRows("debug_p", "LB_OPTIONS");
     ASSERT_FALSE(skills.empty()) << Dump();
@@ -238,6 +277,16 @@ TEST_F(SideRoadsDriven, TheDeveloperConsoleItsCheatsAndMenus) {
         << "from " << rank << "\n"
         << Dump();
     EXPECT_NE(TopLayout(), "debug_p") << Dump();
+
+    // The module menu: the second module picked by the mouse is the one
+    // the server moves to.
+    Command("modulemenu");
+    ASSERT_TRUE(WaitFor("debug_p")) << Dump();
+    ClickRow("debug_p", "LB_OPTIONS", "'demo2'");
+    EXPECT_NE(TopLayout(), "debug_p") << Dump();
+    for (int i = 0; i < 300 && Player().area != "demoarea2"; ++i)
+        Frames(1);
+    EXPECT_EQ(Player().area, "demoarea2") << Dump();
 }
 
 // The HUD's screens in play: the companion chosen on the party
