@@ -110,7 +110,8 @@ protected:
     }
     CQVSCreature* PlayerCreature() {
         CServerQelAppInternal* server = Server();
-        CGameObject* object = server != nullptr ? server->GetGameObject(server->GetPlayerCreatureId()) : nullptr;
+        CGameObject* object =
+            server != nullptr ? server->GetGameObject(server->GetPlayerCreatureId()) : nullptr;
         return object != nullptr ? object->AsQVSCreature() : nullptr;
     }
     // A click on one of the HUD's screen buttons, with play on.
@@ -120,8 +121,8 @@ protected:
         Frames(2);
     }
     void EnableCheats() {
-        ASSERT_EQ(g_pQelBase->m_pcIni->WriteIniEntry(CQelString("1"), CClientOptions::kSettingsFile, "Game Options",
-                                                     "EnableCheats"),
+        ASSERT_EQ(g_pQelBase->m_pcIni->WriteIniEntry(CQelString("1"), CClientOptions::kSettingsFile,
+                                                     "Game Options", "EnableCheats"),
                   1);
     }
     CQVPartyTable* Party() { return Server() != nullptr ? &Server()->m_cPartyTable : nullptr; }
@@ -177,7 +178,8 @@ TEST_F(SideRoadsDriven, PointBuyButtonsActOnTheirOwnRow) {
         ASSERT_NO_FATAL_FAILURE(ClickOn("abchrgen_p", row.minus));
         Frames(1);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(Number("abchrgen_p", rows[i].points), before[i]) << row.minus << " and " << rows[i].points;
+            EXPECT_EQ(Number("abchrgen_p", rows[i].points), before[i])
+                << row.minus << " and " << rows[i].points;
     }
     EXPECT_EQ(Number("abchrgen_p", "REMAINING_SELECTIONS_LBL"), left) << "every point came back";
     SaveShot("pointbuy");
@@ -213,8 +215,10 @@ TEST_F(SideRoadsDriven, TheDeveloperConsoleItsCheatsAndMenus) {
     } setters[] = {
         {"setdexterity 15", [](CQVSCreatureStats& s) { return static_cast<int>(s.m_nDexterityBase); }, 15},
         {"setwisdom 9", [](CQVSCreatureStats& s) { return static_cast<int>(s.m_nWisdomBase); }, 9},
-        {"setawareness 5", [](CQVSCreatureStats& s) { return static_cast<int>(s.GetSkillRank(3, nullptr, 1)); }, 5},
-        {"setstealth 6", [](CQVSCreatureStats& s) { return static_cast<int>(s.GetSkillRank(2, nullptr, 1)); }, 6},
+        {"setawareness 5",
+         [](CQVSCreatureStats& s) { return static_cast<int>(s.GetSkillRank(3, nullptr, 1)); }, 5},
+        {"setstealth 6", [](CQVSCreatureStats& s) { return static_cast<int>(s.GetSkillRank(2, nullptr, 1)); },
+         6},
     };
     for (const auto& setter : setters) {
         ASSERT_NO_FATAL_FAILURE(Command(setter.command));
@@ -365,8 +369,9 @@ TEST_F(SideRoadsDriven, TheHudsScreensAndAQuickLoadWithACompanion) {
     ASSERT_NO_FATAL_FAILURE(Command("givecredits 100"));
     ASSERT_EQ(player->GetGold(), credits + 100);
     ASSERT_NO_FATAL_FAILURE(PressAction(kQuickLoadAction));
-    for (int i = 0; i < 300 && (FirstPlayer() == nullptr || FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME ||
-                                !ClientHasPlayer() || Party() == nullptr || Party()->m_nNumMembers == 0);
+    for (int i = 0;
+         i < 300 && (FirstPlayer() == nullptr || FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME ||
+                     !ClientHasPlayer() || Party() == nullptr || Party()->m_nNumMembers == 0);
          ++i)
         Frames(1);
     ASSERT_TRUE(ClientHasPlayer()) << Dump();
@@ -378,7 +383,8 @@ TEST_F(SideRoadsDriven, TheHudsScreensAndAQuickLoadWithACompanion) {
 
     // A window resize and back: the area is drawn again.
     SDL_Window* window = g_hRenderWnd->GetSDLWindow();
-    for (const auto& size : {std::pair<int, int>{640, 480}, std::pair<int, int>{drawngl::kWidth, drawngl::kHeight}}) {
+    for (const auto& size :
+         {std::pair<int, int>{640, 480}, std::pair<int, int>{drawngl::kWidth, drawngl::kHeight}}) {
         SDL_SetWindowSize(window, size.first, size.second);
         SDL_Event event{};
         event.type = SDL_WINDOWEVENT;
