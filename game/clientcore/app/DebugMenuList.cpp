@@ -9,6 +9,8 @@ namespace {
 
 constexpr int kEventSelected = 45;
 constexpr int kEventAltBack = 46;
+// The keyboard's menu key (Escape by default), which leaves every screen.
+constexpr int kEventMenuKey = 223;
 constexpr int kListSound = 1;
 
 }  // namespace
@@ -35,7 +37,7 @@ void FillList(CQVGuiListBox& list, CQelArrayList<CQVGuiControl*>& options) {
 }
 
 int IsBackEvent(int event) {
-    return event == CQVGuiControl::kEventBack || event == kEventAltBack ? 1 : 0;
+    return event == CQVGuiControl::kEventBack || event == kEventAltBack || event == kEventMenuKey ? 1 : 0;
 }
 
 void PlayMoveSound(CQVGuiManager* manager, int event) {

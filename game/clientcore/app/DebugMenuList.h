@@ -18,7 +18,8 @@ CQVGuiButton* AddOption(const CQVGuiListBox& list, CQelArrayList<CQVGuiControl*>
 // Hands the options to the list (which then owns them), selects the first
 // and empties options.
 void FillList(CQVGuiListBox& list, CQelArrayList<CQVGuiControl*>& options);
-// 1 for the events that leave a menu.
+// 1 for the events that leave a menu: the pad's back buttons and the
+// keyboard's menu key, so that a player without a pad can leave it too.
 int IsBackEvent(int event);
 // A move up or down the list plays the list sound.
 void PlayMoveSound(CQVGuiManager* manager, int event);

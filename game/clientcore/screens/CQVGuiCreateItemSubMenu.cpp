@@ -6,6 +6,7 @@
 #include "CGuiInGame.h"
 #include "CQVGuiButton.h"
 #include "CQVGuiManager.h"
+#include "DebugMenuList.h"
 #include "CQelBase.h"
 #include "CQelLocString.h"
 #include "CQelResMan.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr uint16_t kSubMenuItemTemplate = 2025;
 constexpr int kSubMenuEventSelected = 45;
-constexpr int kSubMenuEventAltBack = 46;
 
 }  // namespace
 
@@ -96,7 +96,7 @@ void CQVGuiCreateItemSubMenu::ClearItems() {
 
 int CQVGuiCreateItemSubMenu::HandleInputEvent(int event, int pressed) {
     if (pressed) {
-        if (event == CQVGuiControl::kEventBack || event == kSubMenuEventAltBack) {
+        if (debugmenu::IsBackEvent(event)) {
             Back(this, nullptr);
             return 1;
         }

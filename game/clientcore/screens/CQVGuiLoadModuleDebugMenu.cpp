@@ -11,6 +11,7 @@
 #include "CGuiInGame.h"
 #include "CQVGuiButton.h"
 #include "CQVGuiManager.h"
+#include "DebugMenuList.h"
 #include "CQelAliasList.h"
 #include "CQelBase.h"
 #include "CResRef.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr uint16_t kTypeModuleFile = 2011;
 constexpr uint16_t kTypeResourceImage = 3002;
 constexpr int kEventModuleSelected = 45;
-constexpr int kEventModuleAltBack = 46;
 
 // The name without its extension (the last four characters when it has
 // one of four).
@@ -163,7 +163,7 @@ CQVGuiButton* CQVGuiLoadModuleDebugMenu::CreateOption(const CQelString& text, CQ
 
 int CQVGuiLoadModuleDebugMenu::HandleInputEvent(int event, int pressed) {
     if (pressed) {
-        if (event == CQVGuiControl::kEventBack || event == kEventModuleAltBack) {
+        if (debugmenu::IsBackEvent(event)) {
             Back();
             return 1;
         }

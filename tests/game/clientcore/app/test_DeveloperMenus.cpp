@@ -314,6 +314,35 @@ TEST_F(DeveloperMenusTest, TheSubMenuMakesTheChosenTemplatesItem) {
 
 // The load-module menu lists what is on disk once built, opens only with
 // cheats ("modulemenu") and hands the chosen name to the server.
+// The keyboard's menu key (event 223) leaves each developer menu, as the
+// pad's back buttons do: a player without a pad is not held in one.
+TEST_F(DeveloperMenusTest, TheMenuKeyLeavesEachMenu) {
+    constexpr int kMenuKey = 223;
+    s_nCheats = 1;
+    const struct {
+        const char* name;
+        void (*open)(CQVCDeveloperMenus&);
+        CQVGuiPanel* (*panel)(CQVCDeveloperMenus&, CGuiInGame&);
+    } menus[] = {
+        {"powers", [](CQVCDeveloperMenus& m) { m.ShowPowersFeatsSkillsDebugMenu(); },
+         [](CQVCDeveloperMenus& m, CGuiInGame&) -> CQVGuiPanel* { return m.m_pPowersFeatsSkillsMenu; }},
+        {"items", [](CQVCDeveloperMenus& m) { m.ShowItemCreateMenu(); },
+         [](CQVCDeveloperMenus& m, CGuiInGame&) -> CQVGuiPanel* { return m.m_pItemCreateMenu; }},
+        {"item templates", [](CQVCDeveloperMenus& m) { m.ShowSubItemCreateMenu(0); },
+         [](CQVCDeveloperMenus& m, CGuiInGame&) -> CQVGuiPanel* { return m.m_pItemCreateSubMenu; }},
+        {"modules", [](CQVCDeveloperMenus& m) { m.ShowLoadModuleMenu(); },
+         [](CQVCDeveloperMenus&, CGuiInGame& gui) -> CQVGuiPanel* { return gui.m_pLoadModuleDebugMenu; }},
+    };
+    for (const auto& menu : menus) {
+        menu.open(*m_pMenus);
+        CQVGuiPanel* panel = menu.panel(*m_pMenus, *App()->m_pInGameGui);
+        ASSERT_NE(panel, nullptr) << menu.name;
+        ASSERT_EQ(App()->m_pGuiManager->GetTopModalPanel(), panel) << menu.name;
+        EXPECT_EQ(panel->HandleInputEvent(kMenuKey, 1), 1) << menu.name;
+        EXPECT_EQ(App()->m_pGuiManager->PanelExists(panel), 0) << menu.name;
+    }
+}
+
 TEST_F(DeveloperMenusTest, TheModuleMenuOpensWithCheatsAndMovesTheServer) {
     CGuiInGame* gui = App()->m_pInGameGui;
     CQVGuiLoadModuleDebugMenu* modules = gui->m_pLoadModuleDebugMenu;

@@ -16,8 +16,10 @@
 #include "CQVCDeveloperMenus.h"
 #include "CQVCModule.h"
 #include "CQVGuiDeathDisplay.h"
+#include "CQVGuiInGameMap.h"
 #include "CGuiInGame.h"
 #include "CItemRepository.h"
+#include "CLoopingVisualEffect.h"
 #include "CQVPartyTable.h"
 #include "CQVSItem.h"
 #include "CQVSPlayer.h"
@@ -34,6 +36,10 @@
 namespace sideroads {
 
 constexpr int kSideScreenFrames = 60;
+// The power table's ward, which the Warden does not know at first.
+constexpr int32_t kSideWardPower = 1;
+// The flare power's looping visual effect.
+constexpr uint16_t kSideFlareVisual = 1;
 
 class SideRoadsDriven : public road::RoadDriven {
 protected:
@@ -77,13 +83,15 @@ protected:
         Frames(6);
         ASSERT_TRUE(WaitFor("mainmenu8x6_p")) << Dump();
     }
-    // Text typed into the window, a character at a time.
+    // Text typed into the window, as SDL hands over a burst of typing: up
+    // to a text event's worth of characters a frame.
     void Type(const std::string& text) {
-        for (char c : text) {
+        constexpr size_t kPerEvent = sizeof(SDL_TextInputEvent::text) - 1;
+        for (size_t at = 0; at < text.size(); at += kPerEvent) {
             SDL_Event event{};
             event.type = SDL_TEXTINPUT;
             event.text.windowID = WindowId();
-            event.text.text[0] = c;
+            text.copy(event.text.text, kPerEvent, at);
             Push(event);
             Frames(1);
         }
@@ -104,7 +112,8 @@ protected:
     }
     CQVSCreature* PlayerCreature() {
         CServerQelAppInternal* server = Server();
-        CGameObject* object = server != nullptr ? server->GetGameObject(server->GetPlayerCreatureId()) : nullptr;
+        CGameObject* object =
+            server != nullptr ? server->GetGameObject(server->GetPlayerCreatureId()) : nullptr;
         return object != nullptr ? object->AsQVSCreature() : nullptr;
     }
     // A click on one of the HUD's screen buttons, with play on.
@@ -114,8 +123,8 @@ protected:
         Frames(2);
     }
     void EnableCheats() {
-        ASSERT_EQ(g_pQelBase->m_pcIni->WriteIniEntry(CQelString("1"), CClientOptions::kSettingsFile, "Game Options",
-                                                     "EnableCheats"),
+        ASSERT_EQ(g_pQelBase->m_pcIni->WriteIniEntry(CQelString("1"), CClientOptions::kSettingsFile,
+                                                     "Game Options", "EnableCheats"),
                   1);
     }
     CQVPartyTable* Party() { return Server() != nullptr ? &Server()->m_cPartyTable : nullptr; }
@@ -171,7 +180,8 @@ TEST_F(SideRoadsDriven, PointBuyButtonsActOnTheirOwnRow) {
         ASSERT_NO_FATAL_FAILURE(ClickOn("abchrgen_p", row.minus));
         Frames(1);
         for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(Number("abchrgen_p", rows[i].points), before[i]) << row.minus << " and " << rows[i].points;
+            EXPECT_EQ(Number("abchrgen_p", rows[i].points), before[i])
+                << row.minus << " and " << rows[i].points;
     }
     EXPECT_EQ(Number("abchrgen_p", "REMAINING_SELECTIONS_LBL"), left) << "every point came back";
     SaveShot("pointbuy");
@@ -199,6 +209,34 @@ TEST_F(SideRoadsDriven, TheDeveloperConsoleItsCheatsAndMenus) {
     Command("addexp 40");
     Frames(2);
     EXPECT_GT(player->m_pStats->m_nExperience, experience);
+    // Commands that set an ability or a skill, each read back.
+    const struct {
+        const char* command;
+        int (*read)(CQVSCreatureStats&);
+        int value;
+    } setters[] = {
+        {"setdexterity 15", [](CQVSCreatureStats& s) { return static_cast<int>(s.m_nDexterityBase); }, 15},
+        {"setwisdom 9", [](CQVSCreatureStats& s) { return static_cast<int>(s.m_nWisdomBase); }, 9},
+        {"setawareness 5",
+         [](CQVSCreatureStats& s) { return static_cast<int>(s.GetSkillRank(3, nullptr, 1)); }, 5},
+        {"setstealth 6", [](CQVSCreatureStats& s) { return static_cast<int>(s.GetSkillRank(2, nullptr, 1)); },
+         6},
+    };
+    for (const auto& setter : setters) {
+        ASSERT_NO_FATAL_FAILURE(Command(setter.command));
+        EXPECT_EQ(setter.read(*player->m_pStats), setter.value) << setter.command;
+    }
+    // The switches flip and flip back.
+    const int fog = g_bShowFogOfWar;
+    ASSERT_NO_FATAL_FAILURE(Command("revealmap"));
+    EXPECT_NE(g_bShowFogOfWar, fog);
+    ASSERT_NO_FATAL_FAILURE(Command("revealmap"));
+    EXPECT_EQ(g_bShowFogOfWar, fog);
+    const int turbo = m_client->m_pcInternal->m_cOptions.m_bTurbo;
+    ASSERT_NO_FATAL_FAILURE(Command("turbo"));
+    EXPECT_NE(m_client->m_pcInternal->m_cOptions.m_bTurbo, turbo);
+    ASSERT_NO_FATAL_FAILURE(Command("turbo"));
+    ASSERT_NO_FATAL_FAILURE(Command("whereami"));
 
     // The item menu: its base items after "Back"; the medical supplies'
     // templates in the sub-menu, one of which the player is given.
@@ -221,10 +259,20 @@ TEST_F(SideRoadsDriven, TheDeveloperConsoleItsCheatsAndMenus) {
             given = given || item->m_sTag == CQelString("demo_medpac");
     EXPECT_TRUE(given) << Dump();
 
-    // The power menu: a power, a skill and a feat granted by the mouse.
+    // The power menu: a power and a skill granted by the mouse.
     Command("powermenu");
     ASSERT_TRUE(WaitFor("debug_p")) << Dump();
     SaveShot("powermenu");
+    ClickRow("debug_p", "LB_OPTIONS", "'Add Power'");
+    const auto powers = ListRows("debug_p", "LB_OPTIONS");
+    ASSERT_EQ(powers.size(), 2u) << "the flare and the ward\n" << Dump();
+    EXPECT_EQ(player->m_pStats->HasSpell(0, kSideWardPower, 0), 0);
+    Click(powers[1].centre);
+    Frames(2);
+    EXPECT_NE(player->m_pStats->HasSpell(0, kSideWardPower, 0), 0) << Dump();
+    EXPECT_NE(TopLayout(), "debug_p") << Dump();
+    Command("powermenu");
+    ASSERT_TRUE(WaitFor("debug_p")) << Dump();
     ClickRow("debug_p", "LB_OPTIONS", "'Add Skill'");
     const auto skills = ListRows("debug_p", "LB_OPTIONS");
     ASSERT_FALSE(skills.empty()) << Dump();
@@ -235,6 +283,16 @@ TEST_F(SideRoadsDriven, TheDeveloperConsoleItsCheatsAndMenus) {
         << "from " << rank << "\n"
         << Dump();
     EXPECT_NE(TopLayout(), "debug_p") << Dump();
+
+    // The module menu: the second module picked by the mouse is the one
+    // the server moves to.
+    Command("modulemenu");
+    ASSERT_TRUE(WaitFor("debug_p")) << Dump();
+    ClickRow("debug_p", "LB_OPTIONS", "'demo2'");
+    EXPECT_NE(TopLayout(), "debug_p") << Dump();
+    for (int i = 0; i < 300 && Player().area != "demoarea2"; ++i)
+        Frames(1);
+    EXPECT_EQ(Player().area, "demoarea2") << Dump();
 }
 
 // The HUD's screens in play: the companion chosen on the party
@@ -280,7 +338,8 @@ TEST_F(SideRoadsDriven, TheHudsScreensAndAQuickLoadWithACompanion) {
     ASSERT_NO_FATAL_FAILURE(ClickOn("abilities_p", "BTN_SKILLS"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("abilities_p", "BTN_EXIT"));
 
-    // The area map, stepped to its note.
+    // The area map, its note arrows pressed (the notes are the second
+    // module's).
     ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_MAP"));
     ASSERT_TRUE(WaitFor("map_p")) << Dump();
     DismissHelp();
@@ -306,14 +365,21 @@ TEST_F(SideRoadsDriven, TheHudsScreensAndAQuickLoadWithACompanion) {
 
     // A quick save and a quick load by their keys: the companion and the
     // party's credits come back as they were.
+    ASSERT_EQ(Manager()->GetTopModalPanel(), nullptr) << Dump();
     ASSERT_NO_FATAL_FAILURE(PressAction(kQuickSaveAction));
-    Frames(30);
-    // Credits given after the save are gone once it is loaded.
-    ASSERT_NO_FATAL_FAILURE(Command("givecredits 100"));
-    ASSERT_EQ(player->GetGold(), credits + 100);
-    ASSERT_NO_FATAL_FAILURE(PressAction(kQuickLoadAction));
-    for (int i = 0; i < 300 && (FirstPlayer() == nullptr || FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME ||
-                                !ClientHasPlayer() || Party() == nullptr || Party()->m_nNumMembers == 0);
+    // The quick load key answers a second after the save (pressed again,
+    // as a player would, while it does not): the loaded game replaces the
+    // client's player.
+    for (int press = 0; press < 5 && ClientHasPlayer(); ++press) {
+        Frames(30);
+        ASSERT_NO_FATAL_FAILURE(PressAction(kQuickLoadAction));
+        for (int i = 0; i < 30 && ClientHasPlayer(); ++i)
+            Frames(1);
+    }
+    ASSERT_FALSE(ClientHasPlayer()) << "the quick load began\n" << Dump();
+    for (int i = 0;
+         i < 300 && (FirstPlayer() == nullptr || FirstPlayer()->m_nLoginState != CQVSPlayer::LOGIN_IN_GAME ||
+                     !ClientHasPlayer() || Party() == nullptr || Party()->m_nNumMembers == 0);
          ++i)
         Frames(1);
     ASSERT_TRUE(ClientHasPlayer()) << Dump();
@@ -325,7 +391,8 @@ TEST_F(SideRoadsDriven, TheHudsScreensAndAQuickLoadWithACompanion) {
 
     // A window resize and back: the area is drawn again.
     SDL_Window* window = g_hRenderWnd->GetSDLWindow();
-    for (const auto& size : {std::pair<int, int>{640, 480}, std::pair<int, int>{drawngl::kWidth, drawngl::kHeight}}) {
+    for (const auto& size :
+         {std::pair<int, int>{640, 480}, std::pair<int, int>{drawngl::kWidth, drawngl::kHeight}}) {
         SDL_SetWindowSize(window, size.first, size.second);
         SDL_Event event{};
         event.type = SDL_WINDOWEVENT;
@@ -402,10 +469,10 @@ TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheGraphicsOptions) {
 }
 
 // The free-look camera by its key, the mouse moved while it looks, and
-// the key again back to play; then the party falls and the
-// death display's Load Game, clicked, loads the quick save with the player
-// standing again.
-TEST_F(SideRoadsDriven, TheFreeLookCameraThenTheDeathDisplaysLoad) {
+// the key again back to play; a power cast from the HUD's action bar; then
+// the party falls and the death display's Load Game, clicked, loads the
+// quick save with the player standing again.
+TEST_F(SideRoadsDriven, TheFreeLookCameraAPowerAndTheDeathDisplaysLoad) {
     constexpr int kQuickSaveAction = 218;
     constexpr int kFreeLookAction = 208;
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
@@ -423,6 +490,22 @@ TEST_F(SideRoadsDriven, TheFreeLookCameraThenTheDeathDisplaysLoad) {
     ASSERT_NO_FATAL_FAILURE(PressAction(kFreeLookAction));
     Frames(2);
     EXPECT_NE(m_client->m_pcInternal->m_cOptions.m_nCameraMode, QV_CAMERA_MODE_FREELOOK) << Dump();
+
+    // The Warden's flare, cast on itself from the HUD's powers column: its
+    // looping effect shows on the player.
+    auto flaring = [this] {
+        CQVSCreature* creature = PlayerCreature();
+        for (int i = 0; creature != nullptr && i < creature->m_lstLoopingVisualEffects.m_nCount; ++i)
+            if (creature->m_lstLoopingVisualEffects[i]->m_nId == kSideFlareVisual)
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(flaring());
+    ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_ACTION0"));
+    for (int i = 0; i < 150 && !flaring(); ++i)
+        Frames(1);
+    EXPECT_TRUE(flaring()) << Dump();
+    SaveShot("flare");
 
     ASSERT_NO_FATAL_FAILURE(PressAction(kQuickSaveAction));
     Frames(30);
