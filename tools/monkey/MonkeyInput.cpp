@@ -68,10 +68,13 @@ MonkeyAction MonkeyInput::Next() {
     action.y = static_cast<uint16_t>(Below(65536));
     action.toX = static_cast<uint16_t>(Below(65536));
     action.toY = static_cast<uint16_t>(Below(65536));
-    const bool movement = Below(2) == 0;
-    action.key = movement && action.kind == MonkeyAction::kKeyHold
-                     ? kMovementKeys[Below(static_cast<uint32_t>(std::size(kMovementKeys)))]
-                     : kKeys[Below(static_cast<uint32_t>(std::size(kKeys)))];
+    // Holds favour the movement keys (the player walks and turns), taps
+    // favour Escape (a screen opened by chance is closed again).
+    const uint32_t bias = Below(10);
+    const bool hold = action.kind == MonkeyAction::kKeyHold;
+    action.key = hold && bias < 5    ? kMovementKeys[Below(static_cast<uint32_t>(std::size(kMovementKeys)))]
+                 : !hold && bias < 1 ? "Escape"
+                                     : kKeys[Below(static_cast<uint32_t>(std::size(kKeys)))];
     action.holdMs = 150 + static_cast<int>(Below(1850));
     action.turns = static_cast<int>(Below(7)) - 3;
     if (action.turns == 0)

@@ -246,8 +246,8 @@ void SoakRun::Sample() {
         << static_cast<long>(Seconds()) << '\t' << m_nRun << '\t' << kilobytes << '\n';
     if (m_aSamples.size() == 1 || static_cast<long>(m_aSamples.back().seconds) / 60 !=
                                       static_cast<long>(m_aSamples[m_aSamples.size() - 2].seconds) / 60)
-        std::printf("soak: %s rss %.1f MB, %ld actions\n", Stamp(Seconds()).c_str(), Megabytes(kilobytes),
-                    m_nActions);
+        std::printf("soak: %s rss %.1f MB, %ld actions, on %s\n", Stamp(Seconds()).c_str(),
+                    Megabytes(kilobytes), m_nActions, m_cState.TopLayout().c_str());
     std::fflush(stdout);
 }
 
@@ -258,8 +258,10 @@ bool SoakRun::Watch() {
         m_sLastState = text;
         m_tResponse = Clock::now();
         outside::GuiState state;
-        if (state.Parse(text))
+        if (state.Parse(text)) {
             m_cState = state;
+            m_aScreens.insert(state.TopLayout());
+        }
     }
     const double quiet = std::chrono::duration<double>(Clock::now() - m_tResponse).count();
     // A screen that stays the same while the pointer moves: the window's
@@ -512,6 +514,10 @@ void SoakRun::Report(FILE* out) const {
             Megabytes(m_aSamples.front().kilobytes), Megabytes(low), Megabytes(high),
             Megabytes(m_aSamples.back().kilobytes), m_aSamples.size());
     }
+    std::string screens;
+    for (const std::string& screen : m_aScreens)
+        screens += " " + (screen.empty() ? std::string("(none)") : screen);
+    std::fprintf(out, "soak: %zu screens reached:%s\n", m_aScreens.size(), screens.c_str());
     if (m_aFaults.empty()) {
         std::fprintf(out, "soak: no fault found\n");
         return;

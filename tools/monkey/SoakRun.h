@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,8 @@ public:
     int Run(const volatile sig_atomic_t& stop);
     const std::vector<std::string>& Faults() const { return m_aFaults; }
     const std::vector<RssSample>& Samples() const { return m_aSamples; }
+    // The run's folder: the game's log and the memory samples.
+    const std::string& Folder() const { return m_sFolder; }
     void Report(FILE* out) const;
     // The resident memory of the process in kilobytes, from /proc; -1 when
     // it cannot be read.
@@ -96,4 +99,6 @@ private:
     Clock::time_point m_tStart, m_tGameStart, m_tResponse, m_tPixels, m_tSample;
     std::vector<std::string> m_aFaults;
     std::vector<RssSample> m_aSamples;
+    // The top screens the run showed.
+    std::set<std::string> m_aScreens;
 };

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -77,6 +78,10 @@ int main(int argc, char** argv) {
     if (options.playScript.empty() || options.buildDir.empty() || !(options.minutes > 0.0) ||
         !(options.hangSeconds > 0.0))
         return Usage();
+    // The game runs in the run's own folder.
+    std::error_code error;
+    options.playScript = std::filesystem::absolute(options.playScript, error).string();
+    options.buildDir = std::filesystem::absolute(options.buildDir, error).string();
     if (!seeded)
         options.seed = RandomSeed();
     std::printf("soak: seed %llu (the same input again: --seed %llu)\n",
