@@ -156,10 +156,11 @@ protected:
         return last;
     }
 
-    // The screen as it is now: kept as a PNG and in the contact sheet, and
-    // checked for readability; returned for the caller's own checks.
-    Screen Visit(const std::string& name) {
-        const Screen screen = SettledScreen();
+    // The screen as it is now (or as the caller read it, for a screen that
+    // does not stay): kept as a PNG and in the contact sheet, and checked
+    // for readability; returned for the caller's own checks.
+    Screen Visit(const std::string& name, const Screen* read = nullptr) {
+        const Screen screen = read != nullptr ? *read : SettledScreen();
         const GuiState state = State();
         EXPECT_GT(screen.width, 0) << name << ": the window's pixels";
         if (screen.width <= 0)
@@ -711,13 +712,13 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
     // The race: the gate used starts it; its view shows the vehicle, and the
     // lap, steered by the mouse, ends back in the demo area.
     ASSERT_NO_FATAL_FAILURE(TargetAndUse("racegate01"));
+    Screen race;
     auto racing = [&] {
-        Screen screen;
-        return Top() != "mipc28x6_p" && !State().Shown("loadscreen_p") && m_game.Read(screen) &&
-               VehiclePixels(screen) >= 20;
+        return Top() != "mipc28x6_p" && !State().Shown("loadscreen_p") && m_game.Read(race) &&
+               VehiclePixels(race) >= 20;
     };
     ASSERT_TRUE(m_game.WaitUntil(racing, 90.0)) << "the race's view; on top: " << Top() << "\n" << Dump();
-    Visit("race");
+    Visit("race", &race);
     {
         const int cx = State().width / 2, cy = State().height / 2;
         for (int dx : {60, -60}) {
