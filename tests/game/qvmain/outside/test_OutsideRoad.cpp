@@ -433,8 +433,8 @@ protected:
 
     // Turns the view by the key map's turn keys (the first turns it to the
     // left) until a click reaches the object; its point then. Where the
-    // object shows low behind the HUD (the player stands close to it), the
-    // player steps back a little first.
+    // object shows low behind the HUD or just under the window's bottom (the
+    // player stands close to it), the player steps back a little first.
     std::pair<int, int> TurnToward(const std::string& tag, int turns) {
         const std::string left = KeyOfAction("284A"), right = KeyOfAction("284B"), back = KeyOfAction("280B");
         EXPECT_FALSE(left.empty() || right.empty() || back.empty()) << Settings();
@@ -444,7 +444,8 @@ protected:
                 return at;
             const outside::SceneObject object = Object(tag);
             const int width = State().width;
-            if (object.on && object.y > State().height / 2 && std::abs(object.x - width / 2) < width / 4) {
+            if (object.x >= 0 && object.x < width && object.y > State().height / 2 &&
+                (!object.on || std::abs(object.x - width / 2) < width / 4)) {
                 m_game.X().HoldKey(back.c_str(), 0.3);
                 continue;
             }
@@ -477,18 +478,22 @@ protected:
             ASSERT_TRUE(m_game.X().Key(KeyOfAction(kUseTargetAction).c_str()));
     }
 
+    // Clicks on the object, then the target key, then clicks again after a
+    // longer turn (the target key steps only through objects near by).
     void MakeTarget(const std::string& tag) {
-        for (int click = 0; click < 3 && !Object(tag).target; ++click) {
-            ASSERT_NO_FATAL_FAILURE(GoOnIfPaused());
-            const auto [x, y] = TurnToward(tag, 12);
-            if (x < 0)
-                break;
-            m_game.X().Click(x, y);
-            m_game.WaitUntil([&] { return Object(tag).target; }, 2.0);
-        }
-        for (int press = 0; press < 16 && !Object(tag).target; ++press) {
-            ASSERT_TRUE(m_game.X().Key(KeyOfAction(kNextTargetAction).c_str()));
-            m_game.WaitUntil([&] { return Object(tag).target; }, 0.5);
+        for (int round = 0; round < 2 && !Object(tag).target; ++round) {
+            for (int click = 0; click < 3 && !Object(tag).target; ++click) {
+                ASSERT_NO_FATAL_FAILURE(GoOnIfPaused());
+                const auto [x, y] = TurnToward(tag, round == 0 ? 12 : 36);
+                if (x < 0)
+                    break;
+                m_game.X().Click(x, y);
+                m_game.WaitUntil([&] { return Object(tag).target; }, 2.0);
+            }
+            for (int press = 0; press < 16 && round == 0 && !Object(tag).target; ++press) {
+                ASSERT_TRUE(m_game.X().Key(KeyOfAction(kNextTargetAction).c_str()));
+                m_game.WaitUntil([&] { return Object(tag).target; }, 0.5);
+            }
         }
         ASSERT_TRUE(Object(tag).target) << tag << " as the target\n" << Dump();
     }
