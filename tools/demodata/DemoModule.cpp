@@ -1926,9 +1926,10 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
                          {"Label", "Resource"},
                          {{"None", "****"}, {"Day", "as_demo_day"}, {"Night", "as_demo_night"}}))});
-    // The music, stingers and loops as MP3 streams, the placed sounds' hum
-    // stream and drips.
-    const std::pair<const char*, int> tracks[] = {{"mus_demo_day", 6000},   {"mus_demo_night", 5000},
+    // The music (the title menu's first), stingers and loops as MP3
+    // streams, the placed sounds' hum stream and drips.
+    const std::pair<const char*, int> tracks[] = {{"mus_drevis", 4000},     {"mus_demo_day", 6000},
+                                                  {"mus_demo_night", 5000},
                                                   {"mus_demo_battle", 4000}, {"mus_demo_sting1", 800},
                                                   {"mus_demo_sting2", 1200}, {"as_demo_day", 3000},
                                                   {"as_demo_night", 2500}};

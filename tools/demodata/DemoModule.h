@@ -104,7 +104,9 @@ inline constexpr DemoTexture kDemoTextures[] = {{"demo_wall", {70, 90, 160}},
                                                 {"mgdemo_gate", {230, 50, 170}}};
 // The title background and the interface's shared flat bits.
 inline constexpr DemoTexture kDemoGuiTextures[] = {{"800x600back", {16, 40, 96}},
-                                                   {"uibit_fill_2bt", {12, 40, 32}},
+                                                   // Dark enough for the light gold of
+                                                   // unchosen filters to read on it.
+                                                   {"uibit_fill_2bt", {8, 30, 24}},
                                                    {"uibit_brdr_16bct", {60, 160, 130}},
                                                    {"uibit_brdr_16bet", {90, 200, 160}},
                                                    // A button's highlight: dark enough for the

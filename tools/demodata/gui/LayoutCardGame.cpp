@@ -165,9 +165,11 @@ std::vector<DemoModuleFile> CardGameTextures() {
         const char* name;
         uint8_t b, g, r;
     } kTextures[] = {
-        {"dcards_pos_p", 200, 110, 40},    {"dcards_neg_p", 40, 40, 190},
-        {"dcards_dblpos_p", 190, 60, 150}, {"dcards_dblneg_p", 120, 30, 110},
-        {"dcards_gold_p", 40, 180, 220},   {"dcards_generic_p", 70, 160, 70},
+        // The cards dark enough for their values (white, or grey on the
+        // cards not yet chosen) to read on them.
+        {"dcards_pos_p", 110, 45, 15},     {"dcards_neg_p", 15, 15, 110},
+        {"dcards_dblpos_p", 100, 20, 80},  {"dcards_dblneg_p", 85, 15, 80},
+        {"dcards_gold_p", 10, 45, 70},     {"dcards_generic_p", 15, 55, 15},
         {"dcards_back_p", 90, 70, 60},     {"dv_playerliteon", 60, 250, 250},
         {"dv_playerliteoff", 30, 60, 60},  {"dv_rounds_on", 40, 230, 250},
         {"dv_rounds_off", 40, 50, 60},

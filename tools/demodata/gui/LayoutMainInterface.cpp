@@ -168,7 +168,7 @@ std::vector<DemoModuleFile> MainInterfaceTextures() {
         {"hud_badeffect", 60, 60, 230},   {"hud_queue", 140, 80, 140},       {"hud_notice", 30, 150, 210},
         {"hud_namebg", 50, 40, 30},       {"hud_moulding", 110, 120, 130},   {"hud_combatbg", 70, 40, 70},
         {"hud_clear", 40, 40, 160},       {"hud_mapborder", 100, 140, 100},  {"hud_maparrow", 255, 255, 255},
-        {"hud_map", 60, 90, 60},          {"hud_screenbutton", 160, 120, 40}, {"hud_menubg", 80, 60, 30},
+        {"hud_map", 60, 90, 60},          {"hud_screenbutton", 110, 70, 20}, {"hud_menubg", 80, 60, 30},
         {"hud_swap", 30, 110, 200},
         // The target menu's bars and column frames, the reticles and edge
         // arrows, the fog dot and the demo module's map image.

@@ -57,21 +57,21 @@ TEST_F(CardGameDrawnGl, TheTableDrawsItsCards) {
     const std::vector<unsigned char> frame = DrawAndRead();
 
     ASSERT_GE(game->m_aPlayerBoard[0].GetCard().m_nType, CDorvinCard::kMainFirst);
-    ExpectCardColour(frame, game->m_aPlayerBoard[0], 70, 160, 70, "the drawn main-deck card");
+    ExpectCardColour(frame, game->m_aPlayerBoard[0], 15, 55, 15, "the drawn main-deck card");
     ExpectCardColour(frame, game->m_aOpponentHand[0], 60, 70, 90, "a face-down opponent card");
     // The hand is the party's first ten types: plus cards blue, minus red.
     for (int i = 0; i < CQVGuiDorvinGame::kHand; ++i) {
         const int type = game->m_aPlayerHand[i].GetCard().m_nType;
         ASSERT_TRUE(type >= 0 && type < 12) << i;
         if (type < 6)
-            ExpectCardColour(frame, game->m_aPlayerHand[i], 40, 110, 200, "a plus card");
+            ExpectCardColour(frame, game->m_aPlayerHand[i], 15, 45, 110, "a plus card");
         else
-            ExpectCardColour(frame, game->m_aPlayerHand[i], 190, 40, 40, "a minus card");
+            ExpectCardColour(frame, game->m_aPlayerHand[i], 110, 15, 15, "a minus card");
     }
     // The empty second board place shows the table behind it, not a card.
     const CQVGuiExtent& empty = game->m_aPlayerBoard[1].GetExtent();
     const unsigned char* p = CardPixel(frame, empty.m_nLeft + empty.m_nWidth / 2, empty.m_nTop + 10);
-    EXPECT_FALSE(std::abs(p[0] - 70) <= 8 && std::abs(p[1] - 160) <= 8 && std::abs(p[2] - 70) <= 8);
+    EXPECT_FALSE(std::abs(p[0] - 15) <= 8 && std::abs(p[1] - 55) <= 8 && std::abs(p[2] - 15) <= 8);
     // Forfeit to end the game before the world goes.
     game->m_cForfeit.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
     if (CGuiInGame* gui = m_client->GetInGameGui(); gui != nullptr && gui->m_pMessageBox != nullptr)

@@ -267,7 +267,7 @@ TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
         int x, y;
         Rgb colour;
     };
-    const HudProbe probes[] = {{"BTN_INV", 530, 10, {40, 120, 160}},
+    const HudProbe probes[] = {{"BTN_INV", 530, 10, {20, 70, 110}},
                                {"PB_VIT1", 8, 536, {140, 3, 0}},
                                {"TB_PAUSE", 776, 216, {64, 96, 96}}};
     bool hudFailed = false;

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +81,10 @@ std::string OutsideGame::Start(const std::string& playScript, const std::string&
     for (const char* dir : {"data", "config", "state", "cache", "run", "tmp"})
         fs::create_directories(m_sFolder + "/user/" + dir);
     fs::copy_file(playScript, m_sFolder + "/scripts/play");
+    // The game's sound goes to a wave file (OpenAL Soft's file output).
+    std::ofstream(m_sFolder + "/alsoft.conf") << "[general]\nsample-type = int16\nchannels = stereo\nfrequency = 22050\n"
+                                                 "[wave]\nfile = "
+                                              << m_sFolder << "/sound.wav\n";
     const std::string server = StartServer();
     if (!server.empty())
         return server;
@@ -100,6 +106,8 @@ std::string OutsideGame::Start(const std::string& playScript, const std::string&
         setenv("PVX_BUILD_DIR", buildDir.c_str(), 1);
         setenv("PVX_GUI_DUMP", (m_sFolder + "/gui.txt").c_str(), 1);
         setenv("PVX_STORE", "none", 1);
+        setenv("ALSOFT_DRIVERS", "wave", 1);
+        setenv("ALSOFT_CONF", (m_sFolder + "/alsoft.conf").c_str(), 1);
         for (const char* name : {"PVX_GAMEDATA", "PVX_TEST_FRAMES", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"})
             unsetenv(name);
         execl("/bin/bash", "bash", (m_sFolder + "/scripts/play").c_str(), static_cast<char*>(nullptr));
@@ -157,6 +165,21 @@ bool OutsideGame::WaitUntil(const std::function<bool()>& condition, double secon
 
 bool OutsideGame::WaitForTop(const std::string& layout, double seconds) {
     return WaitUntil([&] { return m_cState.TopLayout() == layout; }, seconds);
+}
+
+int OutsideGame::SoundPeak() const {
+    const std::string wave = ReadFile(m_sFolder + "/sound.wav");
+    // The samples follow the "data" chunk's header (its size is written
+    // only at the end).
+    const size_t data = wave.size() >= 12 ? wave.find("data", 12) : std::string::npos;
+    if (data == std::string::npos)
+        return -1;
+    int peak = 0;
+    for (size_t at = data + 8; at + 1 < wave.size(); at += 2) {
+        const int sample = static_cast<int16_t>(static_cast<uint8_t>(wave[at]) | static_cast<uint8_t>(wave[at + 1]) << 8);
+        peak = std::max(peak, std::abs(sample));
+    }
+    return peak;
 }
 
 std::string OutsideGame::Log() const {

@@ -4,7 +4,8 @@
 // and user folders there, default settings) on that display with the build
 // tree's programs, and the GUI state file the game writes for a watcher.
 // Input goes to the window through XTest, its pixels are read back from the
-// X server. Every wait has a time limit and ends early when the game ends.
+// X server, its sound from the file OpenAL Soft's wave output writes.
+// Every wait has a time limit and ends early when the game ends.
 #include <sys/types.h>
 
 #include <functional>
@@ -37,6 +38,9 @@ public:
     // The game's exit: its code, or 128 + the signal that ended it; -1
     // while it runs.
     int ExitCode() const { return m_nExitCode; }
+    // The loudest sample of the game's sound so far (its 16-bit output
+    // written to a file); -1 before any.
+    int SoundPeak() const;
     XDriver& X() { return m_cX; }
     const std::string& Folder() const { return m_sFolder; }
     std::string Log() const;

@@ -2,17 +2,21 @@
 // the demo data, a fresh user folder, default settings), on an X server of
 // its own, driven and read only from outside: XTest input at the centres
 // of the controls the game's GUI state file names, the window's pixels
-// read back from the X server. The road goes from the program's entry (the
-// legal screen, the title menu, the settings the quality table gives)
-// through a new character into the demo area, every screen the top menu
-// opens (and the messages, from the journal), the options of play, a
-// save, the quit to the title, the save loaded again, to the window's
-// close and the program's exit code. Each screen it passes is checked for
-// readability (LayoutCheck) and kept as a PNG beside the test's build
-// files, with a contact sheet of them all (copied to docs/screens/ when
-// QEL_UPDATE_SCREENS names the source tree).
+// read back from the X server, its sound from a wave file. The road goes
+// from the program's entry (the legal screen, the title menu and its music,
+// the settings the quality table gives) through a new character into the
+// demo area; there, clicking the area's objects where the state file puts
+// them, through the door, the locker's datapad, the guard's word, the fight
+// with the raider, the store, the card game and the race; then every screen
+// the top menu opens (and the messages, from the journal), the options of
+// play, a save, the quit to the title, the save loaded again, to the
+// window's close and the program's exit code. Each screen it passes is
+// checked for readability (LayoutCheck) and kept as a PNG beside the test's
+// build files, with a contact sheet of them all (copied to docs/screens/
+// when QEL_UPDATE_SCREENS names the source tree).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -39,11 +43,18 @@ using outside::Screen;
 
 // The key map's pause action.
 constexpr int kPauseAction = 224;
+// The key map's action on the target (its first default action).
+constexpr int kUseTargetAction = 239;
+// The key map's action that steps the target through the objects near by.
+constexpr int kNextTargetAction = 205;
 
 // Faults the layout check finds today, each named, kept until its fix
 // lands (a line of the check's report holds the entry).
 const char* const kKnownFaults[] = {
-    nullptr,  // none today
+    // The demo merchant stocks the medical pack twice on purpose, once
+    // endless and once as a stack of its own: the store's tests of stock
+    // and prices lean on the two entries.
+    "store_p LB_SHOPITEMS: repeated row: 'Medical pack'",
 };
 
 bool Known(const std::string& fault) {
@@ -76,6 +87,17 @@ double NotBlack(const Screen& screen) {
     for (size_t i = 0; i + 2 < screen.rgb.size(); i += 3)
         lit += screen.rgb[i] + screen.rgb[i + 1] + screen.rgb[i + 2] > 24 ? 1 : 0;
     return screen.rgb.empty() ? 0.0 : static_cast<double>(lit) * 3.0 / static_cast<double>(screen.rgb.size());
+}
+
+// The pixels of the race's vehicle (its orange) in the view's middle.
+int VehiclePixels(const Screen& screen) {
+    int found = 0;
+    for (int y = screen.height / 10; y < screen.height * 8 / 10; y += 4)
+        for (int x = screen.width / 8; x < screen.width * 3 / 4; x += 4) {
+            const uint8_t* p = At(screen, x, y);
+            found += p[0] >= 200 && p[1] >= 80 && p[1] <= 170 && p[2] <= 80 ? 1 : 0;
+        }
+    return found;
 }
 
 class OutsideRoad : public ::testing::Test {
@@ -132,10 +154,11 @@ protected:
         return last;
     }
 
-    // The screen as it is now: kept as a PNG and in the contact sheet, and
-    // checked for readability; returned for the caller's own checks.
-    Screen Visit(const std::string& name) {
-        const Screen screen = SettledScreen();
+    // The screen as it is now (or as the caller read it, for a screen that
+    // does not stay): kept as a PNG and in the contact sheet, and checked
+    // for readability; returned for the caller's own checks.
+    Screen Visit(const std::string& name, const Screen* read = nullptr) {
+        const Screen screen = read != nullptr ? *read : SettledScreen();
         const GuiState state = State();
         EXPECT_GT(screen.width, 0) << name << ": the window's pixels";
         if (screen.width <= 0)
@@ -303,15 +326,19 @@ protected:
     // The X key symbol name of the key the settings file's key map binds to
     // the action ("Action<id>"), for the keys the road uses: the input
     // layer's keyboard codes from 6 on are Return, the arrows, the number
-    // pad, the shifts and controls, the keys from Home on, F1 to F12, A to
-    // Z, 1 to 9 and 0, then Space.
-    std::string KeyOfAction(int action) {
-        const std::string line = SettingLine("Action" + std::to_string(action) + "=");
+    // pad, the shifts, alts and controls, Tab, Escape, the keys from Home
+    // on, F1 to F12, A to Z, 1 to 9 and 0, then Space.
+    std::string KeyOfAction(int action) { return KeyOfAction(std::to_string(action)); }
+    // The same for an axis's half ("284A").
+    std::string KeyOfAction(const std::string& action) {
+        const std::string line = SettingLine("Action" + action + "=");
         if (line.empty())
             return std::string();
         const int index = std::atoi(line.c_str() + line.find('=') + 1) - 6;
         if (index == 0)
             return "Return";
+        if (index == 24)
+            return "Tab";
         if (index >= 33 && index <= 44)
             return "F" + std::to_string(index - 32);
         if (index >= 45 && index <= 70)
@@ -397,6 +424,164 @@ protected:
         ASSERT_TRUE(m_game.WaitUntil([&] { return Top() == "mipc28x6_p"; }, 20.0)) << Top() << "\n" << Dump();
     }
 
+    // ---- The area's objects, where the camera shows them ----
+
+    // The object's line of the state file; one without a tag when the
+    // area shows no such object.
+    outside::SceneObject Object(const std::string& tag) {
+        const outside::SceneObject* object = State().FindObject(tag);
+        return object != nullptr ? *object : outside::SceneObject{};
+    }
+
+    // A point of the view that a click reaches: inside the window, clear of
+    // its edges and of every visible control (those that span the window
+    // aside).
+    bool Clickable(int x, int y) {
+        const GuiState& state = State();
+        if (x < 16 || y < 16 || x >= state.width - 16 || y >= state.height - 16)
+            return false;
+        for (const outside::Panel& panel : state.panels) {
+            if (!panel.Visible())
+                continue;
+            for (const Control& control : panel.controls) {
+                if (!control.visible || control.box.width >= state.width * 9 / 10)
+                    continue;
+                const Box near{control.box.left - 4, control.box.top - 4, control.box.width + 8,
+                               control.box.height + 8};
+                if (near.Holds(x, y))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // No other object's point lies within the distance of the point.
+    bool Apart(const std::string& tag, int x, int y, int distance = 24) {
+        for (const outside::SceneObject& other : State().objects)
+            if (other.on && other.tag != tag && std::abs(other.x - x) < distance && std::abs(other.y - y) < distance)
+                return false;
+        return true;
+    }
+
+    // A clickable point on the object (its centre, or a little off it where
+    // a control covers that), away from the other objects' points where it
+    // can be; (-1, -1) when the view shows none.
+    std::pair<int, int> PointOn(const std::string& tag) {
+        static const int kOffsets[][2] = {{0, 0},  {0, 14},  {0, -14}, {14, 0},
+                                          {-14, 0}, {0, 24}, {0, -24}, {0, -40}};
+        const outside::SceneObject object = Object(tag);
+        if (!object.on)
+            return {-1, -1};
+        for (int pass = 0; pass < 2; ++pass)
+            for (const auto& offset : kOffsets) {
+                const int x = object.x + offset[0], y = object.y + offset[1];
+                if (Clickable(x, y) && (pass == 1 || Apart(tag, x, y)))
+                    return {x, y};
+            }
+        return {-1, -1};
+    }
+
+    // The object's point once the view has come to rest (it holds still for
+    // a fifth of a second, or three seconds went by).
+    std::pair<int, int> AtRest(const std::string& tag) {
+        std::pair<int, int> last{-2, -2};
+        for (int i = 0; i < 15; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            State();
+            const outside::SceneObject object = Object(tag);
+            if (std::abs(object.x - last.first) <= 1 && std::abs(object.y - last.second) <= 1)
+                break;
+            last = {object.x, object.y};
+        }
+        return PointOn(tag);
+    }
+
+    // Turns the view by the key map's turn keys (the first turns it to the
+    // left) until a click reaches the object; its point then. Where the
+    // object shows low behind the HUD or just under the window's bottom (the
+    // player stands close to it), the player steps back a little first.
+    std::pair<int, int> TurnToward(const std::string& tag, int turns) {
+        const std::string left = KeyOfAction("284A"), right = KeyOfAction("284B"), back = KeyOfAction("280B");
+        EXPECT_FALSE(left.empty() || right.empty() || back.empty()) << Settings();
+        for (int turn = 0; turn < turns; ++turn) {
+            const std::pair<int, int> at = AtRest(tag);
+            if (at.first >= 0)
+                return at;
+            const outside::SceneObject object = Object(tag);
+            const int width = State().width;
+            if (object.x >= 0 && object.x < width && object.y > State().height / 2 &&
+                (!object.on || std::abs(object.x - width / 2) < width / 4)) {
+                m_game.X().HoldKey(back.c_str(), 0.3);
+                continue;
+            }
+            const bool toTheRight = object.on ? object.x > width / 2 : object.x >= width / 2 && object.x < width * 3 / 2;
+            m_game.X().HoldKey((toTheRight ? right : left).c_str(), object.on ? 0.1 : 0.25);
+        }
+        return AtRest(tag);
+    }
+
+    // The pause a sighted foe brings, let go on by the pause key.
+    void GoOnIfPaused() {
+        if (Top() != "pause_p")
+            return;
+        ASSERT_TRUE(m_game.X().Key(KeyOfAction(kPauseAction).c_str()));
+        ASSERT_TRUE(m_game.WaitUntil([&] { return Top() != "pause_p"; }, 10.0)) << Dump();
+    }
+
+    // A click on the object makes it the target, a second click on it (where
+    // it shows once the view has turned to it) acts on it: the player walks
+    // up to it and uses it. Where the view cannot show it clear of the HUD
+    // (the player stands close by), the target key steps to it; where the
+    // second click cannot reach it clear of other objects, the key that
+    // acts on the target does.
+    void TargetAndUse(const std::string& tag) {
+        ASSERT_NO_FATAL_FAILURE(MakeTarget(tag));
+        const auto [x, y] = AtRest(tag);
+        if (x >= 0 && Apart(tag, x, y, 48))
+            m_game.X().Click(x, y);
+        else
+            ASSERT_TRUE(m_game.X().Key(KeyOfAction(kUseTargetAction).c_str()));
+    }
+
+    // Clicks on the object, then the target key, then clicks again after a
+    // longer turn (the target key steps only through objects near by).
+    void MakeTarget(const std::string& tag) {
+        for (int round = 0; round < 2 && !Object(tag).target; ++round) {
+            for (int click = 0; click < 3 && !Object(tag).target; ++click) {
+                ASSERT_NO_FATAL_FAILURE(GoOnIfPaused());
+                const auto [x, y] = TurnToward(tag, round == 0 ? 12 : 36);
+                if (x < 0)
+                    break;
+                m_game.X().Click(x, y);
+                m_game.WaitUntil([&] { return Object(tag).target; }, 2.0);
+            }
+            for (int press = 0; press < 16 && round == 0 && !Object(tag).target; ++press) {
+                ASSERT_TRUE(m_game.X().Key(KeyOfAction(kNextTargetAction).c_str()));
+                m_game.WaitUntil([&] { return Object(tag).target; }, 0.5);
+            }
+        }
+        ASSERT_TRUE(Object(tag).target) << tag << " as the target\n" << Dump();
+    }
+
+    // The list's row whose text holds the words, or null.
+    const Control* Row(const std::string& layout, const std::string& list, const std::string& words) {
+        const Control* box = State().FindControl(layout, list);
+        if (box != nullptr)
+            for (const Control& row : box->rows)
+                if (row.text.find(words) != std::string::npos)
+                    return &row;
+        return nullptr;
+    }
+
+    // The status summary the game shows after gains, closed with its text
+    // checked.
+    void CloseTheStatusSummary(const std::string& words, const std::string& visit = "") {
+        ASSERT_TRUE(m_game.WaitForTop("statussummary_p", 20.0)) << Dump();
+        EXPECT_NE(Dump().find(words), std::string::npos) << Dump();
+        ASSERT_NO_FATAL_FAILURE(ClickOn("statussummary_p", "BTN_OK", visit));
+        ASSERT_TRUE(m_game.WaitUntil([&] { return Top() != "statussummary_p"; }, 10.0)) << Dump();
+    }
+
     OutsideGame m_game;
     std::vector<Screen> m_screens;
     int m_visits = 0;
@@ -452,6 +637,10 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
     };
     EXPECT_TRUE(m_game.WaitUntil(menuShown, 30.0)) << "the title menu does not show: " << wrong;
     Visit("title");
+    // The title menu plays its music (silence is a peak of a few units).
+    EXPECT_TRUE(m_game.WaitUntil([&] { return m_game.SoundPeak() > 1000; }, 20.0))
+        << "the title's music: peak " << m_game.SoundPeak();
+    std::printf("the title's music: peak %d\n", m_game.SoundPeak());
 
     // A new character by the quick path, into the demo area.
     ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_NEWGAME", "title_new_game"));
@@ -467,10 +656,161 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
     ASSERT_TRUE(m_game.WaitForTop("statussummary_p", 20.0)) << Dump();
     ASSERT_NO_FATAL_FAILURE(ClickOn("statussummary_p", "BTN_OK", "status_summary"));
 
+    // The door, opened; the player comes up to it.
+    ASSERT_NO_FATAL_FAILURE(GoOnIfPaused());
+    ASSERT_NO_FATAL_FAILURE(TargetAndUse("door01"));
+    AtRest("door01");
+    Visit("door");
+
+    // Through the open door to the locker beyond (the player walks
+    // there): it holds the datapad, taken.
+    ASSERT_NO_FATAL_FAILURE(TargetAndUse("lockertsfinv"));
+    ASSERT_TRUE(m_game.WaitForTop("container_p", 40.0)) << Dump();
+    EXPECT_NE(Row("container_p", "LB_ITEMS", "Datapad"), nullptr) << Dump();
+    {
+        const Control* take = State().FindControl("container_p", "BTN_OK");
+        ASSERT_NE(take, nullptr) << Dump();
+        EXPECT_EQ(take->text.substr(take->text.size() - std::min<size_t>(take->text.size(), 4)), "Take") << Dump();
+    }
+    ASSERT_NO_FATAL_FAILURE(ClickOn("container_p", "BTN_OK", "locker"));
+    ASSERT_TRUE(m_game.WaitForTop("mipc28x6_p", 10.0)) << Dump();
+
+    // The guard's word: his line, the player's answer, the experience the
+    // answer gives told in the status summary.
+    ASSERT_NO_FATAL_FAILURE(TargetAndUse("demo_guard"));
+    ASSERT_TRUE(m_game.WaitUntil([&] { return Row("dialog_p", "LB_REPLIES", "Open it") != nullptr; }, 40.0))
+        << Dump();
+    EXPECT_NE(Dump().find("Halt. The gate is shut."), std::string::npos) << Dump();
+    Visit("conversation");
+    {
+        // The pointer comes back half a second after the replies show.
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ASSERT_NO_FATAL_FAILURE(ClickRow("dialog_p", "LB_REPLIES", "Open it"));
+    }
+    ASSERT_TRUE(m_game.WaitUntil([&] { return !State().Shown("dialog_p"); }, 20.0)) << Dump();
+    ASSERT_NO_FATAL_FAILURE(CloseTheStatusSummary("Experience gained"));
+
+    // The fight: the raider as the target, two attacks queued in the pause,
+    // then fought out in real time; the kill's experience brings the
+    // level-up's mark on the HUD.
+    ASSERT_NO_FATAL_FAILURE(MakeTarget("demo_raider"));
+    if (Top() != "pause_p")
+        ASSERT_TRUE(m_game.X().Key(KeyOfAction(kPauseAction).c_str()));
+    ASSERT_TRUE(m_game.WaitForTop("pause_p", 10.0)) << Dump();
+    for (int attack = 0; attack < 2; ++attack) {
+        const auto [x, y] = AtRest("demo_raider");
+        if (x >= 0)
+            m_game.X().Click(x, y);
+        else
+            ASSERT_TRUE(m_game.X().Key(KeyOfAction(kUseTargetAction).c_str()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+    EXPECT_TRUE(m_game.WaitUntil([&] { return State().FindControl("mipc28x6_p", "LBL_QUEUE1") != nullptr; }, 5.0))
+        << "two attacks queued\n" << Dump();
+    Visit("fight_queued");
+    ASSERT_TRUE(m_game.X().Key(KeyOfAction(kPauseAction).c_str()));
+    EXPECT_TRUE(m_game.WaitUntil(
+        [&] {
+            if (Top() == "pause_p")
+                m_game.X().Key(KeyOfAction(kPauseAction).c_str());
+            return State().FindControl("mipc28x6_p", "LBL_LEVELUP1") != nullptr;
+        },
+        90.0))
+        << "the raider falls\n" << Dump();
+    Visit("fight_won");
+
+    // The store: a word with the merchant opens it; the sidearm bought.
+    ASSERT_NO_FATAL_FAILURE(TargetAndUse("demo_merchant"));
+    ASSERT_TRUE(m_game.WaitForTop("store_p", 40.0)) << Dump();
+    ASSERT_NO_FATAL_FAILURE(DismissHelp());
+    ASSERT_TRUE(m_game.WaitForTop("store_p", 5.0)) << Dump();
+    Visit("store");
+    {
+        const Control* before = State().FindControl("store_p", "LBL_CREDITS_VALUE");
+        ASSERT_NE(before, nullptr) << Dump();
+        const std::string credits = before->text;
+        ASSERT_NO_FATAL_FAILURE(ClickRow("store_p", "LB_SHOPITEMS", "Sidearm"));
+        ASSERT_NO_FATAL_FAILURE(ClickOn("store_p", "BTN_Accept"));
+        // A price above the level's threshold asks first.
+        if (m_game.WaitForTop("confirm_p", 1.5))
+            ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK", "store_confirm"));
+        EXPECT_TRUE(m_game.WaitUntil(
+            [&] {
+                const Control* now = State().FindControl("store_p", "LBL_CREDITS_VALUE");
+                return Top() == "store_p" && now != nullptr && now->text != credits &&
+                       Row("store_p", "LB_SHOPITEMS", "Sidearm") == nullptr;
+            },
+            10.0))
+            << "the price paid, the one sidearm sold\n" << Dump();
+        Visit("store_bought");
+    }
+    ASSERT_NO_FATAL_FAILURE(ClickOn("store_p", "BTN_Cancel"));
+    ASSERT_TRUE(m_game.WaitForTop("mipc28x6_p", 10.0)) << Dump();
+
+    // The card game at its table: the wager, the side deck, a hand dealt,
+    // then the match given up.
+    ASSERT_NO_FATAL_FAILURE(TargetAndUse("cardtable01"));
+    ASSERT_TRUE(m_game.WaitForTop("dorvinwager_p", 40.0)) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("dorvinwager_p", "BTN_WAGER", "card_wager"));
+    ASSERT_NO_FATAL_FAILURE(DismissHelp());
+    ASSERT_TRUE(m_game.WaitForTop("dorvinsetup_p", 10.0)) << Dump();
+    for (int i = 0; i < 10; ++i)
+        ASSERT_NO_FATAL_FAILURE(
+            ClickOn("dorvinsetup_p", "BTN_AVAIL" + std::to_string(i / 6) + std::to_string(i % 6), i == 9 ? "card_setup" : ""));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("dorvinsetup_p", "BTN_ATEXT"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    ASSERT_TRUE(m_game.WaitForTop("dorvingame_p", 20.0)) << Dump();
+    auto enabled = [&](const char* tag) {
+        const Control* control = State().FindControl("dorvingame_p", tag);
+        return control != nullptr && control->enabled;
+    };
+    EXPECT_TRUE(m_game.WaitUntil(
+        [&] {
+            const Control* total = State().FindControl("dorvingame_p", "LBL_PLRTOTAL");
+            return enabled("BTN_YTEXT") && total != nullptr && total->text != "0" && !total->text.empty();
+        },
+        40.0))
+        << "the player's first card dealt\n" << Dump();
+    Visit("card_hand");
+    ASSERT_TRUE(m_game.WaitUntil([&] { return enabled("BTN_FORFEITGAME"); }, 40.0)) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("dorvingame_p", "BTN_FORFEITGAME"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    ASSERT_TRUE(m_game.WaitUntil([&] { return !State().Shown("dorvingame_p"); }, 20.0)) << Dump();
+    ASSERT_NO_FATAL_FAILURE(DismissHelp());
+    ASSERT_NO_FATAL_FAILURE(CloseTheStatusSummary("Credits lost: 20"));
+
+    // The race: the gate used starts it; its view shows the vehicle, and the
+    // lap, steered by the mouse, ends back in the demo area.
+    ASSERT_NO_FATAL_FAILURE(TargetAndUse("racegate01"));
+    Screen race;
+    auto racing = [&] {
+        return Top() != "mipc28x6_p" && !State().Shown("loadscreen_p") && m_game.Read(race) &&
+               VehiclePixels(race) >= 20;
+    };
+    ASSERT_TRUE(m_game.WaitUntil(racing, 90.0)) << "the race's view; on top: " << Top() << "\n" << Dump();
+    Visit("race", &race);
+    {
+        const int cx = State().width / 2, cy = State().height / 2;
+        for (int dx : {60, -60}) {
+            m_game.X().MoveTo(cx + dx, cy);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        m_game.X().Click(cx, cy);
+    }
+    ASSERT_TRUE(m_game.WaitUntil([&] { return Top() == "mipc28x6_p" || Top() == "pause_p"; }, 120.0))
+        << "back from the race; on top: " << Top() << "\n" << Dump();
+    ASSERT_NO_FATAL_FAILURE(ReachTheArea("race_over"));
+    {
+        Screen screen;
+        ASSERT_TRUE(m_game.Read(screen));
+        EXPECT_LT(VehiclePixels(screen), 20) << "the race has gone";
+    }
+
     // The inventory and the journal from the HUD's top menu.
     ASSERT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", "BTN_INV"));
     ASSERT_NO_FATAL_FAILURE(DismissHelp());
     ASSERT_TRUE(m_game.WaitForTop("inventory_p")) << Top();
+    EXPECT_NE(Row("inventory_p", "LB_ITEMS", "Datapad"), nullptr) << "the datapad is carried\n" << Dump();
     ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_EXIT", "inventory"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", "BTN_JOU"));
     ASSERT_NO_FATAL_FAILURE(DismissHelp());
