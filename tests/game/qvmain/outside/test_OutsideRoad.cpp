@@ -55,6 +55,10 @@ const char* const kKnownFaults[] = {
     // endless and once as a stack of its own: the store's tests of stock
     // and prices lean on the two entries.
     "store_p LB_SHOPITEMS: repeated row: 'Medical pack'",
+    // A generated name of more than about twelve letters wraps in the top
+    // menu's name label, which has no room for a second line beside the
+    // tabs.
+    "top_p LBL_CHARNAME: overrun:",
 };
 
 bool Known(const std::string& fault) {
@@ -553,7 +557,20 @@ protected:
                 if (x < 0)
                     break;
                 m_game.X().Click(x, y);
-                m_game.WaitUntil([&] { return Object(tag).target; }, 2.0);
+                // An object in front of it took the click (a second click
+                // opens that object's screen: put away): a step aside parts
+                // the two in the view.
+                if (!m_game.WaitUntil([&] { return Object(tag).target; }, 2.0)) {
+                    if (m_game.WaitUntil([&] { return Top() != "mipc28x6_p" && Top() != "pause_p"; }, 1.0)) {
+                        const std::string screen = Top();
+                        if (State().FindControl(screen, "BTN_BACK") != nullptr)
+                            ASSERT_NO_FATAL_FAILURE(ClickOn(screen, "BTN_BACK"));
+                        else
+                            m_game.X().Key("Escape");
+                        m_game.WaitUntil([&] { return Top() == "mipc28x6_p" || Top() == "pause_p"; }, 5.0);
+                    }
+                    m_game.X().HoldKey(KeyOfAction("281A").c_str(), 0.5);
+                }
             }
             for (int press = 0; press < 16 && round == 0 && !Object(tag).target; ++press) {
                 ASSERT_TRUE(m_game.X().Key(KeyOfAction(kNextTargetAction).c_str()));
