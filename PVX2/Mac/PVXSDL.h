@@ -27,7 +27,10 @@ void ProcessEvents();
 
 // The consumers of pumped events, installed by the layers above (message
 // translation, DirectInput-style devices, game controllers); null skips.
-enum EventStage { kStageMessages = 0, kStageDirectInput = 1, kStageGameControllers = 2, kEventStages = 3 };
+// The devices see an event before its window message is queued, so that a
+// key whose message switches the keyboard device back on (Return closing a
+// text field) is already in the device's state, and not reported as a press.
+enum EventStage { kStageDirectInput = 0, kStageMessages = 1, kStageGameControllers = 2, kEventStages = 3 };
 typedef void (*EventHandler)(SDL_Event& event);
 void SetEventHandler(EventStage stage, EventHandler handler);
 

@@ -58,8 +58,24 @@ HRESULT IDirectInputDeviceA_MacKeyboard::Acquire() {
         mAcquired = false;
         return DIERR_NOTACQUIRED;
     }
+    if (!mAcquired)
+        ForgetUnreadPresses();
     mAcquired = true;
     return DI_OK;
+}
+
+// An unacquired device buffers no presses: a key pressed meanwhile (typed
+// into a text field, say) is taken as already read, and a tap no read saw
+// is gone. A key let go meanwhile after a read saw it down still reports
+// its release, so that the game does not hold it down for ever.
+void IDirectInputDeviceA_MacKeyboard::ForgetUnreadPresses() {
+    for (int key = 1; key < 256; ++key) {
+        if (mTapReleased[key] != 0) {
+            mKeys[key] = 0;
+            mTapReleased[key] = 0;
+        }
+        mLastRead[key] |= mKeys[key];
+    }
 }
 
 HRESULT IDirectInputDeviceA_MacKeyboard::Unacquire() {

@@ -3,8 +3,9 @@
 // fed from SDL key events on the UI thread; buffered reads report the
 // differences from the state at the previous read, in key-code order. A key
 // pressed and let go between two reads is reported down by the first and up
-// by the next, so that a quick tap is not lost. One instance at a time (the
-// singleton the factory hands out).
+// by the next, so that a quick tap is not lost. Presses made while the device
+// is unacquired are never reported; releases are. One instance at a time
+// (the singleton the factory hands out).
 #include <cstdint>
 #include <mutex>
 
@@ -36,6 +37,9 @@ public:
     HRESULT Poll() override;
 
 private:
+    // With mMutex held: the presses no read reported count as read.
+    void ForgetUnreadPresses();
+
     // Everything below is guarded by mMutex.
     bool mAcquired = false;
     uint32_t mSequence = 0;

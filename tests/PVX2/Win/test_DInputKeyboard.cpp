@@ -93,6 +93,40 @@ TEST_F(DInputKeyboardTest, ReadsReportSnapshotDifferencesInKeyCodeOrder) {
     EXPECT_EQ(state[kDikA], 0x80);
 }
 
+// What the keys did while the device was unacquired (typed into a text
+// field) reaches no read after Acquire, but for the release of a key a
+// read had seen down.
+TEST_F(DInputKeyboardTest, PressesWhileUnacquiredAreNotReported) {
+    std::vector<DIDEVICEOBJECTDATA> records;
+    Key(SDL_SCANCODE_SPACE, true);
+    ASSERT_EQ(Read(records, 8), DI_OK);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(mKeyboard->Unacquire(), DI_OK);
+    Key(SDL_SCANCODE_A, true);  // a tap
+    Key(SDL_SCANCODE_A, false);
+    Key(SDL_SCANCODE_B, true);  // still held at Acquire
+    Key(SDL_SCANCODE_SPACE, false);
+    ASSERT_EQ(mKeyboard->Acquire(), DI_OK);
+    ASSERT_EQ(Read(records, 8), DI_OK);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].dwOfs, kDikSpace);
+    EXPECT_EQ(records[0].dwData, 0u);
+    Key(SDL_SCANCODE_B, false);
+    Key(SDL_SCANCODE_A, true);
+    ASSERT_EQ(Read(records, 8), DI_OK);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].dwOfs, kDikA);
+    EXPECT_EQ(records[0].dwData, 0x80u) << "a press after Acquire";
+    EXPECT_EQ(records[1].dwOfs, kDikB);
+    EXPECT_EQ(records[1].dwData, 0u);
+    // Acquiring an acquired device forgets nothing.
+    Key(SDL_SCANCODE_A, false);
+    ASSERT_EQ(mKeyboard->Acquire(), DI_OK);
+    ASSERT_EQ(Read(records, 8), DI_OK);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].dwOfs, kDikA);
+}
+
 TEST_F(DInputKeyboardTest, FailuresAndSuspension) {
     std::vector<DIDEVICEOBJECTDATA> records(4);
     DWORD n = 0;

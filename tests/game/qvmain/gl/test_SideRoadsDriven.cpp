@@ -295,6 +295,55 @@ TEST_F(SideRoadsDriven, TheDeveloperConsoleItsCheatsAndMenus) {
     EXPECT_EQ(Player().area, "demoarea2") << Dump();
 }
 
+// The Return that enters a console command ends there: with the merchant
+// targeted, the game neither walks to him nor opens his store; nor do the
+// keys typed into the console play into the game once it closes. A plain
+// Return afterwards acts on the target again.
+TEST_F(SideRoadsDriven, TheConsolesReturnDoesNotReachTheGame) {
+    constexpr int kNextTargetAction = 205;
+    constexpr int kUseTargetAction = 239;
+    constexpr int kPauseAction = 224;
+    constexpr int kStoreFrames = 240;
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    ASSERT_EQ(KeyOf(kUseTargetAction), SDL_SCANCODE_RETURN);
+    ASSERT_NO_FATAL_FAILURE(EnableCheats());
+    for (int i = 0; i < 16 && DumpLine("target ") != "target demo_merchant"; ++i) {
+        ASSERT_NO_FATAL_FAILURE(PressAction(kNextTargetAction));
+        Frames(1);
+    }
+    ASSERT_EQ(DumpLine("target "), "target demo_merchant") << GameDump();
+    const std::string standing = DumpLine("player ");
+    CQVSCreature* player = PlayerCreature();
+    ASSERT_NE(player, nullptr);
+    const int credits = player->GetGold();
+    // Typed as a keyboard gives it: each key's press, its character and
+    // its release (among them keys the key map gives to walking).
+    for (const char character : std::string("`givecredits 100")) {
+        const SDL_Scancode code = SDL_GetScancodeFromKey(static_cast<SDL_Keycode>(character));
+        ASSERT_NE(code, SDL_SCANCODE_UNKNOWN) << character;
+        Key(SDL_KEYDOWN, code);
+        Type(std::string(1, character));
+        Key(SDL_KEYUP, code);
+    }
+    ASSERT_EQ(g_cConsole.m_bOpen, 1);
+    Tap(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(g_cConsole.m_bOpen, 0);
+    Frames(30);
+    EXPECT_EQ(player->GetGold(), credits + 100) << "the command ran";
+    EXPECT_NE(TopLayout(), "store_p") << Dump();
+    EXPECT_EQ(DumpLine("player "), standing) << "the player stays where it stood";
+    EXPECT_EQ(DumpLine("target "), "target demo_merchant") << GameDump();
+
+    Tap(SDL_SCANCODE_RETURN);
+    for (int i = 0; i < kStoreFrames && TopLayout() != "store_p"; ++i) {
+        if (TopLayout() == "pause_p")
+            ASSERT_NO_FATAL_FAILURE(PressAction(kPauseAction));
+        Frames(1);
+    }
+    EXPECT_EQ(TopLayout(), "store_p") << Dump();
+}
+
 // The HUD's screens in play: the companion chosen on the party
 // selection joins with the party's credits counted once; the abilities
 // screen, the area map stepping to its note, the messages from the
