@@ -1744,7 +1744,7 @@ qeltest::TwoDATable KeyMap() {
         {"Action218", "0", "43", "0", "0"},  {"Action219", "0", "76", "0", "0"},  {"Action224", "0", "87", "1", "0"},
         {"Action239", "0", "6", "0", "0"},   {"Action263", "0", "47", "0", "0"},  {"Action268", "1", "24", "0", "0"},
         {"Action280A", "0", "73", "1", "1"}, {"Action280B", "0", "69", "1", "1"}, {"Action281A", "0", "51", "1", "1"},
-        {"Action281B", "0", "54", "1", "1"}, {"Action284A", "0", "67", "0", "1"}, {"Action284B", "0", "55", "0", "1"},
+        {"Action281B", "0", "54", "1", "1"}, {"Action284A", "0", "67", "1", "1"}, {"Action284B", "0", "55", "1", "1"},
     };
     // The key-mapping screen: the axes and the walk key on the movement
     // page, the rest on the game page; the walk key is shown but fixed.
@@ -1986,14 +1986,18 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // middle and the camera behind the player at the entry stays inside the
     // room, clear of its wall. The player turns
     // toward where the view looks as it walks, in degrees a second: fast
-    // from a standstill, half as fast at full speed.
+    // from a standstill, half as fast at full speed. In free look the
+    // player turns and the view tilts at 60 degrees a second per unit of
+    // input, up to 45 degrees up or down.
     const std::vector<std::vector<std::string>> styles(
-        kCameraStyles, {"Demo", "4.0", "20.0", "80.0", "1.0", "40.0", "-15.0", "55.0", "360.0", "180.0"});
-    files.push_back({"override/camerastyle.2da",
-                     qeltest::WriteTwoDAText(qeltest::NumberedTable({"Label", "DISTANCE", "SPEED", "PITCH", "HEIGHT",
-                                                                     "TILTUP", "TILTDOWN", "VIEWANGLE", "MaxTurnRate",
-                                                                     "MinTurnRate"},
-                                                                    styles))});
+        kCameraStyles, {"Demo", "4.0", "20.0", "80.0", "1.0", "40.0", "-15.0", "55.0", "360.0", "180.0", "60.0", "60.0",
+                        "45.0", "45.0"});
+    files.push_back(
+        {"override/camerastyle.2da",
+         qeltest::WriteTwoDAText(qeltest::NumberedTable(
+             {"Label", "DISTANCE", "SPEED", "PITCH", "HEIGHT", "TILTUP", "TILTDOWN", "VIEWANGLE", "MaxTurnRate",
+              "MinTurnRate", "FL_PC_TiltSpeed", "FL_PC_RotateSpeed", "FL_LOOKUP", "FL_LOOKDOWN"},
+             styles))});
     // Every keyboard key may be bound but Escape and Print Screen; the
     // difficulty choices are the first three rows (the last is never
     // offered), scaling damage by half, one and one and a half.

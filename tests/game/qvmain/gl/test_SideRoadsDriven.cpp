@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -20,6 +21,7 @@
 #include "CGuiInGame.h"
 #include "CItemRepository.h"
 #include "CLoopingVisualEffect.h"
+#include "COzmCamera.h"
 #include "CQVPartyTable.h"
 #include "CQVSItem.h"
 #include "CQVSPlayer.h"
@@ -74,6 +76,35 @@ protected:
             }
             Frames(1);
         }
+    }
+    // The heading the game camera looks along (against its backward
+    // axis), in degrees.
+    float ViewYaw() {
+        COzmCamera* camera = m_client->m_pcInternal->m_pModule != nullptr
+                                 ? m_client->m_pcInternal->m_pModule->Camera()
+                                 : nullptr;
+        return camera != nullptr ? Yaw(camera->GetOrientation() * Vector(0.0f, 0.0f, -1.0f)) : 0.0f;
+    }
+    // The turn from one heading to another, the short way round.
+    static float YawChange(float from, float to) {
+        float change = std::fmod(to - from, 360.0f);
+        if (change > 180.0f)
+            change -= 360.0f;
+        if (change < -180.0f)
+            change += 360.0f;
+        return change;
+    }
+    // The mouse moved to the point, having travelled dx pixels sideways to
+    // get there.
+    void MoveMouse(road::RoadPoint at, int dx) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.windowID = WindowId();
+        event.motion.x = at.x;
+        event.motion.y = at.y;
+        event.motion.xrel = dx;
+        Push(event);
+        Frames(1);
     }
     void TitleMenu() {
         RecordAdmin();
@@ -524,6 +555,7 @@ TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheGraphicsOptions) {
 TEST_F(SideRoadsDriven, TheFreeLookCameraAPowerAndTheDeathDisplaysLoad) {
     constexpr int kQuickSaveAction = 218;
     constexpr int kFreeLookAction = 208;
+    constexpr int kTurnAxis = 284;
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
     ASSERT_NO_FATAL_FAILURE(PressAction(kFreeLookAction));
@@ -531,11 +563,24 @@ TEST_F(SideRoadsDriven, TheFreeLookCameraAPowerAndTheDeathDisplaysLoad) {
     EXPECT_EQ(m_client->m_pcInternal->m_cOptions.m_nCameraMode, QV_CAMERA_MODE_FREELOOK) << Dump();
     DismissHelp();
     ASSERT_EQ(Manager()->GetTopModalPanel(), nullptr) << Dump();
-    // The mouse moved while it looks.
-    for (int x = 400; x <= 560; x += 40)
-        MoveTo({x, 300});
+    // The view turns while it looks: to the right (towards a smaller
+    // heading) as the mouse moves right, and by either turn key held, each
+    // way round.
+    float yaw = ViewYaw();
+    for (int x = 440; x <= 600; x += 40)
+        MoveMouse({x, 300}, 40);
     Frames(5);
     SaveShot("freelook");
+    EXPECT_LT(YawChange(yaw, ViewYaw()), -5.0f) << "the mouse turns the view";
+    yaw = ViewYaw();
+    ASSERT_NO_FATAL_FAILURE(HoldAction(kTurnAxis, "A", 20));
+    const float byFirstKey = YawChange(yaw, ViewYaw());
+    yaw = ViewYaw();
+    ASSERT_NO_FATAL_FAILURE(HoldAction(kTurnAxis, "B", 20));
+    const float bySecondKey = YawChange(yaw, ViewYaw());
+    EXPECT_GT(std::fabs(byFirstKey), 5.0f) << "a turn key turns the view";
+    EXPECT_GT(std::fabs(bySecondKey), 5.0f) << "the other turn key turns the view";
+    EXPECT_LT(byFirstKey * bySecondKey, 0.0f) << "the turn keys turn opposite ways";
     ASSERT_NO_FATAL_FAILURE(PressAction(kFreeLookAction));
     Frames(2);
     EXPECT_NE(m_client->m_pcInternal->m_cOptions.m_nCameraMode, QV_CAMERA_MODE_FREELOOK) << Dump();
