@@ -368,8 +368,9 @@ TEST_F(SideRoadsDriven, TheConsolesReturnDoesNotReachTheGame) {
 
     Tap(SDL_SCANCODE_RETURN);
     for (int i = 0; i < kStoreFrames && TopLayout() != "store_p"; ++i) {
-        if (TopLayout() == "pause_p")
+        if (TopLayout() == "pause_p") {
             ASSERT_NO_FATAL_FAILURE(PressAction(kPauseAction));
+        }
         Frames(1);
     }
     EXPECT_EQ(TopLayout(), "store_p") << Dump();
@@ -622,8 +623,9 @@ TEST_F(SideRoadsDriven, TheFreeLookCameraAPowerAndTheDeathDisplaysLoad) {
     ASSERT_GE(save.x, 0) << Dump();
     Click(save);
     ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD"));
-    if (TopLayout() == "confirm_p")
+    if (TopLayout() == "confirm_p") {
         ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    }
     for (int i = 0; i < 300 && (!ClientHasPlayer() || PlayerCreature() == player || Shown("gameover_p") ||
                                 TopLayout() == "loadscreen_p");
          ++i)

@@ -711,8 +711,9 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
     // then fought out in real time; the kill's experience brings the
     // level-up's mark on the HUD.
     ASSERT_NO_FATAL_FAILURE(MakeTarget("demo_raider"));
-    if (Top() != "pause_p")
+    if (Top() != "pause_p") {
         ASSERT_TRUE(m_game.X().Key(KeyOfAction(kPauseAction).c_str()));
+    }
     ASSERT_TRUE(m_game.WaitForTop("pause_p", 10.0)) << Dump();
     for (int attack = 0; attack < 2; ++attack) {
         const auto [x, y] = AtRest("demo_raider");
@@ -749,8 +750,9 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
         ASSERT_NO_FATAL_FAILURE(ClickRow("store_p", "LB_SHOPITEMS", "Sidearm"));
         ASSERT_NO_FATAL_FAILURE(ClickOn("store_p", "BTN_Accept"));
         // A price above the level's threshold asks first.
-        if (m_game.WaitForTop("confirm_p", 1.5))
+        if (m_game.WaitForTop("confirm_p", 1.5)) {
             ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK", "store_confirm"));
+        }
         EXPECT_TRUE(m_game.WaitUntil(
             [&] {
                 const Control* now = State().FindControl("store_p", "LBL_CREDITS_VALUE");
