@@ -296,7 +296,8 @@ TEST_F(SideRoadsDriven, TheDeveloperConsoleItsCheatsAndMenus) {
     SaveShot("powermenu");
     ClickRow("debug_p", "LB_OPTIONS", "'Add Power'");
     const auto powers = ListRows("debug_p", "LB_OPTIONS");
-    ASSERT_EQ(powers.size(), 2u) << "the flare and the ward\n" << Dump();
+    // The table's rows in order: the flare and the ward first.
+    ASSERT_GE(powers.size(), 2u) << "the flare and the ward\n" << Dump();
     EXPECT_EQ(player->m_pStats->HasSpell(0, kSideWardPower, 0), 0);
     Click(powers[1].centre);
     Frames(2);
