@@ -1,6 +1,5 @@
 #include "SoakRun.h"
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "PlayProcess.h"
 #include "XServer.h"
 
 namespace {
@@ -120,29 +120,8 @@ std::string SoakRun::StartGame() {
     m_bWindow = false;
     m_sLastState.clear();
     m_tGameStart = m_tResponse = m_tPixels = Clock::now();
-    m_nGame = fork();
-    if (m_nGame == 0) {
-        if (chdir(m_sFolder.c_str()) != 0)
-            _exit(127);
-        const int log = open("play.log", O_WRONLY | O_CREAT | O_APPEND, 0644);
-        dup2(log, 1);
-        dup2(log, 2);
-        const std::string user = m_sFolder + "/user/";
-        setenv("DISPLAY", m_sDisplay.c_str(), 1);
-        setenv("XDG_DATA_HOME", (user + "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (user + "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (user + "state").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (user + "cache").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (user + "run").c_str(), 1);
-        setenv("TMPDIR", (user + "tmp").c_str(), 1);
-        setenv("PVX_BUILD_DIR", m_cOptions.buildDir.c_str(), 1);
-        setenv("PVX_GUI_DUMP", (m_sFolder + "/gui.txt").c_str(), 1);
-        setenv("PVX_STORE", "none", 1);
-        for (const char* name : {"PVX_GAMEDATA", "PVX_TEST_FRAMES", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"})
-            unsetenv(name);
-        execl("/bin/bash", "bash", (m_sFolder + "/scripts/play").c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const PlayProcess play{m_sFolder, m_sDisplay, m_cOptions.buildDir, true, {}};
+    m_nGame = play.Start();
     return m_nGame > 0 ? "" : "no fork";
 }
 

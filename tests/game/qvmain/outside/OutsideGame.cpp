@@ -1,6 +1,5 @@
 #include "OutsideGame.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "PlayProcess.h"
 #include "XServer.h"
 
 namespace outside {
@@ -67,31 +67,9 @@ std::string OutsideGame::Start(const std::string& playScript, const std::string&
     const std::string server = StartServer();
     if (!server.empty())
         return server;
-    m_nGame = fork();
-    if (m_nGame == 0) {
-        if (chdir(m_sFolder.c_str()) != 0)
-            _exit(127);
-        const int log = open("play.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(log, 1);
-        dup2(log, 2);
-        const std::string user = m_sFolder + "/user/";
-        setenv("DISPLAY", m_sDisplay.c_str(), 1);
-        setenv("XDG_DATA_HOME", (user + "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (user + "config").c_str(), 1);
-        setenv("XDG_STATE_HOME", (user + "state").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (user + "cache").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", (user + "run").c_str(), 1);
-        setenv("TMPDIR", (user + "tmp").c_str(), 1);
-        setenv("PVX_BUILD_DIR", buildDir.c_str(), 1);
-        setenv("PVX_GUI_DUMP", (m_sFolder + "/gui.txt").c_str(), 1);
-        setenv("PVX_STORE", "none", 1);
-        setenv("ALSOFT_DRIVERS", "wave", 1);
-        setenv("ALSOFT_CONF", (m_sFolder + "/alsoft.conf").c_str(), 1);
-        for (const char* name : {"PVX_GAMEDATA", "PVX_TEST_FRAMES", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"})
-            unsetenv(name);
-        execl("/bin/bash", "bash", (m_sFolder + "/scripts/play").c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const PlayProcess play{m_sFolder, m_sDisplay, buildDir, false,
+                           {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", m_sFolder + "/alsoft.conf"}}};
+    m_nGame = play.Start();
     return m_nGame > 0 ? "" : "no fork";
 }
 
