@@ -19,6 +19,10 @@
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
 #include "CNetLayer.h"
+#include "CGameObject.h"
+#include "CItemRepository.h"
+#include "CQVPartyTable.h"
+#include "CQVSCreature.h"
 #include "CQVSModule.h"
 #include "CQVSPlayer.h"
 #include "CQelBase.h"
@@ -144,6 +148,22 @@ protected:
         ASSERT_NE(FirstPlayer(), nullptr);
         ASSERT_EQ(FirstPlayer()->m_nLoginState, CQVSPlayer::LOGIN_IN_GAME);
         ASSERT_NE(m_client->GetPlayerCreature(), nullptr);
+    }
+    // The first player's creature on the server, or null.
+    CQVSCreature* Player() {
+        CGameObject* object = FirstPlayer() != nullptr ? FirstPlayer()->GetGameObject() : nullptr;
+        return object != nullptr ? object->AsQVSCreature() : nullptr;
+    }
+    CItemRepository* PartyItems() { return g_pAppManager->m_pServer->GetPartyTable()->GetPartyItems(); }
+    // Runs frames, 10 ms apart, until done() holds or n frames went by;
+    // whether it holds.
+    template <class F>
+    bool FramesUntil(F done, int n = 400) {
+        for (int i = 0; i < n && !done(); ++i) {
+            usleep(10000);
+            Frame();
+        }
+        return done();
     }
     // The server object of the demo area's tag, or null.
     CGameObject* ServerObject(const char* tag) {

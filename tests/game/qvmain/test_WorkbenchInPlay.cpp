@@ -49,19 +49,6 @@ class WorkbenchInPlay : public NewGame {
 protected:
     CGuiInGame* Gui() { return m_client->m_pcInternal->m_pInGameGui; }
     CQVGuiManager* Manager() { return Gui()->GetManager(); }
-    CQVSCreature* Player() {
-        CGameObject* object = FirstPlayer() != nullptr ? FirstPlayer()->GetGameObject() : nullptr;
-        return object != nullptr ? object->AsQVSCreature() : nullptr;
-    }
-    CItemRepository* PartyItems() { return g_pAppManager->m_pServer->GetPartyTable()->GetPartyItems(); }
-    template <class F>
-    bool FramesUntil(F done, int n = 200) {
-        for (int i = 0; i < n && !done(); ++i) {
-            usleep(10000);
-            Frame();
-        }
-        return done();
-    }
     // The area's item of that tag, moved into the party's shared items.
     CQVSItem* Take(const char* tag) {
         CGameObject* object = ServerObject(tag);
