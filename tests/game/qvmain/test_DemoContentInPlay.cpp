@@ -40,24 +40,13 @@
 #include "CServerQelAppInternal.h"
 #include "GuiStateDump.h"
 #include "NewGameFixture.h"
+#include "NotingMoviePlayer.h"
 
 namespace {
 
 using newgame::NewGame;
 
 constexpr uint64_t kNoObject = 0x7F000000;
-
-// The client's movie player, noting each movie it is given.
-class DemoContentMoviePlayer : public CQelMoviePlayer {
-public:
-    void PlayMoviesAsync(const CQelArrayList<CQelString>& movies, int unused,
-                         const CQelArrayList<int>* flags) override {
-        for (int i = 0; i < movies.m_nCount; ++i)
-            played.push_back(movies[i].CStr());
-        CQelMoviePlayer::PlayMoviesAsync(movies, unused, flags);
-    }
-    std::vector<std::string> played;
-};
 
 class DemoContentInPlay : public NewGame {
 protected:
@@ -216,7 +205,7 @@ TEST_F(DemoContentInPlay, TheSecondModulesMineAndTheWayHomeBehindTheMovesMovie) 
     const uint64_t detector = Player()->m_idSelf;
     EXPECT_TRUE(FramesUntil([&] { return mine->m_lTrapDetectedBy.Contains(detector); })) << "the player sees the mine";
 
-    auto* player = new DemoContentMoviePlayer();
+    auto* player = new NotingMoviePlayer();
     delete m_client->m_pcInternal->m_pMoviePlayer;
     m_client->m_pcInternal->m_pMoviePlayer = player;
     CQVSCreature* creature = Player();

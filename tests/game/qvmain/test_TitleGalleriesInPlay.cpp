@@ -15,22 +15,10 @@
 #include "CQelStreamingSoundSource.h"
 #include "GuiStateDump.h"
 #include "NewGameFixture.h"
+#include "NotingMoviePlayer.h"
 
 namespace newgame {
 namespace {
-
-// The client's movie player, noting each movie it is given before it plays
-// it.
-class NotingMoviePlayer : public CQelMoviePlayer {
-public:
-    void PlayMoviesAsync(const CQelArrayList<CQelString>& movies, int unused,
-                         const CQelArrayList<int>* flags) override {
-        for (int i = 0; i < movies.m_nCount; ++i)
-            played.push_back(movies[i].CStr());
-        CQelMoviePlayer::PlayMoviesAsync(movies, unused, flags);
-    }
-    std::vector<std::string> played;
-};
 
 class TitleGalleries : public NewGame {
 protected:
