@@ -10,9 +10,6 @@
 #include "COzmPart.h"
 #include "CQelBase.h"
 #include "CQelRand.h"
-#include "CQVMGBehaviorBullet.h"
-#include "CQVMGBehaviorFire.h"
-#include "CQVMGBehaviorTrack.h"
 #include "CQVMGTargettingGunBank.h"
 #include "CQVMiniGame.h"
 #include "CQVMiniGameServices.h"
@@ -25,16 +22,6 @@ const float kGunEventReach = 9999.0f;
 const int kGunFlagOnce = 0x1;
 const int kGunFlagQueued = 0x20;
 const float kGunQuarterTurn = 1.5707963f;
-
-// The firing behaviour of a gun, when it has one.
-COzmBehavior* FiringBehaviorOf(COzmObject* gun) {
-    COzmBehavior* behavior = gun != nullptr ? gun->GetBehavior(-1) : nullptr;
-    if (behavior == nullptr) {
-        return nullptr;
-    }
-    const int type = behavior->GetType();
-    return type == CQVMGBehaviorFire::kType || type == CQVMGBehaviorTrackAndFire::kType ? behavior : nullptr;
-}
 
 // A scatter component: 0 to 32767 from the base library's generator, less
 // 16383, so that each direction is as likely as its opposite.
@@ -113,16 +100,11 @@ void CQVMGGunBank::SetRateOfFire(float rate) {
         return;
     }
     m_cBullet.m_fRateOfFire = rate;
+    if (g_cQVMiniGameServices.SetGunRateOfFire == nullptr) {
+        return;
+    }
     for (int i = 0; i < m_lGuns.m_nCount; ++i) {
-        COzmBehavior* behavior = FiringBehaviorOf(m_lGuns[i].m_pModel);
-        if (behavior == nullptr) {
-            continue;
-        }
-        if (behavior->GetType() == CQVMGBehaviorFire::kType) {
-            static_cast<CQVMGBehaviorFire*>(behavior)->SetRateOfFire(rate);
-        } else {
-            static_cast<CQVMGBehaviorTrackAndFire*>(behavior)->SetRateOfFire(rate);
-        }
+        g_cQVMiniGameServices.SetGunRateOfFire(m_lGuns[i].m_pModel, rate);
     }
 }
 
@@ -140,27 +122,23 @@ void CQVMGGunBank::SetBulletTargetType(int32_t type) {
 
 // ---- Guns ----
 
-COzmBehavior* CQVMGGunBank::NewGunBehavior(COzmObject* gun, COzmObject* model, const char* part,
-                                           COzmBehavior* copyOf) {
+int CQVMGGunBank::SetGunBehavior(COzmObject* gun, COzmObject* model, const char* part, const QVMGGunState* copyOf) {
     const CQVMiniGameServices& s = g_cQVMiniGameServices;
-    COzmBehavior* made =
-        s.NewGunBehavior != nullptr ? s.NewGunBehavior(CQVMGBehaviorFire::kType, gun, model, part, nullptr) : nullptr;
-    if (made == nullptr) {
-        return nullptr;
+    if (s.SetGunBehavior == nullptr) {
+        return 0;
     }
-    CQVMGBehaviorFire* fire = static_cast<CQVMGBehaviorFire*>(made);
-    if (copyOf != nullptr && copyOf->GetType() == CQVMGBehaviorFire::kType) {
-        const CQVMGBehaviorFire* old = static_cast<CQVMGBehaviorFire*>(copyOf);
-        fire->m_fRateOfFire = old->m_fRateOfFire;
-        fire->m_cFireSound = old->m_cFireSound;
+    QVMGGunSettings settings;
+    if (copyOf != nullptr && !copyOf->m_cSettings.m_bAiming) {
+        settings.m_fRateOfFire = copyOf->m_cSettings.m_fRateOfFire;
+        settings.m_cFireSound = copyOf->m_cSettings.m_cFireSound;
     } else {
-        fire->m_fRateOfFire = m_cBullet.m_fRateOfFire;
-        fire->m_cFireSound = m_cFireSound;
+        settings.m_fRateOfFire = m_cBullet.m_fRateOfFire;
+        settings.m_cFireSound = m_cFireSound;
     }
-    return made;
+    return s.SetGunBehavior(gun, model, part, nullptr, settings);
 }
 
-COzmObject* CQVMGGunBank::NewGun(COzmObject* model, const char* part, COzmBehavior* copyOf) {
+COzmObject* CQVMGGunBank::NewGun(COzmObject* model, const char* part, const QVMGGunState* copyOf) {
     if (!m_cGunModel.IsValid() || model == nullptr || part == nullptr || g_cQVMiniGameServices.NewModel == nullptr) {
         return nullptr;
     }
@@ -168,7 +146,7 @@ COzmObject* CQVMGGunBank::NewGun(COzmObject* model, const char* part, COzmBehavi
     if (gun == nullptr) {
         return nullptr;
     }
-    gun->SetBehavior(NewGunBehavior(gun, model, part, copyOf));
+    SetGunBehavior(gun, model, part, copyOf);
     gun->AttachToScene(model->GetScene());
     const int callback = gun->RegisterCallBack(FireGunCallback, "*", this, kGunEventReach, 0);
     gun->PlayAnimation("ready", 1.0f, 0, 0.0f);
@@ -202,16 +180,15 @@ void CQVMGGunBank::SetGunModel(const CResRef& model) {
     m_cGunModel = model;
     const int count = m_lGuns.m_nCount;
     for (int i = 0, seen = 0; seen < count && i < m_lGuns.m_nCount; ++seen) {
-        COzmObject* old = m_lGuns[i].m_pModel;
-        COzmBehavior* behavior = FiringBehaviorOf(old);
-        COzmBehaviorAttach* glue = behavior != nullptr ? behavior->AsBehaviorAttach() : nullptr;
-        COzmObject* parent = glue != nullptr ? glue->m_pParent.Get() : nullptr;
-        if (parent == nullptr || glue->m_pPart == nullptr) {
+        QVMGGunState state;
+        const CQVMiniGameServices& s = g_cQVMiniGameServices;
+        if (s.GetGunBehavior == nullptr || !s.GetGunBehavior(m_lGuns[i].m_pModel, &state) ||
+            state.m_pParent == nullptr || state.m_pPart == nullptr) {
             ++i;
             continue;
         }
         // The new gun goes to the end of the list; the old one leaves it.
-        if (NewGun(parent, glue->m_pPart->Name(), behavior) == nullptr) {
+        if (NewGun(state.m_pParent, state.m_pPart, &state) == nullptr) {
             ++i;
             continue;
         }
@@ -220,11 +197,11 @@ void CQVMGGunBank::SetGunModel(const CResRef& model) {
 }
 
 void CQVMGGunBank::Fire() {
+    if (g_cQVMiniGameServices.FireGun == nullptr) {
+        return;
+    }
     for (int i = 0; i < m_lGuns.m_nCount; ++i) {
-        COzmBehavior* behavior = m_lGuns[i].m_pModel->GetBehavior(CQVMGBehaviorFire::kType);
-        if (behavior != nullptr) {
-            static_cast<CQVMGBehaviorFire*>(behavior)->Fire();
-        }
+        g_cQVMiniGameServices.FireGun(m_lGuns[i].m_pModel);
     }
 }
 
@@ -314,7 +291,7 @@ void CQVMGGunBank::SpawnBullet(COzmObject* gun, int hook) {
         return;
     }
     const CQVMiniGameServices& s = g_cQVMiniGameServices;
-    if (!m_cBulletModel.IsValid() || s.NewModel == nullptr || s.NewBulletBehavior == nullptr) {
+    if (!m_cBulletModel.IsValid() || s.NewModel == nullptr || s.SetBulletFlight == nullptr) {
         return;
     }
     COzmObject* bullet = s.NewModel(m_cBulletModel.GetResRefStr());
@@ -322,15 +299,16 @@ void CQVMGGunBank::SpawnBullet(COzmObject* gun, int hook) {
         return;
     }
     if (IsTargetting()) {
-        COzmBehavior* behavior = gun->GetBehavior(CQVMGBehaviorTrackAndFire::kType);
-        CQVMGBehaviorTrackAndFire* aim = static_cast<CQVMGBehaviorTrackAndFire*>(behavior);
-        COzmObject* target = aim != nullptr ? aim->m_pTarget.Get() : nullptr;
+        QVMGGunState aim;
+        const int aiming = s.GetGunBehavior != nullptr && s.GetGunBehavior(gun, &aim) && aim.m_cSettings.m_bAiming;
+        COzmObject* target = aiming ? aim.m_pTarget : nullptr;
         if (target == nullptr) {
             delete bullet;
             return;
         }
-        const Vector point = target->GetPosition() + target->GetOrientation() * aim->m_vAimOffset;
-        const float scatter = static_cast<CQVMGTargettingGunBank*>(this)->m_fInaccuracy * aim->m_fTargetRadius;
+        const Vector point = target->GetPosition() + target->GetOrientation() * aim.m_cSettings.m_vAimOffset;
+        const float scatter =
+            static_cast<CQVMGTargettingGunBank*>(this)->m_fInaccuracy * aim.m_cSettings.m_fTargetRadius;
         orientation = AimShot(muzzle, point, scatter, orientation);
     }
     bullet->PlayAnimation("ready", 1.0f, 0, 0.0f);
@@ -348,7 +326,7 @@ void CQVMGGunBank::SpawnBullet(COzmObject* gun, int hook) {
     bullet->AttachToScene(gun->GetScene());
     bullet->SetPosition(muzzle);
     bullet->SetOrientation(orientation);
-    bullet->SetBehavior(s.NewBulletBehavior(bullet, m_pOwner, m_cBullet));
+    s.SetBulletFlight(bullet, m_pOwner->GetId(), m_cBullet);
     if (m_pGame != nullptr) {
         m_pGame->AddBullet(bullet);
     }

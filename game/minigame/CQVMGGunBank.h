@@ -13,7 +13,6 @@
 #include "CResRef.h"
 #include "Vector.h"
 
-class COzmBehavior;
 class COzmObject;
 class CQVMiniGame;
 class CQVTrackFollower;
@@ -36,6 +35,27 @@ struct CQVMGTargettingParameters {
     float m_fSensingRadius = 0.0f;
     float m_fVerticalSpread = 0.0f;
     float m_fInaccuracy = 0.0f;
+};
+
+// What a gun's firing behaviour keeps: its rate of fire and fire sound
+// and, for a gun that aims, how it senses its target and where on the
+// target it aims (in the target's frame) and the target's radius.
+struct QVMGGunSettings {
+    uint8_t m_bAiming = 0;
+    float m_fRateOfFire = 0.0f;
+    CResRef m_cFireSound;
+    CQVMGTargettingParameters m_cParameters;
+    float m_fTargetRadius = 0.0f;
+    Vector m_vAimOffset;
+};
+
+// A gun's firing behaviour as it stands: its settings, the model and part
+// it is glued to and the model it aims at (each null when gone).
+struct QVMGGunState {
+    QVMGGunSettings m_cSettings;
+    COzmObject* m_pParent = nullptr;
+    const char* m_pPart = nullptr;
+    COzmObject* m_pTarget = nullptr;
 };
 
 struct QVMGGun {
@@ -106,11 +126,11 @@ public:
     CQVMiniGame* m_pGame = nullptr;
 
 protected:
-    // The firing behaviour of a new gun: the kind this bank gives, or one
-    // copied from the behaviour of the gun it replaces.
-    virtual COzmBehavior* NewGunBehavior(COzmObject* gun, COzmObject* model, const char* part,
-                                         COzmBehavior* copyOf);
-    COzmObject* NewGun(COzmObject* model, const char* part, COzmBehavior* copyOf);
+    // Gives a new gun its firing behaviour: the kind this bank gives, or
+    // one copied from the behaviour of the gun it replaces; 0 when none
+    // could be made.
+    virtual int SetGunBehavior(COzmObject* gun, COzmObject* model, const char* part, const QVMGGunState* copyOf);
+    COzmObject* NewGun(COzmObject* model, const char* part, const QVMGGunState* copyOf);
     // Takes the gun out of the list, leaves its events and hands it to the
     // controller to delete (at once without one).
     void DropGun(int index);

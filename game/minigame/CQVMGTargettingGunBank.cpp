@@ -1,7 +1,6 @@
 #include "CQVMGTargettingGunBank.h"
 
 #include "COzmObject.h"
-#include "CQVMGBehaviorTrack.h"
 #include "CQVMiniGameObjectArray.h"
 #include "CQVMiniGameServices.h"
 #include "CQVMiniPlayer.h"
@@ -32,59 +31,42 @@ CQVTrackFollower* CQVMGTargettingGunBank::GetTarget() const {
     return object != nullptr ? object->AsFollower() : nullptr;
 }
 
-COzmBehavior* CQVMGTargettingGunBank::NewGunBehavior(COzmObject* gun, COzmObject* model, const char* part,
-                                                     COzmBehavior* copyOf) {
+int CQVMGTargettingGunBank::SetGunBehavior(COzmObject* gun, COzmObject* model, const char* part,
+                                           const QVMGGunState* copyOf) {
     const CQVMiniGameServices& s = g_cQVMiniGameServices;
-    CQVMGBehaviorTrackAndFire* old = copyOf != nullptr && copyOf->GetType() == CQVMGBehaviorTrackAndFire::kType
-                                         ? static_cast<CQVMGBehaviorTrackAndFire*>(copyOf)
-                                         : nullptr;
-    if (copyOf != nullptr && old == nullptr) {
-        return CQVMGGunBank::NewGunBehavior(gun, model, part, copyOf);
+    if (copyOf != nullptr && !copyOf->m_cSettings.m_bAiming) {
+        return CQVMGGunBank::SetGunBehavior(gun, model, part, copyOf);
     }
-    CQVTrackFollower* target = old == nullptr ? GetTarget() : nullptr;
-    COzmObject* aimAt = old != nullptr ? old->m_pTarget.Get() : target != nullptr ? target->GetModel(0) : nullptr;
-    COzmBehavior* made = s.NewGunBehavior != nullptr
-                             ? s.NewGunBehavior(CQVMGBehaviorTrackAndFire::kType, gun, model, part, aimAt)
-                             : nullptr;
-    if (made == nullptr) {
-        return nullptr;
+    if (s.SetGunBehavior == nullptr) {
+        return 0;
     }
-    CQVMGBehaviorTrackAndFire* aim = static_cast<CQVMGBehaviorTrackAndFire*>(made);
-    if (old != nullptr) {
-        aim->m_fRateOfFire = old->m_fRateOfFire;
-        aim->m_cFireSound = old->m_cFireSound;
-        aim->m_cParameters = old->m_cParameters;
-        aim->m_fTargetRadius = old->m_fTargetRadius;
-        aim->m_vAimOffset = old->m_vAimOffset;
-        return made;
+    if (copyOf != nullptr) {
+        return s.SetGunBehavior(gun, model, part, copyOf->m_pTarget, copyOf->m_cSettings);
     }
-    aim->m_fRateOfFire = m_cBullet.m_fRateOfFire;
-    aim->m_cFireSound = m_cFireSound;
-    aim->m_cParameters.m_fHorizontalSpread = m_fHorizontalSpread;
-    aim->m_cParameters.m_fSensingRadius = m_fSensingRadius;
-    aim->m_cParameters.m_fVerticalSpread = m_fVerticalSpread;
-    aim->m_cParameters.m_fInaccuracy = m_fInaccuracy;
+    QVMGGunSettings aim;
+    aim.m_bAiming = 1;
+    aim.m_fRateOfFire = m_cBullet.m_fRateOfFire;
+    aim.m_cFireSound = m_cFireSound;
+    aim.m_cParameters.m_fHorizontalSpread = m_fHorizontalSpread;
+    aim.m_cParameters.m_fSensingRadius = m_fSensingRadius;
+    aim.m_cParameters.m_fVerticalSpread = m_fVerticalSpread;
+    aim.m_cParameters.m_fInaccuracy = m_fInaccuracy;
+    CQVTrackFollower* target = GetTarget();
     if (target != nullptr) {
-        aim->m_fTargetRadius = target->GetSphereRadius();
+        aim.m_fTargetRadius = target->GetSphereRadius();
         if (CQVMiniPlayer* player = target->AsPlayer()) {
-            aim->m_vAimOffset = player->m_vTargetOffset;
+            aim.m_vAimOffset = player->m_vTargetOffset;
         }
     }
-    return made;
+    return s.SetGunBehavior(gun, model, part, target != nullptr ? target->GetModel(0) : nullptr, aim);
 }
 
 void CQVMGTargettingGunBank::Die() {
     for (int i = m_lGuns.m_nCount - 1; i >= 0; --i) {
-        COzmObject* gun = m_lGuns[i].m_pModel;
-        COzmBehavior* behavior = gun->GetBehavior(CQVMGBehaviorTrackAndFire::kType);
-        CQVMGBehaviorTrackAndFire* aim = static_cast<CQVMGBehaviorTrackAndFire*>(behavior);
-        COzmObject* parent = aim != nullptr ? aim->m_pParent.Get() : nullptr;
-        if (parent == nullptr || aim->m_pPart == nullptr) {
-            DropGun(i);
-            continue;
-        }
         // It stops aiming and stays on its part.
-        gun->AttachToPart(parent, aim->m_pPart, 0);
+        if (g_cQVMiniGameServices.StopAiming == nullptr || !g_cQVMiniGameServices.StopAiming(m_lGuns[i].m_pModel)) {
+            DropGun(i);
+        }
     }
     CQVMGGunBank::Die();
 }

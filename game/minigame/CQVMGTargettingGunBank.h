@@ -33,6 +33,5 @@ public:
     CQVTrackFollower* GetTarget() const;
 
 protected:
-    COzmBehavior* NewGunBehavior(COzmObject* gun, COzmObject* model, const char* part,
-                                 COzmBehavior* copyOf) override;
+    int SetGunBehavior(COzmObject* gun, COzmObject* model, const char* part, const QVMGGunState* copyOf) override;
 };

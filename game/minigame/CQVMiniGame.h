@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CQVMGGunBank.h"
 #include "CQelString.h"
 #include "CResRef.h"
 #include "Quaternion.h"
@@ -37,14 +38,16 @@ struct QVMGTrackInfo {
 };
 
 struct QVMGExplodeBullet;
-class CQVMGBehaviorBullet;
 class CQVMGGunBank;
 
 // A bullet's step of this frame, read once for all its tests: the model,
-// its flight (null: not a bullet), its previous and current positions.
+// whether it flies (0: not a bullet), who fired it and its record, its
+// previous and current positions.
 struct QVMGBulletStep {
-    COzmObject* m_pBullet;
-    CQVMGBehaviorBullet* m_pFlight;
+    COzmObject* m_pBullet = nullptr;
+    uint8_t m_bFlying = 0;
+    uint32_t m_nShooter = 0;
+    CQVMGBullet m_cBullet;
     Vector m_vFrom;
     Vector m_vTo;
 };

@@ -7,7 +7,6 @@
 
 #include "CHitInfo.h"
 #include "COzmObject.h"
-#include "CQVMGBehaviorBullet.h"
 #include "CQVMGObstacle.h"
 #include "CQVMiniEnemy.h"
 #include "CQVMiniGame.h"
@@ -47,12 +46,16 @@ void CQVMiniGame::BulletDie(COzmObject* bullet, const char*, void* data) {
 }
 
 QVMGBulletStep QVMGStepOf(COzmObject* bullet) {
+    QVMGBulletStep step;
     if (bullet == nullptr) {
-        return QVMGBulletStep{nullptr, nullptr, Vector(), Vector()};
+        return step;
     }
-    COzmBehavior* behavior = bullet->GetBehavior(CQVMGBehaviorBullet::kType);
-    return QVMGBulletStep{bullet, static_cast<CQVMGBehaviorBullet*>(behavior), bullet->GetPreviousPosition(),
-                          bullet->GetPosition()};
+    const CQVMiniGameServices& s = g_cQVMiniGameServices;
+    step.m_pBullet = bullet;
+    step.m_bFlying = s.GetBulletFlight != nullptr && s.GetBulletFlight(bullet, &step.m_nShooter, &step.m_cBullet);
+    step.m_vFrom = bullet->GetPreviousPosition();
+    step.m_vTo = bullet->GetPosition();
+    return step;
 }
 
 int CQVMiniGame::HitCheckBullet(COzmObject* bullet, COzmObject* target, CQVMiniGameObject* object) {
@@ -62,7 +65,7 @@ int CQVMiniGame::HitCheckBullet(COzmObject* bullet, COzmObject* target, CQVMiniG
 
 int CQVMiniGame::HitCheckBulletPart(const QVMGBulletStep& step, COzmObject* target, COzmPart* root,
                                     CQVMiniGameObject* object) {
-    if (step.m_pFlight == nullptr || root == nullptr || target == nullptr || object == nullptr) {
+    if (!step.m_bFlying || root == nullptr || target == nullptr || object == nullptr) {
         return 0;
     }
     Vector point;
@@ -70,11 +73,10 @@ int CQVMiniGame::HitCheckBulletPart(const QVMGBulletStep& step, COzmObject* targ
         return 0;
     }
     COzmObject* bullet = step.m_pBullet;
-    const CQVMGBehaviorBullet* flight = step.m_pFlight;
     CHitInfo* info = g_cQVMiniGameServices.GetHitInfo != nullptr ? g_cQVMiniGameServices.GetHitInfo() : nullptr;
     const char* part = info != nullptr && info->m_pHitPartName != nullptr ? info->m_pHitPartName : "";
     const Vector normal = info != nullptr ? info->m_vHitNormal : Vector(0.0f, 0.0f, 0.0f);
-    object->RecordBulletHit(flight->m_cBullet, flight->m_nShooter, CQelString(part), point);
+    object->RecordBulletHit(step.m_cBullet, step.m_nShooter, CQelString(part), point);
     // The handler may run scripts: the bullet is looked at again after.
     SafePointer<COzmObject> alive(bullet);
     object->OnHitBullet(0);
@@ -165,9 +167,10 @@ int CQVMiniGame::HitCheckOneBullet(COzmObject* bullet) {
         delete bullet;
         return 1;
     }
-    COzmBehavior* flight = bullet->GetBehavior(CQVMGBehaviorBullet::kType);
-    if (flight != nullptr && s.HitCheckAreaObjects != nullptr &&
-        s.HitCheckAreaObjects(bullet, from, to, static_cast<CQVMGBehaviorBullet*>(flight)->m_cBullet.m_nDamage)) {
+    uint32_t shooter = 0;
+    CQVMGBullet flight;
+    if (s.GetBulletFlight != nullptr && s.GetBulletFlight(bullet, &shooter, &flight) &&
+        s.HitCheckAreaObjects != nullptr && s.HitCheckAreaObjects(bullet, from, to, flight.m_nDamage)) {
         bullet->AttachToScene(nullptr);
         delete bullet;
         return 1;

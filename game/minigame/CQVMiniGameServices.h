@@ -11,11 +11,11 @@
 #include "Vector.h"
 
 class CHitInfo;
-class COzmBehavior;
 class COzmObject;
 class COzmScene;
-class CQVTrackFollower;
 struct CQVMGBullet;
+struct QVMGGunSettings;
+struct QVMGGunState;
 class CQVCArea;
 class CQVMiniGameObjectArray;
 class CResGFF;
@@ -44,15 +44,28 @@ struct CQVMiniGameServices {
     void (*PlaySound)(const CResRef& name, uint8_t group, uint8_t volume) = nullptr;
     void (*PlaySound3D)(const CResRef& name, const Vector& position, uint8_t group) = nullptr;
 
-    // The renderer's side of the guns (InstallMiniGameBehaviors): a firing
-    // behaviour of the type id (CQVMGBehaviorFire::kType or
-    // CQVMGBehaviorTrackAndFire::kType) gluing the gun to the part of the
-    // object, aiming at target; a bullet's flight; the record every hit test
-    // given none writes. Null makes no gun, no bullet, no hit part.
-    COzmBehavior* (*NewGunBehavior)(int type, COzmObject* gun, COzmObject* object, const char* part,
-                                    COzmObject* target) = nullptr;
-    COzmBehavior* (*NewBulletBehavior)(COzmObject* bullet, CQVTrackFollower* shooter,
-                                       const CQVMGBullet& record) = nullptr;
+    // The renderer's side of the guns and bullets (InstallMiniGameBehaviors).
+    // Gives the gun a firing behaviour of the settings, gluing it to the
+    // part of the object and, aiming, turning it toward target: 1, or 0
+    // (no behaviour: no part, no gun).
+    int (*SetGunBehavior)(COzmObject* gun, COzmObject* object, const char* part, COzmObject* target,
+                          const QVMGGunSettings& settings) = nullptr;
+    // The gun's firing behaviour: 1 with its state; 0 without one.
+    int (*GetGunBehavior)(COzmObject* gun, QVMGGunState* state) = nullptr;
+    // A new rate of fire for the gun's firing behaviour; nothing.
+    void (*SetGunRateOfFire)(COzmObject* gun, float rate) = nullptr;
+    // A gun that fires when asked fires (one that aims fires by itself);
+    // nothing.
+    void (*FireGun)(COzmObject* gun) = nullptr;
+    // An aiming gun stops aiming and stays glued to its part: 1; 0 when it
+    // does not aim or its part is gone.
+    int (*StopAiming)(COzmObject* gun) = nullptr;
+    // The bullet flies by the record, fired by the follower of the id;
+    // nothing (the bullet stays where it is).
+    void (*SetBulletFlight)(COzmObject* bullet, uint32_t shooter, const CQVMGBullet& record) = nullptr;
+    // A bullet in flight: 1 with the shooter's id and the record; 0.
+    int (*GetBulletFlight)(COzmObject* bullet, uint32_t* shooter, CQVMGBullet* record) = nullptr;
+    // The record every hit test given none writes; null.
     CHitInfo* (*GetHitInfo)() = nullptr;
     // The current module's name; empty.
     CResRef (*GetModuleName)() = nullptr;

@@ -7,7 +7,6 @@
 
 #include "COzmObject.h"
 #include "COzmPart.h"
-#include "CQVMGBehaviorBullet.h"
 #include "CQVMGObstacle.h"
 #include "CQVMiniGame.h"
 #include "CQVMiniGameObjectArray.h"
@@ -702,7 +701,7 @@ int CQVTrackFollower::DoBulletHitCheck(COzmObject* bullet) {
 }
 
 int CQVTrackFollower::DoBulletHitCheck(const QVMGBulletStep& step) {
-    if (step.m_pFlight != nullptr && step.m_pFlight->m_nShooter == GetId()) {
+    if (step.m_bFlying && step.m_nShooter == GetId()) {
         return 0;
     }
     for (int i = 0; i < m_lModels.m_nCount && m_pGame != nullptr; ++i) {

@@ -148,8 +148,7 @@ TEST_F(MiniGameTest, PlayerBulletsFlyAtBulletPlusPlayerSpeedAlongTheVehicle) {
 TEST_F(MiniGameTest, ARateChangeMovesARunningCoolDown) {
     COzmObject* ship = g_cQVMiniGameServices.NewModel("mg_gunship");
     COzmObject* gun = g_cQVMiniGameServices.NewModel("mg_gun");
-    gun->SetBehavior(g_cQVMiniGameServices.NewGunBehavior(CQVMGBehaviorFire::kType, gun, ship, "gunbank0-left",
-                                                          nullptr));
+    ASSERT_EQ(g_cQVMiniGameServices.SetGunBehavior(gun, ship, "gunbank0-left", nullptr, QVMGGunSettings()), 1);
     auto* fire = static_cast<CQVMGBehaviorFire*>(gun->GetBehavior(CQVMGBehaviorFire::kType));
     ASSERT_NE(fire, nullptr);
     const struct {
@@ -183,8 +182,9 @@ struct AimRig {
     COzmObject* target = g_cQVMiniGameServices.NewModel("mg_rock");
     CQVMGBehaviorTrackAndFire* aim = nullptr;
     AimRig(float spread, float radius) {
-        gun->SetBehavior(g_cQVMiniGameServices.NewGunBehavior(CQVMGBehaviorTrackAndFire::kType, gun, ship,
-                                                              "gunbank0-left", target));
+        QVMGGunSettings aiming;
+        aiming.m_bAiming = 1;
+        g_cQVMiniGameServices.SetGunBehavior(gun, ship, "gunbank0-left", target, aiming);
         aim = static_cast<CQVMGBehaviorTrackAndFire*>(gun->GetBehavior(CQVMGBehaviorTrackAndFire::kType));
         aim->m_cParameters.m_fHorizontalSpread = spread;
         aim->m_cParameters.m_fVerticalSpread = spread;

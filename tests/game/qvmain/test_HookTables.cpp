@@ -520,8 +520,9 @@ protected:
             Table(rows, "CQVMiniGameServices", sizeof(t), {
                 ROW(t, NewModel), ROW(t, GetObjectArray), ROW(t, GetAreaScene), ROW(t, GetAreaResRef),
                 ROW(t, GetSceneRoomAt), ROW(t, DemandArea), ROW(t, ReleaseArea), ROW(t, GetSkimmerUpgradeRow),
-                ROW(t, SetGlobalBoolean), ROW(t, PlaySound), ROW(t, PlaySound3D), ROW(t, NewGunBehavior),
-                ROW(t, NewBulletBehavior), ROW(t, GetHitInfo), ROW(t, GetModuleName), ROW(t, SceneHitCheck),
+                ROW(t, SetGlobalBoolean), ROW(t, PlaySound), ROW(t, PlaySound3D), ROW(t, SetGunBehavior),
+                ROW(t, GetGunBehavior), ROW(t, SetGunRateOfFire), ROW(t, FireGun), ROW(t, StopAiming),
+                ROW(t, SetBulletFlight), ROW(t, GetBulletFlight), ROW(t, GetHitInfo), ROW(t, GetModuleName), ROW(t, SceneHitCheck),
                 ROW(t, HitCheckAreaObjects),
             });
         }
