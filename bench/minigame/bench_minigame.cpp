@@ -23,6 +23,7 @@
 #include "CQVMiniGameServices.h"
 #include "CQVMiniPlayer.h"
 #include "CQelSound.h"
+#include "CQVCMiniGameModels.h"
 #include "CQVMGBehaviorBullet.h"
 #include "../PairTimer.h"
 #include "../../tests/libsource/OZMARA/SceneModelBuilder.h"
@@ -51,7 +52,7 @@ CQVMiniGameObjectArray g_cTable;
 void BM_MiniGameUpdate(benchmark::State& state) {
     g_bDisableSound = 1;
     g_cQVMiniGameServices.GetObjectArray = [] { return &g_cTable; };
-    g_cQVMiniGameServices.NewModel = [](const char*) -> COzmObject* { return new HookedModel(); };
+    InstallMiniGameModels([](const char*) -> COzmObject* { return new HookedModel(); });
     g_cQVMiniGameServices.GetSceneRoomAt = [](CQVCArea*, const Vector&) { return 0; };
     CQVMiniGame game(nullptr);
     std::vector<CQVMiniGameObject*> objects;
@@ -101,26 +102,27 @@ void BM_MiniGameHitCheck(benchmark::State& state) {
     BoxModel("bm_box");
     CQVMiniGameServices& s = g_cQVMiniGameServices;
     s.GetObjectArray = [] { return &g_cTable; };
-    s.NewModel = [](const char* name) -> COzmObject* { return NewCOzmObject(name, "", nullptr, nullptr); };
-    InstallMiniGameBehaviors();
+    InstallMiniGameModels();
     CQVMiniGame game(nullptr);
     std::vector<COzmObject*> targets;
     CQVMiniPlayer* player = game.SetPlayer({CResRef("bm_box")}, {0}, CResRef());
-    Place(player->GetModel(0), Vector(-10.0f, 0.0f, 0.0f));
-    targets.push_back(player->GetModel(0));
+    Place(OzmObjectOf(player->GetModel(0)), Vector(-10.0f, 0.0f, 0.0f));
+    targets.push_back(OzmObjectOf(player->GetModel(0)));
     std::vector<CResRef> models(kModelsPerEnemy, CResRef("bm_box"));
     for (int i = 0; i < kEnemies; ++i) {
         CQVMiniEnemy* enemy = game.AddEnemy(models, {0, 0, 0}, CResRef());
         for (int m = 0; m < kModelsPerEnemy; ++m) {
-            Place(enemy->GetModel(m), Vector(static_cast<float>(i) * 4.0f, 10.0f + static_cast<float>(m) * 2.0f, 0.0f));
-            targets.push_back(enemy->GetModel(m));
+            Place(OzmObjectOf(enemy->GetModel(m)),
+                  Vector(static_cast<float>(i) * 4.0f, 10.0f + static_cast<float>(m) * 2.0f, 0.0f));
+            targets.push_back(OzmObjectOf(enemy->GetModel(m)));
         }
     }
     for (int i = 0; i < kObstacles; ++i) {
         CQVMGObstacle* obstacle =
             game.AddObstacle(CResRef("bm_box"), Vector(static_cast<float>(i) * 3.0f, 30.0f, 0.0f));
-        Place(obstacle->GetModel(), obstacle->GetModel()->GetPosition());
-        targets.push_back(obstacle->GetModel());
+        COzmObject* model = OzmObjectOf(obstacle->GetModel());
+        Place(model, model->GetPosition());
+        targets.push_back(model);
     }
     // Each bullet crosses the sphere of one target, a corner's breadth
     // beside its box.
@@ -138,7 +140,7 @@ void BM_MiniGameHitCheck(benchmark::State& state) {
         const Segment step{centre + Vector(0.6f, 0.6f, -1.0f), centre + Vector(0.6f, 0.6f, 1.0f)};
         Place(bullet, step.from);
         bullet->SetPosition(step.to);
-        game.AddBullet(bullet);
+        game.AddBullet(MiniGameModelOf(bullet));
         segments.push_back(step);
     }
     std::vector<COzmPart*> roots;

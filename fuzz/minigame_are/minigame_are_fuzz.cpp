@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "COzmObject.h"
-#include "CQVMGBehaviorBullet.h"
+#include "CQVCMiniGameModels.h"
 #include "CQVMGObstacle.h"
 #include "CQVMiniEnemy.h"
 #include "CQVMiniGame.h"
@@ -49,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     g_bDisableSound = 1;  // no sound device, no resource manager
     g_cQVMiniGameServices.GetObjectArray = [] { return &g_cFuzzTable; };
-    g_cQVMiniGameServices.NewModel = [](const char*) -> COzmObject* { return new HookedModel(); };
-    InstallMiniGameBehaviors();
+    InstallMiniGameModels([](const char*) -> COzmObject* { return new HookedModel(); });
     CQVMiniGame* game = new CQVMiniGame(nullptr);
     game->AddTrack(CResRef("mg_track"), Vector(1.0f, 2.0f, 3.0f));
     game->AddObstacle(CResRef("mg_rock"), Vector(0.0f, 0.0f, 0.0f));

@@ -6,8 +6,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "COzmObject.h"
-#include "COzmPart.h"
+#include "CQVMGModels.h"
 #include "CQelBase.h"
 #include "CQelRand.h"
 #include "CQVMGTargettingGunBank.h"
@@ -74,18 +73,18 @@ CQVMGGunBank::~CQVMGGunBank() {
     for (int i = m_lGuns.m_nCount - 1; i >= 0; --i) {
         QVMGGun& gun = m_lGuns[i];
         if (gun.m_nCallback >= 0) {
-            gun.m_pModel->DeregisterCallback(gun.m_nCallback);
+            QVMGModels().RemoveEventHandler(gun.m_pModel, gun.m_nCallback);
         }
         if (gun.m_nDieCallback >= 0) {
-            gun.m_pModel->DeregisterCallback(gun.m_nDieCallback);
+            QVMGModels().RemoveEventHandler(gun.m_pModel, gun.m_nDieCallback);
         }
-        gun.m_pModel->SetBehavior(nullptr);
-        gun.m_pModel->AttachToScene(nullptr);
-        delete gun.m_pModel;
+        QVMGModels().DropBehavior(gun.m_pModel);
+        QVMGModels().AttachToScene(gun.m_pModel, nullptr);
+        QVMGModels().Delete(gun.m_pModel);
     }
 }
 
-COzmObject* CQVMGGunBank::GetGun(int index) const {
+CQVMGModel* CQVMGGunBank::GetGun(int index) const {
     return index >= 0 && index < m_lGuns.m_nCount ? m_lGuns[index].m_pModel : nullptr;
 }
 
@@ -100,11 +99,8 @@ void CQVMGGunBank::SetRateOfFire(float rate) {
         return;
     }
     m_cBullet.m_fRateOfFire = rate;
-    if (g_cQVMiniGameServices.SetGunRateOfFire == nullptr) {
-        return;
-    }
     for (int i = 0; i < m_lGuns.m_nCount; ++i) {
-        g_cQVMiniGameServices.SetGunRateOfFire(m_lGuns[i].m_pModel, rate);
+        QVMGModels().SetGunRateOfFire(m_lGuns[i].m_pModel, rate);
     }
 }
 
@@ -122,11 +118,8 @@ void CQVMGGunBank::SetBulletTargetType(int32_t type) {
 
 // ---- Guns ----
 
-int CQVMGGunBank::SetGunBehavior(COzmObject* gun, COzmObject* model, const char* part, const QVMGGunState* copyOf) {
-    const CQVMiniGameServices& s = g_cQVMiniGameServices;
-    if (s.SetGunBehavior == nullptr) {
-        return 0;
-    }
+int CQVMGGunBank::SetGunBehavior(CQVMGModel* gun, CQVMGModel* model, const char* part,
+                                 const QVMGGunState* copyOf) {
     QVMGGunSettings settings;
     if (copyOf != nullptr && !copyOf->m_cSettings.m_bAiming) {
         settings.m_fRateOfFire = copyOf->m_cSettings.m_fRateOfFire;
@@ -135,26 +128,26 @@ int CQVMGGunBank::SetGunBehavior(COzmObject* gun, COzmObject* model, const char*
         settings.m_fRateOfFire = m_cBullet.m_fRateOfFire;
         settings.m_cFireSound = m_cFireSound;
     }
-    return s.SetGunBehavior(gun, model, part, nullptr, settings);
+    return QVMGModels().SetGunBehavior(gun, model, part, nullptr, settings);
 }
 
-COzmObject* CQVMGGunBank::NewGun(COzmObject* model, const char* part, const QVMGGunState* copyOf) {
-    if (!m_cGunModel.IsValid() || model == nullptr || part == nullptr || g_cQVMiniGameServices.NewModel == nullptr) {
+CQVMGModel* CQVMGGunBank::NewGun(CQVMGModel* model, const char* part, const QVMGGunState* copyOf) {
+    if (!m_cGunModel.IsValid() || model == nullptr || part == nullptr) {
         return nullptr;
     }
-    COzmObject* gun = g_cQVMiniGameServices.NewModel(m_cGunModel.GetResRefStr());
+    CQVMGModel* gun = QVMGModels().New(m_cGunModel.GetResRefStr());
     if (gun == nullptr) {
         return nullptr;
     }
     SetGunBehavior(gun, model, part, copyOf);
-    gun->AttachToScene(model->GetScene());
-    const int callback = gun->RegisterCallBack(FireGunCallback, "*", this, kGunEventReach, 0);
-    gun->PlayAnimation("ready", 1.0f, 0, 0.0f);
+    QVMGModels().AttachToScene(gun, QVMGModels().Scene(model));
+    const int callback = QVMGModels().AddEventHandler(gun, FireGunCallback, "*", this);
+    QVMGModels().PlayAnimation(gun, "ready", 1.0f, 0);
     m_lGuns.Add(QVMGGun{gun, callback, -1});
     return gun;
 }
 
-COzmObject* CQVMGGunBank::AddGun(COzmObject* model, const char* part) {
+CQVMGModel* CQVMGGunBank::AddGun(CQVMGModel* model, const char* part) {
     return NewGun(model, part, nullptr);
 }
 
@@ -162,17 +155,17 @@ void CQVMGGunBank::DropGun(int index) {
     QVMGGun gun = m_lGuns[index];
     m_lGuns.DelIndex(index);
     if (gun.m_nCallback >= 0) {
-        gun.m_pModel->DeregisterCallback(gun.m_nCallback);
+        QVMGModels().RemoveEventHandler(gun.m_pModel, gun.m_nCallback);
     }
     if (gun.m_nDieCallback >= 0) {
-        gun.m_pModel->DeregisterCallback(gun.m_nDieCallback);
+        QVMGModels().RemoveEventHandler(gun.m_pModel, gun.m_nDieCallback);
     }
-    gun.m_pModel->AttachToObject(nullptr, nullptr, 0);
+    QVMGModels().AttachToObject(gun.m_pModel, nullptr, nullptr, 0);
     if (m_pGame != nullptr) {
         m_pGame->DeleteModelLater(gun.m_pModel);
     } else {
-        gun.m_pModel->AttachToScene(nullptr);
-        delete gun.m_pModel;
+        QVMGModels().AttachToScene(gun.m_pModel, nullptr);
+        QVMGModels().Delete(gun.m_pModel);
     }
 }
 
@@ -181,9 +174,8 @@ void CQVMGGunBank::SetGunModel(const CResRef& model) {
     const int count = m_lGuns.m_nCount;
     for (int i = 0, seen = 0; seen < count && i < m_lGuns.m_nCount; ++seen) {
         QVMGGunState state;
-        const CQVMiniGameServices& s = g_cQVMiniGameServices;
-        if (s.GetGunBehavior == nullptr || !s.GetGunBehavior(m_lGuns[i].m_pModel, &state) ||
-            state.m_pParent == nullptr || state.m_pPart == nullptr) {
+        if (!QVMGModels().GetGunBehavior(m_lGuns[i].m_pModel, &state) || state.m_pParent == nullptr ||
+            state.m_pPart == nullptr) {
             ++i;
             continue;
         }
@@ -197,11 +189,8 @@ void CQVMGGunBank::SetGunModel(const CResRef& model) {
 }
 
 void CQVMGGunBank::Fire() {
-    if (g_cQVMiniGameServices.FireGun == nullptr) {
-        return;
-    }
     for (int i = 0; i < m_lGuns.m_nCount; ++i) {
-        g_cQVMiniGameServices.FireGun(m_lGuns[i].m_pModel);
+        QVMGModels().FireGun(m_lGuns[i].m_pModel);
     }
 }
 
@@ -216,22 +205,20 @@ void CQVMGGunBank::OnFire() {
 
 void CQVMGGunBank::Hit() {
     for (int i = 0; i < m_lGuns.m_nCount; ++i) {
-        m_lGuns[i].m_pModel->PlayAnimation("damage", 1.0f, kGunFlagOnce, 0.0f);
-        m_lGuns[i].m_pModel->PlayAnimation("ready", 1.0f, kGunFlagQueued, 0.0f);
+        QVMGModels().PlayAnimation(m_lGuns[i].m_pModel, "damage", 1.0f, kGunFlagOnce);
+        QVMGModels().PlayAnimation(m_lGuns[i].m_pModel, "ready", 1.0f, kGunFlagQueued);
     }
 }
 
 void CQVMGGunBank::Die() {
     for (int i = m_lGuns.m_nCount - 1; i >= 0; --i) {
         QVMGGun& gun = m_lGuns[i];
-        gun.m_pModel->PlayAnimation("", 1.0f, 0, 0.0f);
-        gun.m_pModel->PlayAnimation("die", 1.0f, kGunFlagOnce, 0.0f);
-        float time = 0.0f;
-        float length = -1.0f;
-        gun.m_pModel->GetAnimation("die", time, length);
+        QVMGModels().PlayAnimation(gun.m_pModel, "", 1.0f, 0);
+        QVMGModels().PlayAnimation(gun.m_pModel, "die", 1.0f, kGunFlagOnce);
+        const float length = QVMGModels().AnimationLength(gun.m_pModel, "die");
         if (length >= 0.0f) {
             if (gun.m_nDieCallback < 0) {
-                gun.m_nDieCallback = gun.m_pModel->RegisterCallBack(GunDie, "donedie", this, kGunEventReach, 0);
+                gun.m_nDieCallback = QVMGModels().AddEventHandler(gun.m_pModel, GunDie, "donedie", this);
             }
         } else {
             DropGun(i);
@@ -239,7 +226,7 @@ void CQVMGGunBank::Die() {
     }
 }
 
-void CQVMGGunBank::GunDie(COzmObject* gun, const char*, void* data) {
+void CQVMGGunBank::GunDie(CQVMGModel* gun, const char*, void* data) {
     CQVMGGunBank* bank = static_cast<CQVMGGunBank*>(data);
     if (bank == nullptr) {
         return;
@@ -263,7 +250,7 @@ void CQVMGGunBank::GunDie(COzmObject* gun, const char*, void* data) {
 
 // ---- Shots ----
 
-void CQVMGGunBank::FireGunCallback(COzmObject* gun, const char* event, void* data) {
+void CQVMGGunBank::FireGunCallback(CQVMGModel* gun, const char* event, void* data) {
     CQVMGGunBank* bank = static_cast<CQVMGGunBank*>(data);
     if (bank == nullptr || event == nullptr) {
         return;
@@ -282,36 +269,35 @@ void CQVMGGunBank::FireGunCallback(COzmObject* gun, const char* event, void* dat
     bank->SpawnBullet(gun, hook);
 }
 
-void CQVMGGunBank::SpawnBullet(COzmObject* gun, int hook) {
+void CQVMGGunBank::SpawnBullet(CQVMGModel* gun, int hook) {
     char part[32];
     std::snprintf(part, sizeof(part), "bullethook%d", hook);
     Vector muzzle;
     Quaternion orientation;
-    if (!gun->GetPartPosition(part, muzzle, orientation) || m_pOwner == nullptr || m_pGame == nullptr) {
+    if (!QVMGModels().PartPosition(gun, part, muzzle, orientation) || m_pOwner == nullptr ||
+        m_pGame == nullptr) {
         return;
     }
-    const CQVMiniGameServices& s = g_cQVMiniGameServices;
-    if (!m_cBulletModel.IsValid() || s.NewModel == nullptr || s.SetBulletFlight == nullptr) {
-        return;
-    }
-    COzmObject* bullet = s.NewModel(m_cBulletModel.GetResRefStr());
+    CQVMGModels& models = QVMGModels();
+    CQVMGModel* bullet = m_cBulletModel.IsValid() ? models.New(m_cBulletModel.GetResRefStr()) : nullptr;
     if (bullet == nullptr) {
         return;
     }
     if (IsTargetting()) {
         QVMGGunState aim;
-        const int aiming = s.GetGunBehavior != nullptr && s.GetGunBehavior(gun, &aim) && aim.m_cSettings.m_bAiming;
-        COzmObject* target = aiming ? aim.m_pTarget : nullptr;
+        const int aiming = models.GetGunBehavior(gun, &aim) && aim.m_cSettings.m_bAiming;
+        CQVMGModel* target = aiming ? aim.m_pTarget : nullptr;
         if (target == nullptr) {
-            delete bullet;
+            QVMGModels().Delete(bullet);
             return;
         }
-        const Vector point = target->GetPosition() + target->GetOrientation() * aim.m_cSettings.m_vAimOffset;
+        const Vector point =
+            QVMGModels().Position(target) + QVMGModels().Orientation(target) * aim.m_cSettings.m_vAimOffset;
         const float scatter =
             static_cast<CQVMGTargettingGunBank*>(this)->m_fInaccuracy * aim.m_cSettings.m_fTargetRadius;
         orientation = AimShot(muzzle, point, scatter, orientation);
     }
-    bullet->PlayAnimation("ready", 1.0f, 0, 0.0f);
+    QVMGModels().PlayAnimation(bullet, "ready", 1.0f, 0);
     // The player's own guns add the vehicle's speed and heading.
     CQVMiniPlayer* player = m_pGame != nullptr ? m_pGame->GetPlayer() : nullptr;
     const float baseSpeed = m_cBullet.m_fSpeed;
@@ -319,14 +305,14 @@ void CQVMGGunBank::SpawnBullet(COzmObject* gun, int hook) {
         if (baseSpeed + player->GetSpeed() >= 0.0f) {
             m_cBullet.m_fSpeed = baseSpeed + player->GetSpeed();
         }
-        if (COzmObject* vehicle = player->GetModel(0)) {
-            orientation = vehicle->GetOrientation();
+        if (CQVMGModel* vehicle = player->GetModel(0)) {
+            orientation = QVMGModels().Orientation(vehicle);
         }
     }
-    bullet->AttachToScene(gun->GetScene());
-    bullet->SetPosition(muzzle);
-    bullet->SetOrientation(orientation);
-    s.SetBulletFlight(bullet, m_pOwner->GetId(), m_cBullet);
+    QVMGModels().AttachToScene(bullet, QVMGModels().Scene(gun));
+    QVMGModels().SetPosition(bullet, muzzle);
+    QVMGModels().SetOrientation(bullet, orientation);
+    models.SetBulletFlight(bullet, m_pOwner->GetId(), m_cBullet);
     if (m_pGame != nullptr) {
         m_pGame->AddBullet(bullet);
     }

@@ -13,7 +13,7 @@
 #include "CResRef.h"
 #include "Vector.h"
 
-class COzmObject;
+class CQVMGModel;
 class CQVMiniGame;
 class CQVTrackFollower;
 
@@ -53,13 +53,13 @@ struct QVMGGunSettings {
 // it is glued to and the model it aims at (each null when gone).
 struct QVMGGunState {
     QVMGGunSettings m_cSettings;
-    COzmObject* m_pParent = nullptr;
+    CQVMGModel* m_pParent = nullptr;
     const char* m_pPart = nullptr;
-    COzmObject* m_pTarget = nullptr;
+    CQVMGModel* m_pTarget = nullptr;
 };
 
 struct QVMGGun {
-    COzmObject* m_pModel;
+    CQVMGModel* m_pModel;
     int m_nCallback;     // FireGunCallback's handle on the gun
     int m_nDieCallback;  // the end of its "die" animation, -1 while none
 };
@@ -82,7 +82,7 @@ public:
 
     // A new gun glued to the part of the model; null without a gun model
     // name, a model or a part, or when the gun cannot be made.
-    virtual COzmObject* AddGun(COzmObject* model, const char* part);
+    virtual CQVMGModel* AddGun(CQVMGModel* model, const char* part);
     // Every gun plays "die" and goes at its end (at once without one).
     virtual void Die();
     // 1 for a gun bank that aims at its targets.
@@ -110,12 +110,12 @@ public:
     void ForgetOwner() { m_pOwner = nullptr; }
     CQVTrackFollower* GetOwner() const { return m_pOwner; }
     int GetGunCount() const { return m_lGuns.m_nCount; }
-    COzmObject* GetGun(int index) const;
+    CQVMGModel* GetGun(int index) const;
 
     // Every animation event of a gun (the bank is the data).
-    static void FireGunCallback(COzmObject* gun, const char* event, void* bank);
+    static void FireGunCallback(CQVMGModel* gun, const char* event, void* bank);
     // The end of a gun's "die" animation.
-    static void GunDie(COzmObject* gun, const char* event, void* bank);
+    static void GunDie(CQVMGModel* gun, const char* event, void* bank);
 
     CResRef m_cBulletModel;
     CResRef m_cGunModel;
@@ -129,10 +129,11 @@ protected:
     // Gives a new gun its firing behaviour: the kind this bank gives, or
     // one copied from the behaviour of the gun it replaces; 0 when none
     // could be made.
-    virtual int SetGunBehavior(COzmObject* gun, COzmObject* model, const char* part, const QVMGGunState* copyOf);
-    COzmObject* NewGun(COzmObject* model, const char* part, const QVMGGunState* copyOf);
+    virtual int SetGunBehavior(CQVMGModel* gun, CQVMGModel* model, const char* part,
+                               const QVMGGunState* copyOf);
+    CQVMGModel* NewGun(CQVMGModel* model, const char* part, const QVMGGunState* copyOf);
     // Takes the gun out of the list, leaves its events and hands it to the
     // controller to delete (at once without one).
     void DropGun(int index);
-    void SpawnBullet(COzmObject* gun, int hook);
+    void SpawnBullet(CQVMGModel* gun, int hook);
 };

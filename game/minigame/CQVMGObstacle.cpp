@@ -1,27 +1,26 @@
 #include "CQVMGObstacle.h"
 
-#include "COzmObject.h"
+#include "CQVMGModels.h"
 #include "CResGFF.h"
-#include "SafePointer.h"
 
-CQVMGObstacle::CQVMGObstacle(CQVMiniGame* game, COzmObject* model)
+CQVMGObstacle::CQVMGObstacle(CQVMiniGame* game, CQVMGModel* model)
     : CQVMiniGameObject(KIND_OBSTACLE),
       m_pGame(game),
-      m_pModel(new SafePointer<COzmObject>(model)),
-      m_pModelRoot(model != nullptr ? model->GetPart("root") : nullptr) {}
+      m_pModel(new CQVMGModelWatch(model)),
+      m_pModelRoot(model != nullptr ? QVMGModels().Part(model, "root") : nullptr) {}
 
 CQVMGObstacle::~CQVMGObstacle() {
-    delete m_pModel->Get();
+    QVMGModels().Delete(m_pModel->Get());
     delete m_pModel;
 }
 
-COzmObject* CQVMGObstacle::GetModel() const {
+CQVMGModel* CQVMGObstacle::GetModel() const {
     return m_pModel->Get();
 }
 
 Vector CQVMGObstacle::GetPosition() const {
-    COzmObject* model = m_pModel->Get();
-    return model != nullptr ? model->GetPosition() : Vector(0.0f, 0.0f, 0.0f);
+    CQVMGModel* model = m_pModel->Get();
+    return model != nullptr ? QVMGModels().Position(model) : Vector(0.0f, 0.0f, 0.0f);
 }
 
 int CQVMGObstacle::Load(CResGFF* gff, const CResStruct* obstacle) {
@@ -34,14 +33,14 @@ int CQVMGObstacle::Load(CResGFF* gff, const CResStruct* obstacle) {
 }
 
 void CQVMGObstacle::PlayAnimation(const CQelString& name, float speed, uint32_t flags) {
-    if (COzmObject* model = m_pModel->Get()) {
-        model->PlayAnimation(name.CStr(), speed, static_cast<int>(flags), 0.0f);
+    if (CQVMGModel* model = m_pModel->Get()) {
+        QVMGModels().PlayAnimation(model, name.CStr(), speed, static_cast<int>(flags));
     }
 }
 
 CQelString CQVMGObstacle::GetName() {
-    COzmObject* model = m_pModel->Get();
-    const char* name = model != nullptr ? model->GetModelName() : nullptr;
+    CQVMGModel* model = m_pModel->Get();
+    const char* name = model != nullptr ? QVMGModels().ModelName(model) : nullptr;
     return CQelString(name != nullptr ? name : "");
 }
 

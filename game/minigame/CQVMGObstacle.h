@@ -4,12 +4,12 @@
 // scripts of every mini-game object.
 #include "CQVMiniGameObject.h"
 
-class COzmPart;
+class CQVMGPart;
 class CQVMiniGame;
 
 class CQVMGObstacle : public CQVMiniGameObject {
 public:
-    CQVMGObstacle(CQVMiniGame* game, COzmObject* model);
+    CQVMGObstacle(CQVMiniGame* game, CQVMGModel* model);
     ~CQVMGObstacle() override;
 
     // Reads the "Scripts" struct; 1.
@@ -20,15 +20,15 @@ public:
     CResRef GetScriptName(int index) override;
     void SetScriptName(int index, const CResRef& name) override;
     CQVMGObstacle* AsObstacle() override { return this; }
-    COzmObject* GetModel() const;
+    CQVMGModel* GetModel() const;
     // Where the model stands; the origin without a model.
     Vector GetPosition() const;
 
     CQVMiniGame* m_pGame;
     // Owned; cleared when the model goes another way.
-    SafePointer<COzmObject>* m_pModel;
+    CQVMGModelWatch* m_pModel;
     // The model's root part, looked up once for the hit tests; valid while
     // the model is.
-    COzmPart* m_pModelRoot;
+    CQVMGPart* m_pModelRoot;
     CResRef m_aScripts[kBaseScriptCount];
 };

@@ -1,6 +1,6 @@
 #include "CQVMGTargettingGunBank.h"
 
-#include "COzmObject.h"
+#include "CQVMGModels.h"
 #include "CQVMiniGameObjectArray.h"
 #include "CQVMiniGameServices.h"
 #include "CQVMiniPlayer.h"
@@ -31,17 +31,14 @@ CQVTrackFollower* CQVMGTargettingGunBank::GetTarget() const {
     return object != nullptr ? object->AsFollower() : nullptr;
 }
 
-int CQVMGTargettingGunBank::SetGunBehavior(COzmObject* gun, COzmObject* model, const char* part,
+int CQVMGTargettingGunBank::SetGunBehavior(CQVMGModel* gun, CQVMGModel* model, const char* part,
                                            const QVMGGunState* copyOf) {
-    const CQVMiniGameServices& s = g_cQVMiniGameServices;
+    CQVMGModels& models = QVMGModels();
     if (copyOf != nullptr && !copyOf->m_cSettings.m_bAiming) {
         return CQVMGGunBank::SetGunBehavior(gun, model, part, copyOf);
     }
-    if (s.SetGunBehavior == nullptr) {
-        return 0;
-    }
     if (copyOf != nullptr) {
-        return s.SetGunBehavior(gun, model, part, copyOf->m_pTarget, copyOf->m_cSettings);
+        return models.SetGunBehavior(gun, model, part, copyOf->m_pTarget, copyOf->m_cSettings);
     }
     QVMGGunSettings aim;
     aim.m_bAiming = 1;
@@ -58,13 +55,13 @@ int CQVMGTargettingGunBank::SetGunBehavior(COzmObject* gun, COzmObject* model, c
             aim.m_vAimOffset = player->m_vTargetOffset;
         }
     }
-    return s.SetGunBehavior(gun, model, part, target != nullptr ? target->GetModel(0) : nullptr, aim);
+    return models.SetGunBehavior(gun, model, part, target != nullptr ? target->GetModel(0) : nullptr, aim);
 }
 
 void CQVMGTargettingGunBank::Die() {
     for (int i = m_lGuns.m_nCount - 1; i >= 0; --i) {
         // It stops aiming and stays on its part.
-        if (g_cQVMiniGameServices.StopAiming == nullptr || !g_cQVMiniGameServices.StopAiming(m_lGuns[i].m_pModel)) {
+        if (!QVMGModels().StopAiming(m_lGuns[i].m_pModel)) {
             DropGun(i);
         }
     }

@@ -33,5 +33,6 @@ public:
     CQVTrackFollower* GetTarget() const;
 
 protected:
-    int SetGunBehavior(COzmObject* gun, COzmObject* model, const char* part, const QVMGGunState* copyOf) override;
+    int SetGunBehavior(CQVMGModel* gun, CQVMGModel* model, const char* part,
+                       const QVMGGunState* copyOf) override;
 };

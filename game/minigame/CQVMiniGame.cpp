@@ -3,10 +3,8 @@
 #include <algorithm>
 
 #include "C2DA.h"
-#include "COzmCamera.h"
-#include "COzmObject.h"
-#include "COzmScene.h"
 #include "CQVMGGunBank.h"
+#include "CQVMGModels.h"
 #include "CQVMGObstacle.h"
 #include "CQVMiniEnemy.h"
 #include "CQVMiniGameObjectArray.h"
@@ -15,11 +13,10 @@
 #include "CQelResMan.h"
 #include "CQelStreamingSoundSource.h"
 #include "CResGFF.h"
-#include "SafePointer.h"
 
 // A bullet whose hit shows in the next update, where it hit.
 struct QVMGExplodeBullet {
-    SafePointer<COzmObject> m_pBullet;
+    CQVMGModelWatch m_pBullet;
     Vector m_vPosition;
     Quaternion m_qOrientation;
 };
@@ -91,17 +88,17 @@ CQVMiniGame::~CQVMiniGame() {
     for (size_t i = m_lObjects.size(); i-- > 0;) {
         DeleteObject(m_lObjects[i]);
     }
-    for (SafePointer<COzmObject>* bullet : m_lBullets) {
-        if (COzmObject* model = bullet->Get()) {
-            model->AttachToScene(nullptr);
-            delete model;
+    for (CQVMGModelWatch* bullet : m_lBullets) {
+        if (CQVMGModel* model = bullet->Get()) {
+            QVMGModels().AttachToScene(model, nullptr);
+            QVMGModels().Delete(model);
         }
         delete bullet;
     }
-    for (SafePointer<COzmObject>* burst : m_lBursting) {
-        if (COzmObject* model = burst->Get()) {
-            model->AttachToScene(nullptr);
-            delete model;
+    for (CQVMGModelWatch* burst : m_lBursting) {
+        if (CQVMGModel* model = burst->Get()) {
+            QVMGModels().AttachToScene(model, nullptr);
+            QVMGModels().Delete(model);
         }
         delete burst;
     }
@@ -137,25 +134,23 @@ CQVMiniGameObjectArray* CQVMiniGame::Table() const {
     return g_cQVMiniGameServices.GetObjectArray != nullptr ? g_cQVMiniGameServices.GetObjectArray() : nullptr;
 }
 
-COzmScene* CQVMiniGame::Scene() const {
+CQVMGScene* CQVMiniGame::Scene() const {
     return g_cQVMiniGameServices.GetAreaScene != nullptr ? g_cQVMiniGameServices.GetAreaScene(m_pArea) : nullptr;
 }
 
-COzmObject* CQVMiniGame::NewModel(const CResRef& name) const {
-    return name.IsValid() && g_cQVMiniGameServices.NewModel != nullptr
-               ? g_cQVMiniGameServices.NewModel(name.GetResRefStr())
-               : nullptr;
+CQVMGModel* CQVMiniGame::NewModel(const CResRef& name) const {
+    return name.IsValid() ? QVMGModels().New(name.GetResRefStr()) : nullptr;
 }
 
-COzmObject* CQVMiniGame::NewTrack(const CResRef& name) const {
-    COzmObject* track = NewModel(name);
+CQVMGModel* CQVMiniGame::NewTrack(const CResRef& name) const {
+    CQVMGModel* track = NewModel(name);
     if (track == nullptr) {
         return nullptr;
     }
     if (const QVMGTrackInfo* proto = GetProtoTrack(name)) {
-        track->SetPosition(proto->m_vPosition);
+        QVMGModels().SetPosition(track, proto->m_vPosition);
     }
-    track->AttachToScene(Scene());
+    QVMGModels().AttachToScene(track, Scene());
     return track;
 }
 
@@ -187,11 +182,11 @@ QVMGTrackInfo* CQVMiniGame::AddTrack(const CResRef& name, const Vector& position
 }
 
 CQVMGObstacle* CQVMiniGame::AddObstacle(const CResRef& name, const Vector& position) {
-    COzmObject* model = NewModel(name);
+    CQVMGModel* model = NewModel(name);
     if (model != nullptr) {
-        model->SetPosition(position);
-        model->AttachToScene(Scene());
-        model->PlayAnimation("ready", 1.0f, 0, 0.0f);
+        QVMGModels().SetPosition(model, position);
+        QVMGModels().AttachToScene(model, Scene());
+        QVMGModels().PlayAnimation(model, "ready", 1.0f, 0);
     }
     CQVMGObstacle* obstacle = new CQVMGObstacle(this, model);
     TakeObject(obstacle);
@@ -216,9 +211,9 @@ CQVMiniPlayer* CQVMiniGame::SetPlayer(const std::vector<CResRef>& models, const 
 CQVMiniPlayer* CQVMiniGame::SetPlayer(const std::vector<CResRef>& models, const std::vector<uint8_t>& rotating,
                                       const CResRef& track, const CResRef& cameraHook, int cameraRotate) {
     CQVMiniPlayer* player = SetPlayer(models, rotating, track);
-    COzmObject* hook = NewModel(cameraHook);
+    CQVMGModel* hook = NewModel(cameraHook);
     if (hook != nullptr) {
-        hook->AttachToScene(Scene());
+        QVMGModels().AttachToScene(hook, Scene());
         player->SetCameraHook(hook, cameraRotate);
     }
     SetCamera(m_pCamera);
@@ -304,22 +299,23 @@ void CQVMiniGame::RemoveObstacle(CQVMGObstacle* obstacle) {
         return;
     }
     m_lObstacles.erase(it);
-    if (COzmObject* model = obstacle->GetModel()) {
-        model->AttachToScene(nullptr);
+    if (CQVMGModel* model = obstacle->GetModel()) {
+        QVMGModels().AttachToScene(model, nullptr);
     }
 }
 
-void CQVMiniGame::DeleteModelLater(COzmObject* model) {
+void CQVMiniGame::DeleteModelLater(CQVMGModel* model) {
     if (model != nullptr && std::find(m_lDeadModels.begin(), m_lDeadModels.end(), model) == m_lDeadModels.end()) {
         m_lDeadModels.push_back(model);
     }
 }
 
-void CQVMiniGame::AddBullet(COzmObject* model) {
-    m_lBullets.push_back(new SafePointer<COzmObject>(model));
+void CQVMiniGame::AddBullet(CQVMGModel* model) {
+    m_lBullets.push_back(new CQVMGModelWatch(model));
 }
 
-void CQVMiniGame::AddExplodingBullet(COzmObject* model, const Vector& position, const Quaternion& orientation) {
+void CQVMiniGame::AddExplodingBullet(CQVMGModel* model, const Vector& position,
+                                     const Quaternion& orientation) {
     QVMGExplodeBullet* record = new QVMGExplodeBullet;
     record->m_pBullet.Set(model);
     record->m_vPosition = position;
@@ -468,35 +464,34 @@ void CQVMiniGame::LoadObstacle(CResGFF* gff, const CResStruct* obstacle) {
 
 // ---- Running ----
 
-void CQVMiniGame::SetCamera(COzmObject* camera) {
+void CQVMiniGame::SetCamera(CQVMGModel* camera) {
     m_pCamera = camera;
     if (camera == nullptr || m_pPlayer == nullptr || m_pPlayer->GetTrack() == nullptr) {
         return;
     }
     if (m_nGameType == GAME_TURRET) {
-        if (COzmObject* hook = m_pPlayer->GetCameraHook()) {
-            camera->AttachToObject(hook, kCameraHookPart, 0);
+        if (CQVMGModel* hook = m_pPlayer->GetCameraHook()) {
+            QVMGModels().AttachToObject(camera, hook, kCameraHookPart, 0);
         }
     } else if (m_nGameType == GAME_RACE) {
-        COzmObject* anchor = nullptr;
+        CQVMGModel* anchor = nullptr;
         Vector at;
         Quaternion turn;
         for (int i = 0; i < m_pPlayer->GetModelCount() && anchor == nullptr; ++i) {
-            if (m_pPlayer->GetModel(i)->GetPartPosition(kCameraHookPart, at, turn)) {
+            if (QVMGModels().PartPosition(m_pPlayer->GetModel(i), kCameraHookPart, at, turn)) {
                 anchor = m_pPlayer->GetModel(i);
             }
         }
-        if (anchor == nullptr && m_pPlayer->GetTrack()->GetPartPosition(kCameraHookPart, at, turn)) {
+        if (anchor == nullptr &&
+            QVMGModels().PartPosition(m_pPlayer->GetTrack(), kCameraHookPart, at, turn)) {
             anchor = m_pPlayer->GetTrack();
         }
         if (anchor != nullptr) {
-            camera->AttachToObject(anchor, kCameraHookPart, 0);
+            QVMGModels().AttachToObject(camera, anchor, kCameraHookPart, 0);
         }
     }
-    if (COzmCamera* view = camera->AsCOzmCamera()) {
-        view->SetClipDist(m_fNearClip, m_fFarClip);
-        view->SetViewAngle(m_fViewAngle);
-    }
+    QVMGModels().SetCameraClip(camera, m_fNearClip, m_fFarClip);
+    QVMGModels().SetCameraViewAngle(camera, m_fViewAngle);
 }
 
 void CQVMiniGame::Go() {
@@ -522,9 +517,9 @@ void CQVMiniGame::Go() {
 }
 
 void CQVMiniGame::DeletePending() {
-    for (COzmObject* model : m_lDeadModels) {
-        model->AttachToScene(nullptr);
-        delete model;
+    for (CQVMGModel* model : m_lDeadModels) {
+        QVMGModels().AttachToScene(model, nullptr);
+        QVMGModels().Delete(model);
     }
     m_lDeadModels.clear();
     for (size_t i = m_lObjects.size(); i-- > 0;) {
@@ -568,9 +563,9 @@ void CQVMiniGame::Update(float seconds) {
     UpdateList(m_lObstacles, CQVMiniGameObjectArray::KIND_OBSTACLE, seconds);
     for (size_t i = m_lExplodingBullets.size(); i-- > 0;) {
         QVMGExplodeBullet* record = m_lExplodingBullets[i];
-        if (COzmObject* bullet = record->m_pBullet.Get()) {
-            bullet->SetPosition(record->m_vPosition);
-            bullet->SetOrientation(record->m_qOrientation);
+        if (CQVMGModel* bullet = record->m_pBullet.Get()) {
+            QVMGModels().SetPosition(bullet, record->m_vPosition);
+            QVMGModels().SetOrientation(bullet, record->m_qOrientation);
         }
         delete record;
         m_lExplodingBullets.erase(m_lExplodingBullets.begin() + static_cast<std::ptrdiff_t>(i));
@@ -584,9 +579,9 @@ void CQVMiniGame::Update(float seconds) {
             m_nCurrentRoom = room;
         }
     }
-    COzmScene* scene = Scene();
+    CQVMGScene* scene = Scene();
     if (scene != nullptr && m_nCurrentRoom >= 0) {
-        scene->SetCurrentRoom(m_nCurrentRoom);
+        QVMGModels().SetSceneRoom(scene, m_nCurrentRoom);
     }
 }
 
@@ -604,19 +599,18 @@ void CQVMiniGame::GetClipDist(float* nearDistance, float* farDistance) const {
 void CQVMiniGame::SetClipDist(float a, float b) {
     m_fNearClip = std::min(a, b);
     m_fFarClip = std::max(a, b);
-    COzmCamera* view = m_pCamera != nullptr ? m_pCamera->AsCOzmCamera() : nullptr;
-    if (view != nullptr) {
-        view->SetClipDist(m_fNearClip, m_fFarClip);
+    if (m_pCamera != nullptr) {
+        QVMGModels().SetCameraClip(m_pCamera, m_fNearClip, m_fFarClip);
     }
 }
 
 void CQVMiniGame::SetCurPos(const Vector&) {
-    COzmObject* track = m_pPlayer != nullptr ? m_pPlayer->GetTrack() : nullptr;
+    CQVMGModel* track = m_pPlayer != nullptr ? m_pPlayer->GetTrack() : nullptr;
     if (track == nullptr) {
         return;
     }
-    track->PlayAnimation("", 1.0f, 0, 0.0f);
-    track->PlayAnimation("track", 0.0f, 2, 0.0f);
+    QVMGModels().PlayAnimation(track, "", 1.0f, 0);
+    QVMGModels().PlayAnimation(track, "track", 0.0f, 2);
     for (CQVMGPhysicsState& state : m_aPhysics) {
         state.m_vPosition.x = 0.0f;
         state.m_vPosition.y = 0.0f;
@@ -662,9 +656,9 @@ CQVMiniGame* CQVMiniGame::BuildRestart() {
     }
     for (int i = 0; i < GetObstacleCount(); ++i) {
         CQVMGObstacle* obstacle = GetObstacle(i);
-        COzmObject* model = obstacle != nullptr ? obstacle->GetModel() : nullptr;
+        CQVMGModel* model = obstacle != nullptr ? obstacle->GetModel() : nullptr;
         if (model != nullptr) {
-            game->AddObstacle(CResRef(obstacle->GetName()), model->GetPosition());
+            game->AddObstacle(CResRef(obstacle->GetName()), QVMGModels().Position(model));
         }
     }
     if (!game->Load()) {

@@ -16,11 +16,10 @@
 #include "Vector.h"
 
 class C2DA;
-class COzmObject;
-class COzmPart;
-template <typename T>
-class SafePointer;
-class COzmScene;
+class CQVMGModel;
+class CQVMGModelWatch;
+class CQVMGPart;
+class CQVMGScene;
 class CQVCArea;
 class CQVMGObstacle;
 class CQVMiniEnemy;
@@ -44,14 +43,14 @@ class CQVMGGunBank;
 // whether it flies (0: not a bullet), who fired it and its record, its
 // previous and current positions.
 struct QVMGBulletStep {
-    COzmObject* m_pBullet = nullptr;
+    CQVMGModel* m_pBullet = nullptr;
     uint8_t m_bFlying = 0;
     uint32_t m_nShooter = 0;
     CQVMGBullet m_cBullet;
     Vector m_vFrom;
     Vector m_vTo;
 };
-QVMGBulletStep QVMGStepOf(COzmObject* bullet);
+QVMGBulletStep QVMGStepOf(CQVMGModel* bullet);
 
 // The player's lateral motion: velocity, then position.
 struct CQVMGPhysicsState {
@@ -95,13 +94,13 @@ public:
     int GetAttachType() const;
     int GetGameType() const { return m_nGameType; }
 
-    void SetCamera(COzmObject* camera);
-    COzmObject* GetCamera() const { return m_pCamera; }
+    void SetCamera(CQVMGModel* camera);
+    CQVMGModel* GetCamera() const { return m_pCamera; }
     void Go();
     void Update(float seconds);
     // A bullet model in flight; one whose hit is shown next frame.
-    void AddBullet(COzmObject* model);
-    void AddExplodingBullet(COzmObject* model, const Vector& position, const Quaternion& orientation);
+    void AddBullet(CQVMGModel* model);
+    void AddExplodingBullet(CQVMGModel* model, const Vector& position, const Quaternion& orientation);
 
     CQVMiniPlayer* GetPlayer() const { return m_pPlayer; }
     int GetEnemyCount() const { return static_cast<int>(m_lEnemies.size()); }
@@ -119,7 +118,7 @@ public:
     void RemoveObstacle(CQVMGObstacle* obstacle);
     // A model to delete at the start of the next update, out of every
     // renderer callback.
-    void DeleteModelLater(COzmObject* model);
+    void DeleteModelLater(CQVMGModel* model);
 
     void GetClipDist(float* nearDistance, float* farDistance) const;
     // The smaller distance becomes the near one.
@@ -145,19 +144,19 @@ public:
     void DoHitCheck();
     // 1 when the bullet's step this frame hit the target model, after the
     // hit was handled.
-    int HitCheckBullet(COzmObject* bullet, COzmObject* target, CQVMiniGameObject* object);
+    int HitCheckBullet(CQVMGModel* bullet, CQVMGModel* target, CQVMiniGameObject* object);
     // The same with the target's root part already looked up (null: none).
-    int HitCheckBulletPart(const QVMGBulletStep& step, COzmObject* target, COzmPart* root,
+    int HitCheckBulletPart(const QVMGBulletStep& step, CQVMGModel* target, CQVMGPart* root,
                            CQVMiniGameObject* object);
     int GetBulletCount() const { return static_cast<int>(m_lBullets.size()); }
     // The bullet model of the record; null outside the list or when gone.
-    COzmObject* GetBullet(int index) const;
+    CQVMGModel* GetBullet(int index) const;
     // A dead follower's gun bank still showing dying guns; deleted when its
     // last gun goes (ReleaseGunBank) or with the game.
     void AdoptGunBank(CQVMGGunBank* bank);
     void ReleaseGunBank(CQVMGGunBank* bank);
     // The end of an exploded bullet's "explode" animation.
-    static void BulletDie(COzmObject* bullet, const char* event, void* game);
+    static void BulletDie(CQVMGModel* bullet, const char* event, void* game);
     // 0 outside 0 to kUpgradeSlots - 1.
     int32_t GetUpgradeLevel(int slot) const;
     void SetUpgradeLevel(int slot, int32_t level);
@@ -170,7 +169,7 @@ public:
     CQVMiniGame* BuildRestart();
 
     CQVCArea* m_pArea;
-    COzmObject* m_pCamera;
+    CQVMGModel* m_pCamera;
     CQelStreamingSoundSource* m_pMusic;
     CResRef m_cMusic;
     float m_fNearClip;
@@ -194,9 +193,9 @@ public:
 
 private:
     CQVMiniGameObjectArray* Table() const;
-    COzmScene* Scene() const;
-    COzmObject* NewModel(const CResRef& name) const;
-    COzmObject* NewTrack(const CResRef& name) const;
+    CQVMGScene* Scene() const;
+    CQVMGModel* NewModel(const CResRef& name) const;
+    CQVMGModel* NewTrack(const CResRef& name) const;
     void TakeObject(CQVMiniGameObject* object);
     void DeleteObject(CQVMiniGameObject* object);
     void DeletePending();
@@ -207,7 +206,7 @@ private:
     void ReadUpgradeLevels();
     void Steer(float dt);
     // Bullet tests of one record; 1 when it hit.
-    int HitCheckOneBullet(COzmObject* bullet);
+    int HitCheckOneBullet(CQVMGModel* bullet);
     int IsModule(const char* name) const;
 
     uint32_t m_nGameType;
@@ -217,12 +216,12 @@ private:
     std::vector<uint32_t> m_lEnemies;
     std::vector<uint32_t> m_lObstacles;
     std::vector<QVMGTrackInfo> m_lTracks;
-    std::vector<SafePointer<COzmObject>*> m_lBullets;
+    std::vector<CQVMGModelWatch*> m_lBullets;
     std::vector<QVMGExplodeBullet*> m_lExplodingBullets;
     // Bullets playing their explosion: deleted at its end, or with the
     // game (whose end they would otherwise report to).
-    std::vector<SafePointer<COzmObject>*> m_lBursting;
-    std::vector<COzmObject*> m_lDeadModels;
+    std::vector<CQVMGModelWatch*> m_lBursting;
+    std::vector<CQVMGModel*> m_lDeadModels;
     std::vector<CQVMGGunBank*> m_lLooseBanks;
     std::vector<uint32_t> m_lWalk;
     int m_nCurrentRoom;

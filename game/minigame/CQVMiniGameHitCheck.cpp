@@ -5,15 +5,13 @@
 #include <cmath>
 #include <strings.h>
 
-#include "CHitInfo.h"
-#include "COzmObject.h"
 #include "CQVMGObstacle.h"
+#include "CQVMGModels.h"
 #include "CQVMiniEnemy.h"
 #include "CQVMiniGame.h"
 #include "CQVMiniGameObjectArray.h"
 #include "CQVMiniGameServices.h"
 #include "CQVMiniPlayer.h"
-#include "SafePointer.h"
 
 namespace {
 
@@ -34,78 +32,76 @@ int CQVMiniGame::IsModule(const char* name) const {
     return strcasecmp(module.GetResRefStr(), name) == 0;
 }
 
-COzmObject* CQVMiniGame::GetBullet(int index) const {
+CQVMGModel* CQVMiniGame::GetBullet(int index) const {
     return index >= 0 && index < GetBulletCount() ? m_lBullets[static_cast<size_t>(index)]->Get() : nullptr;
 }
 
-void CQVMiniGame::BulletDie(COzmObject* bullet, const char*, void* data) {
+void CQVMiniGame::BulletDie(CQVMGModel* bullet, const char*, void* data) {
     CQVMiniGame* game = static_cast<CQVMiniGame*>(data);
     if (game != nullptr) {
         game->DeleteModelLater(bullet);
     }
 }
 
-QVMGBulletStep QVMGStepOf(COzmObject* bullet) {
+QVMGBulletStep QVMGStepOf(CQVMGModel* bullet) {
     QVMGBulletStep step;
     if (bullet == nullptr) {
         return step;
     }
-    const CQVMiniGameServices& s = g_cQVMiniGameServices;
     step.m_pBullet = bullet;
-    step.m_bFlying = s.GetBulletFlight != nullptr && s.GetBulletFlight(bullet, &step.m_nShooter, &step.m_cBullet);
-    step.m_vFrom = bullet->GetPreviousPosition();
-    step.m_vTo = bullet->GetPosition();
+    step.m_bFlying = QVMGModels().GetBulletFlight(bullet, &step.m_nShooter, &step.m_cBullet) ? 1 : 0;
+    step.m_vFrom = QVMGModels().PreviousPosition(bullet);
+    step.m_vTo = QVMGModels().Position(bullet);
     return step;
 }
 
-int CQVMiniGame::HitCheckBullet(COzmObject* bullet, COzmObject* target, CQVMiniGameObject* object) {
-    return HitCheckBulletPart(QVMGStepOf(bullet), target, target != nullptr ? target->GetPart("root") : nullptr,
-                              object);
+int CQVMiniGame::HitCheckBullet(CQVMGModel* bullet, CQVMGModel* target, CQVMiniGameObject* object) {
+    return HitCheckBulletPart(QVMGStepOf(bullet), target,
+                              target != nullptr ? QVMGModels().Part(target, "root") : nullptr, object);
 }
 
-int CQVMiniGame::HitCheckBulletPart(const QVMGBulletStep& step, COzmObject* target, COzmPart* root,
+int CQVMiniGame::HitCheckBulletPart(const QVMGBulletStep& step, CQVMGModel* target, CQVMGPart* root,
                                     CQVMiniGameObject* object) {
     if (!step.m_bFlying || root == nullptr || target == nullptr || object == nullptr) {
         return 0;
     }
-    Vector point;
-    if (target->HitCheckPart(root, step.m_vFrom, step.m_vTo, &point, nullptr) == nullptr) {
+    QVMGPartHit hit;
+    if (!QVMGModels().HitCheckPart(target, root, step.m_vFrom, step.m_vTo, &hit)) {
         return 0;
     }
-    COzmObject* bullet = step.m_pBullet;
-    CHitInfo* info = g_cQVMiniGameServices.GetHitInfo != nullptr ? g_cQVMiniGameServices.GetHitInfo() : nullptr;
-    const char* part = info != nullptr && info->m_pHitPartName != nullptr ? info->m_pHitPartName : "";
-    const Vector normal = info != nullptr ? info->m_vHitNormal : Vector(0.0f, 0.0f, 0.0f);
-    object->RecordBulletHit(step.m_cBullet, step.m_nShooter, CQelString(part), point);
+    CQVMGModel* bullet = step.m_pBullet;
+    const Vector point = hit.m_vPoint;
+    const Vector normal = hit.m_vNormal;
+    object->RecordBulletHit(step.m_cBullet, step.m_nShooter, CQelString(hit.m_pPart), point);
     // The handler may run scripts: the bullet is looked at again after.
-    SafePointer<COzmObject> alive(bullet);
+    CQVMGModelWatch alive(bullet);
     object->OnHitBullet(0);
     bullet = alive.Get();
     if (bullet == nullptr) {
         return 1;
     }
     const bool quiet = IsModule(kNoExplosionModules[0]) || IsModule(kNoExplosionModules[1]);
-    if (!quiet && bullet->PlayAnimation("explode", 1.0f, kExplodeFlags, 0.0f)) {
-        bullet->SetBehavior(nullptr);
-        bullet->RegisterCallBack(BulletDie, "doneexplode", this, kBulletDieReach, 0);
+    if (!quiet && QVMGModels().PlayAnimation(bullet, "explode", 1.0f, kExplodeFlags)) {
+        QVMGModels().DropBehavior(bullet);
+        QVMGModels().AddEventHandler(bullet, BulletDie, "doneexplode", this);
         for (size_t i = m_lBursting.size(); i-- > 0;) {
             if (m_lBursting[i]->Get() == nullptr) {
                 delete m_lBursting[i];
                 m_lBursting.erase(m_lBursting.begin() + static_cast<std::ptrdiff_t>(i));
             }
         }
-        m_lBursting.push_back(new SafePointer<COzmObject>(bullet));
+        m_lBursting.push_back(new CQVMGModelWatch(bullet));
         // A zero normal has no direction: the explosion keeps the plain turn.
         const Quaternion facing = dot(normal, normal) > 0.0f ? pointto(normal) : Quaternion();
         AddExplodingBullet(bullet, point, Quaternion(xaxis, kHitQuarterTurn) * facing);
     } else {
-        bullet->AttachToScene(nullptr);
-        delete bullet;
+        QVMGModels().AttachToScene(bullet, nullptr);
+        QVMGModels().Delete(bullet);
     }
     return 1;
 }
 
-int CQVMiniGame::HitCheckOneBullet(COzmObject* bullet) {
+int CQVMiniGame::HitCheckOneBullet(CQVMGModel* bullet) {
     // A hit handled ends the tests of the bullet, so one reading of its
     // step serves them all.
     const QVMGBulletStep step = QVMGStepOf(bullet);
@@ -113,7 +109,7 @@ int CQVMiniGame::HitCheckOneBullet(COzmObject* bullet) {
         return 1;
     }
     CQVMiniGameObjectArray* table = Table();
-    SafePointer<COzmObject> alive(bullet);
+    CQVMGModelWatch alive(bullet);
     for (size_t i = m_lEnemies.size(); i-- > 0 && alive.Get() != nullptr;) {
         if (i >= m_lEnemies.size()) {
             continue;
@@ -138,19 +134,19 @@ int CQVMiniGame::HitCheckOneBullet(COzmObject* bullet) {
             continue;
         }
         CQVMGObstacle* obstacle = object->AsObstacle();
-        COzmObject* model = obstacle->GetModel();
+        CQVMGModel* model = obstacle->GetModel();
         if (model == nullptr || !HitCheckBulletPart(step, model, obstacle->m_pModelRoot, obstacle)) {
             continue;
         }
         // A bullet destroys any obstacle it hits.
-        model->DisableAlwaysRender();
+        QVMGModels().DisableAlwaysRender(model);
         auto listed = std::find(m_lObstacles.begin(), m_lObstacles.end(), id);
         if (listed != m_lObstacles.end()) {
             m_lObstacles.erase(listed);
         }
         if (std::find(m_lObjects.begin(), m_lObjects.end(), object) != m_lObjects.end()) {
-            if (COzmObject* shown = obstacle->GetModel()) {
-                shown->AttachToScene(nullptr);
+            if (CQVMGModel* shown = obstacle->GetModel()) {
+                QVMGModels().AttachToScene(shown, nullptr);
             }
             DeleteObject(object);
         }
@@ -160,19 +156,19 @@ int CQVMiniGame::HitCheckOneBullet(COzmObject* bullet) {
         return 0;
     }
     const CQVMiniGameServices& s = g_cQVMiniGameServices;
-    const Vector from = bullet->GetPreviousPosition();
-    const Vector to = bullet->GetPosition();
+    const Vector from = QVMGModels().PreviousPosition(bullet);
+    const Vector to = QVMGModels().Position(bullet);
     if (!(from == Vector(0.0f, 0.0f, 0.0f)) && s.SceneHitCheck != nullptr && s.SceneHitCheck(m_pArea, to, from)) {
-        bullet->AttachToScene(nullptr);
-        delete bullet;
+        QVMGModels().AttachToScene(bullet, nullptr);
+        QVMGModels().Delete(bullet);
         return 1;
     }
     uint32_t shooter = 0;
     CQVMGBullet flight;
-    if (s.GetBulletFlight != nullptr && s.GetBulletFlight(bullet, &shooter, &flight) &&
-        s.HitCheckAreaObjects != nullptr && s.HitCheckAreaObjects(bullet, from, to, flight.m_nDamage)) {
-        bullet->AttachToScene(nullptr);
-        delete bullet;
+    if (QVMGModels().GetBulletFlight(bullet, &shooter, &flight) && s.HitCheckAreaObjects != nullptr &&
+        s.HitCheckAreaObjects(bullet, from, to, flight.m_nDamage)) {
+        QVMGModels().AttachToScene(bullet, nullptr);
+        QVMGModels().Delete(bullet);
         return 1;
     }
     return 0;
@@ -183,8 +179,8 @@ void CQVMiniGame::DoHitCheck() {
         if (i >= m_lBullets.size()) {
             continue;
         }
-        SafePointer<COzmObject>* record = m_lBullets[i];
-        COzmObject* bullet = record->Get();
+        CQVMGModelWatch* record = m_lBullets[i];
+        CQVMGModel* bullet = record->Get();
         if (bullet == nullptr || HitCheckOneBullet(bullet)) {
             // Handlers may have added bullets: the record is found again.
             auto it = std::find(m_lBullets.begin(), m_lBullets.end(), record);

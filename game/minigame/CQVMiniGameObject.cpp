@@ -1,12 +1,11 @@
 #include "CQVMiniGameObject.h"
 
-#include "COzmObject.h"
+#include "CQVMGModels.h"
 #include "CQVMiniGameObjectArray.h"
 #include "CQVMiniGameServices.h"
 #include "CQVTrackFollower.h"
 #include "CResGFF.h"
 #include "CVirtualMachine.h"
-#include "SafePointer.h"
 
 namespace {
 const char* const kBaseScriptFields[CQVMiniGameObject::kBaseScriptCount] = {
@@ -17,12 +16,13 @@ CQVMiniGameObject::CQVMiniGameObject(uint32_t kind)
     : m_nKind(kind),
       m_nId(kNoSlot),
       m_bDestroyPending(0),
-      m_pLastEventModel(new SafePointer<COzmObject>()),
+      m_pLastEventModel(new CQVMGModelWatch()),
       m_bBulletHitRecorded(0),
       m_nLastBulletShooter(kNoSlot),
       m_nLastFollowerHit(kNoSlot),
       m_vLastHitPoint(0.0f, 0.0f, 0.0f),
-      m_pTable(g_cQVMiniGameServices.GetObjectArray != nullptr ? g_cQVMiniGameServices.GetObjectArray() : nullptr) {
+      m_pTable(g_cQVMiniGameServices.GetObjectArray != nullptr ? g_cQVMiniGameServices.GetObjectArray()
+                                                               : nullptr) {
     if (m_pTable != nullptr) {
         m_nId = m_pTable->ClaimSlot(this);
     }
@@ -108,16 +108,16 @@ void CQVMiniGameObject::RecordBulletHit(const CQVMGBullet& bullet, uint32_t shoo
     m_vLastHitPoint = point;
 }
 
-void CQVMiniGameObject::RecordEvent(const CQelString& name, COzmObject* model) {
+void CQVMiniGameObject::RecordEvent(const CQelString& name, CQVMGModel* model) {
     m_sLastEvent = name;
     m_pLastEventModel->Set(model);
 }
 
 CQelString CQVMiniGameObject::GetLastEventModelName() const {
-    COzmObject* model = m_pLastEventModel->Get();
+    CQVMGModel* model = m_pLastEventModel->Get();
     if (model == nullptr) {
         return CQelString();
     }
-    const char* name = model->GetModelName();
-    return CQelString(name != nullptr ? name : model->GetName());
+    const char* name = QVMGModels().ModelName(model);
+    return CQelString(name != nullptr ? name : QVMGModels().ObjectName(model));
 }

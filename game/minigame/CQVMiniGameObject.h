@@ -16,9 +16,8 @@
 #include "CResRef.h"
 #include "Vector.h"
 
-class COzmObject;
-template <typename T>
-class SafePointer;
+class CQVMGModel;
+class CQVMGModelWatch;
 class CQVMGObstacle;
 class CQVMiniEnemy;
 class CQVMiniGameObjectArray;
@@ -82,7 +81,7 @@ public:
     void RecordBulletHit(const CQVMGBullet& bullet, uint32_t shooter, const CQelString& part, const Vector& point);
     void RecordFollowerHit(uint32_t follower) { m_nLastFollowerHit = follower; }
     // A custom animation event of one of the object's models.
-    void RecordEvent(const CQelString& name, COzmObject* model);
+    void RecordEvent(const CQelString& name, CQVMGModel* model);
     // The name of the model that raised the last event; empty when it is
     // gone.
     CQelString GetLastEventModelName() const;
@@ -97,7 +96,7 @@ public:
     uint8_t m_bDestroyPending;
     CQelString m_sLastEvent;
     // Cleared when the model goes.
-    SafePointer<COzmObject>* m_pLastEventModel;
+    CQVMGModelWatch* m_pLastEventModel;
     CQVMGBullet m_cLastBulletHit;
     // 1 once a bullet hit has been recorded.
     uint8_t m_bBulletHitRecorded;

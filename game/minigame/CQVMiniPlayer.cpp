@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "COzmBehavior.h"
-#include "COzmObject.h"
+#include "CQVMGModels.h"
 #include "CQVMiniEnemy.h"
 #include "CQVMiniGame.h"
 #include "CQVMiniGameObjectArray.h"
@@ -45,7 +44,7 @@ CQVMiniPlayer::CQVMiniPlayer(CQVMiniGame* game)
       m_vTargetOffset(0.0f, 0.0f, 0.0f) {}
 
 CQVMiniPlayer::~CQVMiniPlayer() {
-    delete m_pCameraHook;
+    QVMGModels().Delete(m_pCameraHook);
 }
 
 int CQVMiniPlayer::Load(CResGFF* gff, const CResStruct* player) {
@@ -97,9 +96,9 @@ void CQVMiniPlayer::SetMaxSpeed(float speed) {
     }
 }
 
-void CQVMiniPlayer::SetCameraHook(COzmObject* model, int rotate) {
+void CQVMiniPlayer::SetCameraHook(CQVMGModel* model, int rotate) {
     if (model != m_pCameraHook) {
-        delete m_pCameraHook;
+        QVMGModels().Delete(m_pCameraHook);
         m_pCameraHook = model;
     }
     m_bCameraRotate = static_cast<uint8_t>(rotate != 0);
@@ -108,7 +107,7 @@ void CQVMiniPlayer::SetCameraHook(COzmObject* model, int rotate) {
 
 void CQVMiniPlayer::ReattachCameraHook(int attachKind) {
     if (m_pCameraHook != nullptr && m_pTrack != nullptr) {
-        m_pCameraHook->AttachToObject(m_pTrack, "modelhook", m_bCameraRotate ? attachKind : 0);
+        QVMGModels().AttachToObject(m_pCameraHook, m_pTrack, "modelhook", m_bCameraRotate ? attachKind : 0);
     }
 }
 
@@ -194,17 +193,10 @@ void CQVMiniPlayer::ApplyOffset() {
         if (!m_lModels[i].m_bRotating) {
             continue;
         }
-        COzmBehavior* behavior = m_lModels[i].m_pModel->GetBehavior(-1);
-        const int type = behavior != nullptr ? behavior->GetType() : 0;
-        if (type == OZM_BEHAVIOR_ATTACH_TRANSLATE) {
-            static_cast<COzmBehaviorAttachTranslate*>(behavior)->m_vTranslation = m_vOffset;
-        } else if (type == OZM_BEHAVIOR_ATTACH_ROTATE) {
-            static_cast<COzmBehaviorAttachRotate*>(behavior)->m_vRotation = m_vOffset;
-        }
+        QVMGModels().SetGlueOffset(m_lModels[i].m_pModel, m_vOffset, 0);
     }
-    COzmBehavior* hook = m_pCameraHook != nullptr ? m_pCameraHook->GetBehavior(OZM_BEHAVIOR_ATTACH_ROTATE) : nullptr;
-    if (hook != nullptr) {
-        static_cast<COzmBehaviorAttachRotate*>(hook)->m_vRotation = m_vOffset;
+    if (m_pCameraHook != nullptr) {
+        QVMGModels().SetGlueOffset(m_pCameraHook, m_vOffset, 1);
     }
 }
 
@@ -220,9 +212,9 @@ int CQVMiniPlayer::DoFollowerHitCheck(const std::vector<uint32_t>& enemies, int 
     if (m_lModels.m_nCount == 0 || m_pGame == nullptr) {
         return 0;
     }
-    COzmObject* self = m_lModels[0].m_pModel;
-    const Vector p0 = self->GetPreviousPosition();
-    const Vector p1 = self->GetPosition();
+    CQVMGModel* self = m_lModels[0].m_pModel;
+    const Vector p0 = QVMGModels().PreviousPosition(self);
+    const Vector p1 = QVMGModels().Position(self);
     CQVMiniGameObjectArray* table = PlayerTable();
     Vector push(0.0f, 0.0f, 0.0f);
     int bumped = 0;
@@ -237,12 +229,12 @@ int CQVMiniPlayer::DoFollowerHitCheck(const std::vector<uint32_t>& enemies, int 
         if (enemy == nullptr || (!enemy->m_bTrigger && !m_pGame->m_bDoBumping)) {
             continue;
         }
-        COzmObject* other = enemy->GetModel(0);
+        CQVMGModel* other = enemy->GetModel(0);
         if (other == nullptr) {
             break;
         }
-        const Vector e0 = other->GetPreviousPosition();
-        const Vector e1 = other->GetPosition();
+        const Vector e0 = QVMGModels().PreviousPosition(other);
+        const Vector e1 = QVMGModels().Position(other);
         const float reach = m_fSphereRadius + enemy->GetSphereRadius();
         if (!(ClosestDistanceBetweenSegments(p0, p1, e0, e1) < reach)) {
             continue;
@@ -284,9 +276,9 @@ int CQVMiniPlayer::DoFollowerHitCheck(const std::vector<uint32_t>& enemies, int 
     SetOffset(m_vOffset + push / static_cast<float>(bumped));
     const Vector moved = m_vOffset - before;
     if (m_lModels.m_nCount > 0) {
-        const Vector at = m_lModels[0].m_pModel->GetPosition();
+        const Vector at = QVMGModels().Position(m_lModels[0].m_pModel);
         for (int i = 0; i + 1 < m_lModels.m_nCount; ++i) {
-            m_lModels[i].m_pModel->SetPosition(at + moved);
+            QVMGModels().SetPosition(m_lModels[i].m_pModel, at + moved);
         }
     }
     if (m_fInvulnerabilityTimer <= 0.0f) {

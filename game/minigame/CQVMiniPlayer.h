@@ -31,8 +31,8 @@ public:
 
     // Takes the camera-hook model (the old one is deleted) and glues it to
     // the track's hook, turning with it when rotate is set.
-    void SetCameraHook(COzmObject* model, int rotate);
-    COzmObject* GetCameraHook() const { return m_pCameraHook; }
+    void SetCameraHook(CQVMGModel* model, int rotate);
+    CQVMGModel* GetCameraHook() const { return m_pCameraHook; }
     void ReattachCameraHook(int attachKind);
 
     // The offset, kept in the tunnel.
@@ -57,7 +57,7 @@ public:
     // Pushes the offset into the models' attach behaviours.
     void ApplyOffset();
 
-    COzmObject* m_pCameraHook;
+    CQVMGModel* m_pCameraHook;
     uint8_t m_bCameraRotate;
     int32_t m_nBankStep;
     // A bump hurt the player: the next speed step is skipped.

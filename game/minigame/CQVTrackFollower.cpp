@@ -5,8 +5,7 @@
 #include <cstring>
 #include <strings.h>
 
-#include "COzmObject.h"
-#include "COzmPart.h"
+#include "CQVMGModels.h"
 #include "CQVMGObstacle.h"
 #include "CQVMiniGame.h"
 #include "CQVMiniGameObjectArray.h"
@@ -68,10 +67,10 @@ CQVTrackFollower::CQVTrackFollower(CQVMiniGame* game, uint32_t kind)
 CQVTrackFollower::~CQVTrackFollower() {
     for (int i = 0; i < m_lModels.m_nCount; ++i) {
         Unhook(m_lModels[i]);
-        delete m_lModels[i].m_pModel;
+        QVMGModels().Delete(m_lModels[i].m_pModel);
     }
     if (m_pTrack != nullptr && m_nTrackCallback >= 0) {
-        m_pTrack->DeregisterCallback(m_nTrackCallback);
+        QVMGModels().RemoveEventHandler(m_pTrack, m_nTrackCallback);
     }
     // A dying follower's banks live on until their guns have died; the
     // controller keeps them meanwhile.
@@ -91,7 +90,7 @@ CQVTrackFollower::~CQVTrackFollower() {
         m_pEngineSound->Stop();
         delete m_pEngineSound;
     }
-    delete m_pTrack;
+    QVMGModels().Delete(m_pTrack);
 }
 
 int CQVTrackFollower::Load(CResGFF* gff, const CResStruct* follower) {
@@ -214,15 +213,14 @@ void CQVTrackFollower::ForgetGunBank(CQVMGGunBank* bank) {
     }
 }
 
-int CQVTrackFollower::AttachGuns(COzmObject* model) {
+int CQVTrackFollower::AttachGuns(CQVMGModel* model) {
     if (model == nullptr) {
         return 0;
     }
-    List<COzmPart*> parts;
-    model->EnumParts(nullptr, &parts);
+    std::vector<const char*> parts;
+    QVMGModels().PartNames(model, parts);
     int attached = 0;
-    for (int i = 0; i < parts.count; ++i) {
-        const char* name = parts[i]->Name();
+    for (const char* name : parts) {
         int id = -1;
         if (name == nullptr || strncasecmp(name, "gunbank", 7) != 0 || std::sscanf(name + 7, "%d", &id) != 1) {
             continue;
@@ -253,7 +251,7 @@ void CQVTrackFollower::SetScriptName(int index, const CResRef& name) {
 }
 
 CQelString CQVTrackFollower::GetName() {
-    const char* name = m_pTrack != nullptr ? m_pTrack->GetModelName() : nullptr;
+    const char* name = m_pTrack != nullptr ? QVMGModels().ModelName(m_pTrack) : nullptr;
     return CQelString(name != nullptr ? name : "");
 }
 
@@ -263,17 +261,17 @@ void CQVTrackFollower::PlayAnimation(const CQelString& name, float speed, uint32
 
 void CQVTrackFollower::PlayOnModels(const char* name, float speed, int flags) {
     for (int i = 0; i < m_lModels.m_nCount; ++i) {
-        m_lModels[i].m_pModel->PlayAnimation(name, speed, flags, 0.0f);
+        QVMGModels().PlayAnimation(m_lModels[i].m_pModel, name, speed, flags);
     }
 }
 
 void CQVTrackFollower::PlayTrack(float speed, int flags) {
     if (m_pTrack != nullptr) {
-        m_pTrack->PlayAnimation(kTrackAnimation, speed, flags, 0.0f);
+        QVMGModels().PlayAnimation(m_pTrack, kTrackAnimation, speed, flags);
     }
 }
 
-COzmObject* CQVTrackFollower::GetModel(int index) const {
+CQVMGModel* CQVTrackFollower::GetModel(int index) const {
     return index >= 0 && index < m_lModels.m_nCount ? m_lModels[index].m_pModel : nullptr;
 }
 
@@ -286,11 +284,11 @@ void CQVTrackFollower::AddGunBank(CQVMGGunBank* bank) {
 }
 
 Vector CQVTrackFollower::GetPosition() const {
-    return m_lModels.m_nCount > 0 ? m_lModels[0].m_pModel->GetPosition() : Vector(0.0f, 0.0f, 0.0f);
+    return m_lModels.m_nCount > 0 ? QVMGModels().Position(m_lModels[0].m_pModel) : Vector(0.0f, 0.0f, 0.0f);
 }
 
 Vector CQVTrackFollower::GetTrackPosition() const {
-    return m_pTrack != nullptr ? m_pTrack->GetPosition() : Vector(0.0f, 0.0f, 0.0f);
+    return m_pTrack != nullptr ? QVMGModels().Position(m_pTrack) : Vector(0.0f, 0.0f, 0.0f);
 }
 
 CQVMGObstacle* CQVTrackFollower::GetLastObstacleHit() {
@@ -331,17 +329,17 @@ void CQVTrackFollower::SetInvincibility(float value) {
 
 // ---- Models and track ----
 
-void CQVTrackFollower::GlueModel(COzmObject* model, int attachKind) {
+void CQVTrackFollower::GlueModel(CQVMGModel* model, int attachKind) {
     Vector at;
     Quaternion turn;
-    if (m_pTrack == nullptr || !m_pTrack->GetPartPosition(kHook, at, turn)) {
+    if (m_pTrack == nullptr || !QVMGModels().PartPosition(m_pTrack, kHook, at, turn)) {
         return;
     }
-    model->AttachToObject(m_pTrack, kHook, attachKind);
-    model->SetPosition(at);
+    QVMGModels().AttachToObject(model, m_pTrack, kHook, attachKind);
+    QVMGModels().SetPosition(model, at);
 }
 
-void CQVTrackFollower::AddModel(COzmObject* model, int rotating) {
+void CQVTrackFollower::AddModel(CQVMGModel* model, int rotating) {
     if (model == nullptr) {
         return;
     }
@@ -350,18 +348,19 @@ void CQVTrackFollower::AddModel(COzmObject* model, int rotating) {
             return;
         }
     }
-    m_lModels.Add(QVMGFollowerModel{model, static_cast<uint8_t>(rotating != 0), -1, -1, model->GetPart("root")});
+    m_lModels.Add(QVMGFollowerModel{model, static_cast<uint8_t>(rotating != 0), -1, -1,
+                                    QVMGModels().Part(model, "root")});
     if (m_pTrack != nullptr) {
         GlueModel(model, 0);
     }
 }
 
-COzmObject* CQVTrackFollower::RemoveModel(COzmObject* model) {
+CQVMGModel* CQVTrackFollower::RemoveModel(CQVMGModel* model) {
     for (int i = 0; i < m_lModels.m_nCount; ++i) {
         if (m_lModels[i].m_pModel == model) {
             Unhook(m_lModels[i]);
             m_lModels.DelIndex(i);
-            model->AttachToObject(nullptr, nullptr, 0);
+            QVMGModels().AttachToObject(model, nullptr, nullptr, 0);
             return model;
         }
     }
@@ -370,27 +369,27 @@ COzmObject* CQVTrackFollower::RemoveModel(COzmObject* model) {
 
 void CQVTrackFollower::Unhook(QVMGFollowerModel& entry) {
     if (entry.m_nCallback >= 0) {
-        entry.m_pModel->DeregisterCallback(entry.m_nCallback);
+        QVMGModels().RemoveEventHandler(entry.m_pModel, entry.m_nCallback);
         entry.m_nCallback = -1;
     }
     if (entry.m_nDieCallback >= 0) {
-        entry.m_pModel->DeregisterCallback(entry.m_nDieCallback);
+        QVMGModels().RemoveEventHandler(entry.m_pModel, entry.m_nDieCallback);
         entry.m_nDieCallback = -1;
     }
 }
 
-void CQVTrackFollower::SetTrack(COzmObject* track, int attachKind) {
+void CQVTrackFollower::SetTrack(CQVMGModel* track, int attachKind) {
     if (track != m_pTrack) {
         ForceSetTrack(track, attachKind);
     }
 }
 
-void CQVTrackFollower::ForceSetTrack(COzmObject* track, int attachKind) {
+void CQVTrackFollower::ForceSetTrack(CQVMGModel* track, int attachKind) {
     if (m_pTrack != track) {
         if (m_pTrack != nullptr && m_nTrackCallback >= 0) {
-            m_pTrack->DeregisterCallback(m_nTrackCallback);
+            QVMGModels().RemoveEventHandler(m_pTrack, m_nTrackCallback);
         }
-        delete m_pTrack;
+        QVMGModels().Delete(m_pTrack);
         m_nTrackCallback = -1;
     }
     m_pTrack = track;
@@ -400,18 +399,18 @@ void CQVTrackFollower::ForceSetTrack(COzmObject* track, int attachKind) {
     }
     Vector at;
     Quaternion turn;
-    if (!track->GetPartPosition(kHook, at, turn)) {
+    if (!QVMGModels().PartPosition(track, kHook, at, turn)) {
         // Without the hook the models cannot ride: they stay where they are.
         char text[128];
         std::snprintf(text, sizeof(text), "mini-game track \"%s\" has no part \"%s\"; its riders stay put",
-                      track->GetModelName() != nullptr ? track->GetModelName() : "", kHook);
+                      QVMGModels().ModelName(track) != nullptr ? QVMGModels().ModelName(track) : "", kHook);
         CQelDebug::Warning(__LINE__, __FILE__, text);
         return;
     }
     for (int i = 0; i < m_lModels.m_nCount; ++i) {
-        COzmObject* model = m_lModels[i].m_pModel;
-        model->AttachToObject(track, kHook, m_lModels[i].m_bRotating ? attachKind : 0);
-        model->SetPosition(at);
+        CQVMGModel* model = m_lModels[i].m_pModel;
+        QVMGModels().AttachToObject(model, track, kHook, m_lModels[i].m_bRotating ? attachKind : 0);
+        QVMGModels().SetPosition(model, at);
     }
     if (CQVMiniPlayer* player = AsPlayer()) {
         player->ReattachCameraHook(attachKind);
@@ -427,12 +426,12 @@ void CQVTrackFollower::Go() {
     for (int i = 0; i < m_lModels.m_nCount; ++i) {
         QVMGFollowerModel& entry = m_lModels[i];
         if (entry.m_nCallback < 0) {
-            entry.m_nCallback = entry.m_pModel->RegisterCallBack(AnimationEvent, "*", this, kEventReach, 0);
+            entry.m_nCallback = QVMGModels().AddEventHandler(entry.m_pModel, AnimationEvent, "*", this);
         }
-        entry.m_pModel->PlayAnimation(kReady, 1.0f, 0, 0.0f);
+        QVMGModels().PlayAnimation(entry.m_pModel, kReady, 1.0f, 0);
     }
     if (m_nTrackCallback < 0) {
-        m_nTrackCallback = m_pTrack->RegisterCallBack(AnimationEvent, "*", this, kEventReach, 0);
+        m_nTrackCallback = QVMGModels().AddEventHandler(m_pTrack, AnimationEvent, "*", this);
     }
     int flags = kFlagLoopEvents | (m_nLoops == 1 ? kFlagOnce : 0) | (AsPlayer() != nullptr ? kFlagTrace : 0);
     PlayTrack(m_fSpeed / 100.0f, flags);
@@ -476,7 +475,7 @@ void CQVTrackFollower::Update(float seconds) {
 
 // ---- Events, damage and death ----
 
-void CQVTrackFollower::AnimationEvent(COzmObject* model, const char* event, void* data) {
+void CQVTrackFollower::AnimationEvent(CQVMGModel* model, const char* event, void* data) {
     CQVTrackFollower* follower = static_cast<CQVTrackFollower*>(data);
     if (follower == nullptr || event == nullptr) {
         return;
@@ -539,16 +538,14 @@ void CQVTrackFollower::OnDeath(int skipScript) {
         g_cQVMiniGameServices.PlaySound(m_cDeathSound, SoundGroup(), volume);
     }
     for (int i = m_lModels.m_nCount - 1; i >= 0; --i) {
-        COzmObject* model = m_lModels[i].m_pModel;
-        model->PlayAnimation("", 1.0f, 0, 0.0f);
-        model->PlayAnimation("die", 1.0f, kFlagOnce, 0.0f);
-        float time = 0.0f;
-        float length = -1.0f;
-        model->GetAnimation("die", time, length);
+        CQVMGModel* model = m_lModels[i].m_pModel;
+        QVMGModels().PlayAnimation(model, "", 1.0f, 0);
+        QVMGModels().PlayAnimation(model, "die", 1.0f, kFlagOnce);
+        const float length = QVMGModels().AnimationLength(model, "die");
         if (length >= 0.0f) {
             if (m_lModels[i].m_nDieCallback < 0) {
                 m_lModels[i].m_nDieCallback =
-                    model->RegisterCallBack(TrackFollowerPartDie, "donedie", this, kEventReach, 0);
+                    QVMGModels().AddEventHandler(model, TrackFollowerPartDie, "donedie", this);
             }
         } else {
             Forget(RemoveModel(model));
@@ -567,21 +564,21 @@ void CQVTrackFollower::OnDeath(int skipScript) {
     }
 }
 
-void CQVTrackFollower::Forget(COzmObject* model) {
+void CQVTrackFollower::Forget(CQVMGModel* model) {
     if (model == nullptr) {
         return;
     }
     if (m_pGame != nullptr) {
         m_pGame->DeleteModelLater(model);
     } else {
-        delete model;
+        QVMGModels().Delete(model);
     }
 }
 
-void CQVTrackFollower::TrackFollowerPartDie(COzmObject* model, const char*, void* data) {
+void CQVTrackFollower::TrackFollowerPartDie(CQVMGModel* model, const char*, void* data) {
     CQVTrackFollower* follower = static_cast<CQVTrackFollower*>(data);
     if (follower == nullptr) {
-        model->AttachToScene(nullptr);
+        QVMGModels().AttachToScene(model, nullptr);
         return;
     }
     follower->Forget(follower->RemoveModel(model));
@@ -604,7 +601,7 @@ void CQVTrackFollower::OnHitObstacle(int skipScript) {
         return;
     }
     for (int i = 0; i < m_lModels.m_nCount; ++i) {
-        m_lModels[i].m_pModel->SetBehavior(nullptr);
+        QVMGModels().DropBehavior(m_lModels[i].m_pModel);
     }
     if (!IsDying()) {
         m_nFlags |= kDying;
@@ -696,7 +693,7 @@ void CQVTrackFollower::SetSoundFrequencyIsRandom(int index, int32_t value) {
 
 // ---- Hit tests ----
 
-int CQVTrackFollower::DoBulletHitCheck(COzmObject* bullet) {
+int CQVTrackFollower::DoBulletHitCheck(CQVMGModel* bullet) {
     return DoBulletHitCheck(QVMGStepOf(bullet));
 }
 
@@ -713,14 +710,15 @@ int CQVTrackFollower::DoBulletHitCheck(const QVMGBulletStep& step) {
 }
 
 int CQVTrackFollower::DoObstacleHitCheck(CQVMGObstacle* obstacle) {
-    COzmObject* block = obstacle != nullptr ? obstacle->GetModel() : nullptr;
-    COzmPart* bump = block != nullptr ? block->GetPart("hitbump") : nullptr;
+    CQVMGModel* block = obstacle != nullptr ? obstacle->GetModel() : nullptr;
+    CQVMGPart* bump = block != nullptr ? QVMGModels().Part(block, "hitbump") : nullptr;
     if (bump == nullptr || m_lModels.m_nCount == 0) {
         return 0;
     }
-    COzmObject* model = m_lModels[0].m_pModel;
-    Vector hit;
-    if (block->HitCheckPart(bump, model->GetPreviousPosition(), model->GetPosition(), &hit, nullptr) == nullptr) {
+    CQVMGModel* model = m_lModels[0].m_pModel;
+    QVMGPartHit hit;
+    if (!QVMGModels().HitCheckPart(block, bump, QVMGModels().PreviousPosition(model),
+                                   QVMGModels().Position(model), &hit)) {
         return 0;
     }
     m_nLastObstacleHit = obstacle->GetId();

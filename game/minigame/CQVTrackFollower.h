@@ -14,18 +14,18 @@
 #include "CQVMiniGameObject.h"
 #include "CQelArrayList.h"
 
-class COzmObject;
-class COzmPart;
+class CQVMGModel;
+class CQVMGPart;
 class CQVMGTargettingGunBank;
 class CQVMiniGame;
 class CQelSoundSource;
 
 struct QVMGFollowerModel {
-    COzmObject* m_pModel;
+    CQVMGModel* m_pModel;
     uint8_t m_bRotating;
     int m_nCallback;     // the event handler's handle on the model, -1 while none
     int m_nDieCallback;  // the handle of the end of its "die" animation, -1 while none
-    COzmPart* m_pRoot;   // its root part, looked up once for the hit tests
+    CQVMGPart* m_pRoot;  // its root part, looked up once for the hit tests
 };
 
 class CQVTrackFollower : public CQVMiniGameObject {
@@ -62,7 +62,7 @@ public:
     // One entry of "Gun_Banks"; 1 when a gun bank was made.
     virtual int LoadGun(CResGFF* gff, const CResStruct* gun);
     // Ignores a null model and one already held; glues it to the track.
-    virtual void AddModel(COzmObject* model, int rotating);
+    virtual void AddModel(CQVMGModel* model, int rotating);
     virtual void SetLooping(int32_t count) = 0;
     // The bits of the bullets that may hit it: 1 player, 2 enemy.
     virtual int32_t TargetType() = 0;
@@ -76,10 +76,10 @@ public:
     void Update(float seconds) override;
 
     // Takes the model out of the follower, unglued; null when not held.
-    COzmObject* RemoveModel(COzmObject* model);
-    void SetTrack(COzmObject* track, int attachKind);
-    void ForceSetTrack(COzmObject* track, int attachKind);
-    COzmObject* GetTrack() const { return m_pTrack; }
+    CQVMGModel* RemoveModel(CQVMGModel* model);
+    void SetTrack(CQVMGModel* track, int attachKind);
+    void ForceSetTrack(CQVMGModel* track, int attachKind);
+    CQVMGModel* GetTrack() const { return m_pTrack; }
 
     void Go();
     void Stop();
@@ -105,7 +105,7 @@ public:
     void SetSoundFrequencyIsRandom(int index, int32_t value);
 
     int GetModelCount() const { return m_lModels.m_nCount; }
-    COzmObject* GetModel(int index) const;
+    CQVMGModel* GetModel(int index) const;
     int GetGunBankCount() const { return m_lGunBanks.m_nCount; }
     CQVMGGunBank* GetGunBank(int index) const;
     // Takes the gun bank; it is listed under the next id.
@@ -117,7 +117,7 @@ public:
     // The bank's entry becomes empty.
     void ForgetGunBank(CQVMGGunBank* bank);
     // Guns on the model's parts "gunbank<id>-..."; the number attached.
-    int AttachGuns(COzmObject* model);
+    int AttachGuns(CQVMGModel* model);
     // Reads one "Gun_Banks" entry; 0 when a required field is missing or
     // invalid. aiming also reads the targeting fields.
     struct GunEntry {
@@ -133,7 +133,7 @@ public:
     // Hit tests: the bullet against the models
     // (never the follower's own bullets); the first model's step this
     // frame against the obstacle's "hitbump" part.
-    int DoBulletHitCheck(COzmObject* bullet);
+    int DoBulletHitCheck(CQVMGModel* bullet);
     int DoBulletHitCheck(const struct QVMGBulletStep& step);
     int DoObstacleHitCheck(CQVMGObstacle* obstacle);
     int32_t GetBumpDamage() const { return m_nBumpDamage; }
@@ -161,12 +161,12 @@ public:
     void StartInvulnerability() { m_fInvulnerabilityTimer = m_fInvulnerabilityPeriod; }
 
     // The renderer's event callback of the models and the track.
-    static void AnimationEvent(COzmObject* model, const char* event, void* follower);
+    static void AnimationEvent(CQVMGModel* model, const char* event, void* follower);
     // The end of a model's "die" animation.
-    static void TrackFollowerPartDie(COzmObject* model, const char* event, void* follower);
+    static void TrackFollowerPartDie(CQVMGModel* model, const char* event, void* follower);
 
     CQVMiniGame* m_pGame;
-    COzmObject* m_pTrack;
+    CQVMGModel* m_pTrack;
     int m_nTrackCallback;
     CQelArrayList<QVMGFollowerModel> m_lModels;
     CQelArrayList<CQVMGGunBank*> m_lGunBanks;
@@ -199,7 +199,7 @@ protected:
     void PlayOnModels(const char* name, float speed, int flags);
     void PlayTrack(float speed, int flags);
     int LapFlags() const { return m_nLoops == 1 ? 17 : 20; }
-    void GlueModel(COzmObject* model, int attachKind);
-    void Forget(COzmObject* model);
+    void GlueModel(CQVMGModel* model, int attachKind);
+    void Forget(CQVMGModel* model);
     static void Unhook(QVMGFollowerModel& entry);
 };

@@ -9,6 +9,7 @@
 #include "CQVCArea.h"
 #include "CQVCCreature.h"
 #include "CQVCModule.h"
+#include "CQVCMiniGameModels.h"
 #include "CQVMiniGame.h"
 #include "CQVMiniPlayer.h"
 #include "CQVCameraOnAStick.h"
@@ -71,7 +72,7 @@ void CClientQelAppInternal::SetInputClass(int inputClass, int flag) {
             HideMouse(1);
             if (m_pInGameGui != nullptr)
                 m_pInGameGui->SetQVGuiStatus(2, 0);
-            game->SetCamera(m_pModule->m_pCamera);
+            game->SetCamera(MiniGameModelOf(m_pModule->m_pCamera));
             game->Go();
             break;
         }

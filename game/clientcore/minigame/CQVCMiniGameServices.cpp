@@ -11,6 +11,7 @@
 #include "CQVSArea.h"
 #include "CScriptEvent.h"
 #include "CServerAIMaster.h"
+#include "CQVCMiniGameModels.h"
 #include "CQVMGBehaviorBullet.h"
 #include "CQVCRoom.h"
 #include "CQVGlobalVariableTable.h"
@@ -20,7 +21,6 @@
 #include "CResARE.h"
 #include "CResHelper.h"
 #include "CServerQelApp.h"
-#include "NewCOzmObject.h"
 #include "Gob.h"
 
 namespace {
@@ -52,7 +52,7 @@ CResGFF* DemandAreaFile(const CResRef& name, void** handle) {
 // hit in the area, with the damage as its first integer.
 constexpr uint16_t kUserDefinedEvent = 11;
 
-int HitCheckAreaObjects(COzmObject* bullet, const Vector& start, const Vector& end, int32_t damage) {
+int HitCheckAreaObjects(CQVMGModel* bullet, const Vector& start, const Vector& end, int32_t damage) {
     const CQVCModule* module = g_pMiniGameApp != nullptr ? g_pMiniGameApp->m_pModule : nullptr;
     CQVCArea* area = module != nullptr ? module->m_pArea : nullptr;
     CQVSArea* serverArea = area != nullptr ? area->GetServerArea() : nullptr;
@@ -61,7 +61,9 @@ int HitCheckAreaObjects(COzmObject* bullet, const Vector& start, const Vector& e
     if (serverArea == nullptr || ai == nullptr) {
         return 0;
     }
-    for (int i = 0; i < serverArea->m_aGameObjects.m_nCount && bullet->GetBehavior(CQVMGBehaviorBullet::kType); ++i) {
+    for (int i = 0; i < serverArea->m_aGameObjects.m_nCount &&
+                    OzmObjectOf(bullet)->GetBehavior(CQVMGBehaviorBullet::kType);
+         ++i) {
         const uint64_t id = serverArea->m_aGameObjects[i];
         CQVCObject* twin = ClientObjectOf(g_pMiniGameApp->m_pGameObjectArray, ServerToClientObjectId(id));
         if (twin == nullptr) {
@@ -96,7 +98,7 @@ void ReleaseAreaFile(void* handle) {
 
 void InstallClientMiniGameServices(const CClientQelAppInternal* app) {
     g_pMiniGameApp = app;
-    InstallMiniGameBehaviors();
+    InstallMiniGameModels();
     // Party members stay out of the scene while a mini-game runs.
     g_cQVCCreatureActionServices.IsMiniGameRunning = [] {
         const CQVCModule* module = g_pMiniGameApp != nullptr ? g_pMiniGameApp->m_pModule : nullptr;
@@ -112,11 +114,12 @@ void InstallClientMiniGameServices(const CClientQelAppInternal* app) {
         COzmScene* scene = area != nullptr ? area->m_pScene : nullptr;
         return scene != nullptr && scene->HitCheck(start, end, nullptr, nullptr) != 0 ? 1 : 0;
     };
-    s.NewModel = [](const char* model) -> COzmObject* { return NewCOzmObject(model, "", nullptr, nullptr); };
     s.GetObjectArray = []() -> CQVMiniGameObjectArray* {
         return g_pMiniGameApp != nullptr ? g_pMiniGameApp->m_pMGOArray : nullptr;
     };
-    s.GetAreaScene = [](CQVCArea* area) -> COzmScene* { return area != nullptr ? area->m_pScene : nullptr; };
+    s.GetAreaScene = [](CQVCArea* area) {
+        return MiniGameSceneOf(area != nullptr ? area->m_pScene : nullptr);
+    };
     s.GetAreaResRef = [](CQVCArea* area) { return area != nullptr ? area->m_cAreaResRef : CResRef(); };
     s.GetSceneRoomAt = [](CQVCArea* area, const Vector& position) {
         if (area == nullptr) {

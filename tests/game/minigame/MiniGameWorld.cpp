@@ -5,7 +5,7 @@
 
 #include "AnimRun.h"
 #include "COzmObject.h"
-#include "CQVMGBehaviorBullet.h"
+#include "CQVCMiniGameModels.h"
 #include "CQVMiniGameServices.h"
 #include "../../libsource/OZMARA/SceneModelBuilder.h"
 #include "GffWriter.h"
@@ -120,7 +120,6 @@ void MiniGameTest::SetUp() {
     m_pOldMachine = g_pVirtualMachine;
     g_pVirtualMachine = &m_cMachine;
     CQVMiniGameServices& s = g_cQVMiniGameServices;
-    s.NewModel = [](const char* model) -> COzmObject* { return NewCOzmObject(model, "", nullptr, nullptr); };
     s.GetObjectArray = []() { return &s_pCurrent->m_cTable; };
     s.DemandArea = [](const CResRef&, void**) -> CResGFF* {
         return s_pCurrent->m_cAreaFile.m_bLoaded ? &s_pCurrent->m_cAreaFile : nullptr;
@@ -133,7 +132,7 @@ void MiniGameTest::SetUp() {
         s_pCurrent->m_lSounds.push_back({name.GetResRefStr(), group, -1});
     };
     s.SetGlobalBoolean = [](const char* name, int value) { s_pCurrent->m_lGlobals.push_back({name, value}); };
-    InstallMiniGameBehaviors();
+    InstallMiniGameModels();
 }
 
 void MiniGameTest::TearDown() {

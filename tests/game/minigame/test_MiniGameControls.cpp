@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "COzmBehavior.h"
+#include "CQVCMiniGameModels.h"
 #include "COzmObject.h"
 #include "CQVMiniPlayer.h"
 #include "MiniGameWorld.h"
@@ -80,7 +81,7 @@ TEST_F(MiniGameTest, TheTunnelStopsTheOffsetAndTheRaceCutsItsSidewaysSpeed) {
     EXPECT_EQ(player->m_vOffset.x, 1.5f) << "start offset plus the positive limit";
     EXPECT_LT(m_pGame->m_aPhysics[1].m_vVelocity.x, 1.0f) << "cut at the wall, not sticking to it";
     // The race's vehicle slides by a translation of its attach behaviour.
-    COzmBehavior* glue = player->GetModel(0)->GetBehavior(-1);
+    COzmBehavior* glue = OzmObjectOf(player->GetModel(0))->GetBehavior(-1);
     ASSERT_NE(glue, nullptr);
     ASSERT_EQ(glue->GetType(), OZM_BEHAVIOR_ATTACH_TRANSLATE);
     EXPECT_EQ(static_cast<COzmBehaviorAttachTranslate*>(glue)->m_vTranslation.x, 1.5f);
@@ -118,7 +119,7 @@ TEST_F(MiniGameTest, ReleasedSteeringSnapsToABankStepAndDecays) {
         EXPECT_NEAR(m_pGame->GetSteering(), c.snapped - std::copysign(0.001f, c.snapped), 1e-6f) << c.released;
         EXPECT_EQ(player->m_nBankStep, c.step) << c.released;
         bool found = false;
-        RunOf(player->GetModel(0), c.animation, &found);
+        RunOf(OzmObjectOf(player->GetModel(0)), c.animation, &found);
         EXPECT_TRUE(found) << c.animation;
     }
     // Decaying by dt per second down to 0, with the steps following.
@@ -146,11 +147,11 @@ TEST_F(MiniGameTest, EveryBankStepBoundaryPicksItsStepAndAnimation) {
         EXPECT_EQ(player->m_nBankStep, row.step) << row.steering;
     }
     bool found = false;
-    RunOf(player->GetModel(0), "BankR_10", &found);
+    RunOf(OzmObjectOf(player->GetModel(0)), "BankR_10", &found);
     EXPECT_TRUE(found);
     m_pGame->SetSteering(-0.071f);
     m_pGame->Control(0.0f);
-    AnimRunView run = RunOf(player->GetModel(0), "BankL_03", &found);
+    AnimRunView run = RunOf(OzmObjectOf(player->GetModel(0)), "BankL_03", &found);
     EXPECT_TRUE(found);
     EXPECT_EQ(run.flags & 16, 16) << "keeps the elapsed time";
     // Held input grows the steering up to the limit, which holds at 0.255.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "COzmObject.h"
+#include "CQVCMiniGameModels.h"
 #include "CQVMGBehaviorBullet.h"
 #include "CQVMGBehaviorFire.h"
 #include "CQVMGBehaviorTrack.h"
@@ -108,7 +109,7 @@ TEST_F(MiniGameTest, GunsGoOnTheNumberedPartsOfTheirBank) {
     // "gunbank-x" has no number and bank 7 does not exist.
     EXPECT_EQ(player->GetGunBank(0)->GetGunCount(), 1);
     EXPECT_EQ(player->GetGunBank(1)->GetGunCount(), 1) << "part names in any case";
-    COzmObject* gun = player->GetGunBank(0)->GetGun(0);
+    COzmObject* gun = OzmObjectOf(player->GetGunBank(0)->GetGun(0));
     ASSERT_NE(gun->GetBehavior(CQVMGBehaviorFire::kType), nullptr);
     EXPECT_EQ(static_cast<CQVMGBehaviorFire*>(gun->GetBehavior(-1))->m_fRateOfFire, 0.5f);
 }
@@ -118,19 +119,19 @@ TEST_F(MiniGameTest, PlayerBulletsFlyAtBulletPlusPlayerSpeedAlongTheVehicle) {
     ASSERT_NE(LoadGame(), nullptr);
     CQVMiniPlayer* player = m_pGame->GetPlayer();
     player->SetScriptName(CQVTrackFollower::SCRIPT_ONFIRE, CResRef("mg_onfire"));
-    player->GetModel(0)->SetOrientation(Quaternion(zaxis, 0.5f));
-    COzmObject* gun = player->GetGunBank(0)->GetGun(0);
+    OzmObjectOf(player->GetModel(0))->SetOrientation(Quaternion(zaxis, 0.5f));
+    COzmObject* gun = OzmObjectOf(player->GetGunBank(0)->GetGun(0));
     player->Fire();
     player->Fire();  // cooling down: nothing more
     gun->Animate(0.2f);
     ASSERT_EQ(m_pGame->GetBulletCount(), 1);
-    COzmObject* bullet = m_pGame->GetBullet(0);
+    COzmObject* bullet = OzmObjectOf(m_pGame->GetBullet(0));
     auto* flight = static_cast<CQVMGBehaviorBullet*>(bullet->GetBehavior(CQVMGBehaviorBullet::kType));
     ASSERT_NE(flight, nullptr);
     EXPECT_EQ(flight->m_cBullet.m_fSpeed, 130.0f);
     EXPECT_EQ(flight->m_nShooter, player->GetId());
     EXPECT_EQ(player->GetGunBank(0)->m_cBullet.m_fSpeed, 30.0f) << "the raise is for the shot only";
-    EXPECT_EQ(bullet->GetOrientation(), player->GetModel(0)->GetOrientation());
+    EXPECT_EQ(bullet->GetOrientation(), OzmObjectOf(player->GetModel(0))->GetOrientation());
     EXPECT_EQ(CallersOf("mg_onfire").size(), 1u);
     EXPECT_EQ(player->m_cLastFiredBullet.m_nDamage, 7);
     // It flies straight along its own y axis and is gone after its life
@@ -146,9 +147,11 @@ TEST_F(MiniGameTest, PlayerBulletsFlyAtBulletPlusPlayerSpeedAlongTheVehicle) {
 }
 
 TEST_F(MiniGameTest, ARateChangeMovesARunningCoolDown) {
-    COzmObject* ship = g_cQVMiniGameServices.NewModel("mg_gunship");
-    COzmObject* gun = g_cQVMiniGameServices.NewModel("mg_gun");
-    ASSERT_EQ(g_cQVMiniGameServices.SetGunBehavior(gun, ship, "gunbank0-left", nullptr, QVMGGunSettings()), 1);
+    COzmObject* ship = OzmObjectOf(QVMGModels().New("mg_gunship"));
+    COzmObject* gun = OzmObjectOf(QVMGModels().New("mg_gun"));
+    ASSERT_EQ(QVMGModels().SetGunBehavior(MiniGameModelOf(gun), MiniGameModelOf(ship), "gunbank0-left",
+                                          nullptr, QVMGGunSettings()),
+              1);
     auto* fire = static_cast<CQVMGBehaviorFire*>(gun->GetBehavior(CQVMGBehaviorFire::kType));
     ASSERT_NE(fire, nullptr);
     const struct {
@@ -177,14 +180,15 @@ TEST_F(MiniGameTest, ARateChangeMovesARunningCoolDown) {
 
 // An aiming gun on a part at the origin facing +y, and a target model.
 struct AimRig {
-    COzmObject* ship = g_cQVMiniGameServices.NewModel("mg_gunship");
-    COzmObject* gun = g_cQVMiniGameServices.NewModel("mg_gun");
-    COzmObject* target = g_cQVMiniGameServices.NewModel("mg_rock");
+    COzmObject* ship = OzmObjectOf(QVMGModels().New("mg_gunship"));
+    COzmObject* gun = OzmObjectOf(QVMGModels().New("mg_gun"));
+    COzmObject* target = OzmObjectOf(QVMGModels().New("mg_rock"));
     CQVMGBehaviorTrackAndFire* aim = nullptr;
     AimRig(float spread, float radius) {
         QVMGGunSettings aiming;
         aiming.m_bAiming = 1;
-        g_cQVMiniGameServices.SetGunBehavior(gun, ship, "gunbank0-left", target, aiming);
+        QVMGModels().SetGunBehavior(MiniGameModelOf(gun), MiniGameModelOf(ship), "gunbank0-left",
+                                    MiniGameModelOf(target), aiming);
         aim = static_cast<CQVMGBehaviorTrackAndFire*>(gun->GetBehavior(CQVMGBehaviorTrackAndFire::kType));
         aim->m_cParameters.m_fHorizontalSpread = spread;
         aim->m_cParameters.m_fVerticalSpread = spread;
@@ -250,12 +254,12 @@ TEST_F(MiniGameTest, EnemyShotsScatterAcrossTheLineOfFireWithinTheTargetRadius) 
     auto* bank = static_cast<CQVMGTargettingGunBank*>(enemy->GetGunBank(0));
     ASSERT_NE(bank, nullptr);
     ASSERT_EQ(bank->IsTargetting(), 1);
-    COzmObject* gun = bank->GetGun(0);
+    COzmObject* gun = OzmObjectOf(bank->GetGun(0));
     auto* aim = static_cast<CQVMGBehaviorTrackAndFire*>(gun->GetBehavior(CQVMGBehaviorTrackAndFire::kType));
     ASSERT_NE(aim, nullptr);
-    EXPECT_EQ(aim->m_pTarget.Get(), m_pGame->GetPlayer()->GetModel(0));
+    EXPECT_EQ(aim->m_pTarget.Get(), OzmObjectOf(m_pGame->GetPlayer()->GetModel(0)));
     EXPECT_EQ(aim->m_fTargetRadius, 2.0f);
-    COzmObject* target = m_pGame->GetPlayer()->GetModel(0);
+    COzmObject* target = OzmObjectOf(m_pGame->GetPlayer()->GetModel(0));
     target->SetPosition(Vector(0.0f, 20.0f, 0.0f));
     int scattered = 0;
     // The scatter's direction is even: each quarter across the line (the
@@ -264,9 +268,9 @@ TEST_F(MiniGameTest, EnemyShotsScatterAcrossTheLineOfFireWithinTheTargetRadius) 
     int quarters[4] = {};
     const int shots = 200;
     for (int shot = 0; shot < shots; ++shot) {
-        CQVMGGunBank::FireGunCallback(gun, "fire1", bank);
+        CQVMGGunBank::FireGunCallback(MiniGameModelOf(gun), "fire1", bank);
         ASSERT_EQ(m_pGame->GetBulletCount(), shot + 1);
-        COzmObject* bullet = m_pGame->GetBullet(shot);
+        COzmObject* bullet = OzmObjectOf(m_pGame->GetBullet(shot));
         Vector muzzle;
         Quaternion unused;
         gun->GetPartPosition("bullethook1", muzzle, unused);
@@ -293,7 +297,7 @@ TEST_F(MiniGameTest, DyingGunsGoAfterTheCallbackAndTheirBankWithTheLast) {
     ASSERT_NE(LoadGame(), nullptr);
     CQVMiniPlayer* player = m_pGame->GetPlayer();
     CQVMGGunBank* bank = player->GetGunBank(0);
-    SafePointer<COzmObject> gun(bank->GetGun(0));
+    SafePointer<COzmObject> gun(OzmObjectOf(bank->GetGun(0)));
     bank->Die();
     ASSERT_EQ(bank->GetGunCount(), 1) << "the gun plays its death first";
     gun.Get()->Animate(0.3f);
@@ -317,7 +321,7 @@ TEST_F(MiniGameTest, ADeadFollowersGunsFinishDyingAfterItAndOrGoWithTheGame) {
         ASSERT_NE(LoadGame(), nullptr);
         CQVMiniEnemy* enemy = m_pGame->GetEnemy(0);
         ASSERT_EQ(enemy->GetGunBankCount(), 1);
-        SafePointer<COzmObject> gun(enemy->GetGunBank(0)->GetGun(0));
+        SafePointer<COzmObject> gun(OzmObjectOf(enemy->GetGunBank(0)->GetGun(0)));
         // The ship has no "die": it goes at once, its guns play theirs.
         enemy->AdjustHitPoints(-200);
         EXPECT_EQ(enemy->GetModelCount(), 0);
@@ -342,10 +346,10 @@ TEST_F(MiniGameTest, SetGunModelReplacesEveryGunWithTheSameSettings) {
     ASSERT_NE(LoadGame(), nullptr);
     CQVMGGunBank* bank = m_pGame->GetPlayer()->GetGunBank(0);
     bank->SetRateOfFire(0.25f);
-    SafePointer<COzmObject> old(bank->GetGun(0));
+    SafePointer<COzmObject> old(OzmObjectOf(bank->GetGun(0)));
     bank->SetGunModel(CResRef("mg_flash"));
     ASSERT_EQ(bank->GetGunCount(), 1);
-    COzmObject* gun = bank->GetGun(0);
+    COzmObject* gun = OzmObjectOf(bank->GetGun(0));
     EXPECT_NE(gun, old.Get());
     EXPECT_STREQ(gun->GetModelName(), "mg_flash");
     auto* fire = static_cast<CQVMGBehaviorFire*>(gun->GetBehavior(CQVMGBehaviorFire::kType));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "COzmObject.h"
+#include "CQVCMiniGameModels.h"
 #include "CQVMGBehaviorBullet.h"
 #include "CQVMGObstacle.h"
 #include "CQVMiniEnemy.h"
@@ -26,7 +27,7 @@ const float kHitFrame = 1.0f / 60.0f;
 // shooter id; one frame flown (its previous position is the start).
 COzmObject* Shoot(CQVMiniGame* game, const char* model, const Vector& from, float speed, uint32_t shooter,
                   int32_t targetType, int32_t damage = 10) {
-    COzmObject* bullet = g_cQVMiniGameServices.NewModel(model);
+    COzmObject* bullet = OzmObjectOf(QVMGModels().New(model));
     bullet->SetPosition(from);
     CQVMGBullet record;
     record.m_fSpeed = speed;
@@ -35,13 +36,13 @@ COzmObject* Shoot(CQVMiniGame* game, const char* model, const Vector& from, floa
     record.m_nDamage = damage;
     bullet->SetBehavior(new CQVMGBehaviorBullet(bullet, shooter, record));
     bullet->Animate(kHitFrame);
-    game->AddBullet(bullet);
+    game->AddBullet(MiniGameModelOf(bullet));
     return bullet;
 }
 
 // A follower's first model standing still at the point this frame.
 void Stand(CQVTrackFollower* follower, const Vector& at) {
-    COzmObject* model = follower->GetModel(0);
+    COzmObject* model = OzmObjectOf(follower->GetModel(0));
     model->SetPosition(at);
     model->Animate(0.0f);
 }
@@ -123,7 +124,7 @@ TEST_F(MiniGameTest, CrossingAnObstacleRunsItsScriptOrTheFollowersReactionEveryF
     CQVMiniPlayer* player = m_pGame->SetPlayer({CResRef("mg_block")}, {0}, CResRef());
     player->SetScriptName(CQVTrackFollower::SCRIPT_ONHITOBSTACLE, CResRef("mg_onobst"));
     CQVMGObstacle* wall = m_pGame->AddObstacle(CResRef("mg_wall"), Vector(0.0f, 0.0f, 0.0f));
-    COzmObject* model = player->GetModel(0);
+    COzmObject* model = OzmObjectOf(player->GetModel(0));
     model->SetPosition(Vector(0.0f, -1.0f, 0.0f));
     model->Animate(0.0f);
     model->SetPosition(Vector(0.0f, 1.0f, 0.0f));
@@ -206,7 +207,7 @@ TEST_F(MiniGameTest, TriggerEnemiesReportContactButAreNeverPushedOrHurt) {
     trigger->m_nBumpDamage = 50;
     trigger->SetScriptName(CQVMiniGameObject::SCRIPT_ONHITFOLLOWER, CResRef("mg_touched"));
     // Crossing the player within the frame still counts.
-    COzmObject* model = trigger->GetModel(0);
+    COzmObject* model = OzmObjectOf(trigger->GetModel(0));
     model->SetPosition(Vector(-3.0f, 0.5f, 0.0f));
     model->Animate(0.0f);
     model->SetPosition(Vector(3.0f, 0.5f, 0.0f));
@@ -231,7 +232,7 @@ TEST_F(MiniGameTest, OnlyTheWorldHitModulesTurretBulletsHitTheSceneAndTheAreasOb
         s_scene.push_back({start, end});
         return s_sceneHits;
     };
-    s.HitCheckAreaObjects = [](COzmObject*, const Vector&, const Vector&, int32_t damage) {
+    s.HitCheckAreaObjects = [](CQVMGModel*, const Vector&, const Vector&, int32_t damage) {
         s_damage.push_back(damage);
         return 1;
     };

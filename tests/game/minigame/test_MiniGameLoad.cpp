@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AnimRun.h"
+#include "CQVCMiniGameModels.h"
 #include "COzmObject.h"
 #include "CQVMGObstacle.h"
 #include "CQelResMan.h"
@@ -112,7 +113,7 @@ TEST_F(MiniGameTest, EnemiesWithoutTrackOrModelsAreSkippedAndObstaclesTakeTheirS
     EXPECT_TRUE(CallersOf("mg_rock_made").empty());
     EXPECT_EQ(rock->GetScriptName(CQVMiniGameObject::SCRIPT_ONHEARTBEAT), CResRef("mg_rock_beat"));
     bool found = false;
-    RunOf(rock->GetModel(), "ready", &found);
+    RunOf(OzmObjectOf(rock->GetModel()), "ready", &found);
     EXPECT_TRUE(found);
     EXPECT_EQ(m_cTable.GetNumObjects(), 3);
 }
@@ -126,18 +127,20 @@ TEST_F(MiniGameTest, GoStartsTheTracksAndATrackWithoutHookKeepsItsRidersAtTheOri
     CQVMiniPlayer* player = m_pGame->GetPlayer();
     CQVMiniEnemy* enemy = m_pGame->GetEnemy(0);
     bool found = false;
-    EXPECT_EQ(RunOf(player->GetTrack(), "track", &found).flags, AnimRun::kLoopEvents | AnimRun::kTrace);
+    EXPECT_EQ(RunOf(OzmObjectOf(player->GetTrack()), "track", &found).flags,
+              AnimRun::kLoopEvents | AnimRun::kTrace);
     EXPECT_TRUE(found);
-    EXPECT_EQ(RunOf(enemy->GetTrack(), "track", &found).flags, AnimRun::kLoopEvents | AnimRun::kOnce);
+    EXPECT_EQ(RunOf(OzmObjectOf(enemy->GetTrack()), "track", &found).flags,
+              AnimRun::kLoopEvents | AnimRun::kOnce);
     EXPECT_TRUE(found);
-    RunOf(player->GetModel(0), "Ready_01", &found);
+    RunOf(OzmObjectOf(player->GetModel(0)), "Ready_01", &found);
     EXPECT_TRUE(found);
     EXPECT_TRUE(player->IsMoving() && enemy->IsMoving());
     // The riders follow their hooks in their own animation steps.
-    player->GetTrack()->Animate(0.5f);
-    enemy->GetTrack()->Animate(0.5f);
-    player->GetModel(0)->Animate(0.0f);
-    enemy->GetModel(0)->Animate(0.0f);
+    OzmObjectOf(player->GetTrack())->Animate(0.5f);
+    OzmObjectOf(enemy->GetTrack())->Animate(0.5f);
+    OzmObjectOf(player->GetModel(0))->Animate(0.0f);
+    OzmObjectOf(enemy->GetModel(0))->Animate(0.0f);
     EXPECT_NEAR(player->GetPosition().x, 105.0f, 0.5f);
     EXPECT_EQ(enemy->GetPosition().x, 0.0f);
     // A second Go starts nothing that moves already.
@@ -164,7 +167,7 @@ TEST_F(MiniGameTest, LapsCountDownToALastLapPlayedOnce) {
     EXPECT_EQ(m_pGame->GetEnemy(0)->GetLoops(), 1);
     CQVMiniPlayer* player = m_pGame->GetPlayer();
     m_pGame->Go();
-    COzmObject* track = player->GetTrack();
+    COzmObject* track = OzmObjectOf(player->GetTrack());
     const struct {
         int loops;
         int flags;
@@ -211,7 +214,7 @@ TEST_F(MiniGameTest, HitPointsDamageHealAndKillOnce) {
     player->AdjustHitPoints(-30);
     EXPECT_EQ(player->GetHitPoints(), 70);
     bool found = false;
-    EXPECT_EQ(RunOf(player->GetModel(0), "damage", &found).flags, AnimRun::kOnce);
+    EXPECT_EQ(RunOf(OzmObjectOf(player->GetModel(0)), "damage", &found).flags, AnimRun::kOnce);
     EXPECT_TRUE(found);
     player->AdjustHitPoints(-80);
     EXPECT_TRUE(player->IsDying());
@@ -222,7 +225,7 @@ TEST_F(MiniGameTest, HitPointsDamageHealAndKillOnce) {
     EXPECT_EQ(m_lSounds[0].group, 23);
     // The model dies animated; when "die" ends the player goes at the next
     // update, out of the renderer's callback.
-    COzmObject* model = player->GetModel(0);
+    COzmObject* model = OzmObjectOf(player->GetModel(0));
     RunOf(model, "die", &found);
     EXPECT_TRUE(found);
     model->Animate(0.3f);
@@ -243,7 +246,7 @@ TEST_F(MiniGameTest, AScriptedDeathLeavesTheDyingFlagToWhatKilled) {
     CQVMiniPlayer* player = m_pGame->GetPlayer();
     player->OnDeath(1);
     EXPECT_FALSE(player->IsDying());
-    COzmObject* model = player->GetModel(0);
+    COzmObject* model = OzmObjectOf(player->GetModel(0));
     ASSERT_NE(model, nullptr);
     bool found = false;
     RunOf(model, "die", &found);
@@ -331,9 +334,9 @@ TEST_F(MiniGameTest, ObstaclesAreHarmlessInTheRaceAndFatalInTheTurretGame) {
 
 TEST_F(MiniGameTest, TheCameraRidesTheCameraHookOnceThereIsAPlayerWithATrack) {
     m_pGame = new CQVMiniGame(nullptr);
-    std::unique_ptr<COzmObject> camera(g_cQVMiniGameServices.NewModel("mg_rock"));
+    std::unique_ptr<COzmObject> camera(OzmObjectOf(QVMGModels().New("mg_rock")));
     m_pGame->SetCamera(nullptr);
-    m_pGame->SetCamera(camera.get());
+    m_pGame->SetCamera(MiniGameModelOf(camera.get()));
     EXPECT_EQ(camera->GetBehavior(), nullptr);
     // The race looks for "camerahook" in the player's models; making the
     // player applies the camera already set.
@@ -347,9 +350,9 @@ TEST_F(MiniGameTest, TheCameraRidesTheCameraHookOnceThereIsAPlayerWithATrack) {
     camera->SetBehavior(nullptr);
     m_pGame->SetCamera(nullptr);
     EXPECT_EQ(camera->GetBehavior(), nullptr);
-    m_pGame->SetCamera(camera.get());
+    m_pGame->SetCamera(MiniGameModelOf(camera.get()));
     EXPECT_NE(camera->GetBehavior(), nullptr);
-    EXPECT_EQ(m_pGame->GetCamera(), camera.get());
+    EXPECT_EQ(OzmObjectOf(m_pGame->GetCamera()), camera.get());
     camera->SetBehavior(nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "COzmObject.h"
+#include "CQVCMiniGameModels.h"
 #include "CQVMGObstacle.h"
 #include "CQVMiniEnemy.h"
 #include "CQVMiniGameServices.h"
@@ -18,7 +19,7 @@ namespace {
 using Objects = std::vector<std::unique_ptr<CQVMGObstacle>>;
 
 CQVMGObstacle* Make(Objects& objects, COzmObject* model = nullptr) {
-    objects.push_back(std::make_unique<CQVMGObstacle>(nullptr, model));
+    objects.push_back(std::make_unique<CQVMGObstacle>(nullptr, MiniGameModelOf(model)));
     return objects.back().get();
 }
 
@@ -50,9 +51,9 @@ TEST_F(MiniGameTest, IdsComeFromACursorThatWrapsAndAFullTableGivesNone) {
 
 TEST_F(MiniGameTest, NamesAreFoundIgnoringCaseAtTheLowestId) {
     Objects objects;
-    CQVMGObstacle* first = Make(objects, g_cQVMiniGameServices.NewModel("mg_rock"));
+    CQVMGObstacle* first = Make(objects, OzmObjectOf(QVMGModels().New("mg_rock")));
     Make(objects);
-    CQVMGObstacle* second = Make(objects, g_cQVMiniGameServices.NewModel("mg_rock"));
+    CQVMGObstacle* second = Make(objects, OzmObjectOf(QVMGModels().New("mg_rock")));
     EXPECT_EQ(first->GetName(), CQelString("mg_rock"));
     EXPECT_EQ(m_cTable.GetMiniGameObjectByName(CQelString("MG_Rock")), first);
     objects.erase(objects.begin());
@@ -157,10 +158,10 @@ TEST_F(MiniGameTest, UpdateDeletesFlaggedObjectsFirstThenPlayerEnemiesLastFirstA
 
 TEST_F(MiniGameTest, AnExplodingBulletIsPlacedOnceAtItsHitInTheNextUpdate) {
     m_pGame = new CQVMiniGame(nullptr);
-    std::unique_ptr<COzmObject> bullet(g_cQVMiniGameServices.NewModel("mg_rock"));
-    std::unique_ptr<COzmObject> gone(g_cQVMiniGameServices.NewModel("mg_rock"));
-    m_pGame->AddExplodingBullet(bullet.get(), Vector(4.0f, 5.0f, 6.0f), Quaternion());
-    m_pGame->AddExplodingBullet(gone.get(), Vector(1.0f, 1.0f, 1.0f), Quaternion());
+    std::unique_ptr<COzmObject> bullet(OzmObjectOf(QVMGModels().New("mg_rock")));
+    std::unique_ptr<COzmObject> gone(OzmObjectOf(QVMGModels().New("mg_rock")));
+    m_pGame->AddExplodingBullet(MiniGameModelOf(bullet.get()), Vector(4.0f, 5.0f, 6.0f), Quaternion());
+    m_pGame->AddExplodingBullet(MiniGameModelOf(gone.get()), Vector(1.0f, 1.0f, 1.0f), Quaternion());
     gone.reset();
     m_pGame->Update(0.02f);
     EXPECT_EQ(bullet->GetPosition().y, 5.0f);

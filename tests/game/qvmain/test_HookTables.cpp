@@ -19,6 +19,7 @@
 #include "CQVGuiHostCalls.h"
 #include "CQVGuiMainInterfaceServices.h"
 #include "CQVCommandClientServices.h"
+#include "CQVMGModels.h"
 #include "CQVMiniGameServices.h"
 #include "CQVPartyTableServices.h"
 #include "CQVSArea.h"
@@ -517,14 +518,22 @@ protected:
         }
         {
             const auto& t = g_cQVMiniGameServices;
-            Table(rows, "CQVMiniGameServices", sizeof(t), {
-                ROW(t, NewModel), ROW(t, GetObjectArray), ROW(t, GetAreaScene), ROW(t, GetAreaResRef),
-                ROW(t, GetSceneRoomAt), ROW(t, DemandArea), ROW(t, ReleaseArea), ROW(t, GetSkimmerUpgradeRow),
-                ROW(t, SetGlobalBoolean), ROW(t, PlaySound), ROW(t, PlaySound3D), ROW(t, SetGunBehavior),
-                ROW(t, GetGunBehavior), ROW(t, SetGunRateOfFire), ROW(t, FireGun), ROW(t, StopAiming),
-                ROW(t, SetBulletFlight), ROW(t, GetBulletFlight), ROW(t, GetHitInfo), ROW(t, GetModuleName), ROW(t, SceneHitCheck),
-                ROW(t, HitCheckAreaObjects),
-            });
+            Table(rows, "CQVMiniGameServices", sizeof(t),
+                  {
+                      ROW(t, GetObjectArray),
+                      ROW(t, GetAreaScene),
+                      ROW(t, GetAreaResRef),
+                      ROW(t, GetSceneRoomAt),
+                      ROW(t, DemandArea),
+                      ROW(t, ReleaseArea),
+                      ROW(t, GetSkimmerUpgradeRow),
+                      ROW(t, SetGlobalBoolean),
+                      ROW(t, PlaySound),
+                      ROW(t, PlaySound3D),
+                      ROW(t, GetModuleName),
+                      ROW(t, SceneHitCheck),
+                      ROW(t, HitCheckAreaObjects),
+                  });
         }
         {
             const auto& t = g_cQVCameraServices;
@@ -609,6 +618,7 @@ TEST_F(HookTables, EveryProviderIsInstalled) {
         }
     }
     EXPECT_EQ(matched, Waiting().size()) << "the list names a field no table has";
+    EXPECT_EQ(QVMGModelsInstalled(), 1) << "the mini-game shows no models";
 }
 
 }  // namespace

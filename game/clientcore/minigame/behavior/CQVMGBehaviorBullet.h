@@ -21,7 +21,3 @@ public:
     CQVMGBullet m_cBullet;
     uint32_t m_nShooter;
 };
-
-// Puts the gun behaviours, the bullet flight and the renderer's hit record
-// into the mini-game's services.
-void InstallMiniGameBehaviors();

@@ -20,7 +20,8 @@ bool HoldToSpread(float& angle, float spread) {
 }
 }  // namespace
 
-CQVMGBehaviorTrack::CQVMGBehaviorTrack(COzmObject* gun, COzmObject* object, COzmPart* part, COzmObject* target)
+CQVMGBehaviorTrack::CQVMGBehaviorTrack(COzmObject* gun, COzmObject* object, COzmPart* part,
+                                       COzmObject* target)
     : COzmBehaviorAttach(gun, object, part), m_pTarget(target) {
     if (target != nullptr) {
         AddDependency(target);

@@ -12,6 +12,7 @@
 #include "CQVMiniEnemy.h"
 #include "CQVMiniGame.h"
 #include "CQVMiniGameObjectArray.h"
+#include "CQVCMiniGameModels.h"
 #include "CQVMiniGameServices.h"
 #include "CQVMiniPlayer.h"
 #include "GffWriter.h"
@@ -293,7 +294,7 @@ TEST_F(AreaUpdateTest, AnAreaWithAMiniGameLoadsItsObjectsAndItsFrameUpdatesThem)
         gff.WriteFieldCResRef(&scripts, CResRef("mg_rock_beat"), "OnHeartbeat");
     }));
     g_pQelResMan->UpdateResourceDirectory("AREACLIENT:");
-    g_cQVMiniGameServices.NewModel = [](const char* model) -> COzmObject* { return new HookedFake(model); };
+    InstallMiniGameModels([](const char* model) -> COzmObject* { return new HookedFake(model); });
 
     CQVCArea area;
     qeltest::AreaBody body;
@@ -318,7 +319,7 @@ TEST_F(AreaUpdateTest, AnAreaWithAMiniGameLoadsItsObjectsAndItsFrameUpdatesThem)
     EXPECT_EQ(world.m_cApp.m_pMGOArray->GetMiniGameObject(enemy, CQVMiniGameObjectArray::KIND_ANY), nullptr);
     EXPECT_EQ(game->GetEnemyCount(), 0);
     // The console's restart builds the game anew where the obstacle stands.
-    game->GetObstacle(0)->GetModel()->SetPosition(Vector(7.0f, 0.0f, 0.0f));
+    OzmObjectOf(game->GetObstacle(0)->GetModel())->SetPosition(Vector(7.0f, 0.0f, 0.0f));
     CQVMiniGame* restarted = area.RestartMiniGame();
     ASSERT_NE(restarted, nullptr);
     EXPECT_EQ(area.m_pMiniGame, restarted);
@@ -328,6 +329,7 @@ TEST_F(AreaUpdateTest, AnAreaWithAMiniGameLoadsItsObjectsAndItsFrameUpdatesThem)
     EXPECT_EQ(world.m_cApp.m_pMGOArray->GetNumObjects(), 3);
     area.UnloadArea();
     EXPECT_EQ(world.m_cApp.m_pMGOArray->GetNumObjects(), 0);
+    InstallMiniGameModels();
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "COzmObject.h"
 #include "CQVCommandClientServices.h"
 #include "CQVMGGunBank.h"
+#include "CQVMGModels.h"
 #include "CQVMGObstacle.h"
 #include "CQVMGTargettingGunBank.h"
 #include "CQVMiniEnemy.h"
@@ -25,26 +25,65 @@ CQVMiniGame* g_pGame = nullptr;
 CQVMiniGameObjectArray* g_pArray = nullptr;
 std::vector<std::string> g_cardGames;
 
-// A renderer object standing in for a model: it answers its model name and
-// records the animations played on it.
-class StandInModel : public COzmObject {
-public:
-    explicit StandInModel(const char* name) : m_name(name) {}
-    const char* GetModelName() override { return m_name.c_str(); }
-    int PlayAnimation(const char* name, float, int flags, float) override {
-        played.push_back(name != nullptr ? name : "");
-        lastFlags = flags;
-        return 1;
-    }
+// A model standing in for the client's: it answers its model name, keeps
+// where it stands and records the animations played on it.
+struct StandInModel {
     std::string m_name;
     std::vector<std::string> played;
     int lastFlags = -1;
+    Vector m_vPosition;
+    Quaternion m_qOrientation;
+};
+
+// The mini-game's models without a renderer: stand-ins, and references
+// that read null once their stand-in is deleted.
+class StandInModels : public CQVMGModels {
+public:
+    static StandInModel* Of(CQVMGModel* model) { return reinterpret_cast<StandInModel*>(model); }
+    CQVMGModel* New(const char* name) override {
+        return reinterpret_cast<CQVMGModel*>(
+            new StandInModel{name, {}, -1, Vector(0.0f, 0.0f, 0.0f), Quaternion()});
+    }
+    void Delete(CQVMGModel* model) override {
+        for (CQVMGModel*& ref : m_lRefs) {
+            ref = ref == model ? nullptr : ref;
+        }
+        delete Of(model);
+    }
+    CQVMGModelRef* NewRef(CQVMGModel* model) override {
+        m_lRefs.push_back(model);
+        return reinterpret_cast<CQVMGModelRef*>(m_lRefs.size());
+    }
+    void SetRef(CQVMGModelRef* ref, CQVMGModel* model) override { m_lRefs[Slot(ref)] = model; }
+    CQVMGModel* RefModel(const CQVMGModelRef* ref) override {
+        return ref != nullptr ? m_lRefs[Slot(ref)] : nullptr;
+    }
+    const char* ModelName(CQVMGModel* model) override { return Of(model)->m_name.c_str(); }
+    Vector Position(CQVMGModel* model) override { return Of(model)->m_vPosition; }
+    Vector PreviousPosition(CQVMGModel* model) override { return Of(model)->m_vPosition; }
+    void SetPosition(CQVMGModel* model, const Vector& position) override {
+        Of(model)->m_vPosition = position;
+    }
+    Quaternion Orientation(CQVMGModel* model) override { return Of(model)->m_qOrientation; }
+    void SetOrientation(CQVMGModel* model, const Quaternion& turn) override {
+        Of(model)->m_qOrientation = turn;
+    }
+    int PlayAnimation(CQVMGModel* model, const char* name, float, int flags) override {
+        Of(model)->played.push_back(name != nullptr ? name : "");
+        Of(model)->lastFlags = flags;
+        return 1;
+    }
+
+private:
+    // A reference is its place in the list, counted from 1.
+    static size_t Slot(const CQVMGModelRef* ref) { return reinterpret_cast<size_t>(ref) - 1; }
+    std::vector<CQVMGModel*> m_lRefs;
 };
 
 StandInModel* ModelOf(CQVMiniGameObject* object) {
-    COzmObject* model = object->AsFollower() != nullptr ? object->AsFollower()->GetModel(0)
+    CQVMGModel* model = object->AsFollower() != nullptr ? object->AsFollower()->GetModel(0)
                                                         : object->AsObstacle()->GetModel();
-    return static_cast<StandInModel*>(model);
+    return StandInModels::Of(model);
 }
 
 // A running mini-game in the client's object table: the player riding the
@@ -55,7 +94,7 @@ protected:
     void SetUp() override {
         g_pArray = &array;
         g_cQVMiniGameServices.GetObjectArray = [] { return g_pArray; };
-        g_cQVMiniGameServices.NewModel = [](const char* name) -> COzmObject* { return new StandInModel(name); };
+        SetQVMGModels(&models);
         game = new CQVMiniGame(nullptr);
         player = game->SetPlayer({CResRef("racer_body")}, {1}, CResRef("Racer"));
         player->AddGunBank(new CQVMGGunBank());
@@ -78,6 +117,7 @@ protected:
         delete game;
         g_cQVCommandClientServices = CQVCommandClientServices();
         g_cQVMiniGameServices = CQVMiniGameServices();
+        SetQVMGModels(nullptr);
     }
 
     // Runs a command with the mini-game object of the id as the caller.
@@ -87,6 +127,7 @@ protected:
     }
 
     CommandHarness harness;
+    StandInModels models;
     CQVMiniGameObjectArray array;
     CQVMiniGame* game = nullptr;
     CQVMiniPlayer* player = nullptr;
