@@ -251,51 +251,50 @@ enum : uint8_t {
     kSoundObject = 16,
 };
 
+// The object of the id when it has the type and is of the class the
+// conversion gives; null.
+template <typename T>
+T* TypedObject(CClientQelAppInternal* app, uint64_t id, uint8_t type, T* (CGameObject::*as)()) {
+    CGameObject* object = app->GetTypedObject(id, type);
+    return object != nullptr ? (object->*as)() : nullptr;
+}
+
 }  // namespace
 
 CQVCItem* CClientQelApp::GetItemByGameObjectID(uint64_t id) {
-    CGameObject* object = m_pcInternal->GetTypedObject(id, kItem);
-    return object != nullptr ? object->AsQVCItem() : nullptr;
+    return TypedObject(m_pcInternal, id, kItem, &CGameObject::AsQVCItem);
 }
 
 CQVCCreature* CClientQelApp::GetCreatureByGameObjectID(uint64_t id) {
-    CGameObject* object = m_pcInternal->GetTypedObject(id, kCreature);
-    return object != nullptr ? object->AsQVCCreature() : nullptr;
+    return TypedObject(m_pcInternal, id, kCreature, &CGameObject::AsQVCCreature);
 }
 
 CQVCArea* CClientQelApp::GetAreaByGameObjectID(uint64_t id) {
-    CGameObject* object = m_pcInternal->GetTypedObject(id, kArea);
-    return object != nullptr ? object->AsQVCArea() : nullptr;
+    return TypedObject(m_pcInternal, id, kArea, &CGameObject::AsQVCArea);
 }
 
 CQVCTrigger* CClientQelApp::GetTriggerByGameObjectID(uint64_t id) {
-    CGameObject* object = m_pcInternal->GetTypedObject(id, kTrigger);
-    return object != nullptr ? object->AsQVCTrigger() : nullptr;
+    return TypedObject(m_pcInternal, id, kTrigger, &CGameObject::AsQVCTrigger);
 }
 
 CQVCProjectile* CClientQelApp::GetProjectileByGameObjectID(uint64_t id) {
-    CGameObject* object = m_pcInternal->GetTypedObject(id, kProjectile);
-    return object != nullptr ? object->AsQVCProjectile() : nullptr;
+    return TypedObject(m_pcInternal, id, kProjectile, &CGameObject::AsQVCProjectile);
 }
 
 CQVCPlaceable* CClientQelApp::GetPlaceableByGameObjectID(uint64_t id) {
-    CGameObject* object = m_pcInternal->GetTypedObject(id, kPlaceable);
-    return object != nullptr ? object->AsQVCPlaceable() : nullptr;
+    return TypedObject(m_pcInternal, id, kPlaceable, &CGameObject::AsQVCPlaceable);
 }
 
 CQVCDoor* CClientQelApp::GetDoorByGameObjectID(uint64_t id) {
-    CGameObject* object = m_pcInternal->GetTypedObject(id, kDoor);
-    return object != nullptr ? object->AsQVCDoor() : nullptr;
+    return TypedObject(m_pcInternal, id, kDoor, &CGameObject::AsQVCDoor);
 }
 
 CQVCAreaOfEffectObject* CClientQelApp::GetAreaOfEffectByGameObjectID(uint64_t id) {
-    CGameObject* object = m_pcInternal->GetTypedObject(id, kAreaOfEffect);
-    return object != nullptr ? object->AsQVCAreaOfEffectObject() : nullptr;
+    return TypedObject(m_pcInternal, id, kAreaOfEffect, &CGameObject::AsQVCAreaOfEffectObject);
 }
 
 CQVCSoundObject* CClientQelApp::GetSoundObjectByGameObjectID(uint64_t id) {
-    CGameObject* object = m_pcInternal->GetTypedObject(id, kSoundObject);
-    return object != nullptr ? object->AsQVCSoundObject() : nullptr;
+    return TypedObject(m_pcInternal, id, kSoundObject, &CGameObject::AsQVCSoundObject);
 }
 
 int CClientQelApp::GetObjectName(uint64_t id, CQelString& out) {
