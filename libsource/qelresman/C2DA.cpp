@@ -321,27 +321,42 @@ LabelKey KeyOf(const char* text, uint32_t length) {
     return key;
 }
 
-// The same key of a text that ends in a zero byte, read once.
+uint64_t Load8(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+uint64_t Load4(const char* p) {
+    uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+// The same key of a text that ends in a zero byte: its length first, then
+// its first 16 bytes in at most two loads per word, the loads of a short
+// tail overlapping the bytes before it so that none reads past the end.
 LabelKey KeyOfText(const char* text) {
+    const uint32_t n = static_cast<uint32_t>(std::strlen(text));
     uint64_t lo = 0;
     uint64_t hi = 0;
-    uint32_t n = 0;
-    for (; n < 8 && text[n] != 0; ++n) {
-        lo |= static_cast<uint64_t>(static_cast<uint8_t>(text[n])) << (8 * n);
-    }
-    if (n == 8) {
-        for (; n < 16 && text[n] != 0; ++n) {
-            hi |= static_cast<uint64_t>(static_cast<uint8_t>(text[n])) << (8 * (n - 8));
+    if (n >= 8) {
+        lo = Load8(text);
+        if (n >= 16) {
+            hi = Load8(text + 8);
+        } else if (n > 8) {
+            hi = Load8(text + n - 8) >> (8 * (16 - n));
         }
-        if (n == 16) {
-            n += static_cast<uint32_t>(std::strlen(text + 16));
-        }
+    } else if (n >= 4) {
+        lo = Load4(text) | (Load4(text + n - 4) >> (8 * (8 - n))) << 32;
+    } else if (n > 0) {
+        lo = static_cast<uint64_t>(static_cast<uint8_t>(text[0])) |
+             static_cast<uint64_t>(static_cast<uint8_t>(text[n / 2])) << (8 * (n / 2)) |
+             static_cast<uint64_t>(static_cast<uint8_t>(text[n - 1])) << (8 * (n - 1));
     }
     return {FoldLower(lo), FoldLower(hi), n};
 }
 
-// The top half of the last product, which every bit of the key reaches
-// (labels often differ only in their last bytes).
 uint32_t KeyHash(const LabelKey& key) {
     uint64_t h = key.lo * 0x9E3779B97F4A7C15ull;
     h = (h ^ (h >> 32) ^ key.hi ^ key.length) * 0xC2B2AE3D27D4EB4Full;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -278,6 +279,38 @@ TEST(C2DA, LabelsFoundWithoutCaseInBothForms) {
         t.table.Unload2DArray();
         EXPECT_EQ(t.table.GetRowIndex("0"), -1);
         EXPECT_EQ(t.table.GetColumnIndex("cost"), -1);
+    }
+}
+
+// Labels of every length up to past 16 bytes, each with a twin that differs
+// only in its last byte: each is found, in upper case too, at its own index,
+// and a third last byte finds none.
+TEST(C2DA, LabelsDifferingInTheirLastByteAtEveryLength) {
+    TwoDATable table;
+    const std::string letters = "abcdefghijklmnopqrstuvw";
+    std::vector<std::string> labels;
+    for (size_t length = 1; length <= 20; ++length) {
+        labels.push_back(letters.substr(0, length - 1) + "x");
+        labels.push_back(letters.substr(0, length - 1) + "y");
+    }
+    table.columns = labels;
+    table.rowLabels = labels;
+    table.cells = {{"1"}};
+    for (const std::string& bytes : {qeltest::WriteTwoDAText(table), qeltest::WriteTwoDABinary(table)}) {
+        Loaded t(bytes);
+        ASSERT_EQ(t.result, 1);
+        for (size_t i = 0; i < labels.size(); ++i) {
+            std::string upper = labels[i];
+            for (char& ch : upper) {
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            }
+            std::string other = labels[i];
+            other.back() = 'z';
+            for (const auto& [text, index] : {std::pair<std::string, int>{labels[i], int(i)}, {upper, int(i)}, {other, -1}}) {
+                EXPECT_EQ(t.table.GetColumnIndex(text.c_str()), index) << text;
+                EXPECT_EQ(t.table.GetRowIndex(text.c_str()), index) << text;
+            }
+        }
     }
 }
 
