@@ -94,8 +94,7 @@ CResGFF::CResGFF()
       m_bDemanded(0),
       m_bRepeatedLabels(0),
       m_bRecordsInPlace(0),
-      m_nSearchHint(0),
-      m_nListHint(0) {}
+      m_nSearchHint(0) {}
 
 void CResGFF::Forget() {
     m_pHeader = nullptr;
@@ -792,26 +791,7 @@ const CResGFFField* CResGFF::FindListField(const CResList* list, uint32_t& remai
     char label[kLabelSize + 1] = {};
     std::memcpy(label, list->m_pLabel, kLabelSize);
     CResStruct owner{list->m_nStructIndex};
-    const CResGFFField* field = nullptr;
-    // The field at the hint is the one a search finds when it carries the
-    // label and no other field of the owner carries the same.
-    const CResGFFStruct* st = GetStruct(&owner);
-    const uint32_t hint = m_nListHint.load(std::memory_order_relaxed);
-    if (st != nullptr && m_pLabel != nullptr && m_pField != nullptr && hint < st->m_nFieldCount &&
-        RunInBlock(st) && !SearchFromFirst(st)) {
-        const uint32_t fieldIndex = FieldWithLabelAt(st, hint, GffMakeLabelKey(label));
-        if (fieldIndex != kNone && m_pField[fieldIndex].m_nType == CRESGFF_FIELD_LIST) {
-            field = &m_pField[fieldIndex];
-        }
-    }
-    if (field == nullptr) {
-        field = FindField(&owner, label, CRESGFF_FIELD_LIST);
-        if (field != nullptr && st != nullptr) {
-            // The search left its hint one past the field it found.
-            const uint32_t found = m_nSearchHint.load(std::memory_order_relaxed);
-            m_nListHint.store(found != 0 ? found - 1 : 0, std::memory_order_relaxed);
-        }
-    }
+    const CResGFFField* field = FindField(&owner, label, CRESGFF_FIELD_LIST);
     entry = GetDataLayoutList(field, remaining);
     return (entry != nullptr && remaining >= 4) ? field : nullptr;
 }

@@ -300,7 +300,4 @@ private:
     // Where the next label search starts: one past the last field found.
     // Readers commonly ask for the fields in their stored order.
     mutable std::atomic<uint32_t> m_nSearchHint;
-    // Where the list read last was found in its owner: a reader walking a
-    // list's elements finds the list there again between its field reads.
-    mutable std::atomic<uint32_t> m_nListHint;
 };
