@@ -648,6 +648,13 @@ int C2DA::GetColumnIndex(const CQelString& label) const {
     return FindLabel(label, 0);
 }
 
+C2DAColumn C2DA::GetColumn(const CQelString& label) const {
+    C2DAColumn column;
+    column.index = FindLabel(label, 0);
+    column.serial = column.index >= 0 ? m_nLoadSerial : 0;
+    return column;
+}
+
 const char* C2DA::CellText(int row, int column, uint32_t* length) const {
     if (row < 0 || row >= m_nNumRows || column < 0 || column >= m_nNumColumns) {
         return nullptr;
@@ -732,6 +739,10 @@ int C2DA::ColumnOfRow(int row, const CQelString& column) const {
     return row >= 0 && row < m_nNumRows ? GetColumnIndex(column) : -1;
 }
 
+int C2DA::ColumnOfHandle(C2DAColumn column) const {
+    return m_nLoadSerial != 0 && column.serial == m_nLoadSerial ? column.index : -1;
+}
+
 int C2DA::GetINTEntry(int row, int column, int* out) const {
     return ReadInt(row, column, out);
 }
@@ -743,6 +754,9 @@ int C2DA::GetINTEntry(int row, const CQelString& column, int* out) const {
 }
 int C2DA::GetINTEntry(const CQelString& row, int column, int* out) const {
     return ReadInt(GetRowIndex(row), column, out);
+}
+int C2DA::GetINTEntry(int row, C2DAColumn column, int* out) const {
+    return ReadInt(row, ColumnOfHandle(column), out);
 }
 
 int C2DA::GetFLOATEntry(int row, int column, float* out) const {
@@ -757,6 +771,9 @@ int C2DA::GetFLOATEntry(int row, const CQelString& column, float* out) const {
 int C2DA::GetFLOATEntry(const CQelString& row, int column, float* out) const {
     return ReadFloat(GetRowIndex(row), column, out, 1);
 }
+int C2DA::GetFLOATEntry(int row, C2DAColumn column, float* out) const {
+    return ReadFloat(row, ColumnOfHandle(column), out, 0);
+}
 
 int C2DA::GetCQelStringEntry(int row, int column, CQelString* out) const {
     return ReadString(row, column, out);
@@ -769,4 +786,7 @@ int C2DA::GetCQelStringEntry(int row, const CQelString& column, CQelString* out)
 }
 int C2DA::GetCQelStringEntry(const CQelString& row, int column, CQelString* out) const {
     return ReadString(GetRowIndex(row), column, out);
+}
+int C2DA::GetCQelStringEntry(int row, C2DAColumn column, CQelString* out) const {
+    return ReadString(row, ColumnOfHandle(column), out);
 }
