@@ -237,6 +237,52 @@ void BM_PairCellsByNameVsByIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_PairCellsByNameVsByIndex)->Arg(12)->Arg(60)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
+// A table walk's pattern: one column found once by name, then read in every
+// row (200 rows) by its handle. Baseline: the same cells by index. Ratio near
+// 1 means a handle costs nothing beyond the read.
+void BM_PairCellsByHandleVsByIndex(benchmark::State& state) {
+    const int columns = static_cast<int>(state.range(0));
+    const std::string bytes = MakeTable(200, columns);
+    C2DA table;
+    if (!table.Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+        state.SkipWithError("table did not load");
+        return;
+    }
+    std::vector<CQelString> names;
+    for (int c = 0; c < columns; ++c) {
+        names.emplace_back(("COLUMN_" + std::to_string(c)).c_str());
+    }
+    qelbench::PairTimer timer;
+    for (auto _ : state) {
+        double ours = timer.Ours([&] {
+            int sum = 0;
+            for (int c = columns - 1; c >= 0; c -= 3) {
+                const C2DAColumn column = table.GetColumn(names[c]);
+                for (int r = 0; r < 200; ++r) {
+                    int value = 0;
+                    table.GetINTEntry(r, column, &value);
+                    sum += value;
+                }
+            }
+            benchmark::DoNotOptimize(sum);
+        });
+        timer.Baseline([&] {
+            int sum = 0;
+            for (int c = columns - 1; c >= 0; c -= 3) {
+                for (int r = 0; r < 200; ++r) {
+                    int value = 0;
+                    table.GetINTEntry(r, c, &value);
+                    sum += value;
+                }
+            }
+            benchmark::DoNotOptimize(sum);
+        });
+        state.SetIterationTime(ours);
+    }
+    timer.Report(state);
+}
+BENCHMARK(BM_PairCellsByHandleVsByIndex)->Arg(12)->Arg(60)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -21,5 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     int i;
     table.GetINTEntry("1", "label", &i);
+    // Column handles, found and not found, in every row and one past each end.
+    const C2DAColumn handles[] = {table.GetColumn("label"), table.GetColumn("cost"), table.GetColumn("")};
+    for (const C2DAColumn& handle : handles) {
+        for (int r = -1; r <= table.GetNumRows() && r < 64; ++r) {
+            float f;
+            CQelString s;
+            table.GetINTEntry(r, handle, &i);
+            table.GetFLOATEntry(r, handle, &f);
+            table.GetCQelStringEntry(r, handle, &s);
+        }
+    }
     return 0;
 }

@@ -24,7 +24,7 @@ struct TempTable {
 const char* const kClassTableNames[CQVClassTables::NUM_TABLES] = {
     "Feat", "skills", "CLS_SPGN_TARN", "ClassPowerGain", "featgain", "ACBonus", "spells"};
 
-int ReadInt(const C2DA& table, int row, const CQelString& column, int* out) {
+int ReadInt(const C2DA& table, int row, C2DAColumn column, int* out) {
     *out = 0;
     return table.GetINTEntry(row, column, out);
 }
@@ -283,7 +283,7 @@ CQelString CQVClass::GetNameLowerText() const {
 
 void CQVClass::LoadAttackBonusTable(const CQelString& tableName) {
     TempTable t(tableName);
-    const CQelString bab("BAB");
+    const C2DAColumn bab = t.table.GetColumn("BAB");
     int value;
     for (int row = 0; row < kMaxAttackLevels; ++row) {
         m_lstBaseAttackBonus[row] = ReadInt(t.table, row, bab, &value) ? static_cast<uint8_t>(value) : 0;
@@ -292,7 +292,9 @@ void CQVClass::LoadAttackBonusTable(const CQelString& tableName) {
 
 void CQVClass::LoadSavingThrowTable(const CQelString& tableName) {
     TempTable t(tableName);
-    const CQelString fort("FortSave"), will("WillSave"), ref("RefSave");
+    const C2DAColumn fort = t.table.GetColumn("FortSave");
+    const C2DAColumn will = t.table.GetColumn("WillSave");
+    const C2DAColumn ref = t.table.GetColumn("RefSave");
     int value;
     for (int row = 0; row < kMaxAttackLevels; ++row) {
         ReadInt(t.table, row, fort, &value);
@@ -335,8 +337,8 @@ void CQVClass::LoadSkillsTable(CQVClassTables& tables, const CQelString& prefix)
     }
     m_pClassSkills = new CQVClassSkill[rows];
     m_nNumClassSkills = static_cast<uint16_t>(rows);
-    const CQelString classColumn = prefix + "_Class";
-    const CQelString recoColumn = prefix + "_Reco";
+    const C2DAColumn classColumn = t.GetColumn(prefix + "_Class");
+    const C2DAColumn recoColumn = t.GetColumn(prefix + "_Reco");
     for (int row = 0; row < rows; ++row) {
         CQVClassSkill& entry = m_pClassSkills[row];
         int value;
@@ -357,8 +359,10 @@ void CQVClass::LoadFeatsTable(CQVRules* rules, CQVClassTables& tables, const CQe
         return;
     }
     m_pClassFeats = new CQVClassFeat[rows];
-    const CQelString list = prefix + "_List", granted = prefix + "_Granted";
-    const CQelString pcGranted = prefix + "_PC_Granted", recom = prefix + "_Recom";
+    const C2DAColumn list = t.GetColumn(prefix + "_List");
+    const C2DAColumn granted = t.GetColumn(prefix + "_Granted");
+    const C2DAColumn pcGranted = t.GetColumn(prefix + "_PC_Granted");
+    const C2DAColumn recom = t.GetColumn(prefix + "_Recom");
     for (int row = 0; row < rows; ++row) {
         if (rules->GetFeat(static_cast<uint16_t>(row)) == nullptr) {
             continue;
@@ -386,14 +390,15 @@ void CQVClass::LoadSpellGainTable(CQVClassTables& tables, const CQelString& colu
     }
     const C2DA& levels = tables.Get(CQVClassTables::SPELL_LEVELS);
     const C2DA& gain = tables.Get(CQVClassTables::SPELL_GAIN);
-    const CQelString numLevels("NumSpellLevels");
+    const C2DAColumn numLevels = levels.GetColumn("NumSpellLevels");
+    const C2DAColumn gainColumn = gain.GetColumn(column);
     int value;
     for (int row = 0; row < kMaxLevels; ++row) {
         ReadInt(levels, row, numLevels, &value);
         m_lstSpellLevelsPerLevel[row] = static_cast<uint8_t>(value);
         if (m_lstSpellLevelsPerLevel[row] != 0) {
             m_lstSpellGainPerLevel[row] =
-                ReadInt(gain, row, column, &value) ? static_cast<uint8_t>(value) : 255;
+                ReadInt(gain, row, gainColumn, &value) ? static_cast<uint8_t>(value) : 255;
         }
     }
 }
@@ -412,16 +417,17 @@ void CQVClass::LoadSpellKnownTable(const CQelString& tableName) {
         for (int j = 0; j < count; ++j) {
             CQelString column;
             column.Format("SpellLevel%d", j);
-            int value;
+            int value = 0;
             m_pSpellsKnownPerLevel[row][j] =
-                ReadInt(t.table, row, column, &value) ? static_cast<uint8_t>(value) : 0;
+                t.table.GetINTEntry(row, column, &value) ? static_cast<uint8_t>(value) : 0;
         }
     }
 }
 
 void CQVClass::LoadFeatGain(CQVClassTables& tables, const CQelString& prefix) {
     const C2DA& t = tables.Get(CQVClassTables::FEAT_GAIN);
-    const CQelString regular = prefix + "_REG", bonus = prefix + "_BON";
+    const C2DAColumn regular = t.GetColumn(prefix + "_REG");
+    const C2DAColumn bonus = t.GetColumn(prefix + "_BON");
     int value;
     for (int row = 0; row < kMaxLevels; ++row) {
         if (ReadInt(t, row, regular, &value)) {
@@ -437,9 +443,10 @@ void CQVClass::LoadArmorClassTable(CQVClassTables& tables, const CQelString& col
     delete[] m_pArmorClassBonus;
     m_pArmorClassBonus = new int8_t[kMaxLevels + 1];
     const C2DA& t = tables.Get(CQVClassTables::ARMOR_CLASS);
+    const C2DAColumn bonus = t.GetColumn(column);
     int value;
     for (int row = 0; row <= kMaxLevels; ++row) {
-        m_pArmorClassBonus[row] = ReadInt(t, row, column, &value) ? static_cast<int8_t>(value) : 0;
+        m_pArmorClassBonus[row] = ReadInt(t, row, bonus, &value) ? static_cast<int8_t>(value) : 0;
     }
 }
 
@@ -454,7 +461,9 @@ void CQVClass::LoadSpellsTable(CQVClassTables& tables) {
     }
     m_pClassSpells = new CQVClassSpell[rows];
     m_nNumClassSpells = static_cast<uint16_t>(rows);
-    const CQelString light("Light_Recom"), dark("Dark_Recom"), userType("UserType");
+    const C2DAColumn light = t.GetColumn("Light_Recom");
+    const C2DAColumn dark = t.GetColumn("Dark_Recom");
+    const C2DAColumn userType = t.GetColumn("UserType");
     for (int row = 0; row < rows; ++row) {
         CQVClassSpell& entry = m_pClassSpells[row];
         int value;

@@ -43,7 +43,7 @@ void CQVRace::LoadFeatsTable(const CQelString& tableName) {
     if (rows > 0) {
         m_pFeats = new uint16_t[rows];
     }
-    const CQelString featIndex("FeatIndex");
+    const C2DAColumn featIndex = table.GetColumn("FeatIndex");
     for (int i = 0; i < rows; ++i) {
         m_pFeats[i] = 0;
         int value = 0;

@@ -35,4 +35,20 @@ struct CQVTableRow {
     int TryText(const char* column, CQelString* value) const {
         return table.GetCQelStringEntry(row, CQelString(column), value);
     }
+
+    // The same reads by a column handle of the table, for walks of many rows.
+    int Int(C2DAColumn column) const {
+        int value = 0;
+        table.GetINTEntry(row, column, &value);
+        return value;
+    }
+    int TryInt(C2DAColumn column, int* value) const {
+        *value = 0;
+        return table.GetINTEntry(row, column, value);
+    }
+    CQelString Text(C2DAColumn column) const {
+        CQelString value;
+        table.GetCQelStringEntry(row, column, &value);
+        return value;
+    }
 };

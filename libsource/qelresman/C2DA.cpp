@@ -321,27 +321,42 @@ LabelKey KeyOf(const char* text, uint32_t length) {
     return key;
 }
 
-// The same key of a text that ends in a zero byte, read once.
+uint64_t Load8(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+uint64_t Load4(const char* p) {
+    uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+// The same key of a text that ends in a zero byte: its length first, then
+// its first 16 bytes in at most two loads per word, the loads of a short
+// tail overlapping the bytes before it so that none reads past the end.
 LabelKey KeyOfText(const char* text) {
+    const uint32_t n = static_cast<uint32_t>(std::strlen(text));
     uint64_t lo = 0;
     uint64_t hi = 0;
-    uint32_t n = 0;
-    for (; n < 8 && text[n] != 0; ++n) {
-        lo |= static_cast<uint64_t>(static_cast<uint8_t>(text[n])) << (8 * n);
-    }
-    if (n == 8) {
-        for (; n < 16 && text[n] != 0; ++n) {
-            hi |= static_cast<uint64_t>(static_cast<uint8_t>(text[n])) << (8 * (n - 8));
+    if (n >= 8) {
+        lo = Load8(text);
+        if (n >= 16) {
+            hi = Load8(text + 8);
+        } else if (n > 8) {
+            hi = Load8(text + n - 8) >> (8 * (16 - n));
         }
-        if (n == 16) {
-            n += static_cast<uint32_t>(std::strlen(text + 16));
-        }
+    } else if (n >= 4) {
+        lo = Load4(text) | (Load4(text + n - 4) >> (8 * (8 - n))) << 32;
+    } else if (n > 0) {
+        lo = static_cast<uint64_t>(static_cast<uint8_t>(text[0])) |
+             static_cast<uint64_t>(static_cast<uint8_t>(text[n / 2])) << (8 * (n / 2)) |
+             static_cast<uint64_t>(static_cast<uint8_t>(text[n - 1])) << (8 * (n - 1));
     }
     return {FoldLower(lo), FoldLower(hi), n};
 }
 
-// The top half of the last product, which every bit of the key reaches
-// (labels often differ only in their last bytes).
 uint32_t KeyHash(const LabelKey& key) {
     uint64_t h = key.lo * 0x9E3779B97F4A7C15ull;
     h = (h ^ (h >> 32) ^ key.hi ^ key.length) * 0xC2B2AE3D27D4EB4Full;
@@ -633,6 +648,13 @@ int C2DA::GetColumnIndex(const CQelString& label) const {
     return FindLabel(label, 0);
 }
 
+C2DAColumn C2DA::GetColumn(const CQelString& label) const {
+    C2DAColumn column;
+    column.index = FindLabel(label, 0);
+    column.serial = column.index >= 0 ? m_nLoadSerial : 0;
+    return column;
+}
+
 const char* C2DA::CellText(int row, int column, uint32_t* length) const {
     if (row < 0 || row >= m_nNumRows || column < 0 || column >= m_nNumColumns) {
         return nullptr;
@@ -717,6 +739,10 @@ int C2DA::ColumnOfRow(int row, const CQelString& column) const {
     return row >= 0 && row < m_nNumRows ? GetColumnIndex(column) : -1;
 }
 
+int C2DA::ColumnOfHandle(C2DAColumn column) const {
+    return m_nLoadSerial != 0 && column.serial == m_nLoadSerial ? column.index : -1;
+}
+
 int C2DA::GetINTEntry(int row, int column, int* out) const {
     return ReadInt(row, column, out);
 }
@@ -728,6 +754,9 @@ int C2DA::GetINTEntry(int row, const CQelString& column, int* out) const {
 }
 int C2DA::GetINTEntry(const CQelString& row, int column, int* out) const {
     return ReadInt(GetRowIndex(row), column, out);
+}
+int C2DA::GetINTEntry(int row, C2DAColumn column, int* out) const {
+    return ReadInt(row, ColumnOfHandle(column), out);
 }
 
 int C2DA::GetFLOATEntry(int row, int column, float* out) const {
@@ -742,6 +771,9 @@ int C2DA::GetFLOATEntry(int row, const CQelString& column, float* out) const {
 int C2DA::GetFLOATEntry(const CQelString& row, int column, float* out) const {
     return ReadFloat(GetRowIndex(row), column, out, 1);
 }
+int C2DA::GetFLOATEntry(int row, C2DAColumn column, float* out) const {
+    return ReadFloat(row, ColumnOfHandle(column), out, 0);
+}
 
 int C2DA::GetCQelStringEntry(int row, int column, CQelString* out) const {
     return ReadString(row, column, out);
@@ -754,4 +786,7 @@ int C2DA::GetCQelStringEntry(int row, const CQelString& column, CQelString* out)
 }
 int C2DA::GetCQelStringEntry(const CQelString& row, int column, CQelString* out) const {
     return ReadString(GetRowIndex(row), column, out);
+}
+int C2DA::GetCQelStringEntry(int row, C2DAColumn column, CQelString* out) const {
+    return ReadString(row, ColumnOfHandle(column), out);
 }

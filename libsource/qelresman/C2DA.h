@@ -7,6 +7,15 @@
 #include "CRes2DA.h"
 #include "CResHelper.h"
 
+// A column of one load of a table, found once by its name (C2DA::GetColumn)
+// for readers that read it in many rows. It reads only in the load it was
+// found in: a handle of an unknown name, of another table or of an earlier
+// load reads as an unknown column does.
+struct C2DAColumn {
+    int32_t index = -1;
+    uint32_t serial = 0;
+};
+
 // A two-dimensional table with labelled rows and columns, parsed once from a
 // text ("V2.0") or compiled binary ("V2.b") resource. Cell reads convert on
 // demand; each read returns 1 when the cell was read and 0 otherwise, and
@@ -38,15 +47,19 @@ public:
     // First row or column whose label equals the text case-insensitively; -1 when none.
     int GetRowIndex(const CQelString& label) const;
     int GetColumnIndex(const CQelString& label) const;
+    // The handle of the first column GetColumnIndex finds for the label.
+    C2DAColumn GetColumn(const CQelString& label) const;
 
     int GetINTEntry(int row, int column, int* out) const;
     int GetINTEntry(const CQelString& row, const CQelString& column, int* out) const;
     int GetINTEntry(int row, const CQelString& column, int* out) const;
     int GetINTEntry(const CQelString& row, int column, int* out) const;
+    int GetINTEntry(int row, C2DAColumn column, int* out) const;
 
     int GetFLOATEntry(int row, int column, float* out) const;
     int GetFLOATEntry(const CQelString& row, const CQelString& column, float* out) const;
     int GetFLOATEntry(int row, const CQelString& column, float* out) const;
+    int GetFLOATEntry(int row, C2DAColumn column, float* out) const;
     // Returns 1 for every cell that exists, empty ones included (reading 0.0).
     int GetFLOATEntry(const CQelString& row, int column, float* out) const;
 
@@ -54,6 +67,7 @@ public:
     int GetCQelStringEntry(const CQelString& row, const CQelString& column, CQelString* out) const;
     int GetCQelStringEntry(int row, const CQelString& column, CQelString* out) const;
     int GetCQelStringEntry(const CQelString& row, int column, CQelString* out) const;
+    int GetCQelStringEntry(int row, C2DAColumn column, CQelString* out) const;
 
     int GetNumRows() const { return m_nNumRows; }
     int GetNumColumns() const { return m_nNumColumns; }
@@ -117,6 +131,8 @@ private:
     int FindLabel(const CQelString& label, int rows) const;
     // The column's index for a read of the row; -1 for a row out of range.
     int ColumnOfRow(int row, const CQelString& column) const;
+    // The handle's column in this load; -1 for a handle of none.
+    int ColumnOfHandle(C2DAColumn column) const;
     void HashLabels(std::vector<LabelSlot>& slots, int count, int rows) const;
     int LabelEquals(int index, int rows, const char* text) const;
     // A row's or column's label and its length (binary form: up to its tab).

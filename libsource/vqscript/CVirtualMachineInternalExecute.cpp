@@ -264,6 +264,109 @@ void AppendText(CQelString* text, size_t length, const char* bytes, size_t count
     text->m_pText[length + count] = 0;
 }
 
+// A loop whose test (t) falls through into a sum (a) that is followed by a
+// counter's step (c) jumping back to the test, entered with the stack pointer
+// at sp where the test is about to run. Every check of the three steps
+// depends on the stack pointer, which an iteration leaves as it was, and on
+// cell types, which an iteration leaves as they are once the sum has stored
+// its result; so the checks are made once and whole iterations then run on
+// the values alone, changing what the steps one by one change. Returns -1
+// when a check fails (nothing done), 0 before an iteration the budget cannot
+// hold whole, 1 after a test that leaves the loop.
+int RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineIdioms::Step& a,
+                   const CVirtualMachineIdioms::Step& c, uint8_t* types, uint64_t* values, int sp, int base, int total,
+                   int* count, int budget) {
+    using Idioms = CVirtualMachineIdioms;
+    auto cell = [&](uint8_t flags, uint8_t fromBase, int32_t offset, int top) -> int64_t {
+        return static_cast<int64_t>((flags & fromBase) ? base : top) + offset;
+    };
+    if (sp + 2 > total || a.m_nMove != -1) {
+        return -1;
+    }
+    const int64_t tested = cell(t.m_nFlags, Idioms::STEP_FIRST_FROM_BASE, t.m_nFirst, sp);
+    if (tested < 0 || tested >= sp || types[tested] != Stack::TYPE_INT) {
+        return -1;
+    }
+    const bool isFloat = (a.m_nFlags & Idioms::STEP_FLOAT) != 0;
+    const uint8_t want = isFloat ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
+    const bool pair = (a.m_nFlags & Idioms::STEP_PAIR_COPY) != 0;
+    const bool firstConstant = !pair && (a.m_nFlags & Idioms::STEP_FIRST_CONSTANT) != 0;
+    const bool secondConstant = !pair && (a.m_nFlags & Idioms::STEP_SECOND_CONSTANT) != 0;
+    const int64_t first = cell(a.m_nFlags, Idioms::STEP_FIRST_FROM_BASE, a.m_nFirst, sp);
+    const int64_t second = cell(a.m_nFlags, Idioms::STEP_SECOND_FROM_BASE, a.m_nSecond, sp + 1);
+    if (pair) {
+        if (first < 0 || first + 2 > sp || types[first] != want || types[first + 1] != want) {
+            return -1;
+        }
+    } else {
+        if (!firstConstant && (first < 0 || first >= sp || types[first] != want)) {
+            return -1;
+        }
+        // The second copy may read the first push, whose type is the sum's.
+        if (!secondConstant && (second < 0 || second > sp || (second < sp && types[second] != want))) {
+            return -1;
+        }
+    }
+    // The store: its cell already holds the sum's type, so no iteration
+    // changes a type.
+    const int64_t to = cell(a.m_nFlags, Idioms::STEP_STORE_TO_BASE, a.m_nStore, sp + 1);
+    if (to < 0 || to > sp || (to < sp && types[to] != want)) {
+        return -1;
+    }
+    const int64_t stepped = cell(c.m_nFlags, Idioms::STEP_FIRST_FROM_BASE, c.m_nFirst, sp);
+    if (stepped < 0 || stepped >= sp) {
+        return -1;
+    }
+    const bool stepsInt = types[stepped] == Stack::TYPE_INT;
+    const int32_t limit = t.m_nSecond;
+    const uint8_t compare = t.m_nOp;
+    const bool leaveIfTrue = (t.m_nFlags & Idioms::STEP_JUMP_IF_ZERO) == 0;
+    const uint8_t op = a.m_nOp;
+    const uint32_t firstValue = static_cast<uint32_t>(a.m_nFirst);
+    const uint32_t secondValue = static_cast<uint32_t>(a.m_nSecond);
+    const int whole = t.m_nCount + a.m_nCount + c.m_nCount;
+    int n = *count;
+    int result = 0;
+    while (n <= budget - whole) {
+        const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[tested]));
+        const bool value = compare == 13 ? l >= limit : compare == 14 ? l > limit : compare == 15 ? l < limit : l <= limit;
+        if (value == leaveIfTrue) {
+            n += t.m_nCount;
+            result = 1;
+            break;
+        }
+        uint32_t x;
+        uint32_t y;
+        if (pair) {
+            x = static_cast<uint32_t>(values[first]);
+            y = static_cast<uint32_t>(values[first + 1]);
+        } else {
+            x = firstConstant ? firstValue : static_cast<uint32_t>(values[first]);
+            types[sp] = want;
+            values[sp] = x;
+            y = secondConstant ? secondValue : static_cast<uint32_t>(values[second]);
+        }
+        uint32_t sum;
+        if (isFloat) {
+            const float fx = BitsFloat(x);
+            const float fy = BitsFloat(y);
+            sum = FloatBits(op == 20 ? fx + fy : op == 21 ? fx - fy : fx * fy);
+        } else {
+            sum = op == 20 ? x + y : op == 21 ? x - y : x * y;
+        }
+        types[sp] = want;
+        values[sp] = sum;
+        values[to] = sum;
+        if (stepsInt) {
+            const uint32_t v = static_cast<uint32_t>(values[stepped]);
+            values[stepped] = c.m_nOp ? v + 1u : v - 1u;
+        }
+        n += whole;
+    }
+    *count = n;
+    return result;
+}
+
 }  // namespace
 
 bool CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code,
@@ -500,7 +603,20 @@ bool CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& tabl
                 }
                 pos = step->m_nTarget;
                 next = step->m_nTargetStep;
-                VM_STEPPED();
+                count += step->m_nCount;
+                // Back at a test that falls through into a sum that leads
+                // here: the loop runs whole iterations at once.
+                if (next >= 0 && steps[next].m_nKind == Idioms::IDIOM_COMPARE_JUMP) {
+                    const Idioms::Step& test = steps[next];
+                    if (test.m_nNextStep >= 0 && steps[test.m_nNextStep].m_nKind == Idioms::IDIOM_ARITHMETIC &&
+                        steps[test.m_nNextStep].m_nNextStep == step - steps &&
+                        RunCountedLoop(test, steps[test.m_nNextStep], *step, types, values, sp, base, total, &count,
+                                       kInstructionBudget) == 1) {
+                        pos = test.m_nTarget;
+                        next = test.m_nTargetStep;
+                    }
+                }
+                VM_NEXT_STEP();
             }
         }
     }

@@ -528,9 +528,10 @@ void CQVSCreature::HandleAlignmentInfluence() {
     }
     C2DA* table = RulesTable(&CTwoDimArrays::m_pInfluenceTable);
     int row = -1;
+    const C2DAColumn tags = table != nullptr ? table->GetColumn("Tag") : C2DAColumn();
     for (int i = 0; table != nullptr && i < table->GetNumRows(); ++i) {
         CQelString tag;
-        if (table->GetCQelStringEntry(i, CQelString("Tag"), &tag) && m_sTag.CompareNoCase(tag.CStr())) {
+        if (table->GetCQelStringEntry(i, tags, &tag) && m_sTag.CompareNoCase(tag.CStr())) {
             row = i;
             break;
         }

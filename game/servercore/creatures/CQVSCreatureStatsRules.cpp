@@ -298,9 +298,10 @@ void CQVSCreatureStats::SetMovementRate(int32_t rate) {
         CQelString name;
         if (speeds != nullptr && tables->m_pAppearanceTable != nullptr &&
             tables->m_pAppearanceTable->GetCQelStringEntry(m_nAppearanceType, CQelString("MOVERATE"), &name)) {
+            const C2DAColumn names = speeds->GetColumn("2DAName");
             for (int row = 0; row < speeds->GetNumRows(); ++row) {
                 CQelString label;
-                if (name.CStr()[0] != 0 && speeds->GetCQelStringEntry(row, CQelString("2DAName"), &label) &&
+                if (name.CStr()[0] != 0 && speeds->GetCQelStringEntry(row, names, &label) &&
                     label.CompareNoCase(name)) {
                     rate = row;
                     break;

@@ -133,9 +133,10 @@ int CFactionManager::LoadFactions(int append) {
         return 0;
     }
     const int first = append ? m_pFactionList->m_nCount : 0;
+    const C2DAColumn labels = table->GetColumn("LABEL");
     for (int row = first; row < table->GetNumRows() && m_pFactionList->m_nCount < kMaxFactions; ++row) {
         CQelString label;
-        table->GetCQelStringEntry(row, CQelString("LABEL"), &label);
+        table->GetCQelStringEntry(row, labels, &label);
         CQVSFaction* faction = new CQVSFaction(this);
         faction->m_sName = label;
         faction->m_nGlobal = 1;

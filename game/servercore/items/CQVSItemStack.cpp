@@ -154,9 +154,10 @@ uint8_t CQVSItem::GetMinEquipLevel() {
     C2DA* table = ItemValueTable();
     const int rows = table != nullptr ? table->GetNumRows() : 0;
     const uint32_t cost = GetCost();
+    const C2DAColumn limit = table != nullptr ? table->GetColumn("MAXSINGLEITEMVALUE") : C2DAColumn();
     for (int row = 0; row < rows; ++row) {
         int value = 0;
-        table->GetINTEntry(row, CQelString("MAXSINGLEITEMVALUE"), &value);
+        table->GetINTEntry(row, limit, &value);
         if (static_cast<uint32_t>(value) >= cost) {
             return static_cast<uint8_t>(row + 1);
         }

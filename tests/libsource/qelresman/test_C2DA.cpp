@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -281,6 +282,38 @@ TEST(C2DA, LabelsFoundWithoutCaseInBothForms) {
     }
 }
 
+// Labels of every length up to past 16 bytes, each with a twin that differs
+// only in its last byte: each is found, in upper case too, at its own index,
+// and a third last byte finds none.
+TEST(C2DA, LabelsDifferingInTheirLastByteAtEveryLength) {
+    TwoDATable table;
+    const std::string letters = "abcdefghijklmnopqrstuvw";
+    std::vector<std::string> labels;
+    for (size_t length = 1; length <= 20; ++length) {
+        labels.push_back(letters.substr(0, length - 1) + "x");
+        labels.push_back(letters.substr(0, length - 1) + "y");
+    }
+    table.columns = labels;
+    table.rowLabels = labels;
+    table.cells = {{"1"}};
+    for (const std::string& bytes : {qeltest::WriteTwoDAText(table), qeltest::WriteTwoDABinary(table)}) {
+        Loaded t(bytes);
+        ASSERT_EQ(t.result, 1);
+        for (size_t i = 0; i < labels.size(); ++i) {
+            std::string upper = labels[i];
+            for (char& ch : upper) {
+                ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+            }
+            std::string other = labels[i];
+            other.back() = 'z';
+            for (const auto& [text, index] : {std::pair<std::string, int>{labels[i], int(i)}, {upper, int(i)}, {other, -1}}) {
+                EXPECT_EQ(t.table.GetColumnIndex(text.c_str()), index) << text;
+                EXPECT_EQ(t.table.GetRowIndex(text.c_str()), index) << text;
+            }
+        }
+    }
+}
+
 // Tables of many labels, repeated ones among them: every label is found at
 // its first index whatever its case, texts no label has are found nowhere,
 // and a read of a row out of range gives the default (the binary form has
@@ -382,6 +415,85 @@ TEST(C2DA, LabelsOfEveryLengthAndBytesBesideTheLettersAreTold) {
 
 // Each load is named by a serial no other load had; an unloaded table has
 // none.
+// A column handle reads what a read by the column's name reads, in both
+// forms; a handle of an unknown name, of another table or of an earlier load
+// reads as an unknown column does, as does a row out of range.
+TEST(C2DA, ColumnHandlesReadAsNamesDoInTheirOwnLoadOnly) {
+    TwoDATable own;
+    own.hasDefault = true;
+    own.defaultValue = "7";
+    own.columns = {"Cost", "Name", "Weight"};
+    own.rowLabels = {"0", "1", "2"};
+    own.cells = {{"10", "blade", "2.5"}, {"0x1F", "", "-1"}, {"", "two words"}};
+    TwoDATable other = qeltest::NumberedTable({"x", "weight"}, {{"1", "3"}});
+    enum Source { kOwn, kOther, kEarlierLoad };
+    struct Case {
+        Source source;
+        const char* name;
+        // The name whose reads the handle's reads equal in the table read.
+        const char* readsAs;
+    };
+    const Case cases[] = {
+        {kOwn, "cost", "cost"},       {kOwn, "NAME", "NAME"},       {kOwn, "Weight", "Weight"},
+        {kOwn, "weigh", "weigh"},     {kOwn, "", ""},               {kOwn, "costs", "costs"},
+        {kOther, "weight", "nosuch"}, {kOther, "x", "nosuch"},      {kOther, "cost", "nosuch"},
+        {kEarlierLoad, "cost", "nosuch"},
+    };
+    for (int binary = 0; binary < 2; ++binary) {
+        const std::string bytes = binary ? qeltest::WriteTwoDABinary(own) : qeltest::WriteTwoDAText(own);
+        Loaded t(bytes);
+        Loaded o(binary ? qeltest::WriteTwoDABinary(other) : qeltest::WriteTwoDAText(other));
+        ASSERT_EQ(t.result, 1);
+        ASSERT_EQ(o.result, 1);
+        C2DA earlier;
+        ASSERT_EQ(earlier.Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
+        const C2DAColumn earlierCost = earlier.GetColumn("cost");
+        ASSERT_EQ(earlier.Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size())), 1);
+        for (const Case& c : cases) {
+            const C2DAColumn handle = c.source == kOwn     ? t.table.GetColumn(c.name)
+                                      : c.source == kOther ? o.table.GetColumn(c.name)
+                                                           : earlierCost;
+            const C2DA& read = c.source == kEarlierLoad ? earlier : t.table;
+            const CQelString readsAs(c.readsAs);
+            for (int row = -1; row <= 3; ++row) {
+                const std::string where = std::to_string(binary) + " " + c.name + " " + std::to_string(row);
+                int byHandle = -2, byName = -3;
+                EXPECT_EQ(read.GetINTEntry(row, handle, &byHandle), read.GetINTEntry(row, readsAs, &byName)) << where;
+                EXPECT_EQ(byHandle, byName) << where;
+                float fHandle = -2, fName = -3;
+                EXPECT_EQ(read.GetFLOATEntry(row, handle, &fHandle), read.GetFLOATEntry(row, readsAs, &fName))
+                    << where;
+                EXPECT_EQ(fHandle, fName) << where;
+                CQelString sHandle("x"), sName("y");
+                EXPECT_EQ(read.GetCQelStringEntry(row, handle, &sHandle),
+                          read.GetCQelStringEntry(row, readsAs, &sName))
+                    << where;
+                EXPECT_STREQ(sHandle.CStr(), sName.CStr()) << where;
+            }
+        }
+        // The values themselves, and the default for what reads nothing.
+        const std::string defaultValue = binary ? "" : "7";
+        int value = -1;
+        EXPECT_EQ(t.table.GetINTEntry(1, t.table.GetColumn("COST"), &value), 1);
+        EXPECT_EQ(value, 31);
+        float f = -1;
+        EXPECT_EQ(t.table.GetFLOATEntry(0, t.table.GetColumn("weight"), &f), 1);
+        EXPECT_EQ(f, 2.5f);
+        CQelString s;
+        EXPECT_EQ(t.table.GetCQelStringEntry(2, t.table.GetColumn("name"), &s), 1);
+        EXPECT_STREQ(s.CStr(), "two words");
+        EXPECT_EQ(t.table.GetCQelStringEntry(0, o.table.GetColumn("weight"), &s), 0);
+        EXPECT_EQ(s.CStr(), defaultValue);
+        EXPECT_EQ(t.table.GetCQelStringEntry(3, t.table.GetColumn("cost"), &s), 0);
+        EXPECT_EQ(s.CStr(), defaultValue);
+        EXPECT_EQ(earlier.GetCQelStringEntry(0, earlierCost, &s), 0);
+        EXPECT_EQ(earlier.GetCQelStringEntry(0, earlier.GetColumn("cost"), &s), 1);
+        EXPECT_STREQ(s.CStr(), "10");
+        earlier.Unload2DArray();
+        EXPECT_EQ(earlier.GetINTEntry(0, earlier.GetColumn("cost"), &value), 0);
+    }
+}
+
 TEST(C2DA, EachLoadHasItsOwnSerial) {
     const std::string bytes = "2DA V2.0\n\nA B\n0 1 2\n";
     C2DA first;

@@ -701,6 +701,73 @@ TEST(CResGFF, InOrderReadsFindTheFirstOfARepeatedLabel) {
     readAll("amended");
 }
 
+// Lists walked element by element, with field reads between, find their own
+// elements: two lists of one owner taken in turn, a list of the same label
+// at another place in another owner, and an owner holding a list's label
+// twice, whose first list is the one read.
+TEST(CResGFF, ListsWalkedInTurnFindTheirOwnElements) {
+    CResGFF writer;
+    CResStruct top;
+    ASSERT_EQ(writer.CreateGFFFile(&top, "GVT ", "V3.2"), 1);
+    CResStruct kid;
+    CResStruct twin;
+    ASSERT_EQ(writer.AddStructToStruct(&kid, &top, "Kid", 1), 1);
+    ASSERT_EQ(writer.AddStructToStruct(&twin, &top, "Twin", 2), 1);
+    writer.WriteFieldINT(&kid, 0, "Pad");
+    // Each list's elements hold V = base + index.
+    auto addList = [&](const CResStruct& owner, const char* label, int base) {
+        CResList list;
+        ASSERT_EQ(writer.AddList(&list, &owner, label), 1) << label;
+        for (int i = 0; i < 3; ++i) {
+            CResStruct element;
+            ASSERT_EQ(writer.AddListElement(&element, &list, 7), 1) << label;
+            writer.WriteFieldINT(&element, base + i, "V");
+            writer.WriteFieldINT(&element, -1, "L");
+        }
+    };
+    addList(top, "L", 100);
+    addList(top, "M", 200);
+    addList(kid, "L", 300);
+    addList(twin, "L", 400);
+    addList(twin, "N", 500);
+    ResGFFBytes file = FileOf(writer);
+    // The label "N" rewritten as "L": the twin holds "L" twice.
+    const uint32_t labelOffset = Get32(file, 24);
+    const uint32_t labelCount = Get32(file, 28);
+    uint32_t n = 0;
+    while (n < labelCount && std::memcmp(&file[labelOffset + 16 * n], "N\0", 2) != 0) {
+        ++n;
+    }
+    ASSERT_LT(n, labelCount);
+    file[labelOffset + 16 * n] = 'L';
+    CResGFF gff;
+    ASSERT_EQ(gff.LoadGFFFromMemory("GVT ", file.data(), static_cast<uint32_t>(file.size())), 1);
+    CResStruct loadedKid;
+    CResStruct loadedTwin;
+    ASSERT_EQ(gff.GetStructFromStruct(&loadedKid, &top, "Kid"), 1);
+    ASSERT_EQ(gff.GetStructFromStruct(&loadedTwin, &top, "Twin"), 1);
+    struct Walk {
+        const CResStruct* owner;
+        const char* label;
+        int base;
+    };
+    const Walk walks[] = {{&top, "L", 100}, {&top, "M", 200}, {&loadedKid, "L", 300}, {&loadedTwin, "L", 400}};
+    CResList lists[4];
+    for (int w = 0; w < 4; ++w) {
+        ASSERT_EQ(gff.GetList(&lists[w], walks[w].owner, walks[w].label), 1) << w;
+        ASSERT_EQ(gff.GetListCount(&lists[w]), 3u) << w;
+    }
+    for (int i = 0; i < 3; ++i) {
+        for (int w : {0, 1, 2, 0, 3, 2, 3, 1}) {
+            CResStruct element;
+            ASSERT_EQ(gff.GetListElement(&element, &lists[w], uint32_t(i)), 1) << w << " " << i;
+            int found = 0;
+            EXPECT_EQ(gff.ReadFieldINT(&element, "L", found), -1) << w << " " << i;
+            EXPECT_EQ(gff.ReadFieldINT(&element, "V", found), walks[w].base + i) << w << " " << i;
+        }
+    }
+}
+
 // A read through a label handle answers as the read by the label's text:
 // in the file the handle was made for, in another file whose labels stand
 // elsewhere, in the first file reloaded with other bytes and after a write;

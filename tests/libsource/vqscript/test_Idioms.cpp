@@ -321,6 +321,84 @@ TEST(ScriptIdioms, BudgetEndsAtTheSameInstructionInsideALoop) {
     }
 }
 
+// A loop of a test, a sum and a counter's step jumping back, as a compiler
+// writes it: two cells set up, the counter (the top) tested against a limit,
+// the body, the step, the jump back and a return after the loop.
+struct WholeLoop {
+    const char* name;
+    std::vector<uint8_t> setup;  // two pushes: the sum, then the counter
+    int32_t limit;
+    uint8_t compare;  // 13 >=, 14 >, 15 <, 16 <=
+    uint8_t jump;     // 31 leaves when the test is false, 37 when true
+    std::vector<uint8_t> body;
+    uint8_t step;  // 36 increment, 35 decrement
+};
+
+void Put32(std::vector<uint8_t>* code, int32_t v) {
+    for (int b = 0; b < 4; ++b) {
+        code->push_back(uint8_t(uint32_t(v) >> (24 - 8 * b)));
+    }
+}
+
+std::vector<uint8_t> WholeLoopCode(const WholeLoop& loop) {
+    std::vector<uint8_t> code = loop.setup;
+    const int top = int(code.size());
+    code.insert(code.end(), {3, 1, 255, 255, 255, 252, 0, 4, 4, 3});  // COPYTOPSP -4 4, CONST.I
+    Put32(&code, loop.limit);
+    code.insert(code.end(), {loop.compare, 0x20, loop.jump, 0});
+    const int test = int(code.size()) - 2;
+    const int body = int(code.size()) + 4;
+    const int after = body + int(loop.body.size()) + 12;
+    Put32(&code, after - test);
+    code.insert(code.end(), loop.body.begin(), loop.body.end());
+    code.insert(code.end(), {loop.step, 3, 255, 255, 255, 252, 29, 0});  // the step of the top; JMP
+    Put32(&code, top - (after - 6));
+    code.insert(code.end(), {32, 0});
+    return code;
+}
+
+// Loops the machine runs whole iterations of at a time end where the single
+// instructions end, whatever instruction the budget ends at, and leave the
+// same cells.
+TEST(ScriptIdioms, WholeIterationsGiveWhatSingleInstructionsGive) {
+    const std::vector<uint8_t> ints = {4, 3, 0, 0, 0, 1, 4, 3, 0, 0, 0, 0};
+    const std::vector<uint8_t> floats = {4, 4, 0x3F, 0x80, 0, 0, 4, 3, 0, 0, 0, 0};
+    const std::vector<uint8_t> countDown = {4, 3, 0, 0, 0, 1, 4, 3, 0, 0, 0, 90};
+    // COPYTOPSP -8 8, an operation, COPYDOWNSP to, MOVSP -4.
+    auto pairSum = [](uint8_t op, uint8_t to) {
+        return std::vector<uint8_t>{3, 1, 255, 255, 255, 248, 0, 8, op, 0x20, 1, 1, 255, 255, 255, to, 0, 4,
+                                    27, 0, 255, 255, 255, 252};
+    };
+    // COPYTOPSP -8 4, CONST.F 0.5, an operation, COPYDOWNSP -12 4, MOVSP -4.
+    auto floatSum = [](uint8_t op) {
+        return std::vector<uint8_t>{3, 1, 255, 255, 255, 248, 0, 4, 4, 4, 0x3F, 0, 0, 0, op, 0x21,
+                                    1, 1, 255, 255, 255, 244, 0, 4, 27, 0, 255, 255, 255, 252};
+    };
+    const WholeLoop loops[] = {
+        {"int sum", ints, 100, 15, 31, pairSum(20, 244), 36},
+        {"sum into the counter", ints, 300, 16, 31, pairSum(20, 248), 36},
+        {"product counting down", countDown, 0, 16, 37, pairSum(22, 244), 35},
+        {"float sum", floats, 100, 15, 31, floatSum(20), 36},
+        {"float product", floats, 60, 13, 37, floatSum(22), 36},
+    };
+    for (const WholeLoop& loop : loops) {
+        const std::vector<uint8_t> code = WholeLoopCode(loop);
+        std::vector<uint8_t> marks(code.size());
+        CVirtualMachineIdioms::Mark(code.data(), int(code.size()), marks.data());
+        ASSERT_EQ(marks[12], CVirtualMachineIdioms::IDIOM_COMPARE_JUMP) << loop.name;
+        ASSERT_EQ(marks[34], CVirtualMachineIdioms::IDIOM_ARITHMETIC) << loop.name;
+        ASSERT_EQ(marks[34 + loop.body.size()], CVirtualMachineIdioms::IDIOM_STEP_JUMP) << loop.name;
+        for (int left = 0; left < 1400; left += left < 40 ? 1 : 7) {
+            const IdiomStart start{0, left, IdiomStack::kTextBudget, 0};
+            EXPECT_EQ(RunIdiomCase(code, start, 1, true), RunIdiomCase(code, start, 1, false))
+                << loop.name << ", " << left << " instructions";
+        }
+        // The loop ends before the budget: the cells it leaves.
+        const IdiomStart start{0, CVirtualMachineInternal::kInstructionBudget, IdiomStack::kTextBudget, 0};
+        EXPECT_EQ(RunIdiomCase(code, start, 1, true), RunIdiomCase(code, start, 1, false)) << loop.name;
+    }
+}
+
 // A text append whose copy, constant, join or copy back finds the text
 // budget spent fails at that instruction, as it does one by one.
 TEST(ScriptIdioms, TextAppendStopsWhereTheTextBudgetEnds) {
