@@ -1,12 +1,15 @@
 // The gamma-correction pass the frame loop runs before every buffer swap:
 // every colour channel of the finished frame raised to the exponent, read
 // from a ramp of the 256 channel values (made again when the exponent
-// changes), as a display's gamma ramp does. The frame and the ramp take two
+// changes), as a display's gamma ramp does. The frame is read from the
+// off-window target it was drawn into, or else from a copy of the window's
+// pixels. The frame and the ramp take two
 // texture stages and the fragment program; where the context lacks either,
 // or refuses the frame's copy, the frame is shown as drawn.
 #include "GLRender.h"
 #include "GLRenderEffects.h"
 #include "OzmEffectDraw.h"
+#include "OzmFrameTarget.h"
 #include "OzmGLExt.h"
 #include "OzmGlobals.h"
 
@@ -67,11 +70,17 @@ void GLRender::RenderGammaCorrection() {
     }
     const int w = OzmEffectDraw::Width(), h = OzmEffectDraw::Height();
     OzmEffectDraw::Begin();
-    if (!OzmEffectDraw::CopyFrame(cm_nBufferRegionTexture, GL_TEXTURE_RECTANGLE_ARB, w, h)) {
-        OzmEffectDraw::End();
-        return;
+    // A frame drawn off the window is read where it was drawn; one drawn
+    // into the window is copied out of it first.
+    unsigned frame = OzmFrameTarget::FrameTexture(w, h);
+    if (frame == 0) {
+        if (!OzmEffectDraw::CopyFrame(cm_nBufferRegionTexture, GL_TEXTURE_RECTANGLE_ARB, w, h)) {
+            OzmEffectDraw::End();
+            return;
+        }
+        frame = cm_nBufferRegionTexture.name;
     }
-    OzmEffectDraw::Bind(0, GL_TEXTURE_RECTANGLE_ARB, cm_nBufferRegionTexture.name);
+    OzmEffectDraw::Bind(0, GL_TEXTURE_RECTANGLE_ARB, frame);
     GammaNearestTexels(GL_TEXTURE_RECTANGLE_ARB);
     OzmEffectDraw::Bind(1, GL_TEXTURE_1D, sGammaRamp);
     GammaNearestTexels(GL_TEXTURE_1D);

@@ -8,6 +8,7 @@
 
 bool OzmFrameTarget::s_bEnabled = true;
 bool OzmFrameTarget::s_bActive = false;
+bool OzmFrameTarget::s_bReading = false;
 bool OzmFrameTarget::s_bUnusable = false;
 unsigned OzmFrameTarget::s_nFramebuffer = 0;
 unsigned OzmFrameTarget::s_nTexture = 0;
@@ -42,6 +43,7 @@ int Integer(unsigned name) {
 
 bool OzmFrameTarget::Begin(int width, int height) {
     s_bActive = false;
+    s_bReading = false;
     if (!s_bEnabled || s_bUnusable || g_fGammaExponent == 1.0f || width <= 0 || height <= 0 || !HaveCalls())
         return false;
     if ((s_nFramebuffer == 0 || width != s_nWidth || height != s_nHeight) && !Make(width, height))
@@ -56,6 +58,11 @@ void OzmFrameTarget::ReadToWindow() {
         return;
     Gl().BindFramebuffer(GL_READ_FRAMEBUFFER, s_nFramebuffer);
     Gl().BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    s_bReading = true;
+}
+
+unsigned OzmFrameTarget::FrameTexture(int width, int height) {
+    return s_bActive && s_bReading && width == s_nWidth && height == s_nHeight ? s_nTexture : 0;
 }
 
 void OzmFrameTarget::End() {
@@ -77,10 +84,12 @@ void OzmFrameTarget::Release() {
         return;
     Gl().BindFramebuffer(GL_FRAMEBUFFER, 0);
     s_bActive = false;
+    s_bReading = false;
 }
 
 void OzmFrameTarget::Forget() {
     s_bActive = false;
+    s_bReading = false;
     s_bUnusable = false;
     s_nFramebuffer = 0;
     s_nTexture = 0;
@@ -89,7 +98,8 @@ void OzmFrameTarget::Forget() {
     s_nHeight = 0;
 }
 
-// Colour in an RGBA8 texture, depth and stencil in one renderbuffer, as
+// Colour in an RGBA8 rectangle texture (read by pixel, as the brightness
+// pass reads the frame), depth and stencil in one renderbuffer, as
 // the window has them. A multisampled window keeps drawing itself (the
 // target would lose its smoothing), as does a driver that cannot complete
 // the target.
@@ -100,24 +110,24 @@ bool OzmFrameTarget::Make(int width, int height) {
         return false;
     }
     const OzmGlEffectsApi& gl = Gl();
-    const int texture = Integer(GL_TEXTURE_BINDING_2D);
+    const int texture = Integer(GL_TEXTURE_BINDING_RECTANGLE_ARB);
     const int renderbuffer = Integer(GL_RENDERBUFFER_BINDING);
     const int framebuffer = Integer(GL_FRAMEBUFFER_BINDING);
     gl.GenTextures(1, &s_nTexture);
-    gl.BindTexture(GL_TEXTURE_2D, s_nTexture);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.BindTexture(GL_TEXTURE_RECTANGLE_ARB, s_nTexture);
+    gl.TexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     if (gl.TexParameteri != nullptr) {
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl.TexParameteri(GL_TEXTURE_RECTANGLE_ARB, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
-    gl.BindTexture(GL_TEXTURE_2D, static_cast<unsigned>(texture));
+    gl.BindTexture(GL_TEXTURE_RECTANGLE_ARB, static_cast<unsigned>(texture));
     gl.GenRenderbuffers(1, &s_nDepthStencil);
     gl.BindRenderbuffer(GL_RENDERBUFFER, s_nDepthStencil);
     gl.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     gl.BindRenderbuffer(GL_RENDERBUFFER, static_cast<unsigned>(renderbuffer));
     gl.GenFramebuffers(1, &s_nFramebuffer);
     gl.BindFramebuffer(GL_FRAMEBUFFER, s_nFramebuffer);
-    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s_nTexture, 0);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_RECTANGLE_ARB, s_nTexture, 0);
     gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s_nDepthStencil);
     const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned>(framebuffer));

@@ -1,12 +1,12 @@
 #pragma once
 // The frame drawn off the window. When the frame ends with the brightness
-// setting's pass (which copies the finished frame and draws it back
-// through its ramp), the frame is drawn into a texture of the window's
-// size with its own depth and stencil instead: every copy of the frame
-// (the brightness pass's and the frame-buffer effects') is then a straight
-// copy between textures, where a copy out of the window is a turned-over
-// read of it. The brightness pass reads the texture and draws the window
-// whole. Game thread only.
+// setting's pass (which reads the finished frame and draws it back through
+// its ramp), the frame is drawn into a texture of the window's size with
+// its own depth and stencil instead: every copy of the frame (the
+// frame-buffer effects') is then a straight copy between textures, where a
+// copy out of the window is a turned-over read of it. The brightness pass
+// reads the texture itself, with no copy, and draws the window whole. Game
+// thread only.
 
 class OzmFrameTarget {
 public:
@@ -25,6 +25,10 @@ public:
     // Back to the window without showing the frame (a frame with no swap).
     static void Release();
     static bool Active() { return s_bActive; }
+    // The rectangle texture that holds the frame, once ReadToWindow has
+    // made it the one read, when it is width x height; 0 otherwise (the
+    // frame is then read from the window).
+    static unsigned FrameTexture(int width, int height);
     // A new context: the names went with the old one.
     static void Forget();
 
@@ -36,6 +40,7 @@ private:
     static void Delete();
 
     static bool s_bActive;
+    static bool s_bReading;
     static bool s_bUnusable;
     static unsigned s_nFramebuffer;
     static unsigned s_nTexture;
