@@ -1,6 +1,6 @@
 // Writes a few GUI state files into the corpus folder given as the only
 // argument: a title menu, play with its objects, a list with rows and
-// looks.
+// looks, a map with its pictures and textures not found.
 #include "SeedCorpus.h"
 
 namespace {
@@ -15,6 +15,10 @@ const std::vector<std::string> kSeeds = {
     "gui 64 48 gamma 1.0000 mouse 0 0\npanel store_p 2 2 60 44 flags 44 modal\n    back 0 0 0\n"
     "  5 LB_ITEMS 2 2 50 30 v1 e1 a0 '' list 2\n    row 0 2 2 50 8 'Sidearm'\n    text 3 3 20 6 room 48 6 widest 20 lines 1 rgb 200 200 200\n"
     "    row 1 2 10 50 8 'Sidearm'\n    image icon_gun 16 16\n",
+    "gui 64 48 gamma 1.0000 mouse 0 0\npanel map_p 0 0 64 48 flags 45\n    back none\n"
+    "    image lbl_mapdemoarea 120 60 icon\n    image mm_barrow 2 2 icon missing\n"
+    "  1 LB_ABILITIES 0 0 60 40 v1 e1 a0 '' list -1/1\n    row 0 0 0 60 20 'Stealth'\n"
+    "    image uibit_brdr_16bct 2 2 corner 4 missing\n    image isk_stealth 32 32 icon\n",
 };
 
 }  // namespace

@@ -7,6 +7,16 @@ struct CResStruct;
 class CQVGuiControl;
 class CQVGuiListBox;
 class CQVGuiPanel;
+class COzmGUIImage;
+class CResRef;
+
+// A picture a control or panel draws besides its borders and texts (an
+// item's or an ability's icon, a map): the name it asks for and the image
+// that draws it, null until first drawn.
+struct CQVGuiPicture {
+    const CResRef* name = nullptr;
+    COzmGUIImage* image = nullptr;
+};
 
 // A rectangle in pixels: left, top, width, height (y grows downwards).
 class CQVGuiExtent {
@@ -57,6 +67,9 @@ public:
     virtual CQVGuiPanel* AsQVGuiPanel() { return nullptr; }
     virtual CQVGuiListBox* AsQVGuiListBox() { return nullptr; }
     virtual CQVGuiControl* AsQVGuiControl() { return nullptr; }
+    // The pictures drawn besides the borders and texts, at most max of them
+    // into out; the count given.
+    virtual int GetPictures(CQVGuiPicture* /*out*/, int /*max*/) { return 0; }
 
     const CQVGuiExtent& GetExtent() const { return m_cExtent; }
 

@@ -97,6 +97,8 @@ std::string ImageLooks(const CResRef& name, COzmGUIImage* image, const char* rol
     std::string out = line;
     if (width >= 0)
         out += " " + std::to_string(width);
+    if (image != nullptr && image->IsImageMissing())
+        out += " missing";
     return out + "\n";
 }
 
@@ -107,10 +109,20 @@ std::string BorderLooks(const CQVGuiBorder& border) {
            ImageLooks(border.m_cParams.m_cFill, border.m_pFill, "fill", -1);
 }
 
-// What the visible control draws, moved by (dx, dy) onto the panel.
-std::string Looks(CQVGuiControl* control, int dx, int dy) {
-    if (!control->IsVisible())
-        return std::string();
+// The pictures the control draws besides its border (its icons).
+std::string PictureLooks(CQVGuiObject& object) {
+    constexpr int kMaxPictures = 8;
+    CQVGuiPicture pictures[kMaxPictures];
+    const int count = std::min(object.GetPictures(pictures, kMaxPictures), kMaxPictures);
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        if (pictures[i].name != nullptr)
+            out += ImageLooks(*pictures[i].name, pictures[i].image, "icon", -1);
+    return out;
+}
+
+// What the visible control's own parts draw: its text and border.
+std::string PartLooks(CQVGuiControl* control, int dx, int dy) {
     if (CQVGuiButton* button = control->AsButton())
         return TextLooks(button->m_cText, dx, dy, !button->IsEnabled() || button->m_bShownUnavailable) +
                BorderLooks(button->IsActive() ? button->m_cHilight : button->m_cBorder);
@@ -123,10 +135,17 @@ std::string Looks(CQVGuiControl* control, int dx, int dy) {
     return std::string();
 }
 
+// What the visible control draws, moved by (dx, dy) onto the panel.
+std::string Looks(CQVGuiControl* control, int dx, int dy) {
+    if (!control->IsVisible())
+        return std::string();
+    return PartLooks(control, dx, dy) + PictureLooks(*control);
+}
+
 // What the panel draws under its controls: the colour its viewport is
 // filled with ("back none" without one; "back shade" for the shade of
 // translucent black) and the images of its border.
-std::string PanelLooks(const CQVGuiPanel& panel) {
+std::string PanelLooks(CQVGuiPanel& panel) {
     const Vector& c = panel.m_vColor;
     const int alpha = Channel(panel.m_fAlpha);
     char line[96];
@@ -136,7 +155,7 @@ std::string PanelLooks(const CQVGuiPanel& panel) {
         std::snprintf(line, sizeof line, "    back shade %d\n", alpha * 150 / 255);
     else
         std::snprintf(line, sizeof line, "    back %d %d %d %d\n", Channel(c.x), Channel(c.y), Channel(c.z), alpha);
-    return line + BorderLooks(panel.m_cBorder);
+    return line + BorderLooks(panel.m_cBorder) + PictureLooks(panel);
 }
 
 // The rows the list shows, placed on the panel as its controls are.

@@ -912,14 +912,22 @@ std::string DoorWalkmesh() {
                                   Panel("dd_DWK_wg_open2", {{0, 1, 0}, {-2, 1, 0}, {-2, 1, 2.5f}, {0, 1, 2.5f}})});
 }
 
+// The script lines that show the hall of the two rooms on the area's map
+// from the start: RevealMap(the hall's middle, 45 cells), a diamond of the
+// 88-column grid that reaches the hall's corners. The rest of the area stays
+// for the party to explore.
+std::string RevealHallLines() {
+    return "CONST.I 45\nCONST.F 10.0\nCONST.F 5.0\nCONST.F 0.0\nACTION RevealMap 2\n";
+}
+
 // The demo module's enter script: gives the player the demo's powers,
-// counts the visits in a global number (giving the player 200 credits on
+// shows the hall on the map, counts the visits in a global number (giving the player 200 credits on
 // the first), opens the welcome quest of the
 // journal, and counts them once more in a delayed action that the module
 // runs on a later frame.
 std::string EnterScript() {
     return jcsasm::AssembleOrEmpty(
-        DemoPowerGrants() + "CONST.I 1\nCONST.S \"G_Demo_Visits\"\nACTION IncrementGlobalNumber 2\n"
+        DemoPowerGrants() + RevealHallLines() + "CONST.I 1\nCONST.S \"G_Demo_Visits\"\nACTION IncrementGlobalNumber 2\n"
         // On the first visit the player gets 200 credits to spend.
         "CONST.S \"G_Demo_Visits\"\nACTION GetGlobalNumber 1\nCONST.I 1\nEQ.II\nJZ purse\n"
         "CONST.I 200\nACTION GetFirstPC 0\nACTION GiveGoldToCreature 2\n"
@@ -1654,6 +1662,54 @@ std::string CheckerTexture() {
     return qeltest::WriteTga(image);
 }
 
+// The demo area's map picture, as its map places it (the world's 30 x 15
+// metres over the whole picture, 4 pixels a metre, the bottom row at the
+// world's y 0): the hall of the two rooms, 20 x 10 metres, its floor in
+// 2-metre squares of the floor's two stone colours inside a light wall,
+// on dark ground.
+std::string AreaMapTexture() {
+    constexpr int kWidth = 120, kHeight = 60, kPerMetre = 4, kHallWidth = 80, kHallHeight = 40, kWall = 2;
+    qeltest::TgaImage image;
+    image.width = kWidth;
+    image.height = kHeight;
+    // Bottom row first, blue, green, red.
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const bool hall = x < kHallWidth && y < kHallHeight;
+            const bool wall = hall && (x < kWall || y < kWall || x >= kHallWidth - kWall || y >= kHallHeight - kWall);
+            const bool dark = ((x / (2 * kPerMetre)) + (y / (2 * kPerMetre))) % 2 != 0;
+            if (!hall)
+                image.pixels += std::string{'\x30', '\x24', '\x1c'};
+            else if (wall)
+                image.pixels += std::string{'\xd0', '\xd8', '\xe0'};
+            else
+                image.pixels += dark ? std::string{'\x50', '\x60', '\x70'} : std::string{'\x90', '\xa0', '\xb0'};
+        }
+    }
+    return qeltest::WriteTga(image);
+}
+
+// The map screen's arrow for the player: a yellow arrow head pointing up
+// on a clear ground, 32 x 32 pixels with alpha.
+std::string MapArrowTexture() {
+    constexpr int kSide = 32;
+    qeltest::TgaImage image;
+    image.width = kSide;
+    image.height = kSide;
+    image.depth = 32;
+    // Bottom row first, blue, green, red, alpha: the head narrows from the
+    // bottom row 4 to its tip at row 28, its base notched.
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const int half = (28 - y) / 2;
+            const int off = x < kSide / 2 ? kSide / 2 - 1 - x : x - kSide / 2;
+            const bool head = y >= 4 && y <= 28 && off <= half && !(y < 10 && off < 10 - y + 4);
+            image.pixels += head ? std::string{'\x20', '\xd0', '\xf0', '\xff'} : std::string(4, '\0');
+        }
+    }
+    return qeltest::WriteTga(image);
+}
+
 bool WriteFile(const fs::path& path, const std::string& bytes) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
@@ -1860,10 +1916,14 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // Skills 0 and 3 are the classes' class skills (the "DEMO" columns), so
     // the custom path's skill step has ranks to buy; they are also the
     // skills the step's Recommended spends the points on, skill 0 first.
+    // Each skill has an icon of its own (DemoIcons.cpp).
+    static const char* const kSkillIcons[12] = {"isk_awareness", "isk_stealth",   "isk_security", "isk_repair",
+                                                "isk_persuade",  "isk_computer",  "isk_demolition", "isk_treatinj",
+                                                "isk_athletics", "isk_survival",  "isk_piloting", "isk_tracking"};
     std::vector<std::vector<std::string>> skills;
     for (int row = 0; row < 12; ++row)
         skills.push_back({"Demo_Skill" + std::to_string(row), std::to_string(2000 + row),
-                          std::to_string(2100 + row), "inone", "INT", "0", row == 0 || row == 3 ? "1" : "0",
+                          std::to_string(2100 + row), kSkillIcons[row], "INT", "0", row == 0 || row == 3 ? "1" : "0",
                           row == 0 ? "1" : row == 3 ? "2" : "****"});
     files.push_back({"override/skills.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
@@ -1875,9 +1935,9 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // abilities screen's feat chart).
     files.push_back({"override/feat.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                               {"Label", "Name", "Description", "Icon", "PrereqFeat1", "DEMO_List"},
-                                              {{"Demo_Toughness", "2200", "2210", "inone", "****", "0"},
-                                               {"Demo_Toughness2", "2201", "2211", "inone", "0", "0"},
-                                               {"Demo_Focus", "2202", "2212", "inone", "****", "0"}}))});
+                                              {{"Demo_Toughness", "2200", "2210", "ift_toughness", "****", "0"},
+                                               {"Demo_Toughness2", "2201", "2211", "ift_toughness2", "0", "0"},
+                                               {"Demo_Focus", "2202", "2212", "ift_focus", "****", "0"}}))});
     std::vector<std::vector<std::string>> featGain;
     for (int level = 1; level <= 50; ++level)
         featGain.push_back({level == 1 || level == 4 ? "1" : "0", "0"});
@@ -2044,6 +2104,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // the datapad (item type 24, the datapads' filter), row 2 the medical pack (each its own, so the merchant's
     // two stay two), row 3 the sidearm (one eight-sided damage die, threat
     // on a 20, double on a critical hit: a better weapon than bare hands).
+    // Each item class is short enough for its icon's name, "i<class>_001",
+    // to keep within a resource name's 16 characters.
     files.push_back({"override/baseitems.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
                          {"Label", "Name", "EquipableSlots", "ModelType", "ItemClass", "DefaultModel", "DefaultIcon",
@@ -2051,7 +2113,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                           "NumDice", "DieToRoll", "CritThreat", "CritHitMult"},
                          {{"Demo_Goods", "2350", "0", "0", "demo_goods", "****", "****", "0", "5", "10", "0", "5", "0",
                            "4", "0", "0", "0", "0"},
-                          {"Demo_Datapad", "2351", "0", "0", "demo_datapad", "****", "****", "0", "10", "1", "24", "2",
+                          {"Demo_Datapad", "2351", "0", "0", "demo_pad", "****", "****", "0", "10", "1", "24", "2",
                            "0", "4", "0", "0", "0", "0"},
                           {"Demo_Medpac", "2352", "0", "0", "demo_medpac", "****", "****", "0", "20", "1", "0", "3",
                            "0", "4", "0", "0", "0", "0"},
@@ -2148,8 +2210,10 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                          FlatTexture(texture.rgb[0], texture.rgb[1], texture.rgb[2])});
     }
     files.push_back({"override/demo_floor.tga", CheckerTexture()});
-    // The second demo area's map picture.
+    // The demo areas' map pictures.
+    files.push_back({"override/lbl_mapdemoarea.tga", AreaMapTexture()});
     files.push_back({"override/lbl_mapdemoarea2.tga", CheckerTexture()});
+    files.push_back({"override/mm_barrow.tga", MapArrowTexture()});
     files.push_back({"override/demo_floor.txi", "mipmap 1\r\nfilter 1\r\ndownsamplemin 0\r\n"});
     const std::vector<CapsuleEntry> demoResources = ModuleResources();
     // The creatures' model also stands loose: character generation shows it

@@ -92,6 +92,7 @@ bool ParseLooks(const std::string& line, Control& control) {
     if (read >= 3 && InRange(image.width) && InRange(image.height) && InRange(image.band)) {
         image.name = name;
         image.role = role;
+        image.missing = line.size() >= 8 && line.compare(line.size() - 8, 8, " missing") == 0;
         control.images.push_back(image);
         return true;
     }

@@ -29,11 +29,16 @@ struct ImageLooks {
     std::string name;
     int width = 0, height = 0;
     // The border's part it draws: "corner" and "edge" along the sides,
-    // "fill" (or none named) over the whole box.
+    // "fill" (or none named) over the whole box; or "icon", a picture the
+    // control or panel draws besides its border, within its box.
     std::string role;
     // A corner's or an edge's: how far in from the box's sides it reaches.
     int band = 0;
-    bool Fills() const { return role != "corner" && role != "edge"; }
+    // The game looked for its texture and found none: a blank box.
+    bool missing = false;
+    bool Fills() const { return role.empty() || role == "fill"; }
+    // Drawn without a texture.
+    bool Blank() const { return width == 0 || height == 0 || missing; }
 };
 
 struct Control {

@@ -156,6 +156,18 @@ void CQVGuiSkillFlow::Draw(float dt) {
     }
 }
 
+int CQVGuiSkillFlow::GetPictures(CQVGuiPicture* out, int max) {
+    int count = 0;
+    for (int k = 0; k < kNodes && count < max && m_bImagesLoaded; ++k) {
+        if (m_aIds[k] == kNoNode)
+            continue;
+        out[count].name = &m_aIcons[k].m_cParams.m_cTexture;
+        out[count].image = m_aIcons[k].m_pImage;
+        ++count;
+    }
+    return count;
+}
+
 int CQVGuiSkillFlow::SkillHitCheckMouse(int x, int y) const {
     for (int k = 0; k < kNodes && m_aIds[k] != kNoNode; ++k) {
         if (FlowContains(m_aBacks[k].GetExtent(), x, y))

@@ -40,6 +40,8 @@ public:
     void SetExtent(const CQVGuiExtent& extent) override;
     void Draw(float dt) override;
     CQVGuiSkillFlow* AsSkillFlow() override { return this; }
+    // The icons of the nodes that have one, once drawn.
+    int GetPictures(CQVGuiPicture* out, int max) override;
 
     // The id of the first node (up to the first empty one) whose background
     // holds the point; node 0's id when none does.

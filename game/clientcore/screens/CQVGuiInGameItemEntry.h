@@ -31,6 +31,8 @@ public:
 
     void SetExtent(const CQVGuiExtent& extent) override;
     void Draw(float dt) override;
+    // The item's icon.
+    int GetPictures(CQVGuiPicture* out, int max) override { return m_cParts.GetPictures(out, max); }
 
     void SetItem(uint64_t itemId, int equipped, int isNew);
     // 2 or 3: cannot be used (red frames); 0 or 1: normal colours.

@@ -567,6 +567,20 @@ void CQVGuiInGameMap::Draw(float dt) {
         g_cQVGuiLayer.StopLayer();
 }
 
+int CQVGuiInGameMap::GetPictures(CQVGuiPicture* out, int max) {
+    // The arrow is drawn only over an area map.
+    const CQVGuiImage* pictures[] = {&m_cPicture, m_cHider.m_bEnabled ? m_cHider.m_pPlayerArrow : nullptr};
+    int count = 0;
+    for (const CQVGuiImage* picture : pictures) {
+        if (picture == nullptr || count >= max)
+            continue;
+        out[count].name = &picture->m_cParams.m_cTexture;
+        out[count].image = picture->m_pImage;
+        ++count;
+    }
+    return count;
+}
+
 CQVGuiControl* CQVGuiInGameMap::HitCheckMouse(int x, int y) {
     if (CQVGuiControl* control = CQVGuiPanel::HitCheckMouse(x, y))
         return control;

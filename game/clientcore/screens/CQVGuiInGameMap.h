@@ -96,6 +96,8 @@ public:
     ~CQVGuiInGameMap() override;
 
     void Draw(float dt) override;
+    // The area's map picture and the player's arrow on it.
+    int GetPictures(CQVGuiPicture* out, int max) override;
     int HandleInputEvent(int event, int pressed) override;
     CQVGuiControl* HitCheckMouse(int x, int y) override;
     void OnPanelAdded() override;

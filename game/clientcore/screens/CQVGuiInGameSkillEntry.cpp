@@ -74,6 +74,14 @@ void CQVGuiInGameSkillEntry::SetActive(int active) {
         m_cText.m_cParams.RestoreDefaultColor();
 }
 
+int CQVGuiInGameSkillEntry::GetPictures(CQVGuiPicture* out, int max) {
+    if (max < 1)
+        return 0;
+    out[0].name = &m_cIcon.m_cParams.m_cFill;
+    out[0].image = m_cIcon.m_pFill;
+    return 1;
+}
+
 void CQVGuiInGameSkillEntry::SetSkill(int id, int kind) {
     CResRef icon("inone");
     uint32_t name = 0;

@@ -25,6 +25,8 @@ public:
     void SetExtent(const CQVGuiExtent& extent) override;
     void Draw(float dt) override;
     void SetActive(int active) override;
+    // The ability's icon.
+    int GetPictures(CQVGuiPicture* out, int max) override;
     // Icon and name of a skill, feat or power ("inone" and string 0 for a
     // record the rules lack).
     void SetSkill(int id, int kind);

@@ -102,6 +102,14 @@ int CQVGuiItemRowParts::GetNumItems() const {
     return text[0] == '\0' ? 1 : std::atoi(text);
 }
 
+int CQVGuiItemRowParts::GetPictures(CQVGuiPicture* out, int max) {
+    if (max < 1)
+        return 0;
+    out[0].name = &m_cIcon.m_cParams.m_cFill;
+    out[0].image = m_cIcon.m_pFill;
+    return 1;
+}
+
 CQVSItem* CQVGuiItemRowParts::FindServerItem(uint64_t id, int convert) {
     CServerQelApp* server = CClientQelAppInternal::Server();
     if (server == nullptr || id == kNoItem)

@@ -38,6 +38,8 @@ public:
     void SetIconPicture(const CResRef& picture);
     // The number the count shows; 1 without one.
     int GetNumItems() const;
+    // The icon, for the GUI's state dump.
+    int GetPictures(CQVGuiPicture* out, int max);
 
     // The server item of an id in either form (convert) or in the server's
     // form; null when it is gone or there is no server.

@@ -40,6 +40,8 @@ public:
 
     void SetExtent(const CQVGuiExtent& extent) override;
     void Draw(float dt) override;
+    // The item's icon.
+    int GetPictures(CQVGuiPicture* out, int max) override { return m_cParts.GetPictures(out, max); }
 
     // The id is a server id; the second argument is not used.
     void SetItem(uint64_t itemId, int, int equippedMark);

@@ -35,6 +35,8 @@ public:
 
     void SetExtent(const CQVGuiExtent& extent) override;
     void Draw(float dt) override;
+    // The item's icon.
+    int GetPictures(CQVGuiPicture* out, int max) override { return m_cParts.GetPictures(out, max); }
 
     // Keeps the four values and fills the row from the server item (server
     // id); a missing item shows the "no item" name and icon.

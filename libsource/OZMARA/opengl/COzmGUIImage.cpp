@@ -97,6 +97,11 @@ int COzmGUIImageInternal::GetImageHeight() {
     return t != nullptr ? t->GetHeight() : 0;
 }
 
+int COzmGUIImageInternal::IsImageMissing() {
+    COzmTexture* t = m_pMaterial->m_pTextures[0].Get();
+    return t != nullptr && t->IsFullyLoaded() && t->IsInvalid() ? 1 : 0;
+}
+
 void COzmGUIImageInternal::Draw() {
     Draw(1.0f);
 }

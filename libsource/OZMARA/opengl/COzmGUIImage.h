@@ -16,6 +16,9 @@ public:
     virtual void SetTexture(char* name) = 0;
     virtual int GetImageHeight() = 0;
     virtual int GetImageWidth() = 0;
+    // 1 once the texture was looked for and not found: the image draws a
+    // blank box.
+    virtual int IsImageMissing() { return 0; }
     virtual void Draw(float alpha) = 0;
     // Pixels of the current viewport; the float forms take fractions of
     // it. Bits 2 and 3 of flags flip (4 and 8), angle is in degrees, a
@@ -69,6 +72,7 @@ public:
     void SetTexture(char* name) override;
     int GetImageHeight() override;
     int GetImageWidth() override;
+    int IsImageMissing() override;
     void Draw(float alpha) override;
     void Draw(int x, int y, int w, int h, unsigned char flags, float angle, Vector const& colour,
               float alpha) override;

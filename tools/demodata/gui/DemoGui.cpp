@@ -106,6 +106,7 @@ std::vector<DemoModuleFile> DemoGuiFiles() {
     for (DemoModuleFile& file : CreditsFiles()) files.push_back(std::move(file));
     for (DemoModuleFile& file : QuickMenuTextures()) files.push_back(std::move(file));
     for (DemoModuleFile& file : EquipSlotTextures()) files.push_back(std::move(file));
+    for (DemoModuleFile& file : DemoIconFiles()) files.push_back(std::move(file));
     return files;
 }
 

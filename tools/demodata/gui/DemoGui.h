@@ -2,6 +2,7 @@
 // The interface side of the demo data: the screens' layouts, one table per
 // screen in the files beside this one, the interface fonts and the
 // flat-colour interface textures.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,10 @@ std::vector<DemoModuleFile> DemoGuiFontFiles();
 // white, each centred, in the interface font's glyphs drawn twice their
 // size.
 std::string DemoNoticeTga(const std::vector<std::string>& lines, int width, int height);
+// A 32 x 32 icon TGA: a ground of the colour (r, g, b) in a lighter frame,
+// with the letters on it in white, one letter at twice the glyphs' size.
+std::string DemoIconTga(const std::string& letters, const uint8_t rgb[3]);
+// The icons of the demo's items, skills, feats and powers (DemoIcons.cpp).
+std::vector<DemoModuleFile> DemoIconFiles();
 
 }  // namespace demodata

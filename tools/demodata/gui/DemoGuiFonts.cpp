@@ -161,6 +161,43 @@ std::string DemoNoticeTga(const std::vector<std::string>& lines, int width, int 
     return qeltest::WriteTga(image);
 }
 
+std::string DemoIconTga(const std::string& letters, const uint8_t rgb[3]) {
+    constexpr int kSide = 32, kFrame = 2, kScale = 2;
+    static const Atlas atlas = MakeAtlas(13);
+    // Coverage of the white letters, row 0 at the top, centred.
+    std::vector<uint8_t> ink(kSide * kSide, 0);
+    const int count = static_cast<int>(letters.size());
+    const int scale = count > 1 ? 1 : kScale;
+    int left = (kSide - count * kAdvance * scale) / 2;
+    const int top = (kSide - kCell * scale) / 2 + scale;
+    for (unsigned char c : letters) {
+        const int cellX = (c % kCells) * kCell, cellY = (c / kCells) * kCell;
+        for (int y = 0; y < kCell * scale; ++y)
+            for (int x = 0; x < kAdvance * scale; ++x) {
+                const int px = left + x, py = top + y;
+                if (px >= 0 && py >= 0 && px < kSide && py < kSide)
+                    ink[py * kSide + px] = atlas[(cellY + y / scale) * kSize + cellX + x / scale];
+            }
+        left += kAdvance * scale;
+    }
+    qeltest::TgaImage image;
+    image.width = kSide;
+    image.height = kSide;
+    // Bottom row first, blue, green, red: the ground, a lighter frame and
+    // the letters over them.
+    for (int y = kSide - 1; y >= 0; --y) {
+        for (int x = 0; x < kSide; ++x) {
+            const bool frame = x < kFrame || y < kFrame || x >= kSide - kFrame || y >= kSide - kFrame;
+            const int a = ink[y * kSide + x];
+            for (int c = 2; c >= 0; --c) {
+                const int ground = frame ? (rgb[c] + 255) / 2 : rgb[c];
+                image.pixels += static_cast<char>((ground * (255 - a) + 255 * a) / 255);
+            }
+        }
+    }
+    return qeltest::WriteTga(image);
+}
+
 std::vector<DemoModuleFile> DemoGuiFontFiles() {
     std::vector<DemoModuleFile> files;
     const std::string tga = AtlasTga(MakeAtlas(13));

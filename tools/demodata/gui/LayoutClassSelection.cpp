@@ -85,6 +85,9 @@ std::vector<DemoModuleFile> PortraitFiles() {
             image.pixels.push_back(static_cast<char>(p.r));
         }
         files.push_back({std::string("override/") + p.name + ".tga", qeltest::WriteTga(image)});
+        // The same picture at each size the screens ask for by suffix.
+        for (const char* size : {"t", "s", "m", "l", "h"})
+            files.push_back({std::string("override/") + p.name + size + ".tga", qeltest::WriteTga(image)});
     }
     files.push_back({"override/portraits.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(

@@ -171,12 +171,13 @@ std::vector<DemoModuleFile> MainInterfaceTextures() {
         {"hud_map", 60, 90, 60},          {"hud_screenbutton", 110, 70, 20}, {"hud_menubg", 80, 60, 30},
         {"hud_swap", 30, 110, 200},
         // The target menu's bars and column frames, the reticles and edge
-        // arrows, the fog dot and the demo module's map image.
+        // arrows, the fog dot and the demo module's map image (the demo
+        // area's own is DemoModule.cpp's).
         {"FRIEND_BAR", 40, 200, 40},      {"ENEMY_BAR", 40, 40, 220},        {"POISON_BAR", 40, 160, 160},
         {"lbl_miscroll_f", 60, 120, 60},  {"lbl_miscroll_h", 60, 60, 140},   {"friendlyreticle", 80, 240, 80},
         {"friendlyreticle2", 80, 240, 80}, {"hostilereticle", 80, 80, 240},  {"hostilereticle2", 80, 80, 240},
         {"combatreticle", 40, 40, 255},   {"friendlyarrow", 80, 240, 80},    {"hostilearrow", 80, 80, 240},
-        {"blackdot", 0, 0, 0},            {"lbl_mapdemo", 90, 130, 90},      {"lbl_mapdemoarea", 90, 130, 90},      {"i_attack", 50, 50, 200},
+        {"blackdot", 0, 0, 0},            {"lbl_mapdemo", 90, 130, 90},      {"i_attack", 50, 50, 200},
         {"i_attackm", 50, 50, 200},
     };
     std::vector<DemoModuleFile> files;

@@ -66,6 +66,9 @@ std::vector<DemoModuleFile> StatusPanelTextures() {
         {"status_dark", 120, 20, 120},    {"status_light", 240, 220, 160},  {"status_item", 60, 120, 200},
         {"status_influence", 160, 60, 200}, {"status_psi", 220, 120, 40},   {"status_bark", 40, 30, 20},
         {"status_transbg", 60, 40, 20},   {"status_transicon", 40, 220, 250}, {"status_gameover", 20, 20, 90},
+        // The message and summary boxes' fill: white, so that the boxes
+        // show their own tint.
+        {"pnl_message", 255, 255, 255},
     };
     std::vector<DemoModuleFile> files;
     for (const auto& t : kTextures) {

@@ -144,17 +144,17 @@ void CheckPanel(const Panel& panel, const GuiState& state, const Screen& screen,
     if (IsTextBox(panel.layout) && !said)
         faults.push_back(panel.layout + " -: empty box: shown with no text");
     for (const ImageLooks& image : panel.images)
-        if (image.width == 0 || image.height == 0)
+        if (image.Blank())
             faults.push_back(panel.layout + " -: no texture: image " + image.name);
     for (const Control& control : panel.controls) {
         if (!control.visible)
             continue;
         for (const ImageLooks& image : control.images)
-            if (image.width == 0 || image.height == 0)
+            if (image.Blank())
                 faults.push_back(Where(panel, control) + ": no texture: image " + image.name);
         for (const Control& row : control.rows)
             for (const ImageLooks& image : row.images)
-                if (image.width == 0 || image.height == 0)
+                if (image.Blank())
                     faults.push_back(Where(panel, row) + ": no texture: image " + image.name);
         std::set<std::string> seen;
         for (const Control& row : control.rows)

@@ -22,7 +22,7 @@
 //                  (the panel on top, or one clear of it); inactive
 //                  controls (disabled, or shown in their unavailable look)
 //                  are outside the rule, as WCAG has it;
-//   "no texture"   an image drawn without a texture (a white box);
+//   "no texture"   an image or icon drawn without a texture (a white box);
 //   "repeated row" a list showing the same text in two rows.
 #include <cstdint>
 #include <string>

@@ -243,6 +243,45 @@ const Case kCases[] = {
      "  0 BTN_ICON 0 0 32 32 v1 e1 a0 ''\n"
      "    image it_medpack 0 0\n",
      "store_p BTN_ICON: no texture: image it_medpack"},
+    {"an item row's icon without its texture",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel inventory_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LB_ITEMS 0 0 200 60 v1 e1 a0 '' list -1/1\n"
+     "    row 0 0 0 200 36 'Datapad'\n"
+     "    image uibit_eqp_itm1 8 8 fill\n"
+     "    image idemo_datapad_0 0 0 icon\n",
+     "inventory_p row 0: no texture: image idemo_datapad_0"},
+    {"an icon whose texture the game did not find",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel abilities_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LB_ABILITIES 0 0 200 60 v1 e1 a0 '' list -1/1\n"
+     "    row 0 0 0 200 42 'Stealth'\n"
+     "    image inone 2 2 icon missing\n",
+     "abilities_p row 0: no texture: image inone"},
+    {"a border's corner whose texture the game did not find",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_BEVEL 0 0 100 40 v1 e1 a0 ''\n"
+     "    image uibit_brdr_16bct 2 2 corner 4 missing\n",
+     "menu_p LBL_BEVEL: no texture: image uibit_brdr_16bct"},
+    {"a panel's picture without its texture",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel map_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "    image lbl_mapm28aa 0 0 icon\n",
+     "map_p -: no texture: image lbl_mapm28aa"},
+    {"an icon beside a text, within the text's box",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel menu_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_NAME 0 0 100 20 v1 e1 a0 'Bolt'\n"
+     "    text 0 0 36 16 room 100 20 widest 36 lines 1 rgb 255 255 255 line 16\n"
+     "  1 LBL_POWER 0 0 100 40 v1 e1 a0 ''\n"
+     "    image ip_bolt 32 32 icon\n",
+     ""},
     {"a list showing an item twice",
      "gui 200 100 gamma 1.0 mouse 0 0\n"
      "panel store_p 0 0 200 100 flags 045\n"
@@ -300,7 +339,8 @@ TEST(LayoutCheck, ReadsTheStateFilesLines) {
                             "  -1  250 404 300 20 v0 e1 a0 'Click to act\\non the target'\n"
                             "  7 LB_X 5 5 100 100 v1 e1 a0 '' list 0/1\n"
                             "    row 0 0 0 100 20 'A row'\n"
-                            "    text 1 2 30 16 room 100 20 widest 30 lines 1 rgb 1 2 3 line 17 unavailable\n"));
+                            "    text 1 2 30 16 room 100 20 widest 30 lines 1 rgb 1 2 3 line 17 unavailable\n"
+                            "    image isk_stealth 32 32 icon\n"));
     EXPECT_EQ(state.width, 800);
     EXPECT_FLOAT_EQ(state.gamma, 0.7256f);
     EXPECT_EQ(state.mouseX, 12);
@@ -326,6 +366,12 @@ TEST(LayoutCheck, ReadsTheStateFilesLines) {
     EXPECT_EQ(row.looks.box.top, 22);
     EXPECT_EQ(row.looks.lineHeight, 17);
     EXPECT_TRUE(row.looks.unavailable);
+    ASSERT_EQ(row.images.size(), 1u);
+    EXPECT_EQ(row.images[0].role, "icon");
+    EXPECT_EQ(row.images[0].width, 32);
+    EXPECT_FALSE(row.images[0].Fills());
+    EXPECT_FALSE(row.images[0].Blank());
+    EXPECT_FALSE(state.panels[0].images[1].missing);
     EXPECT_FALSE(hud.controls[0].looks.unavailable);
     EXPECT_EQ(state.TopLayout(), "mipc28x6_p");
 }

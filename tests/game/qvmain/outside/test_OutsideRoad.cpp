@@ -417,6 +417,8 @@ protected:
         for (const auto& screen : screens) {
             ASSERT_NO_FATAL_FAILURE(OpenFromTheTopMenu(screen[0], screen[1]));
             Visit(screen[2]);
+            if (std::string(screen[1]) == "map_p")
+                ExpectTheAreasMap();
         }
         ASSERT_NO_FATAL_FAILURE(ClickOn("journal_p", "BTN_MESSAGES"));
         ASSERT_NO_FATAL_FAILURE(DismissHelp());
@@ -426,6 +428,21 @@ protected:
         Visit("menu_party_selection");
         ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_BACK"));
         ASSERT_TRUE(m_game.WaitUntil([&] { return Top() == "mipc28x6_p"; }, 20.0)) << Top() << "\n" << Dump();
+    }
+
+    // The map screen on top shows the picture of the player's area
+    // ("lbl_map<area>") with its texture.
+    void ExpectTheAreasMap() {
+        const outside::Panel* map = State().Find("map_p");
+        ASSERT_NE(map, nullptr) << Dump();
+        const outside::ImageLooks* picture = nullptr;
+        // The picture first, then the player's arrow over it.
+        for (const outside::ImageLooks& image : map->images)
+            if (image.role == "icon" && picture == nullptr)
+                picture = &image;
+        ASSERT_NE(picture, nullptr) << "the map's picture\n" << Dump();
+        EXPECT_EQ(picture->name, "lbl_mapdemoarea") << Dump();
+        EXPECT_FALSE(picture->Blank()) << picture->name << " " << picture->width << "x" << picture->height;
     }
 
     // ---- The area's objects, where the camera shows them ----
