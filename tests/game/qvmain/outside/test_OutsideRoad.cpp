@@ -353,8 +353,9 @@ protected:
         EXPECT_TRUE(m_game.WaitUntil([&] { return AreaDrawn(); }, 30.0)) << "the area view stays black";
         m_game.WaitForTop("pause_p", 5.0);
         const Screen first = Visit(visit);
-        if (firstView)
+        if (firstView) {
             ASSERT_NO_FATAL_FAILURE(FiguresInView(first));
+        }
         if (Top() == "pause_p") {
             const std::string pause = KeyOfAction(kPauseAction);
             ASSERT_FALSE(pause.empty()) << Settings();
