@@ -589,6 +589,7 @@ TEST_F(PlayerRoadFaultsDriven, TheExperienceTextIsOutlinedOverTheHud) {
     // The first frame that shows the experience text in full: the pixels
     // of its colour, and how many of them have a black pixel beside them.
     int textPixels = 0, outlined = 0;
+    long sumX = 0, sumY = 0;
     std::vector<double> letters, around;
     m_afterFrame = [&] {
         CGuiInGame* gui = m_client->m_pcInternal->m_pInGameGui;
@@ -611,6 +612,8 @@ TEST_F(PlayerRoadFaultsDriven, TheExperienceTextIsOutlinedOverTheHud) {
                     if (!near(shot.At(x, y)))
                         continue;
                     ++textPixels;
+                    sumX += x;
+                    sumY += y;
                     letters.push_back(Luminance(shot.At(x, y)));
                     bool dark = false;
                     for (int dy = -1; dy <= 1; ++dy)
@@ -630,6 +633,9 @@ TEST_F(PlayerRoadFaultsDriven, TheExperienceTextIsOutlinedOverTheHud) {
     m_afterFrame = nullptr;
     ASSERT_GT(textPixels, 50) << "the experience text shows\n" << Dump();
     EXPECT_GT(outlined * 2, textPixels) << outlined << " of " << textPixels << " pixels of the text outlined";
+    // It shows over the view, clear of the HUD's controls (the quickbar).
+    const road::RoadPoint middle{static_cast<int>(sumX / textPixels), static_cast<int>(sumY / textPixels)};
+    EXPECT_FALSE(UnderTheGui(middle, 0)) << "the experience text at " << middle.x << "," << middle.y << "\n" << Dump();
     // The letters' middle brightness against that of what lies right around
     // them.
     auto median = [](std::vector<double> values) {
