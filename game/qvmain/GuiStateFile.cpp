@@ -87,7 +87,12 @@ std::string GuiStateFile::ObjectLines(CClientQelApp* client, CServerQelApp* serv
     for (int i = 0; i < area->m_aGameObjects.m_nCount && listed < kMaxObjects; ++i) {
         CGameObject* object = internal->GetGameObject(area->m_aGameObjects[i]);
         CQVSObject* s = object != nullptr ? object->AsQVSObject() : nullptr;
-        if (s == nullptr || s->m_sTag.CStr() == nullptr || s->m_sTag.CStr()[0] == '\0')
+        if (s == nullptr)
+            continue;
+        // The player's own creature, which carries no tag, is named for what
+        // it is.
+        const bool tagged = s->m_sTag.CStr() != nullptr && s->m_sTag.CStr()[0] != '\0';
+        if (!tagged && s != playerObject)
             continue;
         CGameObject* twin = nullptr;
         if (twins->GetGameObject(s->m_idSelf | kClientIdBit, twin) != 0 || twin == nullptr ||
@@ -102,7 +107,7 @@ std::string GuiStateFile::ObjectLines(CClientQelApp* client, CServerQelApp* serv
         char line[96];
         std::snprintf(line, sizeof line, "object %s %d %d %d %d ", KindOf(object), x, y, on ? 1 : 0,
                       s->m_idSelf == target ? 1 : 0);
-        out += line + LineTag(s->m_sTag.CStr()) + "\n";
+        out += line + LineTag(tagged ? s->m_sTag.CStr() : "player") + "\n";
         ++listed;
     }
     return out;

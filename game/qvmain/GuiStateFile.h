@@ -9,6 +9,7 @@
 // shows, "object <kind> <x> <y> <on> <target> <tag>": the window's point
 // where the camera puts the object's centre (-1 -1 behind the camera),
 // 1 when that point is in the window, 1 when it is the player's target.
+// The player's own creature, untagged, has the tag "player".
 // Without the variable nothing is written.
 #include <string>
 

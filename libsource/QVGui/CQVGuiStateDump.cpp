@@ -25,17 +25,46 @@ std::string ControlText(CQVGuiControl* control) {
     return std::string();
 }
 
-// With the looks, a text's line breaks are written as a backslash and an
-// n, so that each control keeps to one line of the dump.
+// A controller-button glyph byte (16 to 22) as the fonts draw it: a
+// bracketed button name while a game pad is in use and the glyph is among
+// its line's first 8 characters; otherwise nothing, with the space after it.
+bool IsButtonGlyph(unsigned char c) {
+    return c >= 16 && c <= 22;
+}
+
+std::string GlyphName(unsigned char c) {
+    static const char* const kNames[] = {"[A]", "[B]", "[X]", "[Y]", "[D]", "[?]", "[?]"};
+    return kNames[c - 16];
+}
+
+// With the looks, a text is written as the screen shows it: its line
+// breaks as a backslash and an n, so that each control keeps to one line of
+// the dump, and its button glyphs as the fonts draw them.
 std::string OneLine(const std::string& text, int detail) {
     if (detail != CQVGuiStateDump::kLooks)
         return text;
+    const bool padInUse = OzmIsJoystickConnected();
     std::string out;
-    for (char c : text) {
-        if (c == '\n')
+    size_t column = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
             out += "\\n";
-        else
-            out += c;
+            column = 0;
+            continue;
+        }
+        if (IsButtonGlyph(c)) {
+            if (padInUse && column < 8) {
+                out += GlyphName(c);
+            } else if (i + 1 < text.size() && text[i + 1] == ' ') {
+                ++i;
+                ++column;
+            }
+            ++column;
+            continue;
+        }
+        out += static_cast<char>(c);
+        ++column;
     }
     return out;
 }

@@ -132,6 +132,20 @@ std::string ModuleInformation(const char* tag, const char* name, const char* are
     });
 }
 
+// Grass on the floors: short tufts, three per square metre, 0.1 to 0.15 m
+// tall (a blade is as tall as it is wide, give or take a fifth), so that no
+// blade reaches past the lowest quarter of the 0.6 m figures.
+void AreaGrass(CResGFF& gff, CResStruct& top) {
+    gff.WriteFieldCResRef(&top, CResRef("grass"), "Grass_TexName");
+    gff.WriteFieldFLOAT(&top, 3.0f, "Grass_Density");
+    gff.WriteFieldFLOAT(&top, 0.12f, "Grass_QuadSize");
+    gff.WriteFieldDWORD(&top, 0x60C060, "Grass_Diffuse");
+    gff.WriteFieldDWORD(&top, 0x408040, "Grass_Ambient");
+    for (const char* chance : {"Grass_Prob_LL", "Grass_Prob_LR", "Grass_Prob_UL", "Grass_Prob_UR"}) {
+        gff.WriteFieldFLOAT(&top, 0.25f, chance);
+    }
+}
+
 // withMap: the area map's placement, the world's (0, 0) to (24, 12) over
 // the whole 588 x 294 picture ("lbl_map<area>"), in a 24-column grid.
 std::string AreaDescription(const char* tag, const char* name, bool withMap = false) {
@@ -161,15 +175,7 @@ std::string AreaDescription(const char* tag, const char* name, bool withMap = fa
         }
         gff.WriteFieldDWORD(&top, 0x808080, "SunDiffuseColor");
         gff.WriteFieldDWORD(&top, 0x404040, "MoonDiffuseColor");
-        // Grass on the floors: short blades, two per square metre.
-        gff.WriteFieldCResRef(&top, CResRef("grass"), "Grass_TexName");
-        gff.WriteFieldFLOAT(&top, 2.0f, "Grass_Density");
-        gff.WriteFieldFLOAT(&top, 0.4f, "Grass_QuadSize");
-        gff.WriteFieldDWORD(&top, 0x60C060, "Grass_Diffuse");
-        gff.WriteFieldDWORD(&top, 0x408040, "Grass_Ambient");
-        for (const char* chance : {"Grass_Prob_LL", "Grass_Prob_LR", "Grass_Prob_UL", "Grass_Prob_UR"}) {
-            gff.WriteFieldFLOAT(&top, 0.25f, chance);
-        }
+        AreaGrass(gff, top);
         // The area map (used where the "lbl_map<area>" image exists): an
         // 88-column explored grid over 30 x 15 metres.
         CResStruct map;

@@ -86,11 +86,23 @@ void WriteFeats(CResGFF& gff, const CResStruct& parent, const CQVCCreatureStats&
     }
 }
 
-uint8_t HitDie(uint8_t classId) {
+const CQVClass* ClassRules(uint8_t classId) {
     if (g_pRules == nullptr || g_pRules->m_lstClasses == nullptr || classId >= g_pRules->m_nNumClasses) {
-        return 0;
+        return nullptr;
     }
-    return g_pRules->m_lstClasses[classId].m_nHitDie;
+    return &g_pRules->m_lstClasses[classId];
+}
+
+uint8_t HitDie(uint8_t classId) {
+    const CQVClass* rules = ClassRules(classId);
+    return rules != nullptr ? rules->m_nHitDie : 0;
+}
+
+// The Psi points the class's first level brings: its whole die, as every
+// later level records it.
+uint8_t PsiDie(uint8_t classId) {
+    const CQVClass* rules = ClassRules(classId);
+    return rules != nullptr ? rules->m_nSpellDie : 0;
 }
 
 // Removes the file the name stands for; a missing file is no failure.
@@ -181,6 +193,7 @@ int CQVCCreature::WriteCharGenCreature(CResGFF& gff, CResStruct& top) {
     CResStruct level;
     gff.AddListElement(&level, &levels, 0);
     gff.WriteFieldBYTE(&level, HitDie(stats.GetClass(0)), "LvlStatHitDie");
+    gff.WriteFieldBYTE(&level, PsiDie(stats.GetClass(0)), "LvlStatPsi");
     gff.WriteFieldBYTE(&level, stats.GetClass(0), "LvlStatClass");
     WriteKnownPowers(gff, level, stats);
     gff.WriteFieldWORD(&level, static_cast<uint16_t>(stats.m_nSkillPoints), "SkillPoints");

@@ -12,6 +12,8 @@
 #include "CQVGuiFade.h"
 #include "CQVGuiLabel.h"
 #include "CQVGuiListBox.h"
+#include "CQVGuiStateDump.h"
+#include "COzmGUIString.h"
 #include "CQVGuiToolTipPanel.h"
 #include "GuiFixture.h"
 #include "PVXPerformanceCounter.h"
@@ -593,6 +595,31 @@ TEST_F(ManagerTest, KeysTopPanelAndMousePosition) {
     EXPECT_EQ(s_nRestoredX, -1) << "restored once";
     m_man.RemovePanel(&front);
     m_man.RemovePanel(&back);
+}
+
+// The state dump writes a text as the screen shows it: a controller glyph
+// and the space after it are not drawn without a game pad, and drawn as the
+// button's letter with one.
+TEST_F(ManagerTest, TheStateDumpWritesButtonGlyphsAsDrawn) {
+    Screen screen(&m_man, 0);
+    m_man.AddPanel(&screen, 0, 0);
+    const struct {
+        const char* text;
+        bool pad;
+        const char* dumped;
+    } cases[] = {
+        {"\x10 Take", false, "'Take'"},         {"\x10 Take", true, "'[A] Take'"},
+        {"\x11 Back\nNow", true, "'[B] Back\\nNow'"}, {"Press \x12 now", false, "'Press now'"},
+        {"abcdefgh\x13 late", true, "'abcdefghlate'"},
+    };
+    for (const auto& c : cases) {
+        screen.a.SetText(CQelString(c.text));
+        OzmSetControllerQueries(c.pad ? +[] { return true; } : nullptr, nullptr);
+        const std::string dump = CQVGuiStateDump::Write(m_man, CQVGuiStateDump::kLooks);
+        OzmSetControllerQueries(nullptr, nullptr);
+        EXPECT_NE(dump.find(c.dumped), std::string::npos) << c.text << "\n" << dump;
+    }
+    m_man.RemovePanel(&screen);
 }
 
 }  // namespace

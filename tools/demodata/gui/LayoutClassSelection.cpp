@@ -70,24 +70,30 @@ std::string WriteClassSelectionLayout() {
     });
 }
 
+// The portrait's picture: 8 x 8 pixels of its colour.
+std::string PortraitTga(const DemoPortrait& p) {
+    qeltest::TgaImage image;
+    image.width = 8;
+    image.height = 8;
+    for (int i = 0; i < 64; ++i) {
+        image.pixels.push_back(static_cast<char>(p.b));
+        image.pixels.push_back(static_cast<char>(p.g));
+        image.pixels.push_back(static_cast<char>(p.r));
+    }
+    return qeltest::WriteTga(image);
+}
+
 std::vector<DemoModuleFile> PortraitFiles() {
     std::vector<std::vector<std::string>> rows;
     std::vector<DemoModuleFile> files;
     for (const DemoPortrait& p : kDemoPortraits) {
         // The appearance columns all name the demo's player body (row 0).
         rows.push_back({p.name, std::to_string(p.sex), std::to_string(p.forPC), "0", "0", "0"});
-        qeltest::TgaImage image;
-        image.width = 8;
-        image.height = 8;
-        for (int i = 0; i < 64; ++i) {
-            image.pixels.push_back(static_cast<char>(p.b));
-            image.pixels.push_back(static_cast<char>(p.g));
-            image.pixels.push_back(static_cast<char>(p.r));
-        }
-        files.push_back({std::string("override/") + p.name + ".tga", qeltest::WriteTga(image)});
+        const std::string tga = PortraitTga(p);
+        files.push_back({std::string("override/") + p.name + ".tga", tga});
         // The same picture at each size the screens ask for by suffix.
         for (const char* size : {"t", "s", "m", "l", "h"})
-            files.push_back({std::string("override/") + p.name + size + ".tga", qeltest::WriteTga(image)});
+            files.push_back({std::string("override/") + p.name + size + ".tga", tga});
     }
     files.push_back({"override/portraits.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(

@@ -34,6 +34,16 @@ void TopMenuLabel(CResGFF& gff, const CResList& controls, const char* tag, int i
         qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
 }
 
+// The tabs start right of the name, which needs its room.
+constexpr int kTabsLeft = 236;
+
+// The shown character's name: two lines of 16 pixels, 144 wide, hold the
+// longest name the name step takes (18 characters at 9 pixels), however it
+// breaks.
+void TopMenuNameLabel(CResGFF& gff, const CResList& controls, int id) {
+    TopMenuLabel(gff, controls, "LBL_CHARNAME", id, {90, 10, kTabsLeft - 92, 36}, nullptr, "");
+}
+
 }  // namespace
 
 std::string WriteTopMenuLayout() {
@@ -42,7 +52,7 @@ std::string WriteTopMenuLayout() {
         for (int i = 0; i < count; ++i) {
             const TopMenuTab& t = kTopMenuTabs[i];
             CResStruct c;
-            qeltest::AddGuiControl(gff, controls, &c, t.button, t.screen, {200 + i * 70, 8, 64, 32});
+            qeltest::AddGuiControl(gff, controls, &c, t.button, t.screen, {kTabsLeft + i * 70, 8, 64, 32});
             qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_fill_2bt", 2);
             qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_hilite", 2);
             qeltest::WriteGuiText(gff, c, "fnt_d16x16", t.text);
@@ -53,7 +63,7 @@ std::string WriteTopMenuLayout() {
         int id = count;
         for (int i = 0; i < count; ++i) {
             CResStruct c;
-            qeltest::AddGuiControl(gff, controls, &c, kTopMenuTabs[i].tab, id++, {200 + i * 70, 40, 64, 6});
+            qeltest::AddGuiControl(gff, controls, &c, kTopMenuTabs[i].tab, id++, {kTabsLeft + i * 70, 40, 64, 6});
             qeltest::WriteGuiBorder(gff, c, "BORDER", "", "", "uibit_fill_2bt", 2);
             qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "", "uibit_hilite", 2);
         }
@@ -61,8 +71,10 @@ std::string WriteTopMenuLayout() {
         TopMenuLabel(gff, controls, "LBL_TOP_CLASS2", id++, {90, 68, 90, 16}, nullptr, "");
         TopMenuLabel(gff, controls, "LBL_TOP_CLASS1LEVEL", id++, {180, 50, 24, 16}, nullptr, "");
         TopMenuLabel(gff, controls, "LBL_TOP_CLASS2LEVEL", id++, {180, 68, 24, 16}, nullptr, "");
-        TopMenuLabel(gff, controls, "LBL_CHARNAME", id++, {90, 30, 110, 16}, nullptr, "");
-        // The character widget of slot 1.
+        TopMenuNameLabel(gff, controls, id++);
+        // The character widget of slot 1; the panel draws its controls in ID
+        // order, so the back plate comes before the portrait it frames.
+        TopMenuLabel(gff, controls, "LBL_BACK1", id++, {8, 8, 68, 84}, "uibit_fill_2bt");
         TopMenuLabel(gff, controls, "LBL_CHAR1", id++, {10, 10, 64, 80}, "po_demo");
         for (const char* bar : {"PB_VIT1", "PB_PSI1"}) {
             CResStruct c;
@@ -73,7 +85,6 @@ std::string WriteTopMenuLayout() {
                                     bar[3] == 'V' ? "friend_bar" : "uibit_fill_2bt", 2);
         }
         TopMenuLabel(gff, controls, "LBL_LEVELUP1", id++, {10, 74, 16, 16}, "uibit_brdr_16bct");
-        TopMenuLabel(gff, controls, "LBL_BACK1", id++, {8, 8, 68, 84}, "uibit_fill_2bt");
         TopMenuLabel(gff, controls, "LBL_DEBILATATED1", id++, {26, 74, 16, 16}, "uibit_brdr_16bct");
         TopMenuLabel(gff, controls, "LBL_DISABLED1", id++, {42, 74, 16, 16}, "uibit_brdr_16bct");
         TopMenuLabel(gff, controls, "LBL_CMBTEFCTINC1", id++, {10, 10, 8, 8}, "uibit_brdr_16bet");
@@ -86,12 +97,12 @@ std::string WriteTopMenuLayout() {
         for (int member : {2, 3}) {
             const int left = member == 2 ? 730 : 765;
             char tag[16];
+            std::snprintf(tag, sizeof tag, "LBL_BACK%d", member);
+            TopMenuLabel(gff, controls, tag, id++, {left - 1, 59, 34, 42}, "uibit_fill_2bt");
             std::snprintf(tag, sizeof tag, "LBL_CHAR%d", member);
             TopMenuLabel(gff, controls, tag, id++, {left, 60, 32, 40}, "po_demo");
             std::snprintf(tag, sizeof tag, "LBL_LEVELUP%d", member);
             TopMenuLabel(gff, controls, tag, id++, {left, 90, 10, 10}, "uibit_brdr_16bct");
-            std::snprintf(tag, sizeof tag, "LBL_BACK%d", member);
-            TopMenuLabel(gff, controls, tag, id++, {left - 1, 59, 34, 42}, "uibit_fill_2bt");
             std::snprintf(tag, sizeof tag, "BTN_CHANGE%d", member);
             CResStruct c;
             qeltest::AddGuiControl(gff, controls, &c, tag, id++, {left, 60, 32, 40});

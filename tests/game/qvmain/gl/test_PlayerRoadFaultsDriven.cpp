@@ -18,6 +18,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -567,15 +568,29 @@ TEST_F(PlayerRoadFaultsDriven, TheStatisticsPanelShowsItsFiguresBeforeThePathIsC
     }
 }
 
+// The WCAG relative luminance of an sRGB pixel.
+double Luminance(const unsigned char* p) {
+    double sum = 0.0;
+    const double weights[3] = {0.2126, 0.7152, 0.0722};
+    for (int i = 0; i < 3; ++i) {
+        const double c = p[i] / 255.0;
+        sum += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
 // The texts over the world: the experience the raider's death brings shows
 // over the area and the HUD with its black outline, so that it can be read
-// whatever lies behind it.
+// whatever lies behind it: its letters against the pixels right around
+// them on the frame reach the contrast of 4.5:1 that WCAG asks of text.
 TEST_F(PlayerRoadFaultsDriven, TheExperienceTextIsOutlinedOverTheHud) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
     // The first frame that shows the experience text in full: the pixels
     // of its colour, and how many of them have a black pixel beside them.
     int textPixels = 0, outlined = 0;
+    long sumX = 0, sumY = 0;
+    std::vector<double> letters, around;
     m_afterFrame = [&] {
         CGuiInGame* gui = m_client->m_pcInternal->m_pInGameGui;
         auto* hud = gui != nullptr ? dynamic_cast<CQVGuiMainInterface*>(gui->m_pMainInterface) : nullptr;
@@ -597,11 +612,16 @@ TEST_F(PlayerRoadFaultsDriven, TheExperienceTextIsOutlinedOverTheHud) {
                     if (!near(shot.At(x, y)))
                         continue;
                     ++textPixels;
+                    sumX += x;
+                    sumY += y;
+                    letters.push_back(Luminance(shot.At(x, y)));
                     bool dark = false;
                     for (int dy = -1; dy <= 1; ++dy)
                         for (int dx = -1; dx <= 1; ++dx) {
                             const unsigned char* q = shot.At(x + dx, y + dy);
                             dark = dark || q[0] + q[1] + q[2] < 60;
+                            if (!near(q))
+                                around.push_back(Luminance(q));
                         }
                     outlined += dark;
                 }
@@ -613,33 +633,63 @@ TEST_F(PlayerRoadFaultsDriven, TheExperienceTextIsOutlinedOverTheHud) {
     m_afterFrame = nullptr;
     ASSERT_GT(textPixels, 50) << "the experience text shows\n" << Dump();
     EXPECT_GT(outlined * 2, textPixels) << outlined << " of " << textPixels << " pixels of the text outlined";
+    // It shows over the view, clear of the HUD's controls (the quickbar).
+    const road::RoadPoint middle{static_cast<int>(sumX / textPixels), static_cast<int>(sumY / textPixels)};
+    EXPECT_FALSE(UnderTheGui(middle, 0)) << "the experience text at " << middle.x << "," << middle.y << "\n" << Dump();
+    // The letters' middle brightness against that of what lies right around
+    // them.
+    auto median = [](std::vector<double> values) {
+        std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+        return values[values.size() / 2];
+    };
+    ASSERT_FALSE(around.empty());
+    const double letter = median(letters), behind = median(around);
+    const double contrast = (std::max(letter, behind) + 0.05) / (std::min(letter, behind) + 0.05);
+    std::printf("the experience text: %.2f:1 against what lies around its letters\n", contrast);
+    EXPECT_GE(contrast, 4.5) << "letters " << letter << ", around them " << behind;
 }
 
-// The Psi points of a Psi-using player character: the level the fight
-// brings adds the class's Psi points, the HUD's Psi bar shows them, and the
-// game saved and loaded again shows the same maximum.
-TEST_F(PlayerRoadFaultsDriven, PsiPointsComeWithTheLevelAndStayOverASave) {
-    // The maximum the HUD's Psi bar shows for the leader; 0 while the bar
-    // stands for none (an empty bar of 1).
-    auto psiMaximum = [&] {
-        const std::string line = ControlLine("mipc28x6_p", "PB_PSI1");
-        int current = 0, maximum = 0;
-        const size_t at = line.find(" bar ");
-        if (at == std::string::npos || std::sscanf(line.c_str() + at, " bar %d/%d", &current, &maximum) != 2)
-            return -1;
-        return maximum == 1 && current == 0 ? 0 : maximum;
-    };
+// The maximum the HUD's Psi bar shows for the leader; 0 while the bar stands
+// for none (an empty bar of 1), -1 without the bar.
+int PsiMaximum(const std::string& bar) {
+    int current = 0, maximum = 0;
+    const size_t at = bar.find(" bar ");
+    if (at == std::string::npos || std::sscanf(bar.c_str() + at, " bar %d/%d", &current, &maximum) != 2)
+        return -1;
+    return maximum == 1 && current == 0 ? 0 : maximum;
+}
+
+// The Psi points of a Psi-using player character: the first level, made in
+// character generation, brings the class's Psi points; the HUD's Psi bar
+// shows them, and the game saved and loaded again shows the same maximum.
+TEST_F(PlayerRoadFaultsDriven, PsiPointsOfTheFirstLevelStayOverASave) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
-    ASSERT_NO_FATAL_FAILURE(road::FightTheRaider(*this));
-    ASSERT_NO_FATAL_FAILURE(road::LevelUpFromTheFight(*this));
     Frames(4);
-    const int levelled = psiMaximum();
-    EXPECT_GT(levelled, 0) << Dump();
+    const int first = PsiMaximum(ControlLine("mipc28x6_p", "PB_PSI1"));
+    EXPECT_GT(first, 0) << Dump();
     ASSERT_NO_FATAL_FAILURE(road::SaveAndQuitToTheTitle(*this));
     ASSERT_NO_FATAL_FAILURE(road::LoadTheSaveFromTheTitle(*this));
     Frames(4);
-    EXPECT_EQ(psiMaximum(), levelled) << Dump();
+    EXPECT_EQ(PsiMaximum(ControlLine("mipc28x6_p", "PB_PSI1")), first) << Dump();
+}
+
+// The level the fight brings adds the class's Psi points, and the game saved
+// and loaded again shows the same maximum.
+TEST_F(PlayerRoadFaultsDriven, PsiPointsComeWithTheLevelAndStayOverASave) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    Frames(4);
+    const int first = PsiMaximum(ControlLine("mipc28x6_p", "PB_PSI1"));
+    ASSERT_NO_FATAL_FAILURE(road::FightTheRaider(*this));
+    ASSERT_NO_FATAL_FAILURE(road::LevelUpFromTheFight(*this));
+    Frames(4);
+    const int levelled = PsiMaximum(ControlLine("mipc28x6_p", "PB_PSI1"));
+    EXPECT_GT(levelled, first) << Dump();
+    ASSERT_NO_FATAL_FAILURE(road::SaveAndQuitToTheTitle(*this));
+    ASSERT_NO_FATAL_FAILURE(road::LoadTheSaveFromTheTitle(*this));
+    Frames(4);
+    EXPECT_EQ(PsiMaximum(ControlLine("mipc28x6_p", "PB_PSI1")), levelled) << Dump();
 }
 
 

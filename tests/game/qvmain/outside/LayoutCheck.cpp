@@ -93,6 +93,13 @@ void CheckLines(const Panel& panel, const Control& text, std::vector<std::string
     if (looks.lineHeight > 0 && tall > room)
         faults.push_back(Where(panel, text) + ": overrun: '" + text.text + "' " + std::to_string(looks.lines) +
                          " lines of " + std::to_string(looks.lineHeight) + " px in " + std::to_string(room));
+    for (unsigned char c : text.text)
+        if (c < 0x20 || c == 0x7f) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02x", c);
+            faults.push_back(Where(panel, text) + ": control character: " + code + " in the text");
+            break;
+        }
     const std::vector<std::string> lines = Lines(text.text);
     if (lines.size() == 1 && IsButton(text))
         return;
@@ -249,6 +256,32 @@ void CheckHidden(const GuiState& state, std::vector<std::string>& faults) {
     }
 }
 
+// The control draws a picture over its whole box (a fill, or an image of
+// no border part) that has a texture.
+bool DrawsPicture(const Control& control) {
+    for (const ImageLooks& image : control.images)
+        if (image.Fills() && image.width > 0 && image.height > 0)
+            return true;
+    return false;
+}
+
+// A picture of the panel wholly under a picture one of its later controls
+// draws over it: the portrait under its own back plate.
+void CheckBuried(const Panel& panel, std::vector<std::string>& faults) {
+    for (size_t c = 0; c < panel.controls.size(); ++c) {
+        const Control& under = panel.controls[c];
+        if (!under.visible || !DrawsPicture(under))
+            continue;
+        for (size_t later = c + 1; later < panel.controls.size(); ++later) {
+            const Control& over = panel.controls[later];
+            if (over.visible && DrawsPicture(over) && Holds(over.box, under.box)) {
+                faults.push_back(Where(panel, under) + ": buried: under " + Where(panel, over));
+                break;
+            }
+        }
+    }
+}
+
 // Texts that meet, on one panel or on two where the later one drawn does
 // not cover the earlier's text.
 void CheckOverlaps(const GuiState& state, std::vector<std::string>& faults) {
@@ -314,8 +347,10 @@ bool BackgroundOf(const Screen& screen, const Box& box, int rgb[3]) {
 std::vector<std::string> CheckLayout(const GuiState& state, const Screen& screen) {
     std::vector<std::string> faults;
     for (const Panel& panel : state.panels)
-        if (panel.Drawn())
+        if (panel.Drawn()) {
             CheckPanel(panel, state, screen, faults);
+            CheckBuried(panel, faults);
+        }
     CheckOverlaps(state, faults);
     CheckHidden(state, faults);
     return faults;

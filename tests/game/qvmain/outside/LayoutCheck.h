@@ -14,6 +14,8 @@
 //   "overrun"      a text whose lines, at its line height, are taller than
 //                  its control;
 //   "punctuation"  a line of a text that holds punctuation alone;
+//   "control character" a text holding a byte under 32 (or 127), which
+//                  the fonts draw as no letter;
 //   "empty box"    a message or summary box shown with no text besides its
 //                  buttons';
 //   "contrast"     a text colour against the background under it on the
@@ -23,6 +25,9 @@
 //                  controls (disabled, or shown in their unavailable look)
 //                  are outside the rule, as WCAG has it;
 //   "no texture"   an image or icon drawn without a texture (a white box);
+//   "buried"       a control's picture (a fill, or an image of no border
+//                  part) wholly under a later control's picture on its
+//                  panel;
 //   "repeated row" a list showing the same text in two rows.
 #include <cstdint>
 #include <string>

@@ -220,6 +220,40 @@ const Case kCases[] = {
      "  0 LBL_DESC 0 0 100 40 v1 e1 a0 'Medical pack\\n :'\n"
      "    text 0 0 90 32 room 100 40 widest 90 lines 2 rgb 255 255 255 line 16\n",
      "menu_p LBL_DESC: punctuation: 'Medical pack\\n :' has a line ' :'"},
+    {"a portrait under its back plate drawn after it",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel top_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_CHAR1 10 10 64 80 v1 e1 a0 ''\n"
+     "    image po_demo_m1 64 64 fill\n"
+     "  1 LBL_BACK1 8 8 68 84 v1 e1 a0 ''\n"
+     "    image uibit_fill_2bt 16 16 fill\n",
+     "top_p LBL_CHAR1: buried: under top_p LBL_BACK1"},
+    {"a portrait over its back plate",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel top_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_BACK1 8 8 68 84 v1 e1 a0 ''\n"
+     "    image uibit_fill_2bt 16 16 fill\n"
+     "  1 LBL_CHAR1 10 10 64 80 v1 e1 a0 ''\n"
+     "    image po_demo_m1 64 64 fill\n"
+     "  2 LBL_FRAME 8 8 68 84 v1 e1 a0 ''\n"
+     "    image uibit_brdr_16bct 16 16 corner 4\n",
+     ""},
+    {"a control character in a button's text",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel container_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_OK 0 0 100 20 v1 e1 a0 '\x10 Take'\n"
+     "    text 0 0 40 16 room 100 20 widest 40 lines 1 rgb 255 255 255 line 16\n",
+     "container_p BTN_OK: control character: \\x10 in the text"},
+    {"a controller glyph as the dump names it",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel container_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_OK 0 0 100 20 v1 e1 a0 '[A] Take'\n"
+     "    text 0 0 60 16 room 100 20 widest 60 lines 1 rgb 255 255 255 line 16\n",
+     ""},
     {"a lone colon as a label",
      "gui 200 100 gamma 1.0 mouse 0 0\n"
      "panel menu_p 0 0 200 100 flags 045\n"

@@ -55,10 +55,6 @@ const char* const kKnownFaults[] = {
     // endless and once as a stack of its own: the store's tests of stock
     // and prices lean on the two entries.
     "store_p LB_SHOPITEMS: repeated row: 'Medical pack'",
-    // A generated name of more than about twelve letters wraps in the top
-    // menu's name label, which has no room for a second line beside the
-    // tabs.
-    "top_p LBL_CHARNAME: overrun:",
 };
 
 bool Known(const std::string& fault) {
@@ -91,6 +87,50 @@ double NotBlack(const Screen& screen) {
     for (size_t i = 0; i + 2 < screen.rgb.size(); i += 3)
         lit += screen.rgb[i] + screen.rgb[i + 1] + screen.rgb[i + 2] > 24 ? 1 : 0;
     return screen.rgb.empty() ? 0.0 : static_cast<double>(lit) * 3.0 / static_cast<double>(screen.rgb.size());
+}
+
+bool IsFigure(const uint8_t* p) {
+    return p[2] > p[0] + 20 && p[0] > p[1] + 20 && p[2] > 120;
+}
+
+bool IsGrass(const uint8_t* p) {
+    return p[1] > p[0] + 30 && p[1] > p[2] + 30;
+}
+
+// A figure as the screen shows it: its violet pixels in the box under and
+// around an object's point, the box that holds them, and the grass's green
+// pixels in front of it in the upper half of that box (between its
+// leftmost and rightmost pixels on a row), where blades a quarter of the
+// figure's height cannot reach.
+struct Figure {
+    int pixels = 0, left = 0, top = 0, right = -1, bottom = -1, grassAbove = 0;
+};
+
+Figure FigureAt(const Screen& screen, int x, int y) {
+    Figure f;
+    f.left = screen.width;
+    f.top = screen.height;
+    for (int v = std::max(y - 40, 0); v < std::min(y + 80, screen.height); ++v)
+        for (int u = std::max(x - 40, 0); u < std::min(x + 40, screen.width); ++u)
+            if (IsFigure(At(screen, u, v))) {
+                ++f.pixels;
+                f.left = std::min(f.left, u);
+                f.right = std::max(f.right, u);
+                f.top = std::min(f.top, v);
+                f.bottom = std::max(f.bottom, v);
+            }
+    const int limit = f.top + (f.bottom - f.top + 1) / 2;
+    for (int v = f.top; v < limit; ++v) {
+        int first = -1, last = -1;
+        for (int u = f.left; u <= f.right; ++u)
+            if (IsFigure(At(screen, u, v))) {
+                first = first < 0 ? u : first;
+                last = u;
+            }
+        for (int u = first; first >= 0 && u <= last; ++u)
+            f.grassAbove += IsGrass(At(screen, u, v)) ? 1 : 0;
+    }
+    return f;
 }
 
 // The pixels of the race's vehicle (its orange) in the view's middle.
@@ -188,6 +228,19 @@ protected:
                 ADD_FAILURE() << "screen " << name << ": " << fault;
         }
         return screen;
+    }
+
+    // The colour at the visible control's centre on the screen; empty
+    // without the control.
+    std::vector<int> ColourAt(const Screen& screen, const std::string& layout, const std::string& tag) {
+        const Control* control = State().FindControl(layout, tag);
+        if (control == nullptr || screen.width <= 0)
+            return {};
+        const int x = control->box.left + control->box.width / 2, y = control->box.top + control->box.height / 2;
+        if (x < 0 || y < 0 || x >= screen.width || y >= screen.height)
+            return {};
+        const uint8_t* p = At(screen, x, y);
+        return {p[0], p[1], p[2]};
     }
 
     // The visible control's centre on the panel on top; (-1, -1) without it.
@@ -292,19 +345,41 @@ protected:
     // Play in the demo area after a load: the HUD over the area view. The
     // raider in the room is sighted as the fade-in ends and the game pauses
     // on it: the pause key lets it go on.
-    void ReachTheArea(const std::string& visit) {
+    void ReachTheArea(const std::string& visit, bool firstView = false) {
         ASSERT_TRUE(m_game.WaitUntil([&] { return State().Shown("mipc28x6_p") && !State().Shown("loadscreen_p"); },
                                      240.0))
             << Top() << "\n" << Dump();
         ASSERT_NO_FATAL_FAILURE(DismissHelp());
         EXPECT_TRUE(m_game.WaitUntil([&] { return AreaDrawn(); }, 30.0)) << "the area view stays black";
         m_game.WaitForTop("pause_p", 5.0);
-        Visit(visit);
+        const Screen first = Visit(visit);
+        if (firstView) {
+            ASSERT_NO_FATAL_FAILURE(FiguresInView(first));
+        }
         if (Top() == "pause_p") {
             const std::string pause = KeyOfAction(kPauseAction);
             ASSERT_FALSE(pause.empty()) << Settings();
             ASSERT_TRUE(m_game.X().Key(pause.c_str()));
             ASSERT_TRUE(m_game.WaitUntil([&] { return Top() != "pause_p"; }, 10.0)) << Dump();
+        }
+    }
+
+    // The figures in the first view, 0.6 m tall, stand clear of the grass
+    // around them: the player's is drawn, and no blade reaches into the
+    // upper half of any creature's figure the view shows.
+    void FiguresInView(const Screen& first) {
+        const GuiState state = State();
+        const outside::SceneObject* player = state.FindObject("player");
+        ASSERT_NE(player, nullptr) << Dump();
+        EXPECT_TRUE(player->on) << player->x << "," << player->y;
+        EXPECT_GT(FigureAt(first, player->x, player->y).pixels, 500) << player->x << "," << player->y;
+        for (const outside::SceneObject& object : state.objects) {
+            if (object.kind != "creature" || !object.on)
+                continue;
+            const Figure f = FigureAt(first, object.x, object.y);
+            std::printf("%s: %d figure pixels in %d,%d to %d,%d, %d of grass in its upper part\n",
+                        object.tag.c_str(), f.pixels, f.left, f.top, f.right, f.bottom, f.grassAbove);
+            EXPECT_EQ(f.grassAbove, 0) << object.tag << " at " << object.x << "," << object.y;
         }
     }
 
@@ -408,7 +483,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", "BTN_EQU"));
         ASSERT_NO_FATAL_FAILURE(DismissHelp());
         ASSERT_TRUE(m_game.WaitForTop("equip_p", 20.0)) << Top() << "\n" << Dump();
-        Visit("menu_equipment");
+        // The shown character's portrait, over its back plate, in the
+        // colour character generation showed it in.
+        const std::vector<int> portrait = ColourAt(Visit("menu_equipment"), "top_p", "LBL_CHAR1");
+        ASSERT_EQ(portrait.size(), 3u) << Dump();
+        ASSERT_EQ(m_portrait.size(), 3u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(portrait[i], m_portrait[i], 24) << "channel " << i;
         const char* const screens[][3] = {
             {"BTN_INV", "inventory_p", "menu_inventory"}, {"BTN_CHAR", "character_p", "menu_character"},
             {"BTN_ABI", "abilities_p", "menu_abilities"}, {"BTN_MAP", "map_p", "menu_map"},
@@ -618,6 +699,8 @@ protected:
 
     OutsideGame m_game;
     std::vector<Screen> m_screens;
+    // The portrait's colour on the character generation's screen.
+    std::vector<int> m_portrait;
     int m_visits = 0;
     std::set<std::string> m_seenFaults;
     std::vector<std::string> m_allowed;
@@ -683,9 +766,25 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
     ASSERT_NO_FATAL_FAILURE(ClickOn("quickpnl_p", "BTN_STEPNAME1", "quick_steps"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("portcust_p", "BTN_ACCEPT", "portrait"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("quickpnl_p", "BTN_STEPNAME2"));
+    // The longest name the step takes, broken where it needs the most
+    // room: the top menu's name label shows it in full later.
+    ASSERT_TRUE(m_game.WaitForTop("name_p")) << Top();
+    for (int i = 0; i < 24; ++i)
+        ASSERT_TRUE(m_game.X().Key("BackSpace"));
+    ASSERT_NO_FATAL_FAILURE(Type("ab"));
+    ASSERT_TRUE(m_game.X().Key("space"));
+    ASSERT_NO_FATAL_FAILURE(Type("cdefghijklmnopq"));
+    EXPECT_TRUE(m_game.WaitUntil(
+        [&] {
+            const Control* box = State().FindControl("name_p", "NAME_BOX_EDIT");
+            return box != nullptr && box->text == "ab cdefghijklmnopq";
+        },
+        10.0))
+        << Dump();
+    m_portrait = ColourAt(SettledScreen(), "maincg_p", "PORTRAIT_LBL");
     ASSERT_NO_FATAL_FAILURE(ClickOn("name_p", "END_BTN", "name"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("quickpnl_p", "BTN_STEPNAME3", "quick_steps_done"));
-    ASSERT_NO_FATAL_FAILURE(ReachTheArea("demo_area"));
+    ASSERT_NO_FATAL_FAILURE(ReachTheArea("demo_area", true));
     // The module's first journal entry brings the status summary.
     ASSERT_TRUE(m_game.WaitForTop("statussummary_p", 20.0)) << Dump();
     ASSERT_NO_FATAL_FAILURE(ClickOn("statussummary_p", "BTN_OK", "status_summary"));
@@ -704,7 +803,8 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
     {
         const Control* take = State().FindControl("container_p", "BTN_OK");
         ASSERT_NE(take, nullptr) << Dump();
-        EXPECT_EQ(take->text.substr(take->text.size() - std::min<size_t>(take->text.size(), 4)), "Take") << Dump();
+        // Read as the screen shows it: no pad, so no button glyph.
+        EXPECT_EQ(take->text, "Take") << Dump();
     }
     ASSERT_NO_FATAL_FAILURE(ClickOn("container_p", "BTN_OK", "locker"));
     ASSERT_TRUE(m_game.WaitForTop("mipc28x6_p", 10.0)) << Dump();
