@@ -205,12 +205,15 @@ DemoModuleFile PlanetaryTable() {
                   std::to_string(kPlanetText + 3), "****"}}))};
 }
 
-const std::vector<DemoTalkEntry>& PlanetTalkEntries() {
+const std::vector<DemoTalkEntry>& SecondRoomTalkEntries() {
     static const std::vector<DemoTalkEntry> kEntries = {
         {kPlanetText, "Harbour"},
         {kPlanetText + 1, "The harbour world where the journey began."},
         {kPlanetText + 2, "Outpost"},
         {kPlanetText + 3, "A quiet outpost at the edge of the charted lanes."},
+        {kCreditsText, "A demo of the engine"},
+        {kCreditsText + 1, "Written with the project's own tools"},
+        {kCreditsText + 2, "Thank you for playing.\n\nThe rooms, the race, the cards and the stars\nwere made for this demo."},
     };
     return kEntries;
 }

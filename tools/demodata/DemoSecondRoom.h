@@ -13,7 +13,7 @@
 // - the projector "projector01" (placeables row 3) at (3.5, 8.5), west of the
 //   screen: its use rolls the end credits;
 // - the planetary table of the galaxy map's two planets, their names and
-//   texts in the talk table.
+//   texts in the talk table, and the texts the end credits show.
 #include <vector>
 
 #include "CResGFF.h"
@@ -22,6 +22,9 @@
 #include "DemoTalkTable.h"
 
 namespace demodata {
+
+// The talk-table references of the end credits' three texts.
+constexpr uint32_t kCreditsText = 49214;
 
 // The placeables row of the screen.
 constexpr int kScreenAppearance = 5;
@@ -33,7 +36,8 @@ void AddSecondRoomPlaceables(CResGFF& gff, CResList& list);
 std::vector<CapsuleEntry> SecondRoomResources();
 // "override/planetary.2da": the galaxy map's planets.
 DemoModuleFile PlanetaryTable();
-// The planets' names and texts, sorted by reference.
-const std::vector<DemoTalkEntry>& PlanetTalkEntries();
+// The planets' names and texts and the credits' texts, sorted by
+// reference.
+const std::vector<DemoTalkEntry>& SecondRoomTalkEntries();
 
 }  // namespace demodata

@@ -630,7 +630,7 @@ const std::vector<DemoTalkEntry>& DemoTalkEntries() {
 
 DemoModuleFile DemoTalkTableFile() {
     qeltest::TlkFile file;
-    for (const std::vector<DemoTalkEntry>* entries : {&DemoTalkEntries(), &PlanetTalkEntries()}) {
+    for (const std::vector<DemoTalkEntry>* entries : {&DemoTalkEntries(), &SecondRoomTalkEntries()}) {
         if (!entries->empty() && file.entries.size() <= entries->back().stringRef)
             file.entries.resize(entries->back().stringRef + 1);
         for (const DemoTalkEntry& entry : *entries)

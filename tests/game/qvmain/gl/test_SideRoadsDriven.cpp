@@ -725,8 +725,7 @@ TEST_F(SideRoadsDriven, TheSecondRoomsStarChartAndProjectorBeyondTheScreen) {
     EXPECT_LT(PlayerCreature()->m_vPosition.x, 5.0f) << "west of the screen again";
     // The first text half faded in.
     Frames(75);
-    EXPECT_FALSE(ControlText("credits_p", "LB_CREDITS").empty() && RowTexts("credits_p", "LB_CREDITS").empty())
-        << Dump();
+    EXPECT_NE(RowTexts("credits_p", "LB_CREDITS").find("A demo of the engine"), std::string::npos) << Dump();
     SaveShot("credits");
     Click({drawngl::kWidth / 2, drawngl::kHeight / 2});
     Frames(5);
