@@ -164,20 +164,17 @@ protected:
     int Number(const std::string& layout, const std::string& tag) {
         return std::atoi(ControlText(layout, tag).c_str());
     }
-    // The object of the tag made the target, clicked when a turn key brings
-    // it into view, else by the key that steps to the next target; then used
+    // The object of the tag made the target, clicked when it shows in the
+    // view, else by the key that steps to the next target; then used
     // by the key that acts on the target. Frames until the layout its use
     // shows is on top, noting the player's most northern step on the way.
     void UseTarget(const std::string& tag, const std::string& layout, float& northmost) {
-        constexpr int kTurnAxis = 284;
         constexpr int kNextTargetAction = 205;
         constexpr int kUseTargetAction = 239;
         const auto inView = [&] {
             const road::RoadPoint at = ObjectOnScreen(tag);
             return at.x > 100 && at.x < 600 && at.y > 60 && at.y < 480 ? at : road::RoadPoint{};
         };
-        for (int step = 0; step < 80 && inView().x < 0; ++step)
-            ASSERT_NO_FATAL_FAILURE(HoldAction(kTurnAxis, "B", 3));
         if (inView().x >= 0) {
             Click(inView());
             Frames(2);
@@ -704,7 +701,10 @@ TEST_F(SideRoadsDriven, TheSecondRoomsStarChartAndProjectorBeyondTheScreen) {
     EXPECT_EQ(player->GetArea()->m_nPathPointCount, 4u) << "the room's path points";
     ASSERT_LT(player->m_vPosition.x, 5.0f) << "the player starts west of the screen";
 
-    // The star chart: the player goes round the screen, not through it.
+    // The star chart, clicked where it shows over the screen: the player goes
+    // round the screen, not through it.
+    const road::RoadPoint chart = ObjectOnScreen("starchart01");
+    ASSERT_TRUE(chart.x > 100 && chart.x < 600 && chart.y > 60 && chart.y < 480) << Dump();
     float northmost = 0.0f;
     ASSERT_NO_FATAL_FAILURE(UseTarget("starchart01", "galaxymap_p", northmost));
     EXPECT_GT(northmost, kScreenNorthEnd) << "round the screen's north end";
