@@ -91,6 +91,26 @@ std::string RaceModuleInformation() {
     });
 }
 
+// The vehicle's gun bank: the turret's gun on the vehicle's nose. Its
+// shots would hurt enemies only; in a race (unlike the turret game) no
+// input fires it.
+void AddVehicleGun(CResGFF& gff, CResStruct& player) {
+    CResList banks;
+    gff.AddList(&banks, &player, "Gun_Banks");
+    CResStruct bank;
+    gff.AddListElement(&bank, &banks, 0);
+    gff.WriteFieldDWORD(&bank, 0, "BankID");
+    gff.WriteFieldCResRef(&bank, CResRef("mgdemo_gun"), "Gun_Model");
+    CResStruct bullet;
+    gff.AddStructToStruct(&bullet, &bank, "Bullet", 0);
+    gff.WriteFieldCResRef(&bullet, CResRef("mgdemo_shot"), "Bullet_Model");
+    gff.WriteFieldDWORD(&bullet, 1, "Damage");
+    gff.WriteFieldFLOAT(&bullet, 1.0f, "Lifespan");
+    gff.WriteFieldFLOAT(&bullet, 0.25f, "Rate_Of_Fire");
+    gff.WriteFieldFLOAT(&bullet, 20.0f, "Speed");
+    gff.WriteFieldDWORD(&bullet, 2, "Target_Type");
+}
+
 // The player's vehicle: its model on the track, speeds, the lateral room,
 // the lap count and its scripts.
 void AddRacePlayer(CResGFF& gff, CResStruct& game) {
@@ -111,12 +131,15 @@ void AddRacePlayer(CResGFF& gff, CResStruct& game) {
     gff.WriteFieldFLOAT(&player, 0.5f, "Sphere_Radius");
     // Endless laps: the first lap's end ends the race.
     gff.WriteFieldINT(&player, -1, "Num_Loops");
+    AddVehicleGun(gff, player);
     CResStruct scripts;
     gff.AddStructToStruct(&scripts, &player, "Scripts", 0);
     gff.WriteFieldCResRef(&scripts, CResRef("mgdemo_lap"), "OnTrackLoop");
     gff.WriteFieldCResRef(&scripts, CResRef("mgdemo_boost"), "OnAccelerate");
     gff.WriteFieldCResRef(&scripts, CResRef("mgdemo_bump"), "OnHitObstacle");
 }
+
+void AddRaceTurret(CResGFF& gff, CResStruct& game);
 
 // The area: white ambient light (the models show their textures' colours)
 // and the race.
@@ -141,6 +164,7 @@ std::string RaceArea() {
         gff.AddStructToStruct(&mouse, &game, "Mouse", 0);
         gff.WriteFieldDWORD(&mouse, 1, "AxisX");
         AddRacePlayer(gff, game);
+        AddRaceTurret(gff, game);
         CResList obstacles;
         gff.AddList(&obstacles, &game, "Obstacles");
         CResStruct block;
@@ -203,13 +227,17 @@ void AddShipModel(std::vector<CapsuleEntry>& entries) {
     const int rootName = ship.AddName("mgdemo_ship");
     const int bodyName = ship.AddName("mgdemo_ship_body");
     const int hookName = ship.AddName("camerahook");
+    const int noseName = ship.AddName("gunbank0-nose");
     const uint32_t root = ship.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
     const float lo[3] = {-0.35f, -0.6f, 0.0f};
     const float hi[3] = {0.35f, 0.6f, 0.4f};
     const uint32_t body = AddRaceBox(ship, root, bodyName, "mgdemo_ship", lo, hi);
     const uint32_t hook = ship.AddNode(qeltest::ModelWriter::kBase, 0, root, hookName);
     PlaceNode(ship, hook, Vector(0.0f, -3.5f, 1.6f), kChaseView);
-    ship.SetChildren(root, {body, hook});
+    // The gun's part, on the body's front top.
+    const uint32_t nose = ship.AddNode(qeltest::ModelWriter::kBase, 0, root, noseName);
+    PlaceNode(ship, nose, Vector(0.0f, 0.4f, 0.5f), Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+    ship.SetChildren(root, {body, hook, nose});
     ship.SetRoot(0, root);
     PushRaceModel(entries, "mgdemo_ship", ship);
 }
@@ -257,10 +285,138 @@ void AddBlockModel(std::vector<CapsuleEntry>& entries) {
     PushRaceModel(entries, "mgdemo_block", block);
 }
 
+// ---- The turret beside the track ----
+
+// The turret's place: beside the track, ahead of the block, its gun
+// looking back along the track (its +y along the area's -x).
+constexpr float kTurretX = 15.0f;
+constexpr float kTurretY = 7.5f;
+const Quaternion kAlongMinusX(0.7071068f, 0.0f, 0.0f, 0.7071068f);
+
+// The turret, an enemy on a track of its own that holds it still: one gun
+// bank that aims at the vehicle within 10 m and 80 degrees to either side
+// and fires four shots a second. Its shots hurt only enemies and fly 12 m a
+// second for a second; the vehicle has no "root" part to be hit on, so they
+// pass through it.
+void AddRaceTurret(CResGFF& gff, CResStruct& game) {
+    CResList enemies;
+    gff.AddList(&enemies, &game, "Enemies");
+    CResStruct turret;
+    gff.AddListElement(&turret, &enemies, 0);
+    CResList models;
+    gff.AddList(&models, &turret, "Models");
+    CResStruct model;
+    gff.AddListElement(&model, &models, 0);
+    gff.WriteFieldCResRef(&model, CResRef("mgdemo_turret"), "Model");
+    gff.WriteFieldBYTE(&model, 1, "RotatingModel");
+    gff.WriteFieldCResRef(&turret, CResRef("mgdemo_post"), "Track");
+    gff.WriteFieldDWORD(&turret, 10, "Hit_Points");
+    gff.WriteFieldFLOAT(&turret, 0.6f, "Sphere_Radius");
+    gff.WriteFieldINT(&turret, -1, "Num_Loops");
+    CResList banks;
+    gff.AddList(&banks, &turret, "Gun_Banks");
+    CResStruct bank;
+    gff.AddListElement(&bank, &banks, 0);
+    gff.WriteFieldDWORD(&bank, 0, "BankID");
+    gff.WriteFieldCResRef(&bank, CResRef("mgdemo_gun"), "Gun_Model");
+    gff.WriteFieldFLOAT(&bank, 10.0f, "Sensing_Radius");
+    gff.WriteFieldFLOAT(&bank, 80.0f, "Horiz_Spread");
+    gff.WriteFieldFLOAT(&bank, 45.0f, "Vert_Spread");
+    gff.WriteFieldFLOAT(&bank, 0.0f, "Inaccuracy");
+    CResStruct bullet;
+    gff.AddStructToStruct(&bullet, &bank, "Bullet", 0);
+    gff.WriteFieldCResRef(&bullet, CResRef("mgdemo_shot"), "Bullet_Model");
+    gff.WriteFieldDWORD(&bullet, 1, "Damage");
+    gff.WriteFieldFLOAT(&bullet, 1.0f, "Lifespan");
+    gff.WriteFieldFLOAT(&bullet, 0.25f, "Rate_Of_Fire");
+    gff.WriteFieldFLOAT(&bullet, 12.0f, "Speed");
+    gff.WriteFieldDWORD(&bullet, 2, "Target_Type");
+}
+
+// An animation of the model with no moving node: its length and events.
+void AddStillAnimation(qeltest::ModelWriter& model, int rootName, const char* name, float length,
+                       const std::vector<std::pair<float, std::string>>& events) {
+    const uint32_t animation = model.AddAnimation(name, length, 0.0f, events);
+    model.SetRoot(animation, model.AddNode(qeltest::ModelWriter::kBase, animation, 0, rootName));
+}
+
+// The turret's track: its "modelhook" at the turret's place, turned back
+// along the track, and a "track" animation that keeps it there.
+void AddTurretTrackModel(std::vector<CapsuleEntry>& entries) {
+    qeltest::ModelWriter post("mgdemo_post");
+    const int rootName = post.AddName("mgdemo_post");
+    const int hookName = post.AddName("modelhook");
+    post.U16(kRaceModelClass, kRaceAnimateAlways);
+    const uint32_t root = post.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
+    const uint32_t hook = post.AddNode(qeltest::ModelWriter::kBase, 0, root, hookName);
+    PlaceNode(post, hook, Vector(0.0f, 0.0f, 0.0f), kAlongMinusX);
+    post.SetChildren(root, {hook});
+    post.SetRoot(0, root);
+    post.U32(kRaceModelAnimationRoot, root);
+    const uint32_t still = post.AddAnimation("track", kLapSeconds, 0.0f, {});
+    const uint32_t stillRoot = post.AddNode(qeltest::ModelWriter::kBase, still, 0, rootName);
+    const uint32_t stillHook = post.AddNode(qeltest::ModelWriter::kBase, still, stillRoot, hookName);
+    const Quaternion& q = kAlongMinusX;
+    post.SetControllers(stillHook, {{8, -1, 1, 0, 1, 3}, {20, -1, 1, 4, 5, 4}},
+                        {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, q.x, q.y, q.z, q.w});
+    post.SetChildren(stillRoot, {stillHook});
+    post.SetRoot(still, stillRoot);
+    PushRaceModel(entries, "mgdemo_post", post);
+}
+
+// The turret: a blue pillar 1 m high with the gun's part "gunbank0-top" on
+// top; its gun: a barrel along its +y whose "fire" animation sends one shot
+// from the part "bullethook0" at its muzzle; the shot: a yellow cube.
+void AddTurretModels(std::vector<CapsuleEntry>& entries) {
+    qeltest::ModelWriter turret("mgdemo_turret");
+    const int turretName = turret.AddName("mgdemo_turret");
+    const int pillarName = turret.AddName("mgdemo_turret_body");
+    const int mountName = turret.AddName("gunbank0-top");
+    const uint32_t turretRoot = turret.AddNode(qeltest::ModelWriter::kBase, 0, 0, turretName);
+    const float pillarLo[3] = {-0.3f, -0.3f, 0.0f};
+    const float pillarHi[3] = {0.3f, 0.3f, 1.0f};
+    const uint32_t pillar = AddRaceBox(turret, turretRoot, pillarName, "demo_wall", pillarLo, pillarHi);
+    const uint32_t mount = turret.AddNode(qeltest::ModelWriter::kBase, 0, turretRoot, mountName);
+    PlaceNode(turret, mount, Vector(0.0f, 0.0f, 1.0f), Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+    turret.SetChildren(turretRoot, {pillar, mount});
+    turret.SetRoot(0, turretRoot);
+    PushRaceModel(entries, "mgdemo_turret", turret);
+
+    qeltest::ModelWriter gun("mgdemo_gun");
+    const int gunName = gun.AddName("mgdemo_gun");
+    const int barrelName = gun.AddName("mgdemo_gun_barrel");
+    const int muzzleName = gun.AddName("bullethook0");
+    const uint32_t gunRoot = gun.AddNode(qeltest::ModelWriter::kBase, 0, 0, gunName);
+    const float barrelLo[3] = {-0.1f, -0.2f, -0.1f};
+    const float barrelHi[3] = {0.1f, 0.6f, 0.1f};
+    const uint32_t barrel = AddRaceBox(gun, gunRoot, barrelName, "demo_wall", barrelLo, barrelHi);
+    const uint32_t muzzle = gun.AddNode(qeltest::ModelWriter::kBase, 0, gunRoot, muzzleName);
+    PlaceNode(gun, muzzle, Vector(0.0f, 0.7f, 0.0f), Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+    gun.SetChildren(gunRoot, {barrel, muzzle});
+    gun.SetRoot(0, gunRoot);
+    gun.U32(kRaceModelAnimationRoot, gunRoot);
+    AddStillAnimation(gun, gunName, "ready", 1.0f, {});
+    AddStillAnimation(gun, gunName, "fire", 0.2f, {{0.05f, "fire0"}});
+    PushRaceModel(entries, "mgdemo_gun", gun);
+
+    qeltest::ModelWriter shot("mgdemo_shot");
+    const int shotName = shot.AddName("mgdemo_shot");
+    const int cubeName = shot.AddName("mgdemo_shot_cube");
+    const uint32_t shotRoot = shot.AddNode(qeltest::ModelWriter::kBase, 0, 0, shotName);
+    const float cubeLo[3] = {-0.08f, -0.08f, -0.08f};
+    const float cubeHi[3] = {0.08f, 0.08f, 0.08f};
+    const uint32_t cube = AddRaceBox(shot, shotRoot, cubeName, "demo_chest", cubeLo, cubeHi);
+    shot.SetChildren(shotRoot, {cube});
+    shot.SetRoot(0, shotRoot);
+    shot.U32(kRaceModelAnimationRoot, shotRoot);
+    AddStillAnimation(shot, shotName, "ready", 1.0f, {});
+    PushRaceModel(entries, "mgdemo_shot", shot);
+}
+
 std::string RaceLayout() {
     qeltest::LytLayout layout;
     layout.rooms = {{"demoroom0", 0, 0, 0}, {"demoroom1", 10, 0, 0}};
-    layout.tracks = {{"mgdemo_track", 0, kTrackY, kTrackZ}};
+    layout.tracks = {{"mgdemo_track", 0, kTrackY, kTrackZ}, {"mgdemo_post", kTurretX, kTurretY, 0}};
     layout.obstacles = {{"mgdemo_block", 10, 6, 0}};
     return qeltest::WriteLayout(layout);
 }
@@ -330,6 +486,8 @@ std::vector<CapsuleEntry> RaceModuleResources() {
     AddShipModel(entries);
     AddTrackModel(entries);
     AddBlockModel(entries);
+    AddTurretTrackModel(entries);
+    AddTurretModels(entries);
     return entries;
 }
 

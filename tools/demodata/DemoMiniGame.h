@@ -16,6 +16,13 @@
 //   boosts it by 50 (it slows back to 100 at 10 a second). The block
 //   "mgdemo_block" stands at (10, 6), beside the straight line: hitting it
 //   slows the vehicle to its minimum of 50.
+// - The guns: the turret "mgdemo_turret", an enemy on the still track
+//   "mgdemo_post" at (15, 7.5) beside the track, carries the gun
+//   "mgdemo_gun" in its bank 0; the gun turns to the vehicle within 10 m and
+//   80 degrees of the turret's facing (back along the track) and fires four
+//   shots ("mgdemo_shot", 12 m a second, for a second) a second by itself.
+//   The shots hurt enemies only. The vehicle carries the same gun on its
+//   nose in a bank of its own, which no input of a race fires.
 // - The end: at the end of the lap the vehicle's script sets the global
 //   number "G_Demo_Race" to 1 and takes the player back to the module named
 //   in "G_Demo_RaceFrom", at the waypoint "wp_race_back" (11.5, 7.5) beside

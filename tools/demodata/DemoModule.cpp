@@ -19,6 +19,7 @@
 #include "DemoMiniGame.h"
 #include "DemoPowers.h"
 #include "DemoRuleTables.h"
+#include "DemoSecondRoom.h"
 #include "DemoTalkTable.h"
 #include "DlgWriter.h"
 #include "JcsAssembler.h"
@@ -613,11 +614,18 @@ std::string BadgerTemplate() {
     });
 }
 
+// The companion's experience: enough for her third level, which she takes
+// by herself in the party once companions level up automatically.
+void AddCompanionExperience(CResGFF& gff, CResStruct& top) {
+    gff.WriteFieldDWORD(&top, 3000, "Experience");
+}
+
 // The companion the module makes available (party slot 0) when it loads.
 std::string CompanionTemplate() {
     return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         CreatureFields(gff, top, "demo_mira", "Mira");
         NonPlayerFields(gff, top, kFriendlyFaction, kPaceParty);
+        AddCompanionExperience(gff, top);
     });
 }
 
@@ -884,6 +892,8 @@ std::string SecondObjectList() {
             gff.AddListElement(&point, &geometry, 3);
             Position(gff, point, "PointX", "PointY", "PointZ", c[0], c[1]);
         }
+        gff.AddList(&list, &top, "Placeable List");
+        AddSecondRoomPlaceables(gff, list);
     });
 }
 
@@ -1639,6 +1649,8 @@ std::vector<CapsuleEntry> SecondModuleResources() {
     };
     AddSunModel(entries);
     AddRoomModel(entries, "demoroom0", 0);
+    for (CapsuleEntry& entry : SecondRoomResources())
+        entries.push_back(std::move(entry));
     return entries;
 }
 
@@ -1879,7 +1891,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
          {"Torch", "demo_torch", "0", "0", "0"},
          {"Workbench", "demo_bench", "0", "0", "0"},
          {"RaceGate", "mgdemo_gate", "0", "0", "0"},
-         {"Beacon", "demo_beacon", "0", "0", "0"}});
+         {"Beacon", "demo_beacon", "0", "0", "0"},
+         {"Screen", "demo_screen", "0", "0", "0"}});
     std::vector<DemoModuleFile> files;
     // The rules read their tables in a fixed order and stop at the first
     // one missing: the tables before the door and placeable ones are there,
@@ -2104,6 +2117,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // The tables after the animations, to the end of the load.
     for (DemoModuleFile& table : LateRuleTables())
         files.push_back(std::move(table));
+    files.push_back(PlanetaryTable());
     for (DemoModuleFile& file : DemoPowerFiles())
         files.push_back(std::move(file));
     // The base items: row 0 the demo's small goods (stacking to 10), row 1

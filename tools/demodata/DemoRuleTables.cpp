@@ -87,7 +87,6 @@ std::vector<DemoModuleFile> LateRuleTables() {
                              "dialoganimations",
                              "formations",
                              "grenadesnd",
-                             "planetary",
                              "feedbacktext",
                              "psishields",
                              "heads",

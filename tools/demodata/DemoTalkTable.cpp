@@ -2,6 +2,8 @@
 // custom tokens the code sets before it fetches them.
 #include "DemoTalkTable.h"
 
+#include "DemoSecondRoom.h"
+
 #include "TlkWriter.h"
 
 namespace demodata {
@@ -627,11 +629,13 @@ const std::vector<DemoTalkEntry>& DemoTalkEntries() {
 }
 
 DemoModuleFile DemoTalkTableFile() {
-    const std::vector<DemoTalkEntry>& entries = DemoTalkEntries();
     qeltest::TlkFile file;
-    file.entries.resize(entries.empty() ? 0 : entries.back().stringRef + 1);
-    for (const DemoTalkEntry& entry : entries)
-        file.entries[entry.stringRef].text = entry.text;
+    for (const std::vector<DemoTalkEntry>* entries : {&DemoTalkEntries(), &SecondRoomTalkEntries()}) {
+        if (!entries->empty() && file.entries.size() <= entries->back().stringRef)
+            file.entries.resize(entries->back().stringRef + 1);
+        for (const DemoTalkEntry& entry : *entries)
+            file.entries[entry.stringRef].text = entry.text;
+    }
     return {"dialog.tlk", qeltest::WriteTlk(file)};
 }
 

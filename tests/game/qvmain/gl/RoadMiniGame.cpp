@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "CQVCModule.h"
+#include "CQVMiniEnemy.h"
+#include "CQVMiniGame.h"
+#include "CQVMiniPlayer.h"
+
 namespace road {
 
 namespace {
@@ -146,6 +151,45 @@ bool RaceGateShown(const RaceShot& shot, RoadPoint at) {
     return false;
 }
 
+// The race being run, none before and after it.
+CQVMiniGame* RaceGame(RoadDriven& road) {
+    CQVCModule* module = road.Client()->m_pcInternal->m_pModule;
+    return module != nullptr ? module->GetMiniGame() : nullptr;
+}
+
+// What the race's guns did, seen frame by frame: the most shots in flight
+// at once and the guns on the vehicle and the turret.
+struct RaceGunfire {
+    int shotsInFlight = 0;
+    int vehicleGuns = 0;
+    int turretGuns = 0;
+    void See(RoadDriven& road) {
+        CQVMiniGame* game = RaceGame(road);
+        if (game == nullptr)
+            return;
+        shotsInFlight = std::max(shotsInFlight, game->GetBulletCount());
+        if (CQVMiniPlayer* vehicle = game->GetPlayer())
+            vehicleGuns = vehicle->GetGunBankCount() > 0 && vehicle->GetGunBank(0) != nullptr
+                              ? vehicle->GetGunBank(0)->GetGunCount()
+                              : 0;
+        CQVMiniEnemy* turret = game->GetEnemyCount() > 0 ? game->GetEnemy(0) : nullptr;
+        if (turret != nullptr && turret->GetGunBankCount() > 0 && turret->GetGunBank(0) != nullptr)
+            turretGuns = turret->GetGunBank(0)->GetGunCount();
+    }
+};
+
+// As RaceWaitForTop, noting the guns' fire on each frame.
+bool RaceWaitWatchingGuns(RoadDriven& road, const std::string& layout, int count, RaceGunfire& fire) {
+    constexpr int kRacePauseAction = 224;
+    for (int i = 0; i < count && RaceTopLayout(road) != layout; ++i) {
+        if (RaceTopLayout(road) == "pause_p")
+            road.PressAction(kRacePauseAction);
+        road.Frames(1);
+        fire.See(road);
+    }
+    return RaceTopLayout(road) == layout;
+}
+
 }  // namespace
 
 void PlayMiniGameRun(RoadDriven& road) {
@@ -182,16 +226,23 @@ void PlayMiniGameRun(RoadDriven& road) {
 
     // Steering to one side and back with the mouse, and the mouse's button
     // accelerates.
+    RaceGunfire fire;
     for (int dx : {60, -60}) {
         road.MoveTo(RoadPoint{drawngl::kWidth / 2 + dx, drawngl::kHeight / 2});
         road.Frames(2);
+        fire.See(road);
     }
     const RoadPoint centre{drawngl::kWidth / 2, drawngl::kHeight / 2};
     road.Button(SDL_MOUSEBUTTONDOWN, centre);
     road.Button(SDL_MOUSEBUTTONUP, centre);
 
-    // The lap ends back in the demo area, with the HUD on top.
-    ASSERT_TRUE(RaceWaitForTop(road, kRaceHud, 300)) << "back from the race; on top: " << RaceTopLayout(road);
+    // The lap ends back in the demo area, with the HUD on top. On the way
+    // the turret beside the track turns to the vehicle and shoots at it.
+    ASSERT_TRUE(RaceWaitWatchingGuns(road, kRaceHud, 300, fire))
+        << "back from the race; on top: " << RaceTopLayout(road);
+    EXPECT_EQ(fire.vehicleGuns, 1) << "the vehicle's gun on its nose";
+    EXPECT_EQ(fire.turretGuns, 1) << "the turret's gun on its top";
+    EXPECT_GE(fire.shotsInFlight, 1) << "the turret's shots";
     const RaceShot after = RaceFadedIn(road);
     EXPECT_GT(RaceDrawnPixels(after), 100) << "the demo area is drawn again";
     EXPECT_EQ(RaceVehiclePixels(after), 0) << "the race has gone";

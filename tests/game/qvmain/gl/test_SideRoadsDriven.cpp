@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "CItemRepository.h"
 #include "CLoopingVisualEffect.h"
 #include "COzmCamera.h"
+#include "CQVParty.h"
 #include "CQVPartyTable.h"
 #include "CQVSItem.h"
 #include "CQVSPlayer.h"
@@ -161,6 +163,34 @@ protected:
     CQVPartyTable* Party() { return Server() != nullptr ? &Server()->m_cPartyTable : nullptr; }
     int Number(const std::string& layout, const std::string& tag) {
         return std::atoi(ControlText(layout, tag).c_str());
+    }
+    // The object of the tag made the target, clicked when it shows in the
+    // view, else by the key that steps to the next target; then used
+    // by the key that acts on the target. Frames until the layout its use
+    // shows is on top, noting the player's most northern step on the way.
+    void UseTarget(const std::string& tag, const std::string& layout, float& northmost) {
+        constexpr int kNextTargetAction = 205;
+        constexpr int kUseTargetAction = 239;
+        const auto inView = [&] {
+            const road::RoadPoint at = ObjectOnScreen(tag);
+            return at.x > 100 && at.x < 600 && at.y > 60 && at.y < 480 ? at : road::RoadPoint{};
+        };
+        if (inView().x >= 0) {
+            Click(inView());
+            Frames(2);
+        }
+        for (int i = 0; i < 16 && DumpLine("target ") != "target " + tag; ++i) {
+            ASSERT_NO_FATAL_FAILURE(PressAction(kNextTargetAction));
+            Frames(1);
+        }
+        ASSERT_EQ(DumpLine("target "), "target " + tag) << Dump();
+        ASSERT_NO_FATAL_FAILURE(PressAction(kUseTargetAction));
+        for (int i = 0; i < 900 && TopLayout() != layout; ++i) {
+            Frames(1);
+            if (CQVSCreature* creature = PlayerCreature())
+                northmost = std::max(northmost, creature->m_vPosition.y);
+        }
+        ASSERT_EQ(TopLayout(), layout) << Dump();
     }
     // The row of the list that shows the words, clicked.
     void ClickRow(const std::string& layout, const std::string& list, const std::string& words) {
@@ -637,6 +667,133 @@ TEST_F(SideRoadsDriven, TheFreeLookCameraAPowerAndTheDeathDisplaysLoad) {
     EXPECT_GT(PlayerCreature()->GetCurrentHitPoints(0), 0) << "the loaded player stands";
     Frames(30);
     ExpectAreaDrawn(Screenshot());
+}
+
+// The second module's room, driven from the developer console's module
+// menu: the star chart beyond the screen is clicked, and the player walks
+// round the screen's north end along the room's path points to it; its use
+// opens the galaxy map, whose planets are picked by the mouse and whose Back
+// closes it. The projector, back across the screen, rolls the end credits,
+// which a click closes.
+TEST_F(SideRoadsDriven, TheSecondRoomsStarChartAndProjectorBeyondTheScreen) {
+    constexpr float kScreenNorthEnd = 6.0f;
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    ASSERT_NO_FATAL_FAILURE(EnableCheats());
+    ASSERT_NO_FATAL_FAILURE(Command("modulemenu"));
+    ASSERT_NO_FATAL_FAILURE(ClickRow("debug_p", "LB_OPTIONS", "'demo2'"));
+    for (int i = 0; i < 300 && Player().area != "demoarea2"; ++i)
+        Frames(1);
+    ASSERT_EQ(Player().area, "demoarea2") << Dump();
+    // The fade-in; the mine sighted by the entry pauses the game, and the
+    // pause key lets it go on.
+    constexpr int kPauseAction = 224;
+    Frames(50);
+    for (int i = 0; i < kSideScreenFrames && TopLayout() != "mipc28x6_p"; ++i) {
+        if (TopLayout() == "pause_p")
+            ASSERT_NO_FATAL_FAILURE(PressAction(kPauseAction));
+        Frames(1);
+    }
+    ASSERT_EQ(TopLayout(), "mipc28x6_p") << Dump();
+    CQVSCreature* player = PlayerCreature();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(player->GetArea(), nullptr);
+    EXPECT_EQ(player->GetArea()->m_nPathPointCount, 4u) << "the room's path points";
+    ASSERT_LT(player->m_vPosition.x, 5.0f) << "the player starts west of the screen";
+
+    // The star chart, clicked where it shows over the screen: the player goes
+    // round the screen, not through it.
+    const road::RoadPoint chart = ObjectOnScreen("starchart01");
+    ASSERT_TRUE(chart.x > 100 && chart.x < 600 && chart.y > 60 && chart.y < 480) << Dump();
+    float northmost = 0.0f;
+    ASSERT_NO_FATAL_FAILURE(UseTarget("starchart01", "galaxymap_p", northmost));
+    EXPECT_GT(northmost, kScreenNorthEnd) << "round the screen's north end";
+    EXPECT_GT(PlayerCreature()->m_vPosition.x, 6.0f) << "east of the screen";
+    EXPECT_EQ(ControlText("galaxymap_p", "LBL_PLANETNAME"), "Harbour") << Dump();
+    EXPECT_NE(ControlText("galaxymap_p", "LBL_DESC").find("harbour world"), std::string::npos) << Dump();
+    SaveShot("galaxymap");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("galaxymap_p", "BTN_PLANET1"));
+    Frames(2);
+    EXPECT_EQ(ControlText("galaxymap_p", "LBL_PLANETNAME"), "Outpost") << Dump();
+    EXPECT_EQ(Party()->m_nSelectedPlanet, 1);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("galaxymap_p", "BTN_BACK"));
+    ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+
+    // The projector, back across the screen: the credits, closed by a click.
+    northmost = 0.0f;
+    ASSERT_NO_FATAL_FAILURE(UseTarget("projector01", "credits_p", northmost));
+    EXPECT_LT(PlayerCreature()->m_vPosition.x, 5.0f) << "west of the screen again";
+    // The first text half faded in.
+    Frames(75);
+    EXPECT_NE(RowTexts("credits_p", "LB_CREDITS").find("A demo of the engine"), std::string::npos) << Dump();
+    SaveShot("credits");
+    Click({drawngl::kWidth / 2, drawngl::kHeight / 2});
+    Frames(5);
+    EXPECT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+    EXPECT_FALSE(Shown("credits_p")) << Dump();
+}
+
+// The companion joins from the party selection with experience for her
+// third level; the gameplay options' automatic level-up, switched on by
+// the mouse, levels her up. Her portrait on the HUD hands control to her,
+// and the player's own portrait back.
+TEST_F(SideRoadsDriven, TheCompanionLevelsUpByHerselfAndTakesControl) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_MSG"));
+    ASSERT_TRUE(WaitFor("partyselect_p")) << Dump();
+    DismissHelp();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_NPC0"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_ACCEPT"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_DONE"));
+    for (int i = 0; i < 10 && TopLayout() == "confirm_p"; ++i) {
+        ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+        Frames(2);
+    }
+    for (int i = 0; i < kSideScreenFrames && Party()->m_nNumMembers == 0; ++i)
+        Frames(1);
+    ASSERT_EQ(Party()->m_nNumMembers, 1) << Dump();
+    CServerQelAppInternal* server = Server();
+    CGameObject* found = server->GetGameObject(Party()->m_oidNPCObjects[Party()->m_aMembers[0]]);
+    CQVSCreature* mira = found != nullptr ? found->AsQVSCreature() : nullptr;
+    ASSERT_NE(mira, nullptr);
+    ASSERT_EQ(mira->m_pStats->GetLevel(0), 1) << "she joins at her first level";
+    ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+
+    // The options' gameplay screen: automatic level-up for companions.
+    ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_OPT"));
+    ASSERT_TRUE(WaitFor("optionsingame_p")) << Dump();
+    DismissHelp();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_GAMEPLAY"));
+    ASSERT_TRUE(WaitFor("optgameplay_p")) << Dump();
+    ASSERT_EQ(m_client->m_pcInternal->m_cOptions.GetGameplayFlag(CClientOptions::GAMEPLAY_AUTO_LEVEL_UP_NPCS), 0);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "CB_LEVELUP"));
+    Frames(2);
+    EXPECT_NE(m_client->m_pcInternal->m_cOptions.GetGameplayFlag(CClientOptions::GAMEPLAY_AUTO_LEVEL_UP_NPCS), 0)
+        << Dump();
+    EXPECT_EQ(mira->m_pStats->GetLevel(0), 3) << "her experience's level, taken by herself";
+    SaveShot("autolevelup");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "BTN_BACK"));
+    for (int i = 0; i < 3 && TopLayout() == "optionsingame_p"; ++i)
+        ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_EXIT"));
+    ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+
+    // Her portrait on the HUD: Mira leads; then the player's own portrait,
+    // now in her place, gives the lead back.
+    const auto leader = [this] {
+        CQVCCreature* lead = m_client->m_pcInternal->m_pParty != nullptr
+                                 ? m_client->m_pcInternal->m_pParty->GetPlayerCharacter()
+                                 : nullptr;
+        CQVSCreature* twin = lead != nullptr ? lead->GetServerCreature() : nullptr;
+        return twin != nullptr ? std::string(twin->m_sTag.CStr()) : std::string();
+    };
+    const std::string own = leader();
+    ASSERT_NE(own, "demo_mira");
+    ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_CHAR3"));
+    EXPECT_EQ(leader(), "demo_mira") << Dump();
+    SaveShot("miraleads");
+    ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_CHAR3"));
+    EXPECT_EQ(leader(), own) << Dump();
 }
 
 }  // namespace sideroads
