@@ -1,7 +1,7 @@
 // Roads off the main one, on the display and driven only by SDL input
 // events as a player gives them: the custom path's point-buy, the
 // developer console with cheats enabled (its cheat commands and the
-// developer menus it opens).
+// developer menus it opens), the beacon used by clicks.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -29,11 +29,13 @@
 #include "CQVSCreatureStats.h"
 #include "CQelBase.h"
 #include "CQelIni.h"
+#include "CScriptLocation.h"
 #include "CServerQelApp.h"
 #include "Console.h"
 #include "GuiStateDump.h"
 #include "RoadDriver.h"
 #include "RoadInModule.h"
+#include "RoadSecondRoom.h"
 
 namespace sideroads {
 
@@ -42,6 +44,8 @@ constexpr int kSideScreenFrames = 60;
 constexpr int32_t kSideWardPower = 1;
 // The flare power's looping visual effect.
 constexpr uint16_t kSideFlareVisual = 1;
+// The key map's pause.
+constexpr int kSidePauseAction = 224;
 
 class SideRoadsDriven : public road::RoadDriven {
 protected:
@@ -636,6 +640,33 @@ TEST_F(SideRoadsDriven, TheFreeLookCameraAPowerAndTheDeathDisplaysLoad) {
     ASSERT_NE(PlayerCreature(), nullptr);
     EXPECT_GT(PlayerCreature()->GetCurrentHitPoints(0), 0) << "the loaded player stands";
     Frames(30);
+    ExpectAreaDrawn(Screenshot());
+}
+
+// The beacon by the first room's south wall, targeted by a click and used
+// by a second one: the player walks up to it and its use script runs to its
+// end, keeping where the player stood and setting the raider listening.
+TEST_F(SideRoadsDriven, TheBeaconUsedByClicksRunsItsScript) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    ASSERT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Lit"), 0);
+    const road::RoadPoint beacon = TurnIntoView("beacon01");
+    ASSERT_GE(beacon.x, 0) << "the beacon in the view\n" << Dump();
+    ASSERT_NO_FATAL_FAILURE(road::TargetAndUse(*this, "beacon01", beacon));
+    for (int i = 0; i < 400 && CQVSCreature::GetGlobalNumber("G_Demo_Lit") == 0; ++i) {
+        Frames(1);
+        if (TopLayout() == "pause_p")
+            PressAction(kSidePauseAction);
+    }
+    ASSERT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Lit"), 1) << "the use script ran to its end\n" << Dump();
+    CScriptLocation kept;
+    ASSERT_TRUE(Server()->m_cGlobalVariableTable.GetValueLocation(CQelString("G_Demo_Beacon"), kept));
+    const CQVSCreature* player = PlayerCreature();
+    ASSERT_NE(player, nullptr);
+    EXPECT_NEAR(kept.m_vPosition.x, player->m_vPosition.x, 1.5f) << "where the player used the beacon";
+    EXPECT_NEAR(kept.m_vPosition.y, player->m_vPosition.y, 1.5f);
+    EXPECT_LT(kept.m_vPosition.y, 3.5f) << "the player walked up to the beacon";
+    Frames(10);
     ExpectAreaDrawn(Screenshot());
 }
 
