@@ -495,7 +495,7 @@ TEST_F(SideRoadsDriven, TheHudsScreensAndAQuickLoadWithACompanion) {
 
 // The title menu's galleries and the graphics options: the movies and the
 // music listed and played, the display modes, the advanced graphics.
-TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheGraphicsOptions) {
+TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheOptions) {
     ASSERT_NO_FATAL_FAILURE(TitleMenu());
     ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_MOVIES"));
     ASSERT_TRUE(WaitFor("titlemovie_p")) << Dump();
@@ -550,6 +550,42 @@ TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheGraphicsOptions) {
     EXPECT_EQ(ControlLine("optgraphicadv_p", "CB_SOFTSHADOWS"), before) << "cancelled";
     ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphicadv_p", "BTN_BACK"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "BTN_BACK"));
+
+    // The gameplay options: a switch and the difficulty changed and changed
+    // back; the key mapping's pages, left by Cancel.
+    ASSERT_TRUE(WaitFor("optionsmain_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsmain_p", "BTN_GAMEPLAY"));
+    ASSERT_TRUE(WaitFor("optgameplay_p")) << Dump();
+    const std::string autosave = ControlLine("optgameplay_p", "CB_AUTOSAVE");
+    const std::string difficulty = ControlLine("optgameplay_p", "BTN_DIFFICULTY");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "CB_AUTOSAVE"));
+    EXPECT_NE(ControlLine("optgameplay_p", "CB_AUTOSAVE"), autosave) << "switched";
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "CB_AUTOSAVE"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "BTN_DIFFRIGHT"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "BTN_DIFFLEFT"));
+    EXPECT_EQ(ControlLine("optgameplay_p", "CB_AUTOSAVE"), autosave) << "switched back";
+    EXPECT_EQ(ControlLine("optgameplay_p", "BTN_DIFFICULTY"), difficulty) << "changed back";
+    SaveShot("gameplay");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "BTN_KEYMAP"));
+    ASSERT_TRUE(WaitFor("optkeymapping_p")) << Dump();
+    // The list's line ends "list <selected>/<entries>": the game and
+    // movement pages list their actions (the demo's key map has no
+    // mini-game actions).
+    const std::pair<const char*, bool> pages[] = {
+        {"BTN_Filter_Game", true}, {"BTN_Filter_Mini", false}, {"BTN_Filter_Move", true}};
+    for (const auto& [page, listed] : pages) {
+        ASSERT_NO_FATAL_FAILURE(ClickOn("optkeymapping_p", page));
+        const std::string list = ControlLine("optkeymapping_p", "LST_EventList");
+        const size_t slash = list.rfind('/');
+        ASSERT_NE(slash, std::string::npos) << list;
+        if (listed)
+            EXPECT_GT(std::atoi(list.c_str() + slash + 1), 0) << page << "\n" << Dump();
+    }
+    SaveShot("keymapping");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optkeymapping_p", "BTN_Cancel"));
+    ASSERT_TRUE(WaitFor("optgameplay_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "BTN_BACK"));
+    ASSERT_TRUE(WaitFor("optionsmain_p")) << Dump();
     ASSERT_NO_FATAL_FAILURE(ClickOn("optionsmain_p", "BTN_BACK"));
     EXPECT_TRUE(WaitFor("mainmenu8x6_p")) << Dump();
 }
