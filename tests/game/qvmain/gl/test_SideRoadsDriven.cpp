@@ -581,6 +581,8 @@ TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheOptions) {
         if (listed)
             EXPECT_GT(std::atoi(list.c_str() + slash + 1), 0) << page << "\n" << Dump();
     }
+    // The movement page names its actions on rows tall enough to show.
+    EXPECT_NE(Dump().find("Turn left"), std::string::npos) << Dump();
     SaveShot("keymapping");
     ASSERT_NO_FATAL_FAILURE(ClickOn("optkeymapping_p", "BTN_Cancel"));
     ASSERT_TRUE(WaitFor("optgameplay_p")) << Dump();
