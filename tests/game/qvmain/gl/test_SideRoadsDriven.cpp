@@ -708,4 +708,38 @@ TEST_F(SideRoadsDriven, TheBeaconUsedByClicksRunsItsScript) {
     ExpectAreaDrawn(Screenshot());
 }
 
+// The workbench and the lab station, each targeted by a click and used by
+// a second: the workbench's entry list and the lab station's chemical
+// screen open over the game and their Back and Cancel return to it.
+TEST_F(SideRoadsDriven, TheWorkbenchAndTheLabStationUsedByClicks) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    struct Station {
+        const char* tag;
+        const char* layout;
+        const char* close;
+    };
+    for (const Station& station : {Station{"workbench01", "upgradesel_p", "BTN_BACK"},
+                                   Station{"labstation01", "chemical_p", "BTN_Cancel"}}) {
+        if (TopLayout() == "pause_p")
+            PressAction(kSidePauseAction);
+        ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+        const road::RoadPoint at = TurnIntoView(station.tag);
+        ASSERT_GE(at.x, 0) << station.tag << " in the view\n" << Dump();
+        ASSERT_NO_FATAL_FAILURE(road::TargetAndUse(*this, station.tag, at));
+        for (int i = 0; i < 400 && !Shown(station.layout); ++i) {
+            Frames(1);
+            if (TopLayout() == "pause_p")
+                PressAction(kSidePauseAction);
+        }
+        DismissHelp();
+        ASSERT_TRUE(WaitFor(station.layout)) << station.tag << " opens its screen\n" << Dump();
+        SaveShot(station.tag);
+        ASSERT_NO_FATAL_FAILURE(ClickOn(station.layout, station.close));
+        Frames(2);
+        EXPECT_FALSE(Shown(station.layout)) << Dump();
+    }
+    ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+}
+
 }  // namespace sideroads
