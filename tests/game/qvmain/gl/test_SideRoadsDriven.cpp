@@ -586,7 +586,24 @@ TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheOptions) {
     SaveShot("keymapping");
     ASSERT_NO_FATAL_FAILURE(ClickOn("optkeymapping_p", "BTN_Cancel"));
     ASSERT_TRUE(WaitFor("optgameplay_p")) << Dump();
+    // The mouse options, and the feedback options with a row picked.
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "BTN_MOUSE"));
+    ASSERT_TRUE(WaitFor("optmouse_p")) << Dump();
+    SaveShot("mouse");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optmouse_p", "BTN_BACK"));
+    ASSERT_TRUE(WaitFor("optgameplay_p")) << Dump();
     ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "BTN_BACK"));
+    ASSERT_TRUE(WaitFor("optionsmain_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsmain_p", "BTN_FEEDBACK"));
+    ASSERT_TRUE(WaitFor("optfeedback_p")) << Dump();
+    const auto feedback = ListRows("optfeedback_p", "LB_OPTIONS");
+    EXPECT_FALSE(feedback.empty()) << Dump();
+    if (!feedback.empty()) {
+        Click(feedback[0].centre);
+        Frames(2);
+    }
+    SaveShot("feedback");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optfeedback_p", "BTN_BACK"));
     ASSERT_TRUE(WaitFor("optionsmain_p")) << Dump();
     ASSERT_NO_FATAL_FAILURE(ClickOn("optionsmain_p", "BTN_BACK"));
     EXPECT_TRUE(WaitFor("mainmenu8x6_p")) << Dump();
