@@ -1812,13 +1812,17 @@ qeltest::TwoDATable KeyMap() {
         const char* key;
         const char* freeLook;
         const char* scale;
+        const char* name;  // the action's name on the key-mapping screen (talk table)
     };
     const Row rows[] = {
-        {"Action204", "0", "101", "0", "0"}, {"Action205", "0", "30", "0", "0"},  {"Action208", "0", "56", "1", "0"},
-        {"Action218", "0", "43", "0", "0"},  {"Action219", "0", "76", "0", "0"},  {"Action224", "0", "87", "1", "0"},
-        {"Action239", "0", "6", "0", "0"},   {"Action263", "0", "47", "0", "0"},  {"Action268", "1", "24", "0", "0"},
-        {"Action280A", "0", "73", "1", "1"}, {"Action280B", "0", "69", "1", "1"}, {"Action281A", "0", "51", "1", "1"},
-        {"Action281B", "0", "54", "1", "1"}, {"Action284A", "0", "67", "1", "1"}, {"Action284B", "0", "55", "1", "1"},
+        {"Action204", "0", "101", "0", "0", "2380"},  {"Action205", "0", "30", "0", "0", "2381"},
+        {"Action208", "0", "56", "1", "0", "2382"},   {"Action218", "0", "43", "0", "0", "2383"},
+        {"Action219", "0", "76", "0", "0", "2384"},   {"Action224", "0", "87", "1", "0", "2385"},
+        {"Action239", "0", "6", "0", "0", "2386"},    {"Action263", "0", "47", "0", "0", "2387"},
+        {"Action268", "1", "24", "0", "0", "2388"},   {"Action280A", "0", "73", "1", "1", "2389"},
+        {"Action280B", "0", "69", "1", "1", "2390"},  {"Action281A", "0", "51", "1", "1", "2391"},
+        {"Action281B", "0", "54", "1", "1", "2392"},  {"Action284A", "0", "67", "1", "1", "2393"},
+        {"Action284B", "0", "55", "1", "1", "2394"},
     };
     // The key-mapping screen: the axes and the walk key on the movement
     // page, the rest on the game page; the walk key is shown but fixed.
@@ -1831,7 +1835,7 @@ qeltest::TwoDATable KeyMap() {
         const bool fixed = label == "Action268";
         t.cells.push_back({"0", r.eventType, r.key, "1", "0", "0", "0", r.freeLook, "0", "0", "****", "****", r.scale,
                            scaled ? "1.0" : "****", scaled ? "1.0" : "****", fixed ? "0" : "1", fixed ? "1" : "0",
-                           std::to_string(sortPos++), "0", "0", movement ? "0" : "1"});
+                           std::to_string(sortPos++), r.name, "0", movement ? "0" : "1"});
     }
     return t;
 }

@@ -38,6 +38,31 @@ RoadPoint TurnToFace(RoadDriven& road, const std::string& tag) {
     return road.TurnIntoView(tag, drawngl::kWidth / 2 - 60, drawngl::kWidth / 2 + 60, false);
 }
 
+// The control's lines of the state dump with its rows, whose texts may
+// run over several lines.
+std::string ControlBlock(RoadDriven& road, const std::string& layout, const std::string& tag) {
+    std::istringstream dump(qeltest::GuiStateDump(*road.Manager()));
+    std::string line, out;
+    bool inPanel = false, inControl = false;
+    while (std::getline(dump, line)) {
+        char name[64] = {};
+        int l = 0, t = 0, w = 0, h = 0, id = 0;
+        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5) {
+            inPanel = layout == name;
+            inControl = false;
+        } else if (line.compare(0, 4, "    ") != 0 && std::sscanf(line.c_str(), " %d %63s", &id, name) == 2) {
+            inControl = inPanel && tag == name;
+        }
+        if (inControl)
+            out += line + "\n";
+    }
+    return out;
+}
+
+}  // namespace secondroom
+
+using namespace secondroom;
+
 // A click on the object selects it as the target; a second click on it
 // acts on it. The view turns to look at a new target: the second click
 // goes where the object shows once the view has come to rest. A hostile
@@ -63,31 +88,6 @@ void TargetAndUse(RoadDriven& road, const std::string& tag, RoadPoint at) {
     ASSERT_GE(at.x, 0) << tag << " in the view\n" << road.Dump();
     road.Click(at);
 }
-
-// The control's lines of the state dump with its rows, whose texts may
-// run over several lines.
-std::string ControlBlock(RoadDriven& road, const std::string& layout, const std::string& tag) {
-    std::istringstream dump(qeltest::GuiStateDump(*road.Manager()));
-    std::string line, out;
-    bool inPanel = false, inControl = false;
-    while (std::getline(dump, line)) {
-        char name[64] = {};
-        int l = 0, t = 0, w = 0, h = 0, id = 0;
-        if (std::sscanf(line.c_str(), "panel %63s %d %d %d %d", name, &l, &t, &w, &h) == 5) {
-            inPanel = layout == name;
-            inControl = false;
-        } else if (line.compare(0, 4, "    ") != 0 && std::sscanf(line.c_str(), " %d %63s", &id, name) == 2) {
-            inControl = inPanel && tag == name;
-        }
-        if (inControl)
-            out += line + "\n";
-    }
-    return out;
-}
-
-}  // namespace secondroom
-
-using namespace secondroom;
 
 void OpenTheDoorAndCross(RoadDriven& road) {
     ASSERT_EQ(road.TopLayout(), "mipc28x6_p") << road.Dump();

@@ -6,6 +6,9 @@
 #include "RoadDriver.h"
 
 namespace road {
+// A click on the object selects it as the target; a second click, once the
+// view has come to rest on it, acts on it (the player walks up and uses it).
+void TargetAndUse(RoadDriven& road, const std::string& tag, RoadPoint at);
 
 // The player targets the door between the rooms with a click and opens it
 // with a second click; the door opens and the player walks through it by

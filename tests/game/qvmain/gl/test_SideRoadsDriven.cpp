@@ -1,7 +1,7 @@
 // Roads off the main one, on the display and driven only by SDL input
 // events as a player gives them: the custom path's point-buy, the
 // developer console with cheats enabled (its cheat commands and the
-// developer menus it opens).
+// developer menus it opens), the beacon used by clicks.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -31,11 +31,13 @@
 #include "CQVSCreatureStats.h"
 #include "CQelBase.h"
 #include "CQelIni.h"
+#include "CScriptLocation.h"
 #include "CServerQelApp.h"
 #include "Console.h"
 #include "GuiStateDump.h"
 #include "RoadDriver.h"
 #include "RoadInModule.h"
+#include "RoadSecondRoom.h"
 
 namespace sideroads {
 
@@ -44,6 +46,8 @@ constexpr int kSideScreenFrames = 60;
 constexpr int32_t kSideWardPower = 1;
 // The flare power's looping visual effect.
 constexpr uint16_t kSideFlareVisual = 1;
+// The key map's pause.
+constexpr int kSidePauseAction = 224;
 
 class SideRoadsDriven : public road::RoadDriven {
 protected:
@@ -521,7 +525,7 @@ TEST_F(SideRoadsDriven, TheHudsScreensAndAQuickLoadWithACompanion) {
 
 // The title menu's galleries and the graphics options: the movies and the
 // music listed and played, the display modes, the advanced graphics.
-TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheGraphicsOptions) {
+TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheOptions) {
     ASSERT_NO_FATAL_FAILURE(TitleMenu());
     ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_MOVIES"));
     ASSERT_TRUE(WaitFor("titlemovie_p")) << Dump();
@@ -576,6 +580,61 @@ TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheGraphicsOptions) {
     EXPECT_EQ(ControlLine("optgraphicadv_p", "CB_SOFTSHADOWS"), before) << "cancelled";
     ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphicadv_p", "BTN_BACK"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "BTN_BACK"));
+
+    // The gameplay options: a switch and the difficulty changed and changed
+    // back; the key mapping's pages, left by Cancel.
+    ASSERT_TRUE(WaitFor("optionsmain_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsmain_p", "BTN_GAMEPLAY"));
+    ASSERT_TRUE(WaitFor("optgameplay_p")) << Dump();
+    const std::string autosave = ControlLine("optgameplay_p", "CB_AUTOSAVE");
+    const std::string difficulty = ControlLine("optgameplay_p", "BTN_DIFFICULTY");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "CB_AUTOSAVE"));
+    EXPECT_NE(ControlLine("optgameplay_p", "CB_AUTOSAVE"), autosave) << "switched";
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "CB_AUTOSAVE"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "BTN_DIFFRIGHT"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "BTN_DIFFLEFT"));
+    EXPECT_EQ(ControlLine("optgameplay_p", "CB_AUTOSAVE"), autosave) << "switched back";
+    EXPECT_EQ(ControlLine("optgameplay_p", "BTN_DIFFICULTY"), difficulty) << "changed back";
+    SaveShot("gameplay");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "BTN_KEYMAP"));
+    ASSERT_TRUE(WaitFor("optkeymapping_p")) << Dump();
+    // The list's line ends "list <selected>/<entries>": the game and
+    // movement pages list their actions (the demo's key map has no
+    // mini-game actions).
+    const std::pair<const char*, bool> pages[] = {
+        {"BTN_Filter_Game", true}, {"BTN_Filter_Mini", false}, {"BTN_Filter_Move", true}};
+    for (const auto& [page, listed] : pages) {
+        ASSERT_NO_FATAL_FAILURE(ClickOn("optkeymapping_p", page));
+        const std::string list = ControlLine("optkeymapping_p", "LST_EventList");
+        const size_t slash = list.rfind('/');
+        ASSERT_NE(slash, std::string::npos) << list;
+        if (listed)
+            EXPECT_GT(std::atoi(list.c_str() + slash + 1), 0) << page << "\n" << Dump();
+    }
+    // The movement page names its actions on rows tall enough to show.
+    EXPECT_NE(Dump().find("Turn left"), std::string::npos) << Dump();
+    SaveShot("keymapping");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optkeymapping_p", "BTN_Cancel"));
+    ASSERT_TRUE(WaitFor("optgameplay_p")) << Dump();
+    // The mouse options, and the feedback options with a row picked.
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "BTN_MOUSE"));
+    ASSERT_TRUE(WaitFor("optmouse_p")) << Dump();
+    SaveShot("mouse");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optmouse_p", "BTN_BACK"));
+    ASSERT_TRUE(WaitFor("optgameplay_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "BTN_BACK"));
+    ASSERT_TRUE(WaitFor("optionsmain_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsmain_p", "BTN_FEEDBACK"));
+    ASSERT_TRUE(WaitFor("optfeedback_p")) << Dump();
+    const auto feedback = ListRows("optfeedback_p", "LB_OPTIONS");
+    EXPECT_FALSE(feedback.empty()) << Dump();
+    if (!feedback.empty()) {
+        Click(feedback[0].centre);
+        Frames(2);
+    }
+    SaveShot("feedback");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optfeedback_p", "BTN_BACK"));
+    ASSERT_TRUE(WaitFor("optionsmain_p")) << Dump();
     ASSERT_NO_FATAL_FAILURE(ClickOn("optionsmain_p", "BTN_BACK"));
     EXPECT_TRUE(WaitFor("mainmenu8x6_p")) << Dump();
 }
@@ -794,6 +853,67 @@ TEST_F(SideRoadsDriven, TheCompanionLevelsUpByHerselfAndTakesControl) {
     SaveShot("miraleads");
     ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_CHAR3"));
     EXPECT_EQ(leader(), own) << Dump();
+}
+
+// The beacon by the first room's south wall, targeted by a click and used
+// by a second one: the player walks up to it and its use script runs to its
+// end, keeping where the player stood and setting the raider listening.
+TEST_F(SideRoadsDriven, TheBeaconUsedByClicksRunsItsScript) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    ASSERT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Lit"), 0);
+    const road::RoadPoint beacon = TurnIntoView("beacon01");
+    ASSERT_GE(beacon.x, 0) << "the beacon in the view\n" << Dump();
+    ASSERT_NO_FATAL_FAILURE(road::TargetAndUse(*this, "beacon01", beacon));
+    for (int i = 0; i < 400 && CQVSCreature::GetGlobalNumber("G_Demo_Lit") == 0; ++i) {
+        Frames(1);
+        if (TopLayout() == "pause_p")
+            PressAction(kSidePauseAction);
+    }
+    ASSERT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Lit"), 1) << "the use script ran to its end\n" << Dump();
+    CScriptLocation kept;
+    ASSERT_TRUE(Server()->m_cGlobalVariableTable.GetValueLocation(CQelString("G_Demo_Beacon"), kept));
+    const CQVSCreature* player = PlayerCreature();
+    ASSERT_NE(player, nullptr);
+    EXPECT_NEAR(kept.m_vPosition.x, player->m_vPosition.x, 1.5f) << "where the player used the beacon";
+    EXPECT_NEAR(kept.m_vPosition.y, player->m_vPosition.y, 1.5f);
+    EXPECT_LT(kept.m_vPosition.y, 3.5f) << "the player walked up to the beacon";
+    Frames(10);
+    ExpectAreaDrawn(Screenshot());
+}
+
+// The workbench and the lab station, each targeted by a click and used by
+// a second: the workbench's entry list and the lab station's chemical
+// screen open over the game and their Back and Cancel return to it.
+TEST_F(SideRoadsDriven, TheWorkbenchAndTheLabStationUsedByClicks) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    struct Station {
+        const char* tag;
+        const char* layout;
+        const char* close;
+    };
+    for (const Station& station : {Station{"workbench01", "upgradesel_p", "BTN_BACK"},
+                                   Station{"labstation01", "chemical_p", "BTN_Cancel"}}) {
+        if (TopLayout() == "pause_p")
+            PressAction(kSidePauseAction);
+        ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+        const road::RoadPoint at = TurnIntoView(station.tag);
+        ASSERT_GE(at.x, 0) << station.tag << " in the view\n" << Dump();
+        ASSERT_NO_FATAL_FAILURE(road::TargetAndUse(*this, station.tag, at));
+        for (int i = 0; i < 400 && !Shown(station.layout); ++i) {
+            Frames(1);
+            if (TopLayout() == "pause_p")
+                PressAction(kSidePauseAction);
+        }
+        DismissHelp();
+        ASSERT_TRUE(WaitFor(station.layout)) << station.tag << " opens its screen\n" << Dump();
+        SaveShot(station.tag);
+        ASSERT_NO_FATAL_FAILURE(ClickOn(station.layout, station.close));
+        Frames(2);
+        EXPECT_FALSE(Shown(station.layout)) << Dump();
+    }
+    ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
 }
 
 }  // namespace sideroads
