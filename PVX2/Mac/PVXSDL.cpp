@@ -140,6 +140,11 @@ int GetWindowSamples() {
 }
 
 SDL_Window* CreateGlWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+    // A window's visual is fixed when the window is made: it carries the
+    // depth and stencil buffers the renderer's pixel format asks for (stencil
+    // shadows need the stencil), whatever a context made before asked for.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     for (int samples = sWindowSamples;; samples /= 2) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples != 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
