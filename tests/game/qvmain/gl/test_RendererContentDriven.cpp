@@ -14,7 +14,9 @@
 #include "CQVCArea.h"
 #include "CQVCModule.h"
 #include "CQVSObject.h"
+#include "GLRender.h"
 #include "OzmGLExt.h"
+#include "OzmSwitches.h"
 #include "Part.h"
 #include "RoadDriver.h"
 #include "RoadInModule.h"
@@ -83,21 +85,35 @@ protected:
         std::fwrite(tga.data(), 1, tga.size(), out);
         std::fclose(out);
     }
+    // The mean of red, green and blue summed over the 9 by 9 pixels around
+    // the point.
     static int Brightness(const Shot& shot, RoadPoint at) {
-        const unsigned char* p = shot.At(at.x, at.y);
-        return p[0] + p[1] + p[2];
+        int sum = 0;
+        int count = 0;
+        for (int y = at.y - 4; y <= at.y + 4; ++y)
+            for (int x = at.x - 4; x <= at.x + 4; ++x)
+                if (x >= 0 && y >= 0 && x < drawngl::kWidth && y < drawngl::kHeight) {
+                    const unsigned char* p = shot.At(x, y);
+                    sum += p[0] + p[1] + p[2];
+                    ++count;
+                }
+        return count > 0 ? sum / count : 0;
     }
 };
 
 // The light over the first room is the focus's shadow light; with the
 // shadows mark on, the floor just past the workbench, which stands between
-// it and the light, is darker than with the mark off.
+// it and the light, is darker (by the soft shadow's blurred share) than with
+// the mark off.
 TEST_F(RendererContentDriven, TheFirstRoomsLightCastsTheWorkbenchsShadowWithShadowsOn) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
     GoOnIfPaused();
     Frames(10);
     EXPECT_GT(OzmGetAvailableStencilBits(), 0) << "the window has a stencil buffer";
+    // Soft shadows (on by default where the renderer has them) frame the
+    // stencil shadows: their blur program is made.
+    EXPECT_TRUE(enablesoftshadows == 0 || GLRender::cm_nSoftShadowShaderARB != 0);
     Scene* scene = AreaScene();
     ASSERT_NE(scene, nullptr);
     COzmObjectLightContainer* lights = scene->m_cFocusGob.m_pLightContainer;
@@ -110,7 +126,10 @@ TEST_F(RendererContentDriven, TheFirstRoomsLightCastsTheWorkbenchsShadowWithShad
     const Vector bench = ServerPosition("workbench01");
     const Vector away = bench - Vector(light->m_vWorldPosition.x, light->m_vWorldPosition.y, bench.z);
     ASSERT_GT(magnitude(away), 0.5f);
-    const Vector floor = bench + away * (0.6f / magnitude(away));
+    // 1.1 m out from its middle along the light's way: past the bench's
+    // 0.6 by 2 m foot whichever way it is turned, short of where its 1 m
+    // top's shadow ends.
+    const Vector floor = bench + away * (1.1f / magnitude(away));
 
     CClientOptions* options = m_client->GetClientOptions();
     const bool onAtFirst = options->m_nShadows != 0;
@@ -127,7 +146,7 @@ TEST_F(RendererContentDriven, TheFirstRoomsLightCastsTheWorkbenchsShadowWithShad
     ASSERT_GE(secondAt.x, 0) << GameDump();
     const int on = onAtFirst ? Brightness(first, firstAt) : Brightness(second, secondAt);
     const int off = onAtFirst ? Brightness(second, secondAt) : Brightness(first, firstAt);
-    EXPECT_LT(on + 30, off) << "with shadows " << on << " at " << firstAt.x << "," << firstAt.y << ", without "
+    EXPECT_LT(on, off * 85 / 100) << "with shadows " << on << " at " << firstAt.x << "," << firstAt.y << ", without "
                             << off;
 }
 
