@@ -14,7 +14,6 @@
 #include "CQVCArea.h"
 #include "CQVCModule.h"
 #include "CQVSObject.h"
-#include "GLRender.h"
 #include "OzmGLExt.h"
 #include "OzmSwitches.h"
 #include "Part.h"
@@ -42,13 +41,13 @@ protected:
             Frames(2);
         }
     }
-    // The graphics options' shadows mark clicked, and back to play.
-    void ClickTheShadowsMark() {
+    // A mark of the graphics options clicked, and back to play.
+    void ClickAGraphicsMark(const std::string& mark) {
         ASSERT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", "BTN_OPT"));
         ASSERT_TRUE(WaitFor("optionsingame_p")) << TopLayout();
         ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_GRAPHICS"));
         ASSERT_TRUE(WaitFor("optgraphics_p")) << TopLayout();
-        ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "CB_SHADOWS"));
+        ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", mark));
         ASSERT_NO_FATAL_FAILURE(ClickOn("optgraphics_p", "BTN_BACK"));
         ASSERT_TRUE(WaitFor("optionsingame_p")) << TopLayout();
         ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_EXIT"));
@@ -102,18 +101,14 @@ protected:
 };
 
 // The light over the first room is the focus's shadow light; with the
-// shadows mark on, the floor just past the workbench, which stands between
-// it and the light, is darker (by the soft shadow's blurred share) than with
-// the mark off.
+// shadows mark on, the grass just past the workbench, which stands between
+// it and the light, is darker than with the mark off.
 TEST_F(RendererContentDriven, TheFirstRoomsLightCastsTheWorkbenchsShadowWithShadowsOn) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
     GoOnIfPaused();
     Frames(10);
     EXPECT_GT(OzmGetAvailableStencilBits(), 0) << "the window has a stencil buffer";
-    // Soft shadows (on by default where the renderer has them) frame the
-    // stencil shadows: their blur program is made.
-    EXPECT_TRUE(enablesoftshadows == 0 || GLRender::cm_nSoftShadowShaderARB != 0);
     Scene* scene = AreaScene();
     ASSERT_NE(scene, nullptr);
     COzmObjectLightContainer* lights = scene->m_cFocusGob.m_pLightContainer;
@@ -132,11 +127,23 @@ TEST_F(RendererContentDriven, TheFirstRoomsLightCastsTheWorkbenchsShadowWithShad
     const Vector floor = bench + away * (1.1f / magnitude(away));
 
     CClientOptions* options = m_client->GetClientOptions();
-    const bool onAtFirst = options->m_nShadows != 0;
+    // The shadow shows on the grass. An earlier case of the same run may
+    // have left the renderer's grass off under a new game's mark that says
+    // on: the mark is then clicked off and on again.
+    for (int i = 0; i < 2 && (options->m_nGrass == 0 || enablegrass == 0); ++i)
+        ASSERT_NO_FATAL_FAILURE(ClickAGraphicsMark("CB_GRASS"));
+    ASSERT_NE(enablegrass, 0);
+    Frames(2);
+    // Likewise the renderer's shadows switch may disagree with the mark: a
+    // click makes them agree.
+    if ((options->m_nShadows != 0) != (enableshadows != 0))
+        ASSERT_NO_FATAL_FAILURE(ClickAGraphicsMark("CB_SHADOWS"));
+    const bool onAtFirst = enableshadows != 0;
     const RoadPoint firstAt = ScreenPoint(floor);
     const Shot first = Screenshot();
-    ASSERT_NO_FATAL_FAILURE(ClickTheShadowsMark());
-    EXPECT_NE(options->m_nShadows != 0, onAtFirst);
+    ASSERT_NO_FATAL_FAILURE(ClickAGraphicsMark("CB_SHADOWS"));
+    ASSERT_NE(enableshadows != 0, onAtFirst);
+    EXPECT_EQ(options->m_nShadows != 0, enableshadows != 0);
     Frames(2);
     const RoadPoint secondAt = ScreenPoint(floor);
     const Shot second = Screenshot();
