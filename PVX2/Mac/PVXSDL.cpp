@@ -37,6 +37,9 @@ void SetGlAttributes() {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
+    // The destination alpha the renderer's pixel format asks for (soft
+    // shadows blend by it); windows made after this have it.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
 }
 
 }  // namespace

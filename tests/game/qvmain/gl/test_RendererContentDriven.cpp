@@ -14,6 +14,7 @@
 #include "CQVCArea.h"
 #include "CQVCModule.h"
 #include "CQVSObject.h"
+#include "GLRender.h"
 #include "OzmGLExt.h"
 #include "OzmSwitches.h"
 #include "Part.h"
@@ -102,13 +103,17 @@ protected:
 
 // The light over the first room is the focus's shadow light; with the
 // shadows mark on, the grass just past the workbench, which stands between
-// it and the light, is darker than with the mark off.
+// it and the light, is darker (by the soft shadow's blurred share) than with
+// the mark off.
 TEST_F(RendererContentDriven, TheFirstRoomsLightCastsTheWorkbenchsShadowWithShadowsOn) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
     GoOnIfPaused();
     Frames(10);
     EXPECT_GT(OzmGetAvailableStencilBits(), 0) << "the window has a stencil buffer";
+    // Soft shadows (on by default where the renderer has them) frame the
+    // stencil shadows: their blur program is made.
+    EXPECT_TRUE(enablesoftshadows == 0 || GLRender::cm_nSoftShadowShaderARB != 0);
     Scene* scene = AreaScene();
     ASSERT_NE(scene, nullptr);
     COzmObjectLightContainer* lights = scene->m_cFocusGob.m_pLightContainer;
