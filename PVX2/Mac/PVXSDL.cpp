@@ -37,6 +37,9 @@ void SetGlAttributes() {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 5);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 5);
+    // The destination alpha the renderer's pixel format asks for (soft
+    // shadows blend by it); windows made after this have it.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
 }
 
 }  // namespace
@@ -140,6 +143,11 @@ int GetWindowSamples() {
 }
 
 SDL_Window* CreateGlWindow(const char* title, int x, int y, int w, int h, Uint32 flags) {
+    // A window's visual is fixed when the window is made: it carries the
+    // depth and stencil buffers the renderer's pixel format asks for (stencil
+    // shadows need the stencil), whatever a context made before asked for.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     for (int samples = sWindowSamples;; samples /= 2) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples != 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);

@@ -1153,11 +1153,32 @@ void PushModel(std::vector<CapsuleEntry>& entries, const std::string& name, qelt
     entries.push_back({name, kTypeMdx, model.VertexFile()});
 }
 
+// A light 4.5 m over the first room, beyond the workbench from the player's
+// start, that casts the shadows of the objects under it towards the start: a
+// dim static light that also lights the creatures.
+uint32_t AddShadowLight(qeltest::ModelWriter& room, uint32_t root, int nameIndex) {
+    const uint32_t light = room.AddNode(qeltest::ModelWriter::kLight, 0, root, nameIndex);
+    const Vector at(4.0f, 8.5f, 4.5f);
+    room.F32(light + 16, at.x);
+    room.F32(light + 20, at.y);
+    room.F32(light + 24, at.z);
+    room.U32(light + 144, 1);  // priority
+    room.U32(light + 156, 1);  // affects dynamic objects
+    room.U32(light + 160, 1);  // casts shadows
+    // Its place (the part's world position comes from its position key),
+    // colour and reach.
+    room.SetControllers(light, {{8, -1, 1, 0, 1, 3}, {76, -1, 1, 4, 5, 3}, {88, -1, 1, 8, 9, 1}},
+                        {0.0f, at.x, at.y, at.z, 0.0f, 0.2f, 0.2f, 0.2f, 0.0f, 12.0f});
+    return light;
+}
+
 // A room model for the renderer: a 10 m floor with the patterned floor
 // texture, 6 m walls on the sides away from the other room (openSide 1:
 // open to +x, -1: open to -x, 0: closed), and the walkable box-tree mesh
-// over the floor, whose faces are floor, so that grass grows on them.
-void AddRoomModel(std::vector<CapsuleEntry>& entries, const std::string& name, int openSide) {
+// over the floor, whose faces are floor, so that grass grows on them; with
+// shadowLight, the shadow-casting light.
+void AddRoomModel(std::vector<CapsuleEntry>& entries, const std::string& name, int openSide,
+                  bool shadowLight = false) {
     const float kWallHeight = 6.0f;
     qeltest::ModelWriter room(name);
     const int rootName = room.AddName(name);
@@ -1222,7 +1243,11 @@ void AddRoomModel(std::vector<CapsuleEntry>& entries, const std::string& name, i
     // The walkable mesh is not drawn.
     room.U8(walk + 393, 0);
     SetMeshBounds(room, walk, positions);
-    room.SetChildren(root, {floor, walls, walk, light});
+    std::vector<uint32_t> children = {floor, walls, walk, light};
+    if (shadowLight) {
+        children.push_back(AddShadowLight(room, root, room.AddName(name + "_shadowlight")));
+    }
+    room.SetChildren(root, children);
     room.SetRoot(0, root);
     PushModel(entries, name, room);
 }
@@ -1277,6 +1302,8 @@ void AddChestModel(std::vector<CapsuleEntry>& entries, const std::string& name =
     const float hi[3] = {1, 0.3f, 1};
     AddBox(verts, triangles, lo, hi);
     const uint32_t body = AddTexturedMesh(chest, root, bodyName, "demo_chest", verts, triangles);
+    // Class bits 0x20: a prop that casts shadows and that the camera passes through.
+    chest.U16(80, 0x20);
     chest.SetChildren(root, {body});
     chest.SetRoot(0, root);
     PushModel(entries, name, chest);
@@ -1451,6 +1478,8 @@ void AddBeaconModel(std::vector<CapsuleEntry>& entries) {
     const float hi[3] = {0.08f, 0.08f, 1.4f};
     AddBox(verts, triangles, lo, hi);
     const uint32_t post = AddTexturedMesh(beacon, root, postName, "mgdemo_gate", verts, triangles);
+    // Class bits 0x20: a prop that casts shadows and that the camera passes through.
+    beacon.U16(80, 0x20);
     beacon.SetChildren(root, {post});
     beacon.SetRoot(0, root);
     PushModel(entries, "demo_beacon", beacon);
@@ -1615,7 +1644,7 @@ std::vector<CapsuleEntry> ModuleResources() {
         entries.push_back({state, kTypeDwk, DoorWalkmesh()});
     }
     AddSunModel(entries);
-    AddRoomModel(entries, "demoroom0", 1);
+    AddRoomModel(entries, "demoroom0", 1, true);
     AddRoomModel(entries, "demoroom1", -1);
     AddDoorModel(entries);
     AddChestModel(entries);

@@ -22,6 +22,8 @@
 //   the creature template "demo_rat";
 // - creature "demo_guard" at (8.5, 7), facing -x;
 // - waypoints "wp_start" (5, 5) and "wp_east" (18, 8);
+// - a shadow-casting light at (4, 8.5, 4.5), beyond the workbench from the
+//   start: the chest, workbench and beacon models cast shadows;
 // - sound objects "snd01", a looping hum at (12, 7), and "snd02", drips in
 //   random order with pauses at (4, 3);
 // - day and night music, battle music with two stingers and day and night
