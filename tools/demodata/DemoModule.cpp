@@ -928,22 +928,14 @@ std::string DoorWalkmesh() {
                                   Panel("dd_DWK_wg_open2", {{0, 1, 0}, {-2, 1, 0}, {-2, 1, 2.5f}, {0, 1, 2.5f}})});
 }
 
-// The script lines that show the hall of the two rooms on the area's map
-// from the start: RevealMap(the hall's middle, 45 cells), a diamond of the
-// 88-column grid that reaches the hall's corners. The rest of the area stays
-// for the party to explore.
-std::string RevealHallLines() {
-    return "CONST.I 45\nCONST.F 10.0\nCONST.F 5.0\nCONST.F 0.0\nACTION RevealMap 2\n";
-}
-
 // The demo module's enter script: gives the player the demo's powers,
-// shows the hall on the map, counts the visits in a global number (giving the player 200 credits on
+// counts the visits in a global number (giving the player 200 credits on
 // the first), opens the welcome quest of the
 // journal, and counts them once more in a delayed action that the module
 // runs on a later frame.
 std::string EnterScript() {
     return jcsasm::AssembleOrEmpty(
-        DemoPowerGrants() + RevealHallLines() + "CONST.I 1\nCONST.S \"G_Demo_Visits\"\nACTION IncrementGlobalNumber 2\n"
+        DemoPowerGrants() + "CONST.I 1\nCONST.S \"G_Demo_Visits\"\nACTION IncrementGlobalNumber 2\n"
         // On the first visit the player gets 200 credits to spend.
         "CONST.S \"G_Demo_Visits\"\nACTION GetGlobalNumber 1\nCONST.I 1\nEQ.II\nJZ purse\n"
         "CONST.I 200\nACTION GetFirstPC 0\nACTION GiveGoldToCreature 2\n"
