@@ -17,7 +17,6 @@
 
 namespace {
 
-const float kGunEventReach = 9999.0f;
 const int kGunFlagOnce = 0x1;
 const int kGunFlagQueued = 0x20;
 const float kGunQuarterTurn = 1.5707963f;

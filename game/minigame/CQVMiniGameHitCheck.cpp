@@ -15,7 +15,6 @@
 
 namespace {
 
-const float kBulletDieReach = 9999.0f;
 const float kHitQuarterTurn = 1.5707963f;
 const int kExplodeFlags = 3;
 const int kBumpPasses = 3;

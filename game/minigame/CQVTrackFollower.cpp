@@ -23,7 +23,6 @@ const char* const kFollowerScriptFields[CQVTrackFollower::kScriptCount] = {
 const char kHook[] = "modelhook";
 const char kTrackAnimation[] = "track";
 const char kReady[] = "Ready_01";
-const float kEventReach = 9999.0f;
 // Animation flags of the renderer: play once, raise "loop" events, keep
 // the elapsed time of the replaced run, queue, trace.
 const int kFlagOnce = 0x1;
