@@ -141,8 +141,9 @@ TEST_F(RendererContentDriven, TheFirstRoomsLightCastsTheWorkbenchsShadowWithShad
     Frames(2);
     // Likewise the renderer's shadows switch may disagree with the mark: a
     // click makes them agree.
-    if ((options->m_nShadows != 0) != (enableshadows != 0))
+    if ((options->m_nShadows != 0) != (enableshadows != 0)) {
         ASSERT_NO_FATAL_FAILURE(ClickAGraphicsMark("CB_SHADOWS"));
+    }
     const bool onAtFirst = enableshadows != 0;
     const RoadPoint firstAt = ScreenPoint(floor);
     const Shot first = Screenshot();

@@ -608,8 +608,9 @@ TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheOptions) {
         const std::string list = ControlLine("optkeymapping_p", "LST_EventList");
         const size_t slash = list.rfind('/');
         ASSERT_NE(slash, std::string::npos) << list;
-        if (listed)
+        if (listed) {
             EXPECT_GT(std::atoi(list.c_str() + slash + 1), 0) << page << "\n" << Dump();
+        }
     }
     // The movement page names its actions on rows tall enough to show.
     EXPECT_NE(Dump().find("Turn left"), std::string::npos) << Dump();
@@ -749,8 +750,9 @@ TEST_F(SideRoadsDriven, TheSecondRoomsStarChartAndProjectorBeyondTheScreen) {
     constexpr int kPauseAction = 224;
     Frames(50);
     for (int i = 0; i < kSideScreenFrames && TopLayout() != "mipc28x6_p"; ++i) {
-        if (TopLayout() == "pause_p")
+        if (TopLayout() == "pause_p") {
             ASSERT_NO_FATAL_FAILURE(PressAction(kPauseAction));
+        }
         Frames(1);
     }
     ASSERT_EQ(TopLayout(), "mipc28x6_p") << Dump();
