@@ -694,8 +694,8 @@ void AddItem(CResGFF& gff, CResList& list) {
     Position(gff, item, "XPosition", "YPosition", "ZPosition", 6.0f, 6.0f);
 }
 
-// A merchant whose stock names the item template "demo_medpac" twice: once
-// endless, once as a stack of its own; its open script counts its openings.
+// A merchant whose stock holds the medical pack endless and the stim pack
+// as a counted item; its open script counts its openings.
 void AddStore(CResGFF& gff, CResList& list) {
     CResStruct store;
     gff.AddListElement(&store, &list, 11);
@@ -711,7 +711,7 @@ void AddStore(CResGFF& gff, CResList& list) {
     for (uint32_t i = 0; i < 2; ++i) {
         CResStruct item;
         gff.AddListElement(&item, &items, i);
-        gff.WriteFieldCResRef(&item, CResRef("demo_medpac"), "InventoryRes");
+        gff.WriteFieldCResRef(&item, CResRef(i == 0 ? "demo_medpac" : "demo_stim"), "InventoryRes");
         gff.WriteFieldBYTE(&item, i == 0 ? 1 : 0, "Infinite");
     }
     CResStruct sidearm;
@@ -719,12 +719,12 @@ void AddStore(CResGFF& gff, CResList& list) {
     gff.WriteFieldCResRef(&sidearm, CResRef("demo_sidearm"), "InventoryRes");
 }
 
-// The item template the merchant stocks.
-std::string MedpacTemplate() {
-    return Gff("UTI ", "V3.2", [](CResGFF& gff, CResStruct& top) {
+// An item template of the merchant's medical goods (base item 2).
+std::string MedicalTemplate(const char* tag, const char* name) {
+    return Gff("UTI ", "V3.2", [tag, name](CResGFF& gff, CResStruct& top) {
         gff.WriteFieldINT(&top, 2, "BaseItem");
-        gff.WriteFieldCQelString(&top, CQelString("demo_medpac"), "Tag");
-        Name(gff, top, "LocalizedName", "Medical pack");
+        gff.WriteFieldCQelString(&top, CQelString(tag), "Tag");
+        Name(gff, top, "LocalizedName", name);
         gff.WriteFieldDWORD(&top, 40, "AddCost");
         gff.WriteFieldBYTE(&top, 1, "Dropable");
     });
@@ -1594,7 +1594,8 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demoroom1", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom1", 10.0f)},
         {"demoarea", kTypeVis, "demoroom0 1\r\n  demoroom1\r\ndemoroom1 1\r\n  demoroom0\r\n"},
         {"demochest", kTypePwk, ChestWalkmesh()},
-        {"demo_medpac", kTypeUti, MedpacTemplate()},
+        {"demo_medpac", kTypeUti, MedicalTemplate("demo_medpac", "Medical pack")},
+        {"demo_stim", kTypeUti, MedicalTemplate("demo_stim", "Stim pack")},
         {"demo_scope", kTypeUti, ScopeTemplate()},
         {"demo_sidearm", kTypeUti, SidearmTemplate()},
         // No conversation follows the talk: the dialog state the talk set is

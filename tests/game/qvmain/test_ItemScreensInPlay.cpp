@@ -517,7 +517,7 @@ TEST_F(ItemScreensInPlay, StoreThresholdsStockAndOrder) {
     };
     goods->m_nAddCost = 50;
     ASSERT_EQ(screen->GetItemBuyValue(goods), 0u) << "no store before the screen opens";
-    const int packs = Carried("demo_medpac");
+    const int stims = Carried("demo_stim");
     open(49);
     ASSERT_EQ(screen->GetItemBuyValue(goods), 50u);
     screen->m_cAccept.HandleInputEvent(39, 1);
@@ -526,14 +526,14 @@ TEST_F(ItemScreensInPlay, StoreThresholdsStockAndOrder) {
     EXPECT_EQ(box->GetAllowCancel(), 0);
     box->HandleInputEvent(502, 1);
     EXPECT_EQ(player->GetGold(), 49);
-    EXPECT_EQ(Carried("demo_medpac"), packs);
+    EXPECT_EQ(Carried("demo_stim"), stims);
     close();
 
     open(50);
     screen->m_cAccept.HandleInputEvent(39, 1);
     EXPECT_FALSE(Manager()->PanelExists(box)) << "50 per level buys without asking";
     EXPECT_EQ(player->GetGold(), 0);
-    EXPECT_EQ(Carried("demo_medpac"), packs + 1);
+    EXPECT_EQ(Carried("demo_stim"), stims + 1);
     close();
 
     store->GetItemList()->ItemListGetItem(0)->m_nAddCost = 51;

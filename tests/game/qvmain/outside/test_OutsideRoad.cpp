@@ -51,10 +51,7 @@ constexpr int kNextTargetAction = 205;
 // Faults the layout check finds today, each named, kept until its fix
 // lands (a line of the check's report holds the entry).
 const char* const kKnownFaults[] = {
-    // The demo merchant stocks the medical pack twice on purpose, once
-    // endless and once as a stack of its own: the store's tests of stock
-    // and prices lean on the two entries.
-    "store_p LB_SHOPITEMS: repeated row: 'Medical pack'",
+    nullptr,  // none today
 };
 
 bool Known(const std::string& fault) {

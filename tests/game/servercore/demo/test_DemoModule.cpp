@@ -163,7 +163,8 @@ TEST_F(DemoModuleTest, TheMerchantListsItsThreeItemsAndRunsItsOpenScript) {
     for (int i = 0; i < 3; ++i) {
         CQVSItem* item = store->GetItemList()->ItemListGetItem(i);
         ASSERT_NE(item, nullptr);
-        EXPECT_STREQ(item->m_sTag.CStr(), i < 2 ? "demo_medpac" : "demo_sidearm");
+        static const char* const kTags[3] = {"demo_medpac", "demo_stim", "demo_sidearm"};
+        EXPECT_STREQ(item->m_sTag.CStr(), kTags[i]);
         EXPECT_GT(store->GetSellPrice(item), 0);
     }
     EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Shop"), 0);
