@@ -111,18 +111,24 @@ void AddVehicleGun(CResGFF& gff, CResStruct& player) {
     gff.WriteFieldDWORD(&bullet, 2, "Target_Type");
 }
 
+// A rider of the race: its one model, turning with its track, and the
+// track that carries it.
+void WriteRider(CResGFF& gff, CResStruct& rider, const char* model, const char* track) {
+    CResList models;
+    gff.AddList(&models, &rider, "Models");
+    CResStruct entry;
+    gff.AddListElement(&entry, &models, 0);
+    gff.WriteFieldCResRef(&entry, CResRef(model), "Model");
+    gff.WriteFieldBYTE(&entry, 1, "RotatingModel");
+    gff.WriteFieldCResRef(&rider, CResRef(track), "Track");
+}
+
 // The player's vehicle: its model on the track, speeds, the lateral room,
 // the lap count and its scripts.
 void AddRacePlayer(CResGFF& gff, CResStruct& game) {
     CResStruct player;
     gff.AddStructToStruct(&player, &game, "Player", 0);
-    CResList models;
-    gff.AddList(&models, &player, "Models");
-    CResStruct model;
-    gff.AddListElement(&model, &models, 0);
-    gff.WriteFieldCResRef(&model, CResRef("mgdemo_ship"), "Model");
-    gff.WriteFieldBYTE(&model, 1, "RotatingModel");
-    gff.WriteFieldCResRef(&player, CResRef("mgdemo_track"), "Track");
+    WriteRider(gff, player, "mgdemo_ship", "mgdemo_track");
     gff.WriteFieldFLOAT(&player, 50.0f, "Minimum_Speed");
     gff.WriteFieldFLOAT(&player, 100.0f, "Maximum_Speed");
     gff.WriteFieldFLOAT(&player, 5.0f, "Accel_Secs");
@@ -242,18 +248,20 @@ void AddShipModel(std::vector<CapsuleEntry>& entries) {
     PushRaceModel(entries, "mgdemo_ship", ship);
 }
 
-// The track: its "modelhook" turned along the area's +x, which the "track"
-// animation carries from the start to the end of the lap.
-void AddTrackModel(std::vector<CapsuleEntry>& entries) {
-    qeltest::ModelWriter track("mgdemo_track");
-    const int rootName = track.AddName("mgdemo_track");
+// A track model: its "modelhook" turned to `facing`, which the "track"
+// animation carries from `from` to `to` over a lap, or holds at `from` where
+// `moving` is false (one position key). Classified to animate always:
+// nothing of it is drawn, so it is never in view, yet its hook carries what
+// rides it.
+void AddTrackOf(std::vector<CapsuleEntry>& entries, const char* name, const Vector& from, const Vector& to,
+                const Quaternion& facing, bool moving) {
+    qeltest::ModelWriter track(name);
+    const int rootName = track.AddName(name);
     const int hookName = track.AddName("modelhook");
-    // Classified to animate always: nothing of it is drawn, so it is never
-    // in view, yet its hook carries the vehicle.
     track.U16(kRaceModelClass, kRaceAnimateAlways);
     const uint32_t root = track.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
     const uint32_t hook = track.AddNode(qeltest::ModelWriter::kBase, 0, root, hookName);
-    PlaceNode(track, hook, Vector(kTrackStartX, 0.0f, 0.0f), kAlongX);
+    PlaceNode(track, hook, from, facing);
     track.SetChildren(root, {hook});
     track.SetRoot(0, root);
     // The animations play from the root down.
@@ -261,13 +269,24 @@ void AddTrackModel(std::vector<CapsuleEntry>& entries) {
     const uint32_t lap = track.AddAnimation("track", kLapSeconds, 0.0f, {});
     const uint32_t lapRoot = track.AddNode(qeltest::ModelWriter::kBase, lap, 0, rootName);
     const uint32_t lapHook = track.AddNode(qeltest::ModelWriter::kBase, lap, lapRoot, hookName);
-    const Quaternion& q = kAlongX;
-    track.SetControllers(lapHook, {{8, -1, 2, 0, 2, 3}, {20, -1, 1, 8, 9, 4}},
-                         {0.0f, kLapSeconds, kTrackStartX, 0.0f, 0.0f, kTrackEndX, 0.0f, 0.0f, 0.0f, q.x, q.y,
-                          q.z, q.w});
+    const Quaternion& q = facing;
+    if (moving) {
+        track.SetControllers(lapHook, {{8, -1, 2, 0, 2, 3}, {20, -1, 1, 8, 9, 4}},
+                             {0.0f, kLapSeconds, from.x, from.y, from.z, to.x, to.y, to.z, 0.0f, q.x, q.y, q.z, q.w});
+    } else {
+        track.SetControllers(lapHook, {{8, -1, 1, 0, 1, 3}, {20, -1, 1, 4, 5, 4}},
+                             {0.0f, from.x, from.y, from.z, 0.0f, q.x, q.y, q.z, q.w});
+    }
     track.SetChildren(lapRoot, {lapHook});
     track.SetRoot(lap, lapRoot);
-    PushRaceModel(entries, "mgdemo_track", track);
+    PushRaceModel(entries, name, track);
+}
+
+// The track: turned along the area's +x, carrying the vehicle from the
+// start to the end of the lap.
+void AddTrackModel(std::vector<CapsuleEntry>& entries) {
+    AddTrackOf(entries, "mgdemo_track", Vector(kTrackStartX, 0.0f, 0.0f), Vector(kTrackEndX, 0.0f, 0.0f), kAlongX,
+               true);
 }
 
 // The block: 1 m square and 1 m high, its mesh the part "hitbump" the
@@ -303,13 +322,7 @@ void AddRaceTurret(CResGFF& gff, CResStruct& game) {
     gff.AddList(&enemies, &game, "Enemies");
     CResStruct turret;
     gff.AddListElement(&turret, &enemies, 0);
-    CResList models;
-    gff.AddList(&models, &turret, "Models");
-    CResStruct model;
-    gff.AddListElement(&model, &models, 0);
-    gff.WriteFieldCResRef(&model, CResRef("mgdemo_turret"), "Model");
-    gff.WriteFieldBYTE(&model, 1, "RotatingModel");
-    gff.WriteFieldCResRef(&turret, CResRef("mgdemo_post"), "Track");
+    WriteRider(gff, turret, "mgdemo_turret", "mgdemo_post");
     gff.WriteFieldDWORD(&turret, 10, "Hit_Points");
     gff.WriteFieldFLOAT(&turret, 0.6f, "Sphere_Radius");
     gff.WriteFieldINT(&turret, -1, "Num_Loops");
@@ -343,25 +356,7 @@ void AddStillAnimation(qeltest::ModelWriter& model, int rootName, const char* na
 // The turret's track: its "modelhook" at the turret's place, turned back
 // along the track, and a "track" animation that keeps it there.
 void AddTurretTrackModel(std::vector<CapsuleEntry>& entries) {
-    qeltest::ModelWriter post("mgdemo_post");
-    const int rootName = post.AddName("mgdemo_post");
-    const int hookName = post.AddName("modelhook");
-    post.U16(kRaceModelClass, kRaceAnimateAlways);
-    const uint32_t root = post.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
-    const uint32_t hook = post.AddNode(qeltest::ModelWriter::kBase, 0, root, hookName);
-    PlaceNode(post, hook, Vector(0.0f, 0.0f, 0.0f), kAlongMinusX);
-    post.SetChildren(root, {hook});
-    post.SetRoot(0, root);
-    post.U32(kRaceModelAnimationRoot, root);
-    const uint32_t still = post.AddAnimation("track", kLapSeconds, 0.0f, {});
-    const uint32_t stillRoot = post.AddNode(qeltest::ModelWriter::kBase, still, 0, rootName);
-    const uint32_t stillHook = post.AddNode(qeltest::ModelWriter::kBase, still, stillRoot, hookName);
-    const Quaternion& q = kAlongMinusX;
-    post.SetControllers(stillHook, {{8, -1, 1, 0, 1, 3}, {20, -1, 1, 4, 5, 4}},
-                        {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, q.x, q.y, q.z, q.w});
-    post.SetChildren(stillRoot, {stillHook});
-    post.SetRoot(still, stillRoot);
-    PushRaceModel(entries, "mgdemo_post", post);
+    AddTrackOf(entries, "mgdemo_post", Vector(0.0f, 0.0f, 0.0f), Vector(0.0f, 0.0f, 0.0f), kAlongMinusX, false);
 }
 
 // The turret: a blue pillar 1 m high with the gun's part "gunbank0-top" on
