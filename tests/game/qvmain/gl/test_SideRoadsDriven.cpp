@@ -83,6 +83,25 @@ protected:
             Frames(1);
         }
     }
+    // The party selection from the HUD: the companion of the first slot,
+    // Mira, added and the choice confirmed, until she is in the party.
+    void JoinTheFirstCompanion() {
+        ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_MSG"));
+        ASSERT_TRUE(WaitFor("partyselect_p")) << Dump();
+        DismissHelp();
+        ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_NPC0"));
+        EXPECT_NE(ControlText("partyselect_p", "LBL_NPC_NAME").find("Mira"), std::string::npos) << Dump();
+        ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_ACCEPT"));
+        SaveShot("partyselect");
+        ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_DONE"));
+        for (int i = 0; i < 10 && TopLayout() == "confirm_p"; ++i) {
+            ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+            Frames(2);
+        }
+        for (int i = 0; i < kSideScreenFrames && Party()->m_nNumMembers == 0; ++i)
+            Frames(1);
+        ASSERT_EQ(Party()->m_nNumMembers, 1) << Dump();
+    }
     // The heading the game camera looks along (against its backward
     // axis), in degrees.
     float ViewYaw() {
@@ -429,21 +448,7 @@ TEST_F(SideRoadsDriven, TheHudsScreensAndAQuickLoadWithACompanion) {
     ASSERT_GE(credits, 500);
 
     // The party selection: the companion of the first slot, added, done.
-    ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_MSG"));
-    ASSERT_TRUE(WaitFor("partyselect_p")) << Dump();
-    DismissHelp();
-    ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_NPC0"));
-    EXPECT_NE(ControlText("partyselect_p", "LBL_NPC_NAME").find("Mira"), std::string::npos) << Dump();
-    ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_ACCEPT"));
-    SaveShot("partyselect");
-    ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_DONE"));
-    for (int i = 0; i < 10 && TopLayout() == "confirm_p"; ++i) {
-        ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
-        Frames(2);
-    }
-    for (int i = 0; i < kSideScreenFrames && Party()->m_nNumMembers == 0; ++i)
-        Frames(1);
-    ASSERT_EQ(Party()->m_nNumMembers, 1) << Dump();
+    ASSERT_NO_FATAL_FAILURE(JoinTheFirstCompanion());
     EXPECT_EQ(player->GetGold(), credits) << "the party's credits once";
 
     // The abilities screen.
@@ -801,19 +806,7 @@ TEST_F(SideRoadsDriven, TheSecondRoomsStarChartAndProjectorBeyondTheScreen) {
 TEST_F(SideRoadsDriven, TheCompanionLevelsUpByHerselfAndTakesControl) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
-    ASSERT_NO_FATAL_FAILURE(ClickOnTheHud("BTN_MSG"));
-    ASSERT_TRUE(WaitFor("partyselect_p")) << Dump();
-    DismissHelp();
-    ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_NPC0"));
-    ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_ACCEPT"));
-    ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_DONE"));
-    for (int i = 0; i < 10 && TopLayout() == "confirm_p"; ++i) {
-        ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
-        Frames(2);
-    }
-    for (int i = 0; i < kSideScreenFrames && Party()->m_nNumMembers == 0; ++i)
-        Frames(1);
-    ASSERT_EQ(Party()->m_nNumMembers, 1) << Dump();
+    ASSERT_NO_FATAL_FAILURE(JoinTheFirstCompanion());
     CServerQelAppInternal* server = Server();
     CGameObject* found = server->GetGameObject(Party()->m_oidNPCObjects[Party()->m_aMembers[0]]);
     CQVSCreature* mira = found != nullptr ? found->AsQVSCreature() : nullptr;
