@@ -188,21 +188,28 @@ BENCHMARK(BM_PairParseVsNaiveStrings)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
+// The cell benchmarks' table: 200 rows of `columns` columns, loaded, and
+// its column labels. False (the benchmark skipped) when it does not load.
+bool LoadCellTable(benchmark::State& state, int columns, C2DA& table, std::vector<CQelString>& names) {
+    const std::string bytes = MakeTable(200, columns);
+    if (!table.Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+        state.SkipWithError("table did not load");
+        return false;
+    }
+    for (int c = 0; c < columns; ++c)
+        names.emplace_back(("COLUMN_" + std::to_string(c)).c_str());
+    return true;
+}
+
 // A rule reader's pattern: cells of every row read by row and column label
 // (200 rows). Baseline: the same cells by index, which is what a lookup by
 // label can at best cost. Ratio near 1 means a lookup by name costs little beyond the read.
 void BM_PairCellsByNameVsByIndex(benchmark::State& state) {
     const int columns = static_cast<int>(state.range(0));
-    const std::string bytes = MakeTable(200, columns);
     C2DA table;
-    if (!table.Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
-        state.SkipWithError("table did not load");
-        return;
-    }
     std::vector<CQelString> names;
-    for (int c = 0; c < columns; ++c) {
-        names.emplace_back(("COLUMN_" + std::to_string(c)).c_str());
-    }
+    if (!LoadCellTable(state, columns, table, names))
+        return;
     std::vector<CQelString> rows;
     for (int r = 0; r < 200; ++r) {
         rows.emplace_back(std::to_string(r).c_str());
@@ -242,16 +249,10 @@ BENCHMARK(BM_PairCellsByNameVsByIndex)->Arg(12)->Arg(60)->UseManualTime()->Unit(
 // 1 means a handle costs nothing beyond the read.
 void BM_PairCellsByHandleVsByIndex(benchmark::State& state) {
     const int columns = static_cast<int>(state.range(0));
-    const std::string bytes = MakeTable(200, columns);
     C2DA table;
-    if (!table.Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()))) {
-        state.SkipWithError("table did not load");
-        return;
-    }
     std::vector<CQelString> names;
-    for (int c = 0; c < columns; ++c) {
-        names.emplace_back(("COLUMN_" + std::to_string(c)).c_str());
-    }
+    if (!LoadCellTable(state, columns, table, names))
+        return;
     qelbench::PairTimer timer;
     for (auto _ : state) {
         double ours = timer.Ours([&] {
