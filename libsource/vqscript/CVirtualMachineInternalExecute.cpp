@@ -53,6 +53,17 @@ inline float BitsFloat(uint32_t bits) {
     return f;
 }
 
+// A fused step's sum, difference (op 21) or product (any other op) of two
+// cells, both integers or both floats held as their bits.
+inline uint32_t FusedArithmetic(uint8_t op, bool isFloat, uint32_t x, uint32_t y) {
+    if (isFloat) {
+        const float a = BitsFloat(x);
+        const float b = BitsFloat(y);
+        return FloatBits(op == 20 ? a + b : op == 21 ? a - b : a * b);
+    }
+    return op == 20 ? x + y : op == 21 ? x - y : x * y;
+}
+
 // A byte offset as a cell offset: negate, shift right arithmetically by 2,
 // negate again (offsets are multiples of 4 in well-formed code).
 inline int64_t Cells(int32_t offset) {
@@ -346,14 +357,7 @@ int RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineId
             values[sp] = x;
             y = secondConstant ? secondValue : static_cast<uint32_t>(values[second]);
         }
-        uint32_t sum;
-        if (isFloat) {
-            const float fx = BitsFloat(x);
-            const float fy = BitsFloat(y);
-            sum = FloatBits(op == 20 ? fx + fy : op == 21 ? fx - fy : fx * fy);
-        } else {
-            sum = op == 20 ? x + y : op == 21 ? x - y : x * y;
-        }
+        const uint32_t sum = FusedArithmetic(op, isFloat, x, y);
         types[sp] = want;
         values[sp] = sum;
         values[to] = sum;
@@ -530,14 +534,7 @@ bool CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& tabl
                     }
                 }
                 const uint8_t op = step->m_nOp;
-                uint32_t result;
-                if (isFloat) {
-                    const float a = BitsFloat(l);
-                    const float b = BitsFloat(r);
-                    result = FloatBits(op == 20 ? a + b : op == 21 ? a - b : a * b);
-                } else {
-                    result = op == 20 ? l + r : op == 21 ? l - r : l * r;
-                }
+                const uint32_t result = FusedArithmetic(op, isFloat, l, r);
                 types[sp] = want;
                 values[sp] = result;
                 const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp + 1);
