@@ -2085,8 +2085,9 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/keymap.2da", qeltest::WriteTwoDAText(KeyMap())});
     // The tables between the key map and the perception ranges,
     // placeholders; then the ranges: row 0, the demo's creatures', short, so
-    // that they notice a player only at arm's length; row 12, the player
-    // characters', as far as the fallback for a table without it.
+    // that they notice a player only at arm's length; row 4, the powers'
+    // long range, across a room; row 12, the player characters', as far as
+    // the fallback for a table without it.
     // The camera styles: every row the follow camera's, 4 m behind the
     // player and 1 m over its head, looking 15 degrees down at it (the
     // tilt is held between 40 and 15 degrees down, so the preset pitch
@@ -2134,6 +2135,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         files.push_back(std::move(table));
     std::vector<std::vector<std::string>> ranges(13, {"None", "****", "****"});
     ranges[0] = {"Demo", "1.0", "1.0"};
+    ranges[4] = {"Long", "20.0", "****"};
     ranges[12] = {"Player", "250.0", "250.0"};
     files.push_back({"override/ranges.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                                 {"Label", "PrimaryRange", "SecondaryRange"}, ranges))});

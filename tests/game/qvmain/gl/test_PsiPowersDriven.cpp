@@ -248,8 +248,7 @@ TEST_F(PsiPowersDriven, AnEnvoyCastsTheBoltAndTheStunFieldAtTheRaider) {
     m_afterFrame = nullptr;
     EXPECT_TRUE(waveController) << "the burst's texture has its wave controller";
     // The field lies on the ground for its 12 seconds, made by the power,
-    // and the raider inside it has entered it and is stunned (so is the
-    // player when the cast has brought it within the field's radius).
+    // and the raider inside it has entered it and is stunned.
     CQVSAreaOfEffectObject* field = nullptr;
     ASSERT_TRUE(FramesUntil([&] {
         CGameObject* object = Server()->GetGameObject(
@@ -263,8 +262,12 @@ TEST_F(PsiPowersDriven, AnEnvoyCastsTheBoltAndTheStunFieldAtTheRaider) {
     EXPECT_LE(field->m_nDuration, 12000u);
     EXPECT_TRUE(FramesUntil([&] { return HasEffectOfType(raider, CQVSEffectListHandler::EFFECT_SETSTATE); }))
         << "the raider in the field is stunned\n" << Dump();
-    EXPECT_TRUE(field->m_oidLastEntered == raider->m_idSelf || field->m_oidLastEntered == player->m_idSelf)
-        << "the field's enter script ran for a creature in it: " << field->m_oidLastEntered;
+    EXPECT_EQ(field->m_oidLastEntered, raider->m_idSelf) << "the field's enter script ran for the raider";
+    // The player casts from where it stands, out of the field's reach.
+    const float away = std::hypot(player->m_vPosition.x - field->m_vPosition.x,
+                                  player->m_vPosition.y - field->m_vPosition.y);
+    EXPECT_GT(away, field->m_fRadius) << "the player stands out of the field";
+    EXPECT_FALSE(HasEffectOfType(player, CQVSEffectListHandler::EFFECT_SETSTATE)) << "the player is not stunned";
     bool standsIn = false;
     for (int i = 0; i < raider->m_lstSubAreas.m_nCount; ++i)
         standsIn = standsIn || raider->m_lstSubAreas[i] == field->m_idSelf;
