@@ -583,6 +583,7 @@ const std::vector<DemoTalkEntry>& DemoTalkEntries() {
         {109863, "Leave character creation?"},
         {109864, "Cancel all actions"},
         {109865, "Experience"},
+        {111303, "Defending"},
         {111574, "Create Item"},
         {111634, "This power was granted and cannot be removed."},
         {111635, "Powers granted at this level:"},

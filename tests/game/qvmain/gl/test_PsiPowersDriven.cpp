@@ -41,6 +41,8 @@
 
 namespace psipowers {
 
+// The HUD's layout.
+constexpr const char* kHud = "mipc28x6_p";
 // The class selection's first candidate: the envoy, the demo's master of
 // the psi powers (class row 4).
 constexpr const char* kEnvoyCandidate = "BTN_SEL1";
@@ -308,6 +310,9 @@ TEST_F(PsiPowersDriven, AnEnvoyCastsTheBoltAndTheStunFieldAtTheRaider) {
     const Shot sparks = Screenshot();
     SaveShot(sparks, "stun_field");
     ExpectAreaDrawn(sparks);
+    // In combat the HUD's combat message shows over its background.
+    EXPECT_NE(ControlLine(kHud, "LBL_CMBTMSGBG").find(" v1 "), std::string::npos) << Dump();
+    EXPECT_NE(ControlText(kHud, "LBL_CMBTMODEMSG"), "") << "the combat message box says something\n" << Dump();
 }
 
 }  // namespace psipowers
