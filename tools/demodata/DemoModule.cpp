@@ -1821,7 +1821,8 @@ std::vector<DemoModuleFile> ItemPropertyTables() {
 }
 
 // The key-map table: one row per action, two per two-key axis, the
-// default keys in the input layer's numbering.
+// default keys in the input layer's numbering. Keys 1 to 3 perform the
+// action bar's target columns; with Left Ctrl held they step them on.
 qeltest::TwoDATable KeyMap() {
     qeltest::TwoDATable t;
     t.columns = {"Disabled", "EventType", "Language0", "ICPC",       "ICMiniGame", "ICPCGUI",
@@ -1839,7 +1840,9 @@ qeltest::TwoDATable KeyMap() {
     const Row rows[] = {
         {"Action204", "0", "101", "0", "0", "2380"},  {"Action205", "0", "30", "0", "0", "2381"},
         {"Action208", "0", "56", "1", "0", "2382"},   {"Action218", "0", "43", "0", "0", "2383"},
-        {"Action219", "0", "76", "0", "0", "2384"},   {"Action224", "0", "87", "1", "0", "2385"},
+        {"Action219", "0", "76", "0", "0", "2384"},   {"Action221", "0", "28", "0", "0", "2395"},
+        {"Action224", "0", "87", "1", "0", "2385"},   {"Action226", "0", "77", "0", "0", "2396"},
+        {"Action228", "0", "78", "0", "0", "2397"},   {"Action230", "0", "79", "0", "0", "2398"},
         {"Action239", "0", "6", "0", "0", "2386"},    {"Action263", "0", "47", "0", "0", "2387"},
         {"Action268", "1", "24", "0", "0", "2388"},   {"Action280A", "0", "73", "1", "1", "2389"},
         {"Action280B", "0", "69", "1", "1", "2390"},  {"Action281A", "0", "51", "1", "1", "2391"},
@@ -2082,8 +2085,9 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/keymap.2da", qeltest::WriteTwoDAText(KeyMap())});
     // The tables between the key map and the perception ranges,
     // placeholders; then the ranges: row 0, the demo's creatures', short, so
-    // that they notice a player only at arm's length; row 12, the player
-    // characters', as far as the fallback for a table without it.
+    // that they notice a player only at arm's length; row 4, the powers'
+    // long range, across a room; row 12, the player characters', as far as
+    // the fallback for a table without it.
     // The camera styles: every row the follow camera's, 4 m behind the
     // player and 1 m over its head, looking 15 degrees down at it (the
     // tilt is held between 40 and 15 degrees down, so the preset pitch
@@ -2131,6 +2135,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         files.push_back(std::move(table));
     std::vector<std::vector<std::string>> ranges(13, {"None", "****", "****"});
     ranges[0] = {"Demo", "1.0", "1.0"};
+    ranges[4] = {"Long", "20.0", "****"};
     ranges[12] = {"Player", "250.0", "250.0"};
     files.push_back({"override/ranges.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                                 {"Label", "PrimaryRange", "SecondaryRange"}, ranges))});

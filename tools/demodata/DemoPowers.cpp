@@ -22,9 +22,10 @@ constexpr int kStunFieldArea = 1;
 // The burst where a stun field lands: row 2 of "visualeffects", played once.
 constexpr int kBurstVisual = 2;
 
-// The flare's model (and the bolt's and burst's under their own names): one
-// emitter throwing sparks of the chest's colour up from the node it hangs on,
-// a fountain, or for the burst lightning on a texture of its own.
+// The flare's model (and the bolt's, burst's and stun field's sparks' under
+// their own names): one emitter throwing sparks of the chest's colour up from
+// the node it hangs on, a fountain, or for the burst lightning; the burst and
+// the field's sparks on a texture of their own.
 std::pair<std::string, std::string> FlareModel(const std::string& name = "demo_flare",
                                                const char* update = "Fountain", const char* texture = "demo_chest") {
     qeltest::ModelWriter model(name);
@@ -78,29 +79,31 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
     // the item casts on its user; row 7, the lesson, another such. Rows 3
     // to 6, the powers the enter script grants: a bolt thrown at a creature,
     // a stun field laid where it lands, the veil and psi body on the caster.
+    // The bolt and the stun field are the HUD's powers against a hostile
+    // target (groups 1 and 2 of its menu), the others its powers on self.
     files.push_back(
         {"override/spells.2da",
          qeltest::WriteTwoDAText(qeltest::NumberedTable(
              {"Label", "Name", "SpellDesc", "UserType", "PsiPoints", "Range", "TargetType", "HostileSetting",
               "ImpactScript", "ConjTime", "CastTime", "CatchTime", "Inate", "IconResRef", "PSIFRIENDLY",
               "PSIPRIORITY", "Warden", "Envoy", "Vigilant", "Light_Recom", "Dark_Recom", "ItemTargeting", "Proj",
-              "ProjModel", "ProjType", "ProjSpwnPoint"},
+              "ProjModel", "ProjType", "ProjSpwnPoint", "PSIHOSTILE"},
              {{"Demo_Flare", "2330", "2340", "1", "0", "L", "0x3f", "0", "demo_flare", "300", "300", "0", "1", "ip_flare",
-               "1", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****"},
+               "1", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****", "****"},
               {"Demo_Ward", "2331", "2341", "1", "2", "L", "0x3f", "0", "****", "300", "300", "0", "1", "ip_ward", "1",
-               "0", "1", "1", "1", "1", "1", "0", "0", "****", "****", "****"},
+               "0", "1", "1", "1", "1", "1", "0", "0", "****", "****", "****", "****"},
               {"Demo_Read", "2332", "2342", "4", "0", "P", "0x01", "0", "demo_read", "0", "0", "0", "0", "****", "1",
-               "0", "****", "****", "****", "****", "****", "1", "0", "****", "****", "****"},
+               "0", "****", "****", "****", "****", "****", "1", "0", "****", "****", "****", "****"},
               {"Demo_Bolt", "2333", "2343", "1", "0", "L", "0x3f", "1", "demo_bolt", "300", "300", "0", "1", "ip_bolt",
-               "1", "0", "****", "****", "****", "****", "****", "0", "1", "demo_bolt", "homing", "hand"},
+               "****", "0", "****", "****", "****", "****", "****", "0", "1", "demo_bolt", "homing", "hand", "1"},
               {"Demo_StunField", "2334", "2344", "1", "0", "L", "0x3f", "1", "demo_stun", "300", "300", "0", "1",
-               "ip_stunfield", "1", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****"},
+               "ip_stunfield", "****", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****", "2"},
               {"Demo_Veil", "2335", "2345", "1", "0", "P", "0x3f", "0", "demo_veil", "300", "300", "0", "1", "ip_veil",
-               "1", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****"},
+               "1", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****", "****"},
               {"Demo_PsiBody", "2336", "2346", "1", "0", "P", "0x3f", "0", "demo_psibody", "300", "300", "0", "1",
-               "ip_psibody", "1", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****"},
+               "ip_psibody", "1", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****", "****"},
               {"Demo_Lesson", "2337", "2347", "4", "0", "P", "0x01", "0", "demo_lesson", "0", "0", "0", "0", "****",
-               "1", "0", "****", "****", "****", "****", "****", "1", "0", "****", "****", "****"}}))});
+               "1", "0", "****", "****", "****", "****", "****", "1", "0", "****", "****", "****", "****"}}))});
     // The lesson's impact script: its reader gains the experience of the
     // fourth level (GiveXPToCreature(the caster, 6000)).
     files.push_back({"override/demo_lesson.jcs",
@@ -145,10 +148,11 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
                                              "ACTION ApplyEffectOnObject 4\nRETN\n")});
     // The stun field's ground look: a circle of 1.5 m (so that a caster
     // aiming at a creature beside it stays out), its enter script, and
-    // three flares over it.
+    // three fountains of sparks over it, on the wave texture the burst's
+    // lightning has, which they keep rewriting while they show.
     const std::vector<std::string> noArea(9, "****");
     std::vector<std::string> field = {"Demo_StunField", "C", "1.5", "demo_stun_en", "****", "****",
-                                      "demo_flare",     "3", "1000"};
+                                      "demo_spark",     "3", "1000"};
     files.push_back({"override/vfx_persistent.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
                          {"LABEL", "SHAPE", "RADIUS", "ONENTER", "HEARTBEAT", "ONEXIT", "MODEL01", "NUMACT01",
@@ -197,9 +201,10 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
     wave.pixels.assign(16 * 16 * 3, '\xf0');
     files.push_back({"override/demo_wave.tga", qeltest::WriteTga(wave)});
     files.push_back({"override/demo_wave.txi", "proceduretype wave\r\n"});
-    for (const char* name : {"demo_flare", "demo_bolt", "demo_burst"}) {
+    for (const char* name : {"demo_flare", "demo_bolt", "demo_burst", "demo_spark"}) {
         const bool burst = std::string(name) == "demo_burst";
-        auto [mdl, mdx] = FlareModel(name, burst ? "Lightning" : "Fountain", burst ? "demo_wave" : "demo_chest");
+        const bool wavy = burst || std::string(name) == "demo_spark";
+        auto [mdl, mdx] = FlareModel(name, burst ? "Lightning" : "Fountain", wavy ? "demo_wave" : "demo_chest");
         files.push_back({std::string("override/") + name + ".mdl", std::move(mdl)});
         // A model without meshes has no vertex data: no vertex file.
         if (!mdx.empty()) {

@@ -383,10 +383,10 @@ public:
         Frames(2);
         EXPECT_NE(TopLayout(), "statussummary_p") << Dump();
     }
-    // The title menu's New Game, a class candidate, the quick path, the
-    // portrait (paged with its arrow), the name and Play, into the demo
-    // module.
-    void NewGameByMouse();
+    // The title menu's New Game, a class candidate (the button of the
+    // class selection), the quick path, the portrait (paged with its
+    // arrow), the name and Play, into the demo module.
+    void NewGameByMouse(const char* candidate = "BTN_SEL4");
     CClientQelApp* Client() { return m_client; }
 
     // ---- Keys through the key map, the game's state and screenshots ----
@@ -651,7 +651,7 @@ public:
     }
 };
 
-inline void RoadDriven::NewGameByMouse() {
+inline void RoadDriven::NewGameByMouse(const char* candidate) {
     RecordAdmin();
     m_client->DisplayMainMenu(1);
     ASSERT_NE(WindowId(), 0u) << "the game's window";
@@ -663,7 +663,7 @@ inline void RoadDriven::NewGameByMouse() {
     // candidates' figures.
     ASSERT_TRUE(WaitForTop("classsel_p")) << TopLayout();
     ExpectControlColour(Screenshot(), "classsel_p", "3D_MODEL1", kFigure[0], kFigure[1], kFigure[2]);
-    ASSERT_NO_FATAL_FAILURE(ClickOn("classsel_p", "BTN_SEL4"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("classsel_p", candidate));
     ASSERT_NO_FATAL_FAILURE(ClickOn("qorcpnl_p", "QUICK_CHAR_BTN"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("quickpnl_p", "BTN_STEPNAME1"));
     ASSERT_TRUE(WaitForTop("portcust_p")) << TopLayout();
