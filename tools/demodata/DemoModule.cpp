@@ -1994,9 +1994,12 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // Skills 0 and 3 are the classes' class skills (the "DEMO" columns), so
     // the custom path's skill step has ranks to buy; they are also the
     // skills the step's Recommended spends the points on, skill 0 first.
-    // Each skill has an icon of its own (DemoIcons.cpp).
-    static const char* const kSkillIcons[12] = {"isk_awareness", "isk_stealth",   "isk_security", "isk_repair",
-                                                "isk_persuade",  "isk_computer",  "isk_demolition", "isk_treatinj",
+    // Each skill has an icon of its own (DemoIcons.cpp). The first eight
+    // are the skills the game gives a meaning to, in its numbering: computer
+    // use, demolitions, stealth, awareness, persuade, repair, security and
+    // treat injury.
+    static const char* const kSkillIcons[12] = {"isk_computer", "isk_demolition", "isk_stealth",  "isk_awareness",
+                                                "isk_persuade", "isk_repair",     "isk_security", "isk_treatinj",
                                                 "isk_athletics", "isk_survival",  "isk_piloting", "isk_tracking"};
     std::vector<std::vector<std::string>> skills;
     for (int row = 0; row < 12; ++row)
@@ -2215,11 +2218,11 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                          {{"4", "0", "0", "0", "0", "demo_scope"}}))});
     // The racing vehicle's parts: a scope for the first slot (the pack's
     // row, of level 0, is never a slot's default) and a power cell for the
-    // second.
+    // second, each with the text of what it does.
     files.push_back({"override/skimmerupgrade.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
                          {"group", "template", "level", "desc_strref"},
-                         {{"0", "demo_medpac", "0", "0"}, {"0", "demo_scope", "1", "0"}, {"1", "demo_cell", "1", "0"}}))});
+                         {{"0", "demo_medpac", "0", "0"}, {"0", "demo_scope", "1", "2356"}, {"1", "demo_cell", "1", "2357"}}))});
     files.push_back({"override/chemicalcreate.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable({"group", "skillLevel", "base_skill", "label"},
                                                                     {{"0", "0", "0", "demo_medpac"}}))});

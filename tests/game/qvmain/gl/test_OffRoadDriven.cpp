@@ -294,6 +294,8 @@ TEST_F(OffRoadDriven, CheatsTheVisorTheTerminalAndTheWorkbench) {
     EXPECT_EQ(RowTexts("computer_p", "LB_REPLIES"),
               "'1. Show the gate camera.'\n'2. Log off.'\n'3. Tune the racing vehicle.'\n")
         << Dump();
+    EXPECT_EQ(ControlText("computer_p", "LBL_COMP_SKILL"), "Computer Use") << Dump();
+    EXPECT_EQ(ControlText("computer_p", "LBL_REP_SKILL"), "Repair") << Dump();
     for (const char* value : {"LBL_COMP_SKILL_VAL", "LBL_REP_SKILL_VAL"})
         EXPECT_EQ(ControlText("computer_p", value),
                   std::to_string(player->m_pStats->GetSkillRank(value[4] == 'C' ? 0 : 5, nullptr, 0)))
@@ -331,9 +333,16 @@ TEST_F(OffRoadDriven, CheatsTheVisorTheTerminalAndTheWorkbench) {
     const road::RoadPoint part = RowWith("skimmerup_p", "LB_ITEMS", "Targeting scope");
     ASSERT_GE(part.x, 0) << Dump();
     DoubleClick(part);
-    // The pointer on the first slot: its action now takes the part out.
+    // The pointer on the first slot: the slot names its part, whose
+    // description (none of its own) stays shown, and its action now takes
+    // the part out.
     MoveTo(Centre("skimmerup_p", "BTN_UPGRADE31"));
     EXPECT_EQ(ControlText("skimmerup_p", "LBL_A_ACTION"), "Remove") << Dump();
+    EXPECT_NE(ControlLine("skimmerup_p", "LBL_SLOTNAME").find(" v1 "), std::string::npos) << Dump();
+    EXPECT_EQ(ControlText("skimmerup_p", "LBL_SLOTNAME"), "Targeting scope") << Dump();
+    EXPECT_EQ(ControlText("skimmerup_p", "LBL_PROPERTY"), "Steadies the vehicle's gun, level 1") << Dump();
+    EXPECT_NE(ControlLine("skimmerup_p", "LB_DESC").find(" v1 "), std::string::npos) << Dump();
+    EXPECT_EQ(ShownText("skimmerup_p", "LB_DESC", true), "No description.") << Dump();
     EXPECT_EQ(CarriedCount("demo_scope"), 1) << "one scope fitted, one carried";
     SaveShot("vehicle");
     ASSERT_NO_FATAL_FAILURE(ClickOn("skimmerup_p", "BTN_ASSEMBLE"));
