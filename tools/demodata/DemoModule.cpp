@@ -333,17 +333,27 @@ void AddLabStation(CResGFF& gff, CResList& list) {
     Position(gff, placeable, "X", "Y", "Z", 1.5f, 5.0f);
 }
 
-// The workbench's goods lying beside it: a pistol of upgrade level 1 and a
-// stack of two scopes that fit its first slot.
-void AddWorkbenchGoods(CResGFF& gff, CResList& list) {
-    CResStruct pistol;
-    gff.AddListElement(&pistol, &list, 0);
+// The pistol of upgrade level 1, as it lies by the workbench and as its
+// template gives it.
+void PistolFields(CResGFF& gff, CResStruct& pistol) {
     gff.WriteFieldINT(&pistol, 3, "BaseItem");
     gff.WriteFieldCQelString(&pistol, CQelString("demo_pistol"), "Tag");
     Name(gff, pistol, "LocalizedName", "Pistol");
     gff.WriteFieldBYTE(&pistol, 1, "UpgradeLevel");
     gff.WriteFieldDWORD(&pistol, 60, "AddCost");
     gff.WriteFieldBYTE(&pistol, 1, "Identified");
+}
+
+std::string PistolTemplate() {
+    return Gff("UTI ", "V3.2", [](CResGFF& gff, CResStruct& top) { PistolFields(gff, top); });
+}
+
+// The workbench's goods lying beside it: a pistol of upgrade level 1 and a
+// stack of two scopes that fit its first slot.
+void AddWorkbenchGoods(CResGFF& gff, CResList& list) {
+    CResStruct pistol;
+    gff.AddListElement(&pistol, &list, 0);
+    PistolFields(gff, pistol);
     Position(gff, pistol, "XPosition", "YPosition", "ZPosition", 4.0f, 7.5f);
     CResStruct scopes;
     gff.AddListElement(&scopes, &list, 0);
@@ -629,6 +639,36 @@ std::string CompanionTemplate() {
     });
 }
 
+// The visor (a head item of base item row 5 lending strength +2 and armour
+// +1), as it lies in the area and as its template gives it.
+void VisorFields(CResGFF& gff, CResStruct& visor) {
+    gff.WriteFieldINT(&visor, 5, "BaseItem");
+    gff.WriteFieldCQelString(&visor, CQelString("demo_visor"), "Tag");
+    Name(gff, visor, "LocalizedName", "Visor");
+    Name(gff, visor, "DescIdentified", "A visor that steadies the wearer.");
+    gff.WriteFieldDWORD(&visor, 50, "AddCost");
+    gff.WriteFieldBYTE(&visor, 1, "Identified");
+    CResList properties;
+    gff.AddList(&properties, &visor, "PropertiesList");
+    // Ability bonus (type 0) to strength (subtype 0), +2; armour bonus
+    // (type 1), +1: both priced by cost table 1.
+    const uint16_t lent[2][3] = {{0, 0, 2}, {1, 0, 1}};
+    for (const auto& [type, subtype, value] : lent) {
+        CResStruct property;
+        gff.AddListElement(&property, &properties, 0);
+        gff.WriteFieldWORD(&property, type, "PropertyName");
+        gff.WriteFieldWORD(&property, subtype, "Subtype");
+        gff.WriteFieldBYTE(&property, 1, "CostTable");
+        gff.WriteFieldWORD(&property, value, "CostValue");
+        gff.WriteFieldBYTE(&property, 255, "Param1");
+        gff.WriteFieldBYTE(&property, 255, "Param1Value");
+    }
+}
+
+std::string VisorTemplate() {
+    return Gff("UTI ", "V3.2", [](CResGFF& gff, CResStruct& top) { VisorFields(gff, top); });
+}
+
 // The lesson pad (a datapad whose use casts the lesson power) and the
 // visor (a head item of base item row 5 lending strength +2 and armour +1),
 // lying either side of the beacon.
@@ -657,27 +697,7 @@ void AddLessonPadAndVisor(CResGFF& gff, CResList& list) {
 
     CResStruct visor;
     gff.AddListElement(&visor, &list, 0);
-    gff.WriteFieldINT(&visor, 5, "BaseItem");
-    gff.WriteFieldCQelString(&visor, CQelString("demo_visor"), "Tag");
-    Name(gff, visor, "LocalizedName", "Visor");
-    Name(gff, visor, "DescIdentified", "A visor that steadies the wearer.");
-    gff.WriteFieldDWORD(&visor, 50, "AddCost");
-    gff.WriteFieldBYTE(&visor, 1, "Identified");
-    CResList properties;
-    gff.AddList(&properties, &visor, "PropertiesList");
-    // Ability bonus (type 0) to strength (subtype 0), +2; armour bonus
-    // (type 1), +1: both priced by cost table 1.
-    const uint16_t lent[2][3] = {{0, 0, 2}, {1, 0, 1}};
-    for (const auto& [type, subtype, value] : lent) {
-        CResStruct property;
-        gff.AddListElement(&property, &properties, 0);
-        gff.WriteFieldWORD(&property, type, "PropertyName");
-        gff.WriteFieldWORD(&property, subtype, "Subtype");
-        gff.WriteFieldBYTE(&property, 1, "CostTable");
-        gff.WriteFieldWORD(&property, value, "CostValue");
-        gff.WriteFieldBYTE(&property, 255, "Param1");
-        gff.WriteFieldBYTE(&property, 255, "Param1Value");
-    }
+    VisorFields(gff, visor);
     Position(gff, visor, "XPosition", "YPosition", "ZPosition", 4.6f, 1.8f);
 }
 
@@ -1520,8 +1540,9 @@ std::string GuardConversation() {
     return qeltest::WriteDlgBytes(file);
 }
 
-// The terminal's conversation, in the computer panel: a greeting with two
-// answers; the first shows the gate through the area's placeable camera.
+// The terminal's conversation, in the computer panel: a greeting with three
+// answers; the first shows the gate through the area's placeable camera,
+// the third opens the racing vehicle's upgrade screen.
 std::string TerminalConversation() {
     qeltest::DlgFile file;
     file.conversationType = 1;
@@ -1534,7 +1555,9 @@ std::string TerminalConversation() {
     showGate.index = 0;
     qeltest::DlgLink logOff;
     logOff.index = 1;
-    online.links = {showGate, logOff};
+    qeltest::DlgLink tune;
+    tune.index = 2;
+    online.links = {showGate, logOff, tune};
     qeltest::DlgNode gate;
     gate.text = "Gate camera.";
     gate.cameraAngle = 6;
@@ -1550,7 +1573,10 @@ std::string TerminalConversation() {
     show.links = {toGate};
     qeltest::DlgNode off;
     off.text = "Log off.";
-    file.replies = {show, off};
+    qeltest::DlgNode vehicle;
+    vehicle.text = "Tune the racing vehicle.";
+    vehicle.script = "demo_term_t";
+    file.replies = {show, off, vehicle};
     return qeltest::WriteDlgBytes(file);
 }
 
@@ -1598,6 +1624,8 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demo_stim", kTypeUti, MedicalTemplate("demo_stim", "Stim pack")},
         {"demo_scope", kTypeUti, ScopeTemplate()},
         {"demo_sidearm", kTypeUti, SidearmTemplate()},
+        {"demo_pistol", kTypeUti, PistolTemplate()},
+        {"demo_visor", kTypeUti, VisorTemplate()},
         // No conversation follows the talk: the dialog state the talk set is
         // reset; then OpenStore(the store, the speaker, no mark-up, no
         // mark-down).
@@ -1619,6 +1647,7 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demo_term_u", kTypeJcs,
          jcsasm::AssembleOrEmpty("ACTION GetLastUsedBy 0\nCONST.S \"\"\nACTION BeginConversation 2\n"
                                  "MOVSP -4\nRETN\n")},
+        {"demo_term_t", kTypeJcs, jcsasm::AssembleOrEmpty("ACTION ShowSkimmerUpgradeScreen 0\nRETN\n")},
         {"demo_guard_d", kTypeJcs, jcsasm::AssembleOrEmpty("ACTION BeginConversation 0\nMOVSP -4\nRETN\n")},
         {"demo_guard_c", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Asked\"\nACTION SetGlobalNumber 2\nCONST.I 1\nRETN\n")},
@@ -1794,16 +1823,20 @@ std::string WriteModuleCapsule(const std::vector<CapsuleEntry>& entries) {
 namespace {
 
 // The item property tables: the definitions of "itempropdef" (row 0 the
-// ability bonus, by ability; row 1 the armour bonus), the abilities'
-// names, and cost table 1, the bonuses +1 to +3, which the list of cost
-// tables names (row 0 only so that the list starts at a table that loads).
-// The tables after the definitions are written with the rule tables.
+// ability bonus, by ability; row 1 the armour bonus; row 38 the scope's
+// attack bonus; the rows between unused), the abilities' names, and cost
+// table 1, the bonuses +1 to +3, which the list of cost tables names (row 0
+// only so that the list starts at a table that loads). The tables after the
+// definitions are written with the rule tables.
 DemoModuleFile ItemPropertyDefinitions() {
+    constexpr size_t kAttackBonusRow = 38;
+    std::vector<std::vector<std::string>> rows = {{"Ability_Bonus", "2360", "iprp_abilities", "1", "****"},
+                                                  {"Armour_Bonus", "2361", "****", "1", "****"}};
+    rows.resize(kAttackBonusRow, {"****", "****", "****", "****", "****"});
+    rows.push_back({"Attack_Bonus", "2368", "****", "1", "****"});
     return {"override/itempropdef.2da",
             qeltest::WriteTwoDAText(qeltest::NumberedTable(
-                {"Label", "Name", "SubTypeResRef", "CostTableResRef", "Param1ResRef"},
-                {{"Ability_Bonus", "2360", "iprp_abilities", "1", "****"},
-                 {"Armour_Bonus", "2361", "****", "1", "****"}}))};
+                {"Label", "Name", "SubTypeResRef", "CostTableResRef", "Param1ResRef"}, rows))};
 }
 
 std::vector<DemoModuleFile> ItemPropertyTables() {
@@ -1964,9 +1997,12 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // Skills 0 and 3 are the classes' class skills (the "DEMO" columns), so
     // the custom path's skill step has ranks to buy; they are also the
     // skills the step's Recommended spends the points on, skill 0 first.
-    // Each skill has an icon of its own (DemoIcons.cpp).
-    static const char* const kSkillIcons[12] = {"isk_awareness", "isk_stealth",   "isk_security", "isk_repair",
-                                                "isk_persuade",  "isk_computer",  "isk_demolition", "isk_treatinj",
+    // Each skill has an icon of its own (DemoIcons.cpp). The first eight
+    // are the skills the game gives a meaning to, in its numbering: computer
+    // use, demolitions, stealth, awareness, persuade, repair, security and
+    // treat injury.
+    static const char* const kSkillIcons[12] = {"isk_computer", "isk_demolition", "isk_stealth",  "isk_awareness",
+                                                "isk_persuade", "isk_repair",     "isk_security", "isk_treatinj",
                                                 "isk_athletics", "isk_survival",  "isk_piloting", "isk_tracking"};
     std::vector<std::vector<std::string>> skills;
     for (int row = 0; row < 12; ++row)
@@ -2187,11 +2223,11 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                          {{"4", "0", "0", "0", "0", "demo_scope"}}))});
     // The racing vehicle's parts: a scope for the first slot (the pack's
     // row, of level 0, is never a slot's default) and a power cell for the
-    // second.
+    // second, each with the text of what it does.
     files.push_back({"override/skimmerupgrade.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
                          {"group", "template", "level", "desc_strref"},
-                         {{"0", "demo_medpac", "0", "0"}, {"0", "demo_scope", "1", "0"}, {"1", "demo_cell", "1", "0"}}))});
+                         {{"0", "demo_medpac", "0", "0"}, {"0", "demo_scope", "1", "2356"}, {"1", "demo_cell", "1", "2357"}}))});
     files.push_back({"override/chemicalcreate.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable({"group", "skillLevel", "base_skill", "label"},
                                                                     {{"0", "0", "0", "demo_medpac"}}))});

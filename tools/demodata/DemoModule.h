@@ -35,13 +35,17 @@
 //   store for the speaker;
 // - placeable "workbench01" (placeables row 2) at (3, 6.5), usable: its use script opens the
 //   workbench; beside it the pistol "demo_pistol" (base item row 3, a
-//   ranged weapon of upgrade level 1) and two scopes "demo_scope" (row 4,
-//   template of the same name) that the "upgrade" table fits to its first
-//   slot; the "ItemCreate" table lets it make scopes;
+//   ranged weapon of upgrade level 1, template of the same name) and two
+//   scopes "demo_scope" (row 4, template of the same name) that the
+//   "upgrade" table fits to its first slot; the "ItemCreate" table lets it
+//   make scopes;
 // - placeable "labstation01" (row 2) at (1.5, 5), usable: its use script opens
 //   the lab station for its user, whose "ChemicalCreate" table makes medical
 //   packs; the "skimmerupgrade" rows fit scopes and power cells to the
-//   racing vehicle.
+//   racing vehicle;
+// - placeable "demo_terminal" at (1.5, 8.5), usable: its conversation talks
+//   in the computer panel; its answers show the gate camera, log off or
+//   open the racing vehicle's upgrade screen.
 // The creatures share the skinned model "demo_beast" (appearance rows 0 and
 // 1) with the animations the "Animations" rows name: pause1, ready, walk,
 // run, attack, die and dead. The items' base items: row 0 small goods, row

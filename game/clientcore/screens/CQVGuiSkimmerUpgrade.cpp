@@ -62,15 +62,18 @@ CQVGuiSkimmerUpgrade::CQVGuiSkimmerUpgrade(CQVGuiManager* manager)
     StartLoadFromLayout(CResRef("skimmerup_p"), 1, 1);
     InitControl(m_cTitle, CQelString("LBL_TITLE"), 1, 1);
     InitControl(m_cItems, CQelString("LB_ITEMS"), 1, 1);
+    // The hidden twins of the description and of the slot name take their
+    // layout entries without joining the panel's controls, where a control
+    // of the same layout entry would take the visible one's place.
     InitControl(m_cDesc, CQelString("LB_DESC"), 1, 1);
-    InitControl(m_cDescHidden, CQelString("LB_DESC"), 1, 1);
+    InitControl(m_cDescHidden, CQelString("LB_DESC"), 0, 1);
     InitControl(m_cDescBg, CQelString("LBL_DESCBG"), 1, 1);
     InitControl(m_cDescBgGlz, CQelString("LBL_DESCBG_GLZ"), 1, 1);
     InitControl(m_c3DModel, CQelString("3D_MODEL"), 1, 1);
     InitControl(m_c3DModelGlz, CQelString("3D_MODEL_GLZ"), 1, 1);
     InitControl(m_cRanalogGlz, CQelString("LBL_RANALOG_GLZ"), 1, 1);
     InitControl(m_cSlotName, CQelString("LBL_SLOTNAME"), 1, 1);
-    InitControl(m_cSlotNameHidden, CQelString("LBL_SLOTNAME"), 1, 1);
+    InitControl(m_cSlotNameHidden, CQelString("LBL_SLOTNAME"), 0, 1);
     InitControl(m_cProperty, CQelString("LBL_PROPERTY"), 1, 1);
     InitControl(m_cUpgrades, CQelString("LBL_UPGRADES"), 1, 1);
     InitControl(m_cUpgradeCount, CQelString("LBL_UPGRADE_COUNT"), 1, 1);

@@ -140,7 +140,7 @@ TEST_F(ConversationCameraInPlay, TheTerminalTalksInTheComputerPanelAndShowsTheCa
     CQVGuiDialogComputer* panel = nullptr;
     ASSERT_TRUE(FramesUntil(800, [&] {
         panel = gui->m_pDialogComputer;
-        return panel != nullptr && panel->m_cReplyList.GetNumControls() == 2;
+        return panel != nullptr && panel->m_cReplyList.GetNumControls() == 3;
     })) << "the terminal's answers are listed";
     EXPECT_EQ(gui->m_pCurrentDialogPanel, panel);
     EXPECT_TRUE(manager->PanelExists(panel));

@@ -15,9 +15,10 @@ std::string WriteSkimmerUpgradeLayout() {
         int id = 0;
         DemoLabel(gff, controls, "LBL_TITLE", id++, {40, 20, 720, 28}, "Racing vehicle");
         DemoScrollList(gff, controls, "LB_ITEMS", id++, {40, 90, 420, 400}, 6, 36);
-        DemoScrollList(gff, controls, "LB_DESC", id++, {480, 300, 280, 200}, 4, 20);
+        // The description's backgrounds come before it, which draws over them.
         DemoLabel(gff, controls, "LBL_DESCBG", id++, {476, 296, 288, 208}, nullptr, "uibit_fill_2bt");
         DemoLabel(gff, controls, "LBL_DESCBG_GLZ", id++, {476, 296, 288, 208}, nullptr, "uibit_fill_2bt");
+        DemoScrollList(gff, controls, "LB_DESC", id++, {480, 300, 280, 200}, 4, 20);
         for (const char* view : {"3D_MODEL", "3D_MODEL_GLZ"}) {
             CResStruct c;
             qeltest::AddGuiControl(gff, controls, &c, view, id++, {480, 90, 280, 200});
