@@ -8,6 +8,7 @@
 #include "COzmTexture.h"
 #include "GLRender.h"
 #include "OzmEffectPath.h"
+#include "OzmFrameTarget.h"
 #include "OzmGLExt.h"
 #include "OzmGlobals.h"
 #include "OzmSwitches.h"
@@ -193,9 +194,17 @@ void RunFirstGroup(unsigned flags, bool ati) {
     lastFrame = speedBlur;
 
     if (visualizepass2 != 0 && (flags & kOzmEffectGlow)) {
-        CopyForPass(ati);
-        ati ? GLRender::RenderOverlayConvolutionATI(GLRender::cm_nTargetTexture.name)
-            : GLRender::RenderOverlayConvolutionARB(GLRender::cm_nTargetTexture.name);
+        // The glow reads the frame only while it draws into its own layers:
+        // a frame drawn off the window is read where it is.
+        const unsigned drawn = ati ? 0 : OzmFrameTarget::DrawnTexture(static_cast<int>(w), static_cast<int>(h));
+        if (drawn != 0) {
+            GLRender::SelectTextureStage(0);
+            GLRender::RenderOverlayConvolutionARB(drawn);
+        } else {
+            CopyForPass(ati);
+            ati ? GLRender::RenderOverlayConvolutionATI(GLRender::cm_nTargetTexture.name)
+                : GLRender::RenderOverlayConvolutionARB(GLRender::cm_nTargetTexture.name);
+        }
     }
     if (visualizepass5 != 0 && (flags & kOzmEffectDistortion)) {
         CopyForPass(ati);

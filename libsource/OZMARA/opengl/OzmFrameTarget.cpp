@@ -65,6 +65,10 @@ unsigned OzmFrameTarget::FrameTexture(int width, int height) {
     return s_bActive && s_bReading && width == s_nWidth && height == s_nHeight ? s_nTexture : 0;
 }
 
+unsigned OzmFrameTarget::DrawnTexture(int width, int height) {
+    return s_bActive && !s_bReading && width == s_nWidth && height == s_nHeight ? s_nTexture : 0;
+}
+
 void OzmFrameTarget::End() {
     if (!s_bActive)
         return;

@@ -29,6 +29,11 @@ public:
     // made it the one read, when it is width x height; 0 otherwise (the
     // frame is then read from the window).
     static unsigned FrameTexture(int width, int height);
+    // The rectangle texture the frame is being drawn into, when it is
+    // width x height and not yet the one read; 0 otherwise. A pass that
+    // draws into textures of its own reads the frame there with no copy
+    // (its binding takes the texture's filter and wrap as its own).
+    static unsigned DrawnTexture(int width, int height);
     // A new context: the names went with the old one.
     static void Forget();
 

@@ -17,6 +17,7 @@
 #include "OzmGLExt.h"
 #include "OzmGLScene.h"
 #include "OzmGlobals.h"
+#include "OzmModelRender.h"
 #include "OzmScene.h"
 #include "OzmSceneControl.h"
 #include "OzmSwitches.h"
@@ -184,6 +185,34 @@ void SortObjects(List<Gob*>& list) {
     std::stable_sort(list.items, list.items + list.count, GobOrderLess);
 }
 
+// A static mesh that covers what lies behind it whole: the standard blend
+// over a loaded texture with no alpha channel, at full alpha, on the plain
+// path. Every fragment it draws has alpha 1, so blending and the alpha test
+// would leave each one as drawn; it is drawn with both off.
+bool DrawsOpaque(PartTriMesh* part) {
+    Material* material = part->m_pMaterial;
+    if (g_PsiSight != 0 || part->m_pGob != nullptr || part->m_bHologram || !(part->m_fAlpha == 1.0f) ||
+        material == nullptr || material->m_bDecal || !(material->m_fWaterAlpha >= 1.0f) ||
+        material->m_lSourceBlend.count == 0 || material->m_lDestinationBlend.count == 0 ||
+        material->m_lSourceBlend[0] != Ozmara::OZM_BLEND_SRC_ALPHA ||
+        material->m_lDestinationBlend[0] != Ozmara::OZM_BLEND_ONE_MINUS_SRC_ALPHA)
+        return false;
+    COzmTexture* texture = material->m_pTextures[0].Get();
+    if (texture == nullptr || texture->IsNull() || !texture->IsFullyLoaded() ||
+        texture->GetTextureFormat() != Ozmara::OZM_FORMAT_RGB)
+        return false;
+    return part->GetRenderPath() == kRenderPathFlat;
+}
+
+// Blending and the alpha test off for an opaque mesh, as they were for
+// the others.
+void DrawOpaque(bool opaque, bool blend, bool alphaTest) {
+    if (blend)
+        opaque ? Disable(OZM_BLEND) : Enable(OZM_BLEND);
+    if (alphaTest)
+        opaque ? Disable(OZM_ALPHA_TEST) : Enable(OZM_ALPHA_TEST);
+}
+
 // Draws the meshes of one texture bucket, the first after binding its
 // material's texture; collects their tiles once.
 void DrawBucket(Bucket* bucket, List<TileData*>* tiles) {
@@ -194,9 +223,16 @@ void DrawBucket(Bucket* bucket, List<TileData*>* tiles) {
         first->m_pMaterial->BindTexture0();
         first->m_pMaterial->SetBlendingMode(0);
     }
+    const bool blend = OzmGlIsEnabled(enableTranslationTable[OZM_BLEND]);
+    const bool alphaTest = OzmGlIsEnabled(enableTranslationTable[OZM_ALPHA_TEST]);
+    bool opaque = false;
     for (int i = 0; i < bucket->m_pParts.count; ++i) {
         PartTriMesh* part = bucket->m_pParts[i];
         part->Mat();
+        if (DrawsOpaque(part) != opaque) {
+            opaque = !opaque;
+            DrawOpaque(opaque, blend, alphaTest);
+        }
         part->Draw(false);
         TileData* tile = static_cast<TileData*>(part->m_pTile);
         if (tiles != nullptr && tile != nullptr) {
@@ -207,6 +243,8 @@ void DrawBucket(Bucket* bucket, List<TileData*>* tiles) {
                 tiles->Add(tile);
         }
     }
+    if (opaque)
+        DrawOpaque(false, blend, alphaTest);
 }
 
 // The texture cache's order, then the meshes without a texture.
