@@ -212,6 +212,7 @@ const std::vector<DemoTalkEntry>& DemoTalkEntries() {
         {2353, "Pistol"},
         {2354, "Scope"},
         {2355, "Visor"},
+        {2356, "Energy Blade"},
         {2360, "Ability Bonus"},
         {2361, "Armour Bonus"},
         {2362, "Strength"},
