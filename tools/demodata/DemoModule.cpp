@@ -170,7 +170,8 @@ std::string AreaDescription(const char* tag, const char* name, bool withMap = fa
         Name(gff, top, "Name", name);
         gff.WriteFieldDWORD(&top, 1, "Flags");
         // Full white ambient light by day and night, so that the textures
-        // show their own colours; the sun adds its diffuse light on top.
+        // show their own colours; the sun's light parts take these colours
+        // (AddSunModel).
         for (const char* colour : {"SunAmbientColor", "MoonAmbientColor", "DynAmbientColor"}) {
             gff.WriteFieldDWORD(&top, 0xFFFFFF, colour);
         }
@@ -762,6 +763,20 @@ std::string SidearmTemplate() {
     });
 }
 
+// The energy blade the player starts with (base item row 8, one of the
+// rules' three energy-blade rows).
+std::string BladeTemplate() {
+    return Gff("UTI ", "V3.2", [](CResGFF& gff, CResStruct& top) {
+        gff.WriteFieldINT(&top, 8, "BaseItem");
+        gff.WriteFieldCQelString(&top, CQelString("demo_blade"), "Tag");
+        Name(gff, top, "LocalizedName", "Energy blade");
+        Name(gff, top, "DescIdentified", "A blade of light that hums as it swings.");
+        gff.WriteFieldDWORD(&top, 30, "AddCost");
+        gff.WriteFieldBYTE(&top, 1, "Identified");
+        gff.WriteFieldBYTE(&top, 1, "Dropable");
+    });
+}
+
 // A sequence of two drips in random order, a pause of 2 to 4 s between
 // them, the volume and pitch varied a little.
 void AddDrips(CResGFF& gff, CResList& list) {
@@ -949,8 +964,9 @@ std::string DoorWalkmesh() {
 }
 
 // The demo module's enter script: gives the player the demo's powers,
-// counts the visits in a global number (giving the player 200 credits on
-// the first), opens the welcome quest of the
+// counts the visits in a global number (giving the player 200 credits and
+// the energy blade, without a feedback line, on the first), opens the
+// welcome quest of the
 // journal, and counts them once more in a delayed action that the module
 // runs on a later frame.
 std::string EnterScript() {
@@ -959,6 +975,7 @@ std::string EnterScript() {
         // On the first visit the player gets 200 credits to spend.
         "CONST.S \"G_Demo_Visits\"\nACTION GetGlobalNumber 1\nCONST.I 1\nEQ.II\nJZ purse\n"
         "CONST.I 200\nACTION GetFirstPC 0\nACTION GiveGoldToCreature 2\n"
+        "CONST.I 1\nCONST.I 1\nACTION GetFirstPC 0\nCONST.S \"demo_blade\"\nACTION CreateItemOnObject 4\nMOVSP -4\n"
         "purse: "
         "CONST.I 0\nCONST.I 10\nCONST.S \"demo_welcome\"\nACTION AddJournalQuestEntry 3\n"
         "STATE delayed 0 0\nCONST.F 0.0\nACTION DelayCommand 2\nRETN\n"
@@ -1335,6 +1352,7 @@ void AddCreatureModel(std::vector<CapsuleEntry>& entries) {
     const int frontName = beast.AddName("demo_beast_front");
     const int backName = beast.AddName("demo_beast_back");
     const int hitName = beast.AddName("demo_beast_hit");
+    const int handName = beast.AddName("rhand");
     const uint32_t root = beast.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
     // The bones' rest places: over the front and back of the body, halfway up.
     const float kBoneY = 0.3f, kBoneZ = 0.3f;
@@ -1362,13 +1380,16 @@ void AddCreatureModel(std::vector<CapsuleEntry>& entries) {
     }
     beast.U32(body + 432, kWeights);
     beast.U32(body + 436, kSlots);
-    // Per part in part order (root, front, back, body, hit box): its palette
-    // slot, and the inverse of its rest place relative to the skin.
-    beast.U32(body + 440, beast.Floats({-1, 0, 1, -1, -1}));
-    beast.U32(body + 444, 5);
-    beast.Array(body + 448, beast.Floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}), 5);
-    beast.Array(body + 460, beast.Floats({0, 0, 0, 0, -kBoneY, -kBoneZ, 0, kBoneY, -kBoneZ, 0, 0, 0, 0, 0, 0}), 5);
-    beast.WordArray(body + 472, {0, 0, 0, 0, 0});
+    // Per part in part order (root, front, back, body, hit box, right hand):
+    // its palette slot, and the inverse of its rest place relative to the
+    // skin.
+    beast.U32(body + 440, beast.Floats({-1, 0, 1, -1, -1, -1}));
+    beast.U32(body + 444, 6);
+    beast.Array(body + 448,
+                beast.Floats({1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0}), 6);
+    beast.Array(body + 460,
+                beast.Floats({0, 0, 0, 0, -kBoneY, -kBoneZ, 0, kBoneY, -kBoneZ, 0, 0, 0, 0, 0, 0, 0, 0, 0}), 6);
+    beast.WordArray(body + 472, {0, 0, 0, 0, 0, 0});
     // Slot to part: slot 0 the front bone (part 1), slot 1 the back (part 2).
     for (uint32_t slot = 0; slot < 16; ++slot) {
         beast.U16(body + 484 + 2 * slot, slot < 2 ? static_cast<uint16_t>(slot + 1) : 0xFFFF);
@@ -1380,7 +1401,12 @@ void AddCreatureModel(std::vector<CapsuleEntry>& entries) {
     AddBox(hitVerts, hitTriangles, lo, hi);
     const uint32_t hitBox = AddTexturedMesh(beast, root, hitName, "demo_beast", hitVerts, hitTriangles);
     beast.U8(hitBox + 393, 0);
-    beast.SetChildren(root, {front, back, body, hitBox});
+    // The right hand, where a wielded weapon hangs: beside the body's right
+    // side (+x, the model facing +y), toward its front, near its top, so
+    // that the view from behind sees what it holds.
+    const uint32_t hand = beast.AddNode(qeltest::ModelWriter::kBase, 0, root, handName);
+    PlaceNode(beast, hand, Vector(0.32f, 0.3f, 0.5f), Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
+    beast.SetChildren(root, {front, back, body, hitBox, hand});
     beast.SetRoot(0, root);
     // An animation: its length, and the heights (z) of the front and back
     // bone and the front bone's reach (y) at its start, middle and end.
@@ -1497,11 +1523,75 @@ void AddBeaconModel(std::vector<CapsuleEntry>& entries) {
     PushModel(entries, "demo_beacon", beacon);
 }
 
-// The sun every area hangs in its sky: a model of one empty node.
+// The energy blade's model: under its root, a blade node of the fixed
+// blade layout, hilt at the origin, pointing up (+z) kBladeLength m. Its
+// front piece is a ribbon across x (vertices 0 to 3 the hilt's edge, 4 to
+// 7 the same moved by the blade), its back piece one across y (88 to 91,
+// 92 to 95); each piece's segment vertices repeat its first four. Class
+// bit 0x10: drawn in the blade pass and animated every frame, so that the
+// blade keeps its motion's trail.
+void AddBladeModel(std::vector<CapsuleEntry>& entries) {
+    constexpr int kPiece = 8, kSegments = 20, kSegmentVerts = 4;
+    constexpr int kBackFirst = kPiece + kSegments * kSegmentVerts;
+    constexpr int kVertices = 2 * kBackFirst;
+    constexpr float kBladeLength = 0.6f, kHalfWidth = 0.05f;
+    qeltest::ModelWriter model("demo_blade");
+    const int rootName = model.AddName("demo_blade");
+    const int bladeName = model.AddName("demo_blade_glow");
+    const uint32_t root = model.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
+    std::vector<float> positions(3 * kVertices), uvs(2 * kVertices), normals(3 * kVertices);
+    for (int side = 0; side < 2; ++side) {
+        const int first = side == 0 ? 0 : kBackFirst;
+        for (int v = 0; v < kBackFirst; ++v) {
+            // Piece vertices 0 to 7, then the segments' copies of 0 to 3:
+            // k is the place across the blade.
+            const int k = v % 4;
+            const bool tip = v >= 4 && v < kPiece;
+            const float across = -kHalfWidth + 2 * kHalfWidth * static_cast<float>(k) / 3;
+            const int at = first + v;
+            positions[3 * at + 0] = side == 0 ? across : 0.0f;
+            positions[3 * at + 1] = side == 0 ? 0.0f : across;
+            positions[3 * at + 2] = tip ? kBladeLength : 0.0f;
+            uvs[2 * at + 0] = static_cast<float>(k) / 3;
+            uvs[2 * at + 1] = tip ? 1.0f : 0.0f;
+            normals[3 * at + 0] = side == 0 ? 0.0f : 1.0f;
+            normals[3 * at + 1] = side == 0 ? -1.0f : 0.0f;
+        }
+    }
+    const uint32_t blade = model.AddNode(qeltest::ModelWriter::kBlade, 0, root, bladeName);
+    model.SetMeshVertices(blade, positions, 12);
+    model.U32(blade + 420, model.Floats(positions));
+    model.U32(blade + 424, model.Floats(uvs));
+    model.U32(blade + 428, model.Floats(normals));
+    model.Text(blade + 168, "demo_blade");
+    model.U16(blade + 386, 1);
+    SetMeshBounds(model, blade, positions);
+    model.U16(80, 0x10);
+    model.SetChildren(root, {blade});
+    model.SetRoot(0, root);
+    PushModel(entries, "demo_blade", model);
+}
+
+// The sun every area hangs in its sky: under its root, the two light parts
+// whose colours the area sets to its sun's (or moon's) ambient and diffuse
+// colours by day and night, "gidy_sun_amb" (ambient only) and
+// "gidy_sun_diff". They start black and reach nowhere (radius 0): the
+// demo's rooms light themselves and its objects take the area's white
+// ambient light, so the sun changes no colour drawn.
 void AddSunModel(std::vector<CapsuleEntry>& entries) {
     qeltest::ModelWriter sun("gidy_sun");
-    sun.AddName("gidy_sun");
-    sun.SetRoot(0, sun.AddNode(qeltest::ModelWriter::kBase, 0, 0, 0));
+    const int rootName = sun.AddName("gidy_sun");
+    const uint32_t root = sun.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
+    std::vector<uint32_t> lights;
+    for (const char* name : {"gidy_sun_amb", "gidy_sun_diff"}) {
+        const uint32_t light = sun.AddNode(qeltest::ModelWriter::kLight, 0, root, sun.AddName(name));
+        sun.U32(light + 148, std::strcmp(name, "gidy_sun_amb") == 0 ? 1 : 0);  // ambient only
+        // Colour and reach.
+        sun.SetControllers(light, {{76, -1, 1, 0, 1, 3}, {88, -1, 1, 4, 5, 1}}, {0.0f, 0, 0, 0, 0.0f, 0.0f});
+        lights.push_back(light);
+    }
+    sun.SetChildren(root, lights);
+    sun.SetRoot(0, root);
     entries.push_back({"gidy_sun", kTypeMdl, sun.ModelFile()});
     entries.push_back({"gidy_sun", kTypeMdx, sun.VertexFile()});
 }
@@ -1626,6 +1716,7 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demo_sidearm", kTypeUti, SidearmTemplate()},
         {"demo_pistol", kTypeUti, PistolTemplate()},
         {"demo_visor", kTypeUti, VisorTemplate()},
+        {"demo_blade", kTypeUti, BladeTemplate()},
         // No conversation follows the talk: the dialog state the talk set is
         // reset; then OpenStore(the store, the speaker, no mark-up, no
         // mark-down).
@@ -1675,6 +1766,7 @@ std::vector<CapsuleEntry> ModuleResources() {
     AddCreatureModel(entries);
     AddTorchModel(entries);
     AddBeaconModel(entries);
+    AddBladeModel(entries);
     for (CapsuleEntry& script : CardGameScripts())
         entries.push_back(std::move(script));
     for (CapsuleEntry& entry : RaceGateResources())
@@ -1961,7 +2053,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // with one placeholder row.
     const auto placeholder = qeltest::NumberedTable({"Label"}, {{"None"}});
     // The creatures' looks: simple models (the player's row 0, the rat's row
-    // 1), their size and reach, and the perception range row of a creature
+    // 1; the player's of the limited kind that hangs a wielded weapon's model
+    // on the body's hand), their size and reach, and the perception range row of a creature
     // whose file names none (a companion's saved file). The walk cycle (1 s)
     // covers WALKDIST and the run cycle (0.6 s) RUNDIST at the party's pace
     // (creature-speed row 0), so both play at their own speed there; the
@@ -1973,7 +2066,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                          {"Label", "MODELTYPE", "RACE", "PERSPACE", "CREPERSPACE", "HITRADIUS", "HEIGHT",
                           "WALKDIST", "RUNDIST", "DriveMaxSpeed", "DriveAnimWalk", "DriveAnimRun_PC",
                           "MOVERATE", "SIZECATEGORY", "CAMERASPACE", "PERCEPTIONDIST"},
-                         {{"Demo_Player", "S", "demo_beast", "0.5", "0.5", "0.5", "0.6", "2.0", "2.4", "4.0",
+                         {{"Demo_Player", "L", "demo_beast", "0.5", "0.5", "0.5", "0.6", "2.0", "2.4", "4.0",
                            "2.0", "2.4", "PARTY", "3", "0.3", "0"},
                           {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "2.0", "2.4", "4.0",
                            "2.0", "2.4", "SCURRY", "2", "0.3", "0"}}))});
@@ -2190,7 +2283,9 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // The base items: row 0 the demo's small goods (stacking to 10), row 1
     // the datapad (item type 24, the datapads' filter), row 2 the medical pack (each its own, so the merchant's
     // two stay two), row 3 the sidearm (one eight-sided damage die, threat
-    // on a 20, double on a critical hit: a better weapon than bare hands).
+    // on a 20, double on a critical hit: a better weapon than bare hands),
+    // rows 6 and 7 unused, row 8 the energy blade (the rules take rows 8 to
+    // 10 for energy blades; one ten-sided die, its model "demo_blade").
     // Each item class is short enough for its icon's name, "i<class>_001",
     // to keep within a resource name's 16 characters.
     files.push_back({"override/baseitems.2da",
@@ -2209,7 +2304,13 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                           {"Demo_Scope", "2354", "0", "0", "demo_scope", "****", "****", "0", "10", "10", "50", "2",
                            "0", "4", "0", "0", "0", "0"},
                           {"Demo_Visor", "2355", "1", "0", "demo_visor", "****", "****", "0", "25", "1", "0", "4",
-                           "0", "2", "0", "0", "0", "0"}}))});
+                           "0", "2", "0", "0", "0", "0"},
+                          {"Demo_Unused6", "****", "0", "0", "****", "****", "****", "0", "0", "1", "0", "0", "0",
+                           "4", "0", "0", "0", "0"},
+                          {"Demo_Unused7", "****", "0", "0", "****", "****", "****", "0", "0", "1", "0", "0", "0",
+                           "4", "0", "0", "0", "0"},
+                          {"Demo_Blade", "2358", "48", "0", "demo_blade", "demo_blade", "****", "0", "60", "1", "4",
+                           "30", "0", "1", "1", "10", "1", "2"}}))});
     // The workbench's upgrade kinds: the scope fits a ranged weapon's first
     // slot (upgrade type 4).
     files.push_back({"override/upgrade.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(

@@ -107,7 +107,8 @@ inline constexpr DemoTexture kDemoTextures[] = {{"demo_wall", {70, 90, 160}},
                                                 {"grass", {60, 140, 60}},
                                                 {"mgdemo_ship", {240, 120, 20}},
                                                 {"mgdemo_block", {230, 230, 230}},
-                                                {"mgdemo_gate", {230, 50, 170}}};
+                                                {"mgdemo_gate", {230, 50, 170}},
+                                                {"demo_blade", {40, 230, 240}}};
 // The title background and the interface's shared flat bits.
 inline constexpr DemoTexture kDemoGuiTextures[] = {{"800x600back", {16, 40, 96}},
                                                    // Dark enough for the light gold of

@@ -214,6 +214,7 @@ const std::vector<DemoTalkEntry>& DemoTalkEntries() {
         {2355, "Visor"},
         {2356, "Steadies the vehicle's gun, level"},
         {2357, "Feeds the vehicle's engine, level"},
+        {2358, "Energy Blade"},
         {2360, "Ability Bonus"},
         {2361, "Armour Bonus"},
         {2362, "Strength"},

@@ -150,6 +150,18 @@ protected:
         }
         return count;
     }
+    // The items the player carries with the tag are destroyed (the energy
+    // blade the demo starts the player with, for one).
+    void PutAway(const char* tag) {
+        CItemRepository* items = Player()->GetItemRepository(1);
+        for (int i = items != nullptr ? items->GetItemCount() - 1 : -1; i >= 0; --i) {
+            CQVSItem* item = items->ItemListGetItem(i);
+            if (item != nullptr && item->m_sTag == tag) {
+                Player()->RemoveItem(item, 1, 0, nullptr);
+                item->DestroyNow(0);
+            }
+        }
+    }
     int Carried(const char* tag) {
         CItemRepository* items = Player()->GetItemRepository(1);
         int count = 0;
@@ -644,6 +656,9 @@ TEST_F(ItemScreensInPlay, InventoryKeepsScrollPositionAfterTheLastOfAStack) {
     EnterDemoArea();
     if (HasFatalFailure())
         return;
+    // The list holds the packs alone.
+    PutAway("demo_blade");
+    Frame();
     CQVSItem* first = nullptr;
     for (int i = 0; i < 14; ++i)
         ASSERT_NE(first = NewCarried("demo_medpac"), nullptr);

@@ -409,10 +409,13 @@ TEST_F(PlayerRoadFaultsDriven, FullScreensFrameBarsCrossNoControl) {
 TEST_F(PlayerRoadFaultsDriven, TheSaveScreenShowsTheGamesTimeAndItsCloudChoice) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
-    // A game played for a quarter of an hour so far.
+    // A game played for a quarter of an hour so far (the session counted
+    // from here, so that the time the start took on a loaded machine does
+    // not add a minute).
     CQVPartyTable* party = g_pAppManager->m_pServer->GetPartyTable();
     ASSERT_NE(party, nullptr);
     party->m_nPlayedSeconds = 15 * 60;
+    CQVPartyTable::ResetCurrentSessionStartTime();
     GoOnIfPaused();
     ASSERT_NO_FATAL_FAILURE(OpenTopScreen("BTN_OPT", "optionsingame_p"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_SAVEGAME"));
