@@ -10,7 +10,8 @@
 //   the display's rate (the frame's own work, which the wait would pad to
 //   a sixtieth of a second whenever it is shorter);
 // - the title menu's frame, still, beside the same bare frame, before the
-//   load;
+//   load (counter skipped: the share of frames that drew what the window
+//   showed and were skipped), and the same with every frame drawn;
 // - per pass of the title menu's and the area's frames (a row each, then
 //   the whole frame and the bare frame): draw calls, state changes, binds,
 //   programs built, uploads, primitives, fragments shaded and samples
@@ -52,6 +53,7 @@
 #include "OzmBackEnd.h"
 #include "OzmGL.h"
 #include "OzmGlobals.h"
+#include "OzmStillFrame.h"
 #include "../PairTimer.h"
 #include "GlPassCounter.h"
 #include "PVXPathCase.h"
@@ -288,6 +290,8 @@ void TimeFrames(benchmark::State& state, Game& game) {
     }
     const bool vsync = GLRender::cm_bVSync;
     GLRender::cm_bVSync = false;
+    FrameLoopWaitUnshown(false);
+    const unsigned long skipped = OzmStillFrame::SkippedFrames();
     qelbench::PairTimer timer;
     for (auto _ : state) {
         const double seconds = timer.Ours([&] {
@@ -300,10 +304,14 @@ void TimeFrames(benchmark::State& state, Game& game) {
             finish();
         });
     }
+    FrameLoopWaitUnshown(true);
     GLRender::cm_bVSync = vsync;
     timer.Report(state);
     state.counters["peak_MB"] = PeakMegabytes();
     state.counters["gamma"] = g_fGammaExponent;
+    // Frames that drew what the window showed already and were skipped.
+    state.counters["skipped"] = static_cast<double>(OzmStillFrame::SkippedFrames() - skipped) /
+                                static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
 }
 
 // The demo area shown (after the load, when no load ran before).
@@ -377,6 +385,17 @@ void BM_TitleMenuFrame(benchmark::State& state) {
         TimeFrames(state, game);
 }
 
+// The same still title menu with every frame drawn (the still frame's skip
+// off): what the skip saves.
+void BM_TitleMenuFrameDrawn(benchmark::State& state) {
+    Game& game = TheGame();
+    if (!TitleShown(state, game))
+        return;
+    OzmStillFrame::s_bEnabled = false;
+    TimeFrames(state, game);
+    OzmStillFrame::s_bEnabled = true;
+}
+
 // Per pass of one screen's frame, counted over a number of frames (each
 // beside a bare frame counted the same way) on first use.
 struct PassCounts {
@@ -394,6 +413,8 @@ void CountPasses(Game& game, PassCounts& counts) {
         return;
     const bool vsync = GLRender::cm_bVSync;
     GLRender::cm_bVSync = false;
+    // The counter's entries wrap the still frame's, which then skips no
+    // frame: every counted frame is drawn whole.
     qelbench::GlPassCounter counter;
     counter.Start(true);
     // A frame first, so that what a screen makes once is not counted.
@@ -466,6 +487,10 @@ void RegisterPasses(const char* name, void (*run)(benchmark::State&, int)) {
 // The title menu's benchmarks come before the load, the area's after it.
 void RegisterAll() {
     benchmark::RegisterBenchmark("BM_TitleMenuFrame", BM_TitleMenuFrame)
+        ->UseManualTime()
+        ->MinTime(1.0)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_TitleMenuFrameDrawn", BM_TitleMenuFrameDrawn)
         ->UseManualTime()
         ->MinTime(1.0)
         ->Unit(benchmark::kMillisecond);
