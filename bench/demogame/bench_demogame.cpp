@@ -17,6 +17,8 @@
 //   programs built, uploads, primitives, fragments shaded and samples
 //   written, the pass's time beside the bare frame's (ratio) and its
 //   fragments over the window's pixels (overdraw);
+// - the same area paused by the player (counter paused, and skipped as
+//   for the title menu);
 // - the area's frame drawn off the window beside the same frame drawn
 //   straight into it;
 // - the process's peak resident memory after each (counter peak_MB).
@@ -351,6 +353,39 @@ void BM_DemoAreaFrame(benchmark::State& state) {
         TimeFrames(state, game);
 }
 
+// The player's pause key, pressed and let go over the area.
+void PressPause(Game& game) {
+    SDL_Window* window = g_hRenderWnd != nullptr ? g_hRenderWnd->GetSDLWindow() : nullptr;
+    if (window == nullptr)
+        return;
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.windowID = SDL_GetWindowID(window);
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = SDL_SCANCODE_SPACE;
+        event.key.keysym.sym = SDLK_SPACE;
+        SDL_PushEvent(&event);
+        for (int i = 0; i < 3; ++i)
+            game.Frame();
+    }
+}
+
+// The area paused by the player (the pause key), frame after frame.
+void BM_DemoAreaPausedFrame(benchmark::State& state) {
+    Game& game = TheGame();
+    if (!AreaShown(state, game))
+        return;
+    PressPause(game);
+    for (int i = 0; i < 10; ++i)
+        game.Frame();
+    CServerQelApp* server = g_pAppManager->m_pServer;
+    const int paused = server != nullptr ? server->GetPauseState(2) : 0;
+    TimeFrames(state, game);
+    state.counters["paused"] = paused;
+    PressPause(game);
+}
+
 // The area's frame drawn off the window (as the game draws it while the
 // brightness pass runs) beside the same frame drawn straight into the
 // window, alternately: ratio below 1 is what the target saves.
@@ -500,6 +535,10 @@ void RegisterAll() {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DemoAreaFrame", BM_DemoAreaFrame)
+        ->UseManualTime()
+        ->MinTime(1.0)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_DemoAreaPausedFrame", BM_DemoAreaPausedFrame)
         ->UseManualTime()
         ->MinTime(1.0)
         ->Unit(benchmark::kMillisecond);

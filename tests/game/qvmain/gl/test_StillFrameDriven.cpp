@@ -15,6 +15,7 @@
 #include "GLRender.h"
 #include "OzmStillFrame.h"
 #include "RoadDriver.h"
+#include "WinMainFrameLoop.h"
 
 // Last: Xlib's macros (None, Status, ...) would reach the game's headers.
 #include <SDL2/SDL_syswm.h>
