@@ -19,6 +19,9 @@
 //   fragments over the window's pixels (overdraw);
 // - the same area paused by the player (counter paused, and skipped as
 //   for the title menu);
+// - for the title menu and the paused area, the process's processor time
+//   over the wall time for a second of frames as the game runs them, with
+//   the still frame's skip (cpu_share) and without (cpu_share_drawn);
 // - the area's frame drawn off the window beside the same frame drawn
 //   straight into it;
 // - the process's peak resident memory after each (counter peak_MB).
@@ -29,6 +32,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -316,6 +320,30 @@ void TimeFrames(benchmark::State& state, Game& game) {
                                 static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
 }
 
+// The process's processor time over the wall time while the frame loop
+// runs the screen shown for a second as the game runs it (its frame cap's
+// wait included), with the still frame's skip on, and with it off.
+void CpuShares(benchmark::State& state, Game& game) {
+    for (bool skip : {true, false}) {
+        OzmStillFrame::s_bEnabled = skip;
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        const auto start = std::chrono::steady_clock::now();
+        double wall = 0.0;
+        while (wall < 1.0) {
+            game.Frame();
+            wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+        const double cpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
+                           seconds(before.ru_stime);
+        state.counters[skip ? "cpu_share" : "cpu_share_drawn"] = cpu / wall;
+    }
+    OzmStillFrame::s_bEnabled = true;
+}
+
 // The demo area shown (after the load, when no load ran before).
 bool AreaShown(benchmark::State& state, Game& game) {
     if (std::getenv("DISPLAY") == nullptr) {
@@ -382,6 +410,7 @@ void BM_DemoAreaPausedFrame(benchmark::State& state) {
     CServerQelApp* server = g_pAppManager->m_pServer;
     const int paused = server != nullptr ? server->GetPauseState(2) : 0;
     TimeFrames(state, game);
+    CpuShares(state, game);
     state.counters["paused"] = paused;
     PressPause(game);
 }
@@ -416,8 +445,10 @@ void BM_DemoAreaFrameOffWindow(benchmark::State& state) {
 
 void BM_TitleMenuFrame(benchmark::State& state) {
     Game& game = TheGame();
-    if (TitleShown(state, game))
-        TimeFrames(state, game);
+    if (!TitleShown(state, game))
+        return;
+    TimeFrames(state, game);
+    CpuShares(state, game);
 }
 
 // The same still title menu with every frame drawn (the still frame's skip
