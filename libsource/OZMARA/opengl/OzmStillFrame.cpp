@@ -520,7 +520,7 @@ bool OzmStillFrame::BeginFrame(bool mayProbe) {
     if (s_nSwaps != s_nSwapsSeen)
         s_bDirty = true;
     s_bProbe = mayProbe && s_bEnabled && s_bStill && !s_bDirty && Installed();
-    s_bHashing = true;
+    s_bHashing = s_bEnabled;
     s_nHash = kFnvOffset;
     return s_bProbe;
 }
@@ -564,8 +564,10 @@ void OzmStillFrame::EndFrame(bool presented) {
     s_nSwapsSeen = s_nSwaps;
     if (s_bProbed)
         return;
-    if (!presented) {
+    // A frame shown unhashed, or a picture from elsewhere (a movie's).
+    if (!presented || !s_bEnabled) {
         s_bStill = false;
+        s_bShownValid = false;
         return;
     }
     s_bStill = s_bShownValid && !s_bDirty && s_nHash == s_nShown;

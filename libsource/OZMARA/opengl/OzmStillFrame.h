@@ -52,7 +52,7 @@ public:
     // Frames skipped since the process began.
     static unsigned long SkippedFrames() { return s_nSkipped; }
 
-    // Off, every frame draws (on by default).
+    // Off, every frame draws and nothing is hashed (on by default).
     static bool s_bEnabled;
 
     // The calls' hook (the wrapping entries).
