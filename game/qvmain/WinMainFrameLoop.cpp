@@ -329,8 +329,10 @@ bool FrameLoopPass(WPARAM* exitCode) {
         SwapRenderWindow();
     } else {
         OzmFrameTarget::Release();
-        if (probe)
+        if (probe) {
+            GLRender::KeepWindowPicture();
             GuiStateFile::Frame(client->GetQVGuiManager(), client, g_pAppManager->m_pServer);
+        }
     }
     OzmStillFrame::EndFrame(swap);
     client->EnableMouseAtEndOfLoadModuleMovie();

@@ -113,6 +113,10 @@ void GLRender::SwapBuffers(HDC dc) {
     DrawSwapPoints();
 }
 
+void GLRender::KeepWindowPicture() {
+    DrawSwapPoints();
+}
+
 void SetupOpenGL() {
     OzmGlClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     OzmGlEnable(enableTranslationTable[OZM_CULL_FACE]);
