@@ -583,6 +583,8 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The still frame's skip, which the game leaves off for now.
+    OzmStillFrame::s_bEnabled = true;
     RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -16,7 +16,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-bool OzmStillFrame::s_bEnabled = true;
+bool OzmStillFrame::s_bEnabled = false;
 bool OzmStillFrame::s_bProbe = false;
 bool OzmStillFrame::s_bHashing = false;
 bool OzmStillFrame::s_bProbed = false;

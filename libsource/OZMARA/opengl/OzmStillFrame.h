@@ -52,7 +52,8 @@ public:
     // Frames skipped since the process began.
     static unsigned long SkippedFrames() { return s_nSkipped; }
 
-    // Off, every frame draws and nothing is hashed (on by default).
+    // Off, every frame draws and nothing is hashed (off by default until
+    // the long driven runs are clear of a driver fault seen with it on).
     static bool s_bEnabled;
 
     // The calls' hook (the wrapping entries).

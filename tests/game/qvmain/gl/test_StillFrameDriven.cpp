@@ -27,7 +27,12 @@ namespace {
 
 class StillFrameDriven : public road::RoadDriven {
 protected:
+    void SetUp() override {
+        road::RoadDriven::SetUp();
+        OzmStillFrame::s_bEnabled = true;
+    }
     void TearDown() override {
+        OzmStillFrame::s_bEnabled = false;
         HoldTheClock(false);
         road::RoadDriven::TearDown();
     }
