@@ -182,6 +182,15 @@ void OnWindowEvent(const SDL_WindowEvent& event) {
             if (PVX::GetOsVersion() < 0x100900u)
                 SDL_AddTimer(50, RaiseTimerCB,
                              reinterpret_cast<void*>(static_cast<uintptr_t>(event.windowID)));
+            Notify(window, WM_PAINT, 0);
+            break;
+        // The window's picture was lost or no longer fits it.
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            Notify(window, WM_PAINT, 0);
             break;
         default:
             break;

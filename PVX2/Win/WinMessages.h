@@ -9,6 +9,7 @@
 #define WM_MOVE 0x0003u
 #define WM_SIZE 0x0005u
 #define WM_ACTIVATE 0x0006u
+#define WM_PAINT 0x000Fu
 #define WM_KILLFOCUS 0x0008u
 #define WM_CLOSE 0x0010u
 #define WM_QUIT 0x0012u

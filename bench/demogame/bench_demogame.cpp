@@ -10,12 +10,18 @@
 //   the display's rate (the frame's own work, which the wait would pad to
 //   a sixtieth of a second whenever it is shorter);
 // - the title menu's frame, still, beside the same bare frame, before the
-//   load;
+//   load (counter skipped: the share of frames that drew what the window
+//   showed and were skipped), and the same with every frame drawn;
 // - per pass of the title menu's and the area's frames (a row each, then
 //   the whole frame and the bare frame): draw calls, state changes, binds,
 //   programs built, uploads, primitives, fragments shaded and samples
 //   written, the pass's time beside the bare frame's (ratio) and its
 //   fragments over the window's pixels (overdraw);
+// - the same area paused by the player (counter paused, and skipped as
+//   for the title menu);
+// - for the title menu and the paused area, the process's processor time
+//   over the wall time for a second of frames as the game runs them, with
+//   the still frame's skip (cpu_share) and without (cpu_share_drawn);
 // - the area's frame drawn off the window beside the same frame drawn
 //   straight into it;
 // - the process's peak resident memory after each (counter peak_MB).
@@ -26,6 +32,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -52,6 +59,7 @@
 #include "OzmBackEnd.h"
 #include "OzmGL.h"
 #include "OzmGlobals.h"
+#include "OzmStillFrame.h"
 #include "../PairTimer.h"
 #include "GlPassCounter.h"
 #include "PVXPathCase.h"
@@ -288,6 +296,8 @@ void TimeFrames(benchmark::State& state, Game& game) {
     }
     const bool vsync = GLRender::cm_bVSync;
     GLRender::cm_bVSync = false;
+    FrameLoopWaitUnshown(false);
+    const unsigned long skipped = OzmStillFrame::SkippedFrames();
     qelbench::PairTimer timer;
     for (auto _ : state) {
         const double seconds = timer.Ours([&] {
@@ -300,10 +310,38 @@ void TimeFrames(benchmark::State& state, Game& game) {
             finish();
         });
     }
+    FrameLoopWaitUnshown(true);
     GLRender::cm_bVSync = vsync;
     timer.Report(state);
     state.counters["peak_MB"] = PeakMegabytes();
     state.counters["gamma"] = g_fGammaExponent;
+    // Frames that drew what the window showed already and were skipped.
+    state.counters["skipped"] = static_cast<double>(OzmStillFrame::SkippedFrames() - skipped) /
+                                static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
+}
+
+// The process's processor time over the wall time while the frame loop
+// runs the screen shown for a second as the game runs it (its frame cap's
+// wait included), with the still frame's skip on, and with it off.
+void CpuShares(benchmark::State& state, Game& game) {
+    for (bool skip : {true, false}) {
+        OzmStillFrame::s_bEnabled = skip;
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        const auto start = std::chrono::steady_clock::now();
+        double wall = 0.0;
+        while (wall < 1.0) {
+            game.Frame();
+            wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+        const double cpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
+                           seconds(before.ru_stime);
+        state.counters[skip ? "cpu_share" : "cpu_share_drawn"] = cpu / wall;
+    }
+    OzmStillFrame::s_bEnabled = true;
 }
 
 // The demo area shown (after the load, when no load ran before).
@@ -343,6 +381,40 @@ void BM_DemoAreaFrame(benchmark::State& state) {
         TimeFrames(state, game);
 }
 
+// The player's pause key, pressed and let go over the area.
+void PressPause(Game& game) {
+    SDL_Window* window = g_hRenderWnd != nullptr ? g_hRenderWnd->GetSDLWindow() : nullptr;
+    if (window == nullptr)
+        return;
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event event{};
+        event.type = type;
+        event.key.windowID = SDL_GetWindowID(window);
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.key.keysym.scancode = SDL_SCANCODE_SPACE;
+        event.key.keysym.sym = SDLK_SPACE;
+        SDL_PushEvent(&event);
+        for (int i = 0; i < 3; ++i)
+            game.Frame();
+    }
+}
+
+// The area paused by the player (the pause key), frame after frame.
+void BM_DemoAreaPausedFrame(benchmark::State& state) {
+    Game& game = TheGame();
+    if (!AreaShown(state, game))
+        return;
+    PressPause(game);
+    for (int i = 0; i < 10; ++i)
+        game.Frame();
+    CServerQelApp* server = g_pAppManager->m_pServer;
+    const int paused = server != nullptr ? server->GetPauseState(2) : 0;
+    TimeFrames(state, game);
+    CpuShares(state, game);
+    state.counters["paused"] = paused;
+    PressPause(game);
+}
+
 // The area's frame drawn off the window (as the game draws it while the
 // brightness pass runs) beside the same frame drawn straight into the
 // window, alternately: ratio below 1 is what the target saves.
@@ -373,8 +445,21 @@ void BM_DemoAreaFrameOffWindow(benchmark::State& state) {
 
 void BM_TitleMenuFrame(benchmark::State& state) {
     Game& game = TheGame();
-    if (TitleShown(state, game))
-        TimeFrames(state, game);
+    if (!TitleShown(state, game))
+        return;
+    TimeFrames(state, game);
+    CpuShares(state, game);
+}
+
+// The same still title menu with every frame drawn (the still frame's skip
+// off): what the skip saves.
+void BM_TitleMenuFrameDrawn(benchmark::State& state) {
+    Game& game = TheGame();
+    if (!TitleShown(state, game))
+        return;
+    OzmStillFrame::s_bEnabled = false;
+    TimeFrames(state, game);
+    OzmStillFrame::s_bEnabled = true;
 }
 
 // Per pass of one screen's frame, counted over a number of frames (each
@@ -394,6 +479,8 @@ void CountPasses(Game& game, PassCounts& counts) {
         return;
     const bool vsync = GLRender::cm_bVSync;
     GLRender::cm_bVSync = false;
+    // The counter's entries wrap the still frame's, which then skips no
+    // frame: every counted frame is drawn whole.
     qelbench::GlPassCounter counter;
     counter.Start(true);
     // A frame first, so that what a screen makes once is not counted.
@@ -469,12 +556,20 @@ void RegisterAll() {
         ->UseManualTime()
         ->MinTime(1.0)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_TitleMenuFrameDrawn", BM_TitleMenuFrameDrawn)
+        ->UseManualTime()
+        ->MinTime(1.0)
+        ->Unit(benchmark::kMillisecond);
     RegisterPasses("BM_TitleMenuPass", BM_TitleMenuPass);
     benchmark::RegisterBenchmark("BM_DemoLoadToFirstFrame", BM_DemoLoadToFirstFrame)
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DemoAreaFrame", BM_DemoAreaFrame)
+        ->UseManualTime()
+        ->MinTime(1.0)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_DemoAreaPausedFrame", BM_DemoAreaPausedFrame)
         ->UseManualTime()
         ->MinTime(1.0)
         ->Unit(benchmark::kMillisecond);
@@ -488,6 +583,8 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The still frame's skip, which the game leaves off for now.
+    OzmStillFrame::s_bEnabled = true;
     RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -26,6 +26,7 @@
 #include "OzmGL.h"
 #include "OzmGlobals.h"
 #include "OzmScene.h"
+#include "OzmStillFrame.h"
 #include "PVXClock.h"
 #include "PVXPerformanceCounter.h"
 #include "WinDeviceContext.h"
@@ -49,6 +50,8 @@ DWORD sFpsLastTime = 0;
 float sRefreshRate = kDefaultRefreshRate;
 // The exit code a request from outside asked for; -1 while none did.
 int sRequestedExitCode = -1;
+// A probe (a frame with no swap) waits for the display's rate.
+bool sWaitUnshown = true;
 
 // The current display mode's refresh rate; kDefaultRefreshRate when the
 // mode cannot be read or reports none.
@@ -96,6 +99,25 @@ bool TakeMessage(MSG& msg) {
 
 bool MoviePlaying(CClientQelApp* client) {
     return client->IsMoviePlaying() != 0;
+}
+
+// A frame may run as a probe of the still frame when nothing but its calls
+// could change the picture: no movie, no mode change, no screenshot and no
+// frame rate shown.
+bool MayProbe(CClientQelApp* client) {
+    if (MoviePlaying(client) || g_nReInitializing != 0 || client->m_pcInternal->m_bScreenshotPending ||
+        g_bMacShowFPS) {
+        OzmStillFrame::Invalidate();
+        return false;
+    }
+    return true;
+}
+
+// What the picture depends on besides the frame's calls.
+void MixWindowState() {
+    const unsigned window[2] = {g_nScreenWidth, g_nScreenHeight};
+    OzmStillFrame::Mix(window, sizeof(window));
+    OzmStillFrame::Mix(&g_fGammaExponent, sizeof(g_fGammaExponent));
 }
 
 // Shows the drawn frame; the GUI's state file follows it.
@@ -220,6 +242,10 @@ FrameRateCap& FrameLoopCap() {
     return sCap;
 }
 
+void FrameLoopWaitUnshown(bool wait) {
+    sWaitUnshown = wait;
+}
+
 void messagepump() {
     TakeExitRequests();
     MSG msg{};
@@ -282,6 +308,9 @@ bool FrameLoopPass(WPARAM* exitCode) {
     }
     CClientQelApp* client = g_pAppManager->m_pClient;
     ReInitOzmaraIfAsked();
+    // A probe runs the frame with its drawing into the window held back.
+    const bool probe = OzmStillFrame::BeginFrame(MayProbe(client));
+    MixWindowState();
     if (!MoviePlaying(client)) {
         OzmFrameTarget::Begin(static_cast<int>(g_nScreenWidth), static_cast<int>(g_nScreenHeight));
         OzmGlClear(kClearAll);
@@ -294,12 +323,23 @@ bool FrameLoopPass(WPARAM* exitCode) {
     if (!MoviePlaying(client))
         OzmRenderStrings();
     ShowFramesPerSecond();
-    if (!MoviePlaying(client) && g_nReInitializing == 0)
+    OzmStillFrame::EndDrawing();
+    const bool swap = !probe && !MoviePlaying(client) && g_nReInitializing == 0;
+    if (swap) {
         SwapRenderWindow();
-    else
+    } else {
         OzmFrameTarget::Release();
+        if (probe) {
+            GLRender::KeepWindowPicture();
+            GuiStateFile::Frame(client->GetQVGuiManager(), client, g_pAppManager->m_pServer);
+        }
+    }
+    OzmStillFrame::EndFrame(swap);
     client->EnableMouseAtEndOfLoadModuleMovie();
-    sCap.Wait(FrameLoopRate());
+    // A probe has no swap to wait for the display: the cap sleeps for the
+    // rest of the display's frame.
+    const float rate = FrameLoopRate();
+    sCap.Wait(!probe || rate > 0.0f || !sWaitUnshown ? rate : sRefreshRate);
     ++sFrames;
     CloseAfterTestFrames();
     return true;

@@ -16,6 +16,10 @@ WPARAM RunFrameLoop();
 // Frames completed since FrameLoopStart.
 unsigned long FrameLoopFrameCount();
 FrameRateCap& FrameLoopCap();
+// Whether a probe of the still frame (a frame with no swap) waits for the
+// display's rate when no rate is set (on by default; timing runs that leave
+// out every wait turn it off).
+void FrameLoopWaitUnshown(bool wait);
 // The rate each pass is held to: displayFPS when set (movie capture);
 // otherwise, while v-sync is asked for but swaps do not wait (the display
 // refused the swap interval), the display's refresh rate as read at

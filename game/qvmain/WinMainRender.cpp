@@ -13,6 +13,7 @@
 #include "OzmFrameTarget.h"
 #include "OzmGL.h"
 #include "OzmGlobals.h"
+#include "OzmStillFrame.h"
 #include "WinDeviceContext.h"
 #include "WinEventTranslation.h"
 #include "WinMain.h"
@@ -108,6 +109,11 @@ void GLRender::SwapBuffers(HDC dc) {
         OzmFrameTarget::End();
     }
     ::SwapBuffers(dc);
+    OzmStillFrame::Swapped();
+    DrawSwapPoints();
+}
+
+void GLRender::KeepWindowPicture() {
     DrawSwapPoints();
 }
 

@@ -9,6 +9,7 @@
 #include "CQelSound.h"
 #include "CServerQelApp.h"
 #include "OzmGlobals.h"
+#include "OzmStillFrame.h"
 #include "PVXClock.h"
 #include "WinEventTranslation.h"
 #include "WinMain.h"
@@ -197,6 +198,10 @@ void ActivateRenderWindow() {
 
 LRESULT WinMessageHandler(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+        // The window lost its picture: the next frame draws it whole.
+        case WM_PAINT:
+            OzmStillFrame::Invalidate();
+            return 0;
         case WM_SIZE:
             if (window == g_hRenderWnd && wParam == kSizeMaximized) {
                 g_nReInitializing = 2;

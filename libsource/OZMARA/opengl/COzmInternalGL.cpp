@@ -13,6 +13,7 @@
 #include "OzmGL.h"
 #include "OzmGLExt.h"
 #include "OzmGlobals.h"
+#include "OzmStillFrame.h"
 #include "VertexProgram.h"
 #include "WinDeviceContext.h"
 #include "WinMsgPump.h"
@@ -233,6 +234,7 @@ int COzmInternalGL::Initialize(HWND, HWND renderWindow, unsigned width, unsigned
     m_hGLContext = context;
     m_hDC = dc;
     OzmGlLoad(GetProc);
+    OzmStillFrame::Install();
     StartBackEnd();
     BuildVertexPrograms();
     if (g_nAliasingMode > 0 && m_bMultisampled)

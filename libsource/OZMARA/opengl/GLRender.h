@@ -248,6 +248,9 @@ public:
     // The frame-end swap: gamma pass, buffer swap and the state-reset draw.
     // Defined by the application shell.
     static void SwapBuffers(HDC dc);
+    // A frame that keeps the window's picture (no swap) ends with the same
+    // state-reset draw, so that the next frame starts from the same state.
+    static void KeepWindowPicture();
 
     // A pool of size bytes of type (0 vertex, 1 index) with usage; the
     // handle is written to pool (when given) and returned; -1 (the invalid

@@ -25,6 +25,8 @@ public:
     // Back to the window without showing the frame (a frame with no swap).
     static void Release();
     static bool Active() { return s_bActive; }
+    // True for the target's own framebuffer name.
+    static bool IsFramebuffer(unsigned name) { return name != 0 && name == s_nFramebuffer; }
     // The rectangle texture that holds the frame, once ReadToWindow has
     // made it the one read, when it is width x height; 0 otherwise (the
     // frame is then read from the window).

@@ -1,0 +1,80 @@
+#pragma once
+// A frame that would draw what the window already shows is not drawn again.
+// The renderer's GL tables, once loaded from a context, are wrapped with
+// entries that fold each call and its arguments into the frame's hash: the
+// states and binds, the matrices and parameters (their values), the
+// immediate vertices, the client vertex and index data each draw reads, the
+// buffer data handed over, and the programs built. Texel uploads, mapped
+// buffers and display lists cannot be compared and make the frame differ.
+// The frame loop adds what the picture depends on outside the calls (the
+// window size, the brightness exponent).
+//
+// The frame loop asks at each frame's start whether the shown frame was
+// still (a drawn frame hashed as the one before it, or a probe that
+// matched). Then the frame runs as a probe: the game's update runs as
+// always and every call reaches GL except the ones that draw into the
+// window (draws, clears, copies out of it), and no swap follows. A probe
+// that hashes as the shown frame is skipped (the window keeps its
+// picture); one that differs makes the next frame draw. Drawing into a
+// texture (a framebuffer other than the window's or the frame target's) is
+// never held back, so what a probe makes for later frames is made. A swap
+// outside the frame loop, or Invalidate (the window exposed or resized, a
+// mode change, a movie), makes the next frame draw. Game thread only.
+#include <cstddef>
+#include <cstdint>
+
+class OzmStillFrame {
+public:
+    // Wraps the tables the context just filled (again after each load).
+    static void Install();
+    // True while the tables hold the wrapping entries (tests that fill the
+    // tables with recorders replace them, and no frame is then skipped).
+    static bool Installed();
+
+    // Starts a loop frame's hash. True when the frame runs as a probe:
+    // mayProbe, the shown frame still, nothing invalidated it and no other
+    // swap since.
+    static bool BeginFrame(bool mayProbe);
+    // Folds bytes the picture depends on into the frame's hash.
+    static void Mix(const void* data, size_t bytes);
+    // Before the swap: the hash ends and the held-back calls reach GL again.
+    // True for a probe that drew what the window shows.
+    static bool EndDrawing();
+    // After the frame: presented when the loop swapped the frame it drew.
+    static void EndFrame(bool presented);
+
+    static bool Probing() { return s_bProbe; }
+    // The next frame draws whatever its hash.
+    static void Invalidate();
+    // Every swap of the window tells it here.
+    static void Swapped() { ++s_nSwaps; }
+    static unsigned long SwapCount() { return s_nSwaps; }
+    // Frames skipped since the process began.
+    static unsigned long SkippedFrames() { return s_nSkipped; }
+
+    // Off, every frame draws and nothing is hashed (off by default until
+    // the long driven runs are clear of a driver fault seen with it on).
+    static bool s_bEnabled;
+
+    // The calls' hook (the wrapping entries).
+    static void MixCall(int slot);
+    static bool Hashing() { return s_bHashing; }
+    // A call whose effect cannot be compared: the frame differs.
+    static void Changed();
+    // True when a drawing call is held back now.
+    static bool HoldBack();
+
+private:
+    static bool s_bProbe;
+    static bool s_bHashing;
+    static bool s_bProbed;
+    static bool s_bStill;
+    static bool s_bShownValid;
+    static bool s_bDirty;
+    static uint64_t s_nHash;
+    static uint64_t s_nShown;
+    static unsigned long s_nSkipped;
+    static unsigned long s_nSwaps;
+    static unsigned long s_nSwapsSeen;
+    static unsigned long s_nChanges;
+};
