@@ -422,9 +422,13 @@ void AddBeacon(CResGFF& gff, CResList& list) {
 // the user's strength (creature query), standing with the guard
 // (faction), whether the first door is locked (door); a drip (sound); the
 // beacon turns (movement); the raider listens for "lit", which the beacon
-// then says (object action), and the beacon barks its one-liner; the user's location
-// kept in the global "G_Demo_Beacon"; and a talent of the user's, kept
-// with the action that has the user use it on itself (combat action).
+// then says (object action), and the beacon barks its one-liner; the
+// raider's AI raised to its highest level and the beacon kept updating
+// always (AI state); the first player character's location kept in the
+// global "G_Demo_Beacon"; and a talent of the user's, kept with the action
+// that has the user use it on itself (combat action), after which the user
+// touches the beacon (a placeable: always a hit), the result kept in the
+// global "G_Demo_Touch", and picks up the lesson pad lying by the beacon.
 std::string DemoBeaconScript() {
     return jcsasm::AssembleOrEmpty(
         "CONST.I 1\nACTION RollDice20 1\nACTION IntToString 1\nACTION GetLastUsedBy 0\nACTION SendMessageToPC 2\n"
@@ -439,11 +443,16 @@ std::string DemoBeaconScript() {
         "ACTION SetListenString 3\n"
         "CONST.I 0\nCONST.S \"Beacon lit.\"\nACTION SpeakString 2\n"
         "CONST.S \"demo_bark\"\nACTION SpeakOneLinerConversation 1\n"
-        "ACTION GetLastUsedBy 0\nACTION GetLocation 1\nCONST.S \"G_Demo_Beacon\"\nACTION SetGlobalLocation 2\n"
+        "CONST.I 4\nCONST.I 0\nCONST.S \"demo_raider\"\nACTION GetObjectByTag 2\nACTION SetCreatureAILevel 2\n"
+        "CONST.I 1\nCONST.I 0\nCONST.S \"beacon01\"\nACTION GetObjectByTag 2\nACTION ForceAlwaysUpdate 2\n"
+        "ACTION GetFirstPC 0\nACTION GetLocation 1\nCONST.S \"G_Demo_Beacon\"\nACTION SetGlobalLocation 2\n"
         "ACTION GetLastUsedBy 0\nACTION GetLastUsedBy 0\nCONST.I 0\nACTION GetCreatureTalentByCategory 2\n"
         "STATE act 0 8\nACTION GetLastUsedBy 0\nACTION AssignCommand 2\nMOVSP -8\n"
         "CONST.I 1\nCONST.S \"G_Demo_Lit\"\nACTION IncrementGlobalNumber 2\nRETN\n"
-        "act: ACTION ActionUseTalentOnObject 2\nRETN\n");
+        "act: ACTION ActionUseTalentOnObject 2\n"
+        "CONST.I 0\nCONST.I 0\nCONST.S \"beacon01\"\nACTION GetObjectByTag 2\nACTION TouchAttackMelee 2\n"
+        "CONST.S \"G_Demo_Touch\"\nACTION SetGlobalNumber 2\n"
+        "CONST.I 0\nCONST.S \"demo_lesson\"\nACTION GetObjectByTag 2\nACTION PickUpItem 1\nRETN\n");
 }
 
 void AddTrigger(CResGFF& gff, CResList& list) {
@@ -2352,7 +2361,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     qeltest::TwoDATable globals = qeltest::EngineGlobalCatalogue();
     for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits", "G_Demo_Delayed", "G_Demo_Loaded",
                              "G_Demo_Beats", "G_Demo_Asked", "G_Demo_Gate", "G_Demo_Shop",
-                             "G_Demo_Cards", "G_Demo_Race", "G_Demo_Lit", "GBL_GAME_COMPLETE"}) {
+                             "G_Demo_Cards", "G_Demo_Race", "G_Demo_Lit", "G_Demo_Touch", "GBL_GAME_COMPLETE"}) {
         globals.rowLabels.push_back(std::to_string(globals.rowLabels.size()));
         globals.cells.push_back({name, "NUMBER"});
     }

@@ -1,0 +1,266 @@
+// One game on the display, driven only by SDL input events as a player
+// gives them: the beacon used by clicks, whose use script raises the
+// raider's AI, keeps the beacon always updating and has the user touch it
+// and pick up the lesson pad lying by it; the pad read from the inventory,
+// whose experience takes the character up three levels through the
+// level-up screens to the fourth's feat, chosen on the feats screen; and
+// the sound options from the in-game options menu, whose music slider
+// moves by a click on its track.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "CClientOptions.h"
+#include "CClientQelAppInternal.h"
+#include "CGuiInGame.h"
+#include "CQVGuiFeatsCharGen.h"
+#include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
+#include "CQVSModule.h"
+#include "CQVSPlayer.h"
+#include "CServerQelApp.h"
+#include "RoadDriver.h"
+#include "RoadInModule.h"
+#include "RoadSecondRoom.h"
+
+namespace lessonroad {
+
+constexpr const char* kHud = "mipc28x6_p";
+constexpr int kPauseAction = 224;
+constexpr int kWaitFrames = 400;
+// The level the lesson's experience reaches: its level-up offers a feat.
+constexpr int kFeatLevel = 4;
+// The AI level the beacon gives the raider, and the result of a touch on
+// a placeable (always a hit).
+constexpr int kRaisedAILevel = 4;
+constexpr int kTouchHit = 1;
+
+class LessonAndOptionsDriven : public road::RoadDriven {
+protected:
+    // The frame kept beside the test's build files ("lesson_<name>.tga").
+    void SaveShot(const std::string& name) {
+        const Shot shot = Screenshot();
+        FILE* out = std::fopen((std::string(QEL_DRAWN_FAILED) + "/lesson_" + name + ".tga").c_str(), "wb");
+        if (out == nullptr)
+            return;
+        const std::string tga = drawngl::FrameTga(shot.rgba);
+        std::fwrite(tga.data(), 1, tga.size(), out);
+        std::fclose(out);
+    }
+    template <typename Check>
+    bool FramesUntil(Check check, int frames = kWaitFrames) {
+        for (int i = 0; i < frames && !check(); ++i) {
+            Frames(1);
+            if (TopLayout() == "pause_p")
+                PressAction(kPauseAction);
+        }
+        return check();
+    }
+    CQVSObject* ServerObject(const char* tag) {
+        CQVSModule* module = Server() != nullptr ? Server()->GetModule() : nullptr;
+        CGameObject* object =
+            module != nullptr ? Server()->GetGameObject(module->FindObjectByTagOrdinal(CQelString(tag), 0)) : nullptr;
+        return object != nullptr ? object->AsQVSObject() : nullptr;
+    }
+    CQVSCreature* PlayerCreature() {
+        CQVSPlayer* player = FirstPlayer();
+        return player != nullptr ? player->GetCreature() : nullptr;
+    }
+    int Level() {
+        const CQVSCreature* player = PlayerCreature();
+        return player != nullptr && player->m_pStats != nullptr ? player->m_pStats->GetLevel(0) : 0;
+    }
+    // Help windows that a screen's first opening shows, put away by OK.
+    void DismissHelp() {
+        for (int i = 0; i < 5; ++i) {
+            if (TopLayout() == "confirm_p") {
+                ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+                Frames(2);
+            }
+            Frames(1);
+        }
+    }
+    void OpenFromTheHud(const char* button, const char* layout) {
+        ASSERT_NO_FATAL_FAILURE(ClickOn(kHud, button));
+        Frames(2);
+        ASSERT_NO_FATAL_FAILURE(DismissHelp());
+        ASSERT_TRUE(WaitForTop(layout)) << TopLayout() << "\n" << Dump();
+    }
+    // On the feats screen, points across each row of the chart clicked in
+    // turn until one enters a feat that can be chosen now; then Select. The
+    // chosen feat, 0xFFFF when none could be.
+    uint16_t ChooseAFeat() {
+        auto* screen = dynamic_cast<CQVGuiFeatsCharGen*>(Manager()->GetTopModalPanel());
+        if (screen == nullptr)
+            return 0xFFFF;
+        const std::vector<uint16_t>& available = screen->GetAvailable();
+        for (const ListRow& row : ListRows("ftchrgen_p", "LB_FEATS")) {
+            for (const int offset : {-100, -50, 0, 50, 100}) {
+                Click(road::RoadPoint{row.centre.x + offset, row.centre.y});
+                Frames(2);
+                const int current = screen->GetCurrentFeat();
+                if (std::find(available.begin(), available.end(), current) == available.end())
+                    continue;
+                ClickOn("ftchrgen_p", "BTN_SELECT");
+                Frames(2);
+                if (!screen->GetChosen().empty())
+                    return screen->GetChosen().front();
+            }
+        }
+        return 0xFFFF;
+    }
+};
+
+// The level-up's screens other than the step panel and the feats screen,
+// and the buttons clicked on each: the first, then the second once the
+// first was clicked there.
+struct LevelUpScreen {
+    const char* layout;
+    const char* buttons[2];
+};
+const LevelUpScreen kLevelUpScreens[] = {
+    {"confirm_p", {"BTN_OK", nullptr}},
+    {"skillinfo_p", {"BTN_OK", nullptr}},
+    {"abchrgen_p", {"BTN_RECOMMENDED", "BTN_ACCEPT"}},
+    {"skchrgen_p", {"BTN_RECOMMENDED", "BTN_ACCEPT"}},
+};
+
+TEST_F(LessonAndOptionsDriven, BeaconLessonFeatAndSoundByInput) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+
+    // The beacon, targeted and used by clicks: its script runs to its end
+    // and the user's assigned action after it.
+    const CQVSCreature* raider = ServerObject("demo_raider") != nullptr ? ServerObject("demo_raider")->AsQVSCreature()
+                                                                        : nullptr;
+    ASSERT_NE(raider, nullptr);
+    const int raiderLevel = raider->m_nAILevel;
+    ASSERT_NE(raiderLevel, kRaisedAILevel);
+    const road::RoadPoint beacon = TurnIntoView("beacon01");
+    ASSERT_GE(beacon.x, 0) << "the beacon in the view\n" << Dump();
+    ASSERT_NO_FATAL_FAILURE(road::TargetAndUse(*this, "beacon01", beacon));
+    ASSERT_TRUE(FramesUntil([] { return CQVSCreature::GetGlobalNumber("G_Demo_Lit") == 1; })) << Dump();
+    EXPECT_EQ(raider->m_nAILevel, kRaisedAILevel) << "the raider's AI raised";
+    EXPECT_EQ(raider->m_nSavedAILevel, static_cast<uint8_t>(raiderLevel)) << "the level it had kept for its reset";
+    ASSERT_NE(ServerObject("beacon01"), nullptr);
+    EXPECT_EQ(ServerObject("beacon01")->m_bForceAlwaysUpdate, 1) << "the beacon always updates";
+    EXPECT_TRUE(FramesUntil([] { return CQVSCreature::GetGlobalNumber("G_Demo_Touch") == kTouchHit; }))
+        << "the user's touch on the beacon hits\n" << Dump();
+
+    // The lesson pad lying by the beacon, picked up by the user at the
+    // beacon's bidding, then read from the inventory: its lesson teaches
+    // 6000 experience points.
+    ASSERT_TRUE(FramesUntil([&] { return DumpLine("object demo_lesson ").empty(); }))
+        << "the pad taken from the floor\n" << Dump();
+    if (TopLayout() == "pause_p")
+        PressAction(kPauseAction);
+    ASSERT_TRUE(WaitForTop(kHud)) << Dump();
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheHud("BTN_INV", "inventory_p"));
+    Frames(2);
+    const road::RoadPoint row = RowWith("inventory_p", "LB_ITEMS", "Lesson pad");
+    ASSERT_GE(row.x, 0) << RowTexts("inventory_p", "LB_ITEMS") << Dump();
+    Click(row);
+    Frames(2);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_USEITEM"));
+    Frames(2);
+    if (TopLayout() == "inventory_p")
+        ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_EXIT"));
+    const CQVSCreature* player = PlayerCreature();
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return player->m_pStats->m_nExperience >= 6000; })) << "the lesson teaches\n" << Dump();
+
+    // Three level-ups from the character sheet, each through its step
+    // panel; the fourth level's feats step chooses a feat.
+    std::string visited;
+    uint16_t feat = 0xFFFF;
+    bool featsShown = false;
+    int clicked[sizeof kLevelUpScreens / sizeof kLevelUpScreens[0]] = {};
+    int nextStep = 1;
+    for (int i = 0; i < 160 && !(Level() >= kFeatLevel && TopLayout() == kHud); ++i) {
+        const std::string top = TopLayout();
+        visited += top + " ";
+        if (top == kHud || top == "pause_p") {
+            if (top == "pause_p") {
+                PressAction(kPauseAction);
+            } else if (ControlLine(kHud, "LBL_LEVELUP1").find(" v1 ") != std::string::npos) {
+                ASSERT_NO_FATAL_FAILURE(ClickOn(kHud, "BTN_CHAR"));
+                FramesUntil([&] { return TopLayout() != kHud; }, 60);
+            } else {
+                Frames(5);
+            }
+        } else if (top == "character_p") {
+            const bool take = ControlLine(top, "BTN_LEVELUP").find(" v1 ") != std::string::npos &&
+                              Client()->m_pcInternal->m_pInGameGui->GetLevelUpMode() != 0;
+            ASSERT_NO_FATAL_FAILURE(ClickOn(top, take ? "BTN_LEVELUP" : "BTN_EXIT"));
+            nextStep = 1;
+            FramesUntil([&] { return TopLayout() != top; }, 60);
+        } else if (top == "leveluppnl_p") {
+            while (nextStep <= 5 && ControlLine(top, "BTN_STEPNAME" + std::to_string(nextStep)).find(" v1 ") ==
+                                        std::string::npos)
+                ++nextStep;
+            ASSERT_LE(nextStep, 5) << visited << "\n" << Dump();
+            ASSERT_NO_FATAL_FAILURE(ClickOn(top, "BTN_STEPNAME" + std::to_string(nextStep++)));
+        } else if (top == "ftchrgen_p") {
+            featsShown = true;
+            EXPECT_EQ(Level() + 1, kFeatLevel) << "the feat comes with the fourth level";
+            if (feat == 0xFFFF) {
+                feat = ChooseAFeat();
+                ASSERT_NE(feat, 0xFFFF) << "a feat chosen by a click on its row and Select\n" << Dump();
+                EXPECT_EQ(ControlText(top, "STD_REMAINING_SELECTIONS_LBL"), "0") << Dump();
+                SaveShot("feats");
+            }
+            ASSERT_NO_FATAL_FAILURE(ClickOn(top, "BTN_ACCEPT"));
+        } else if (top == "pwrlvlup_p") {
+            if (ControlText(top, "REMAINING_SELECTIONS_LBL") != "0") {
+                const std::vector<ListRow> rows = ListRows(top, "LB_POWERS");
+                ASSERT_FALSE(rows.empty()) << visited << "\n" << Dump();
+                Click(rows.front().centre);
+                Frames(2);
+                ASSERT_NO_FATAL_FAILURE(ClickOn(top, "SELECT_BTN"));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(ClickOn(top, "ACCEPT_BTN"));
+            }
+        } else {
+            const LevelUpScreen* screen = nullptr;
+            for (const LevelUpScreen& s : kLevelUpScreens)
+                if (top == s.layout)
+                    screen = &s;
+            ASSERT_NE(screen, nullptr) << visited << "\n" << Dump();
+            int& clicks = clicked[screen - kLevelUpScreens];
+            const char* button = clicks % 2 == 1 && screen->buttons[1] != nullptr ? screen->buttons[1] : screen->buttons[0];
+            ++clicks;
+            ASSERT_NO_FATAL_FAILURE(ClickOn(top, button));
+        }
+        Frames(2);
+    }
+    ASSERT_EQ(Level(), kFeatLevel) << visited << "\n" << Dump();
+    EXPECT_TRUE(featsShown) << visited;
+    ASSERT_NE(feat, 0xFFFF) << visited;
+    EXPECT_TRUE(FramesUntil([&] { return player->m_pStats->HasFeat(feat) != 0; }, 60))
+        << "the creature has the chosen feat " << feat;
+
+    // The sound options from the in-game options menu: a click on the
+    // music slider's track, left of its thumb, steps the music volume down.
+    ASSERT_TRUE(WaitForTop(kHud)) << Dump();
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheHud("BTN_OPT", "optionsingame_p"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_SOUND"));
+    ASSERT_TRUE(WaitForTop("optsound_p")) << Dump();
+    CClientOptions& options = Client()->m_pcInternal->m_cOptions;
+    const int music = options.m_nMusicVolume;
+    const int effects = options.m_nSoundEffectsVolume;
+    ASSERT_GT(music, 0);
+    road::RoadPoint track = Centre("optsound_p", "SLI_MUSIC");
+    ASSERT_GE(track.x, 0) << Dump();
+    Click(track);
+    Frames(2);
+    EXPECT_LT(options.m_nMusicVolume, music) << "the music volume stepped down\n" << Dump();
+    EXPECT_EQ(options.m_nSoundEffectsVolume, effects) << "the other sliders stay";
+    SaveShot("sound");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optsound_p", "BTN_BACK"));
+    EXPECT_TRUE(WaitForTop("optionsingame_p")) << Dump();
+}
+
+}  // namespace lessonroad
