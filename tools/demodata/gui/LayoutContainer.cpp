@@ -1,5 +1,7 @@
 // The container screen ("container_p"): title, captions, the item list and
-// the accept, switch and cancel buttons.
+// the accept, switch and cancel buttons, on the message boxes' dark panel
+// (it opens over the area, whose floor would otherwise show through behind
+// the title and the captions).
 #include <string>
 
 #include "DemoGuiScreens.h"
@@ -8,7 +10,8 @@
 namespace demodata {
 
 std::string WriteContainerLayout() {
-    return qeltest::GuiLayoutBytes({200, 120, 400, 360}, [](CResGFF& gff, CResStruct&, CResList& controls) {
+    return qeltest::GuiLayoutBytes({200, 120, 400, 360}, [](CResGFF& gff, CResStruct& top, CResList& controls) {
+        DemoTintedBorder(gff, top, "BORDER", "", "uibit_brdr_16bct", "pnl_message", 0, 2, kDemoBoxColour);
         int id = 0;
         DemoLabel(gff, controls, "LBL_MESSAGE", id++, {20, 10, 360, 24}, "");
         DemoLabel(gff, controls, "LBL_BUTTON", id++, {20, 40, 10, 10}, "");

@@ -78,6 +78,20 @@ const uint8_t* At(const Screen& screen, int x, int y) {
     return &screen.rgb[(static_cast<size_t>(y) * screen.width + x) * 3];
 }
 
+// Whether the two reads show the same pixels in the box (clipped to the
+// window); reads of different sizes differ.
+bool SameIn(const Screen& a, const Screen& b, const Box& box) {
+    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size() ||
+        a.rgb.size() < static_cast<size_t>(a.width) * a.height * 3)
+        return false;
+    const int left = std::max(0, box.left), right = std::min(a.width, box.left + box.width);
+    const int top = std::max(0, box.top), bottom = std::min(a.height, box.top + box.height);
+    for (int y = top; y < bottom && left < right; ++y)
+        if (!std::equal(At(a, left, y), At(a, right - 1, y) + 3, At(b, left, y)))
+            return false;
+    return true;
+}
+
 // The share of the screen's pixels that are not black.
 double NotBlack(const Screen& screen) {
     size_t lit = 0;
@@ -176,17 +190,22 @@ protected:
         return text.str();
     }
 
-    // The window's pixels once they have held still for a moment (at most
-    // two seconds: a pulsing highlight never holds still).
+    // The window's pixels once the panel on top has held still for a
+    // moment (at most two seconds: a pulsing highlight never holds still).
+    // Only the panel's own box is watched: the area behind a panel that
+    // opens over it keeps moving (its plants sway), so the whole window
+    // would not hold still and the read would fall at any moment.
     Screen SettledScreen() {
         Screen last, now;
+        const outside::Panel* top = State().Find(Top());
+        const Box watched = top != nullptr ? top->box : Box{0, 0, 1 << 20, 1 << 20};
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
         m_game.Read(last);
         while (std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(150));
             if (!m_game.Read(now))
                 break;
-            if (now.rgb == last.rgb)
+            if (SameIn(now, last, watched))
                 return now;
             last.rgb.swap(now.rgb);
             last.width = now.width;
