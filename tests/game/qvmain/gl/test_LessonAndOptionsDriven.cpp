@@ -144,8 +144,9 @@ TEST_F(LessonAndOptionsDriven, BeaconLessonFeatAndSoundByInput) {
     Frames(2);
     ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_USEITEM"));
     Frames(2);
-    if (TopLayout() == "inventory_p")
+    if (TopLayout() == "inventory_p") {
         ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_EXIT"));
+    }
     const CQVSCreature* player = PlayerCreature();
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(FramesUntil([&] { return player->m_pStats->m_nExperience >= 6000; })) << "the lesson teaches\n" << Dump();
