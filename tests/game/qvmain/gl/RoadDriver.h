@@ -70,6 +70,10 @@ inline uint64_t RoadClock() {
     return g_roadNowUs.load();
 }
 
+// Frames a screen is waited for, and the key map's pause.
+inline constexpr int kRoadScreenFrames = 60;
+inline constexpr int kRoadPauseAction = 224;
+
 struct RoadPoint {
     int x = -1, y = -1;
 };
@@ -203,13 +207,15 @@ public:
         Push(event);
         Frames(1);
     }
-    void Button(Uint32 type, RoadPoint at, Uint8 button = SDL_BUTTON_LEFT) {
+    // A press or release of the button; clicks 2 is the second of a double
+    // click as SDL reports it.
+    void Button(Uint32 type, RoadPoint at, Uint8 button = SDL_BUTTON_LEFT, Uint8 clicks = 1) {
         SDL_Event event{};
         event.type = type;
         event.button.windowID = WindowId();
         event.button.button = button;
         event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
+        event.button.clicks = clicks;
         event.button.x = at.x;
         event.button.y = at.y;
         Push(event);
@@ -248,11 +254,44 @@ public:
         }
         return top;
     }
-    // Frames until the panel is on top (at most 60).
-    bool WaitForTop(const std::string& layout) {
-        for (int i = 0; i < 60 && TopLayout() != layout; ++i)
+    // Frames until the panel is on top (at most the frames given).
+    bool WaitFor(const std::string& layout, int frames = kRoadScreenFrames) {
+        for (int i = 0; i < frames && TopLayout() != layout; ++i)
             Frames(1);
         return TopLayout() == layout;
+    }
+    bool WaitForTop(const std::string& layout) { return WaitFor(layout); }
+    // Frames until the check holds (at most the frames given); with a
+    // pause action, a pause on the way (a hostile sighted) is let go on.
+    template <typename Check>
+    bool FramesUntil(Check check, int frames, int pauseAction = 0) {
+        for (int i = 0; i < frames && !check(); ++i) {
+            Frames(1);
+            if (pauseAction != 0 && TopLayout() == "pause_p")
+                PressAction(pauseAction);
+        }
+        return check();
+    }
+    // A hostile creature's sighting pauses the game: the pause key lets it
+    // go on.
+    void GoOnIfPaused() {
+        if (TopLayout() == "pause_p") {
+            PressAction(kRoadPauseAction);
+            Frames(2);
+        }
+    }
+    // A screen's first-time help boxes, when they show over the screen:
+    // each put away by its OK (BeforeHelpOk sees each first).
+    virtual void BeforeHelpOk() {}
+    void DismissHelp() {
+        for (int i = 0; i < 5; ++i) {
+            if (TopLayout() == "confirm_p") {
+                BeforeHelpOk();
+                ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+                Frames(2);
+            }
+            Frames(1);
+        }
     }
     // Where the player stands, from the game dump's player line; the area
     // empty without one.
@@ -430,6 +469,25 @@ public:
         Frames(1);
     }
     void PressAction(int action) { HoldAction(action, "", 1); }
+    // Press and release of the key, then two frames.
+    void Tap(SDL_Scancode code) {
+        Key(SDL_KEYDOWN, code);
+        Key(SDL_KEYUP, code);
+        Frames(2);
+    }
+    // Text typed into the window, as SDL hands over a burst of typing: up
+    // to a text event's worth of characters a frame.
+    void Type(const std::string& text) {
+        constexpr size_t kPerEvent = sizeof(SDL_TextInputEvent::text) - 1;
+        for (size_t at = 0; at < text.size(); at += kPerEvent) {
+            SDL_Event event{};
+            event.type = SDL_TEXTINPUT;
+            event.text.windowID = WindowId();
+            text.copy(event.text.text, kPerEvent, at);
+            Push(event);
+            Frames(1);
+        }
+    }
 
     // The game's side of the state dump: the player's line ("player <x>
     // <y> <z>", where the player sees its creature, "area <tag> xp
@@ -535,6 +593,19 @@ public:
         g_roadReads = 0;
         return Shot{DrawAndRead()};
     }
+    // The screenshot kept beside the test's build files, as
+    // <m_shotPrefix><name>.tga.
+    void SaveShot(const Shot& shot, const std::string& name) {
+        FILE* out = std::fopen((std::string(QEL_DRAWN_FAILED) + "/" + m_shotPrefix + name + ".tga").c_str(), "wb");
+        if (out == nullptr)
+            return;
+        const std::string tga = drawngl::FrameTga(shot.rgba);
+        std::fwrite(tga.data(), 1, tga.size(), out);
+        std::fclose(out);
+    }
+    void SaveShot(const std::string& name) { SaveShot(Screenshot(), name); }
+    // What the road's screenshots are named with first.
+    std::string m_shotPrefix = "road_";
     // The control's centre shows the colour within +-8 on each channel.
     void ExpectControlColour(const Shot& shot, const std::string& layout, const std::string& tag, int r, int g,
                              int b) {

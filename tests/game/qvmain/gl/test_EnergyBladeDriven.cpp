@@ -26,16 +26,14 @@
 
 namespace {
 
-constexpr int kBladeScreenFrames = 60;
 // The blade's colour on the screen: its texture's (40, 230, 240) as the
 // area's frame shows it, green and blue at their full, red low; nothing
 // else in the demo area shows it.
 bool IsBladeColour(const unsigned char* p) {
     return p[0] <= 100 && p[1] >= 220 && p[2] >= 220;
 }
-// The key map's forward and back axis, and its pause.
+// The key map's forward and back axis.
 constexpr int kBladeForwardAxis = 280;
-constexpr int kBladePauseAction = 224;
 // The right hand's wielded-model part of a creature's wrapper.
 constexpr uint8_t kRightHandModel = 247;
 
@@ -84,32 +82,13 @@ PartGlowblade* FindBladePart(Part* part) {
 
 class EnergyBladeDriven : public road::RoadDriven {
 protected:
-    // The frame kept beside the test's build files ("blade_<name>.tga").
-    void SaveShot(const Shot& shot, const std::string& name) {
-        FILE* out = std::fopen((std::string(QEL_DRAWN_FAILED) + "/blade_" + name + ".tga").c_str(), "wb");
-        if (out == nullptr)
-            return;
-        const std::string tga = drawngl::FrameTga(shot.rgba);
-        std::fwrite(tga.data(), 1, tga.size(), out);
-        std::fclose(out);
-    }
-    bool WaitFor(const std::string& layout) {
-        for (int i = 0; i < kBladeScreenFrames && TopLayout() != layout; ++i)
-            Frames(1);
-        return TopLayout() == layout;
-    }
+    // Its frames are kept as blade_<name>.tga.
+    EnergyBladeDriven() { m_shotPrefix = "blade_"; }
     // A screen's first-time help box is put away by its OK.
     void DismissHelp() {
         for (int i = 0; i < 3 && TopLayout() == "confirm_p"; ++i) {
             ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
             Frames(1);
-        }
-    }
-    // A hostile creature's sighting pauses the game: the pause key lets it go on.
-    void GoOnIfPaused() {
-        if (TopLayout() == "pause_p") {
-            PressAction(kBladePauseAction);
-            Frames(2);
         }
     }
     // The blade part of the model the player's creature holds in its right

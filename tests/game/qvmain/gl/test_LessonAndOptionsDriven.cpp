@@ -40,24 +40,12 @@ constexpr int kTouchHit = 1;
 
 class LessonAndOptionsDriven : public road::RoadDriven {
 protected:
-    // The frame kept beside the test's build files ("lesson_<name>.tga").
-    void SaveShot(const std::string& name) {
-        const Shot shot = Screenshot();
-        FILE* out = std::fopen((std::string(QEL_DRAWN_FAILED) + "/lesson_" + name + ".tga").c_str(), "wb");
-        if (out == nullptr)
-            return;
-        const std::string tga = drawngl::FrameTga(shot.rgba);
-        std::fwrite(tga.data(), 1, tga.size(), out);
-        std::fclose(out);
-    }
+    // Its frames are kept as lesson_<name>.tga.
+    LessonAndOptionsDriven() { m_shotPrefix = "lesson_"; }
+    // Frames until the check holds, a pause on the way let go on.
     template <typename Check>
     bool FramesUntil(Check check, int frames = kWaitFrames) {
-        for (int i = 0; i < frames && !check(); ++i) {
-            Frames(1);
-            if (TopLayout() == "pause_p")
-                PressAction(kPauseAction);
-        }
-        return check();
+        return RoadDriven::FramesUntil(check, frames, kPauseAction);
     }
     CQVSObject* ServerObject(const char* tag) {
         CQVSModule* module = Server() != nullptr ? Server()->GetModule() : nullptr;
@@ -72,16 +60,6 @@ protected:
     int Level() {
         const CQVSCreature* player = PlayerCreature();
         return player != nullptr && player->m_pStats != nullptr ? player->m_pStats->GetLevel(0) : 0;
-    }
-    // Help windows that a screen's first opening shows, put away by OK.
-    void DismissHelp() {
-        for (int i = 0; i < 5; ++i) {
-            if (TopLayout() == "confirm_p") {
-                ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
-                Frames(2);
-            }
-            Frames(1);
-        }
     }
     void OpenFromTheHud(const char* button, const char* layout) {
         ASSERT_NO_FATAL_FAILURE(ClickOn(kHud, button));
@@ -166,8 +144,9 @@ TEST_F(LessonAndOptionsDriven, BeaconLessonFeatAndSoundByInput) {
     Frames(2);
     ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_USEITEM"));
     Frames(2);
-    if (TopLayout() == "inventory_p")
+    if (TopLayout() == "inventory_p") {
         ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_EXIT"));
+    }
     const CQVSCreature* player = PlayerCreature();
     ASSERT_NE(player, nullptr);
     ASSERT_TRUE(FramesUntil([&] { return player->m_pStats->m_nExperience >= 6000; })) << "the lesson teaches\n" << Dump();

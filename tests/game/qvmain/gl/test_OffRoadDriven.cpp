@@ -22,6 +22,7 @@
 #include "CQelIni.h"
 #include "Console.h"
 #include "GuiStateDump.h"
+#include "RoadConsoleDriven.h"
 #include "RoadDriver.h"
 #include "RoadInModule.h"
 
@@ -34,78 +35,10 @@ constexpr int kOffRoadPauseAction = 224;
 constexpr int kOffRoadNextTargetAction = 205;
 constexpr int kOffRoadUseTargetAction = 239;
 
-class OffRoadDriven : public road::RoadDriven {
+class OffRoadDriven : public road::RoadConsoleDriven {
 protected:
-    void TearDown() override {
-        if (g_pQelBase != nullptr && g_pQelBase->m_pcIni != nullptr)
-            g_pQelBase->m_pcIni->WriteIniEntry(CQelString("0"), CClientOptions::kSettingsFile, "Game Options",
-                                               "EnableCheats");
-        g_cConsole.m_bOpen = 0;
-        road::RoadDriven::TearDown();
-    }
-    // The frame kept beside the test's build files ("offroad_<name>.tga").
-    void SaveShot(const std::string& name) {
-        const Shot shot = Screenshot();
-        FILE* out = std::fopen((std::string(QEL_DRAWN_FAILED) + "/offroad_" + name + ".tga").c_str(), "wb");
-        if (out == nullptr)
-            return;
-        const std::string tga = drawngl::FrameTga(shot.rgba);
-        std::fwrite(tga.data(), 1, tga.size(), out);
-        std::fclose(out);
-    }
-    bool WaitFor(const std::string& layout, int frames = kOffRoadScreenFrames) {
-        for (int i = 0; i < frames && TopLayout() != layout; ++i)
-            Frames(1);
-        return TopLayout() == layout;
-    }
-    // A screen's first-time help box, when it shows over the screen: its OK.
-    void DismissHelp() {
-        for (int i = 0; i < 5; ++i) {
-            if (TopLayout() == "confirm_p") {
-                ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
-                Frames(2);
-            }
-            Frames(1);
-        }
-    }
-    // Text typed into the window, a text event's worth of characters a
-    // frame.
-    void Type(const std::string& text) {
-        constexpr size_t kPerEvent = sizeof(SDL_TextInputEvent::text) - 1;
-        for (size_t at = 0; at < text.size(); at += kPerEvent) {
-            SDL_Event event{};
-            event.type = SDL_TEXTINPUT;
-            event.text.windowID = WindowId();
-            text.copy(event.text.text, kPerEvent, at);
-            Push(event);
-            Frames(1);
-        }
-    }
-    void Tap(SDL_Scancode code) {
-        Key(SDL_KEYDOWN, code);
-        Key(SDL_KEYUP, code);
-        Frames(2);
-    }
-    // A command typed into the console, opened by its key, and entered,
-    // which closes the console.
-    void Command(const std::string& line) {
-        Type("`");
-        ASSERT_EQ(g_cConsole.m_bOpen, 1) << line;
-        Type(line);
-        Tap(SDL_SCANCODE_RETURN);
-        EXPECT_EQ(g_cConsole.m_bOpen, 0) << line;
-    }
-    void EnableCheats() {
-        ASSERT_EQ(g_pQelBase->m_pcIni->WriteIniEntry(CQelString("1"), CClientOptions::kSettingsFile,
-                                                     "Game Options", "EnableCheats"),
-                  1);
-    }
-    CQVSCreature* PlayerCreature() {
-        CServerQelAppInternal* server = Server();
-        CGameObject* object =
-            server != nullptr ? server->GetGameObject(server->GetPlayerCreatureId()) : nullptr;
-        return object != nullptr ? object->AsQVSCreature() : nullptr;
-    }
+    // Its frames are kept as offroad_<name>.tga.
+    OffRoadDriven() { m_shotPrefix = "offroad_"; }
     // The first item of the tag the player carries, null without one.
     CQVSItem* Carried(const char* tag) {
         CQVSCreature* player = PlayerCreature();
@@ -121,11 +54,6 @@ protected:
         CQVSItem* item = Carried(tag);
         return item != nullptr ? static_cast<int>(item->m_nStackSize) : 0;
     }
-    void ClickOnTheHud(const std::string& tag) {
-        ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
-        ASSERT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", tag));
-        Frames(2);
-    }
     // The row of the list that shows the words, clicked.
     void ClickRow(const std::string& layout, const std::string& list, const std::string& words) {
         ASSERT_TRUE(WaitFor(layout)) << Dump();
@@ -137,18 +65,8 @@ protected:
     // Two clicks on the point, the second a double click as SDL reports it.
     void DoubleClick(road::RoadPoint at) {
         Click(at);
-        for (const Uint32 type : {Uint32{SDL_MOUSEBUTTONDOWN}, Uint32{SDL_MOUSEBUTTONUP}}) {
-            SDL_Event event{};
-            event.type = type;
-            event.button.windowID = WindowId();
-            event.button.button = SDL_BUTTON_LEFT;
-            event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.button.clicks = 2;
-            event.button.x = at.x;
-            event.button.y = at.y;
-            Push(event);
-            Frames(1);
-        }
+        Button(SDL_MOUSEBUTTONDOWN, at, SDL_BUTTON_LEFT, 2);
+        Button(SDL_MOUSEBUTTONUP, at, SDL_BUTTON_LEFT, 2);
         Frames(2);
     }
     // The computer panel's answer that shows the words, clicked once the

@@ -46,7 +46,6 @@
 namespace {
 
 constexpr int kPauseKeyAction = 224;
-constexpr int kScreenFrames = 60;
 
 struct DumpControl {
     std::string tag, text;
@@ -145,22 +144,11 @@ std::string HiddenTexts(const std::string& dump, const std::string& stepPanel, c
 
 class PlayerRoadFaultsDriven : public road::RoadDriven {
 protected:
-    bool WaitFor(const std::string& layout, int frames = kScreenFrames) {
-        for (int i = 0; i < frames && TopLayout() != layout; ++i)
-            Frames(1);
-        return TopLayout() == layout;
-    }
-    // A screen's first-time window, when it shows over the screen: its OK.
-    void DismissHelp() {
-        for (int i = 0; i < 5; ++i) {
-            if (TopLayout() == "confirm_p") {
-                m_boxFills.push_back(PanelFill(Screenshot(), "confirm_p"));
-                ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
-                Frames(2);
-            }
-            Frames(1);
-        }
-    }
+    // Its screenshots are kept as fault_<name>.tga.
+    PlayerRoadFaultsDriven() { m_shotPrefix = "fault_"; }
+    // A screen's first-time window, before its OK puts it away: its fill
+    // noted.
+    void BeforeHelpOk() override { m_boxFills.push_back(PanelFill(Screenshot(), "confirm_p")); }
     // A top-menu screen opened by its button on the HUD.
     void OpenTopScreen(const std::string& button, const std::string& layout) {
         ASSERT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", button));
@@ -200,15 +188,6 @@ protected:
                 }
         }
         return apart;
-    }
-    // The screenshot beside the test's build files, as fault_<name>.tga.
-    void SaveShot(const Shot& shot, const std::string& name) {
-        FILE* out = std::fopen((std::string(QEL_DRAWN_FAILED) + "/fault_" + name + ".tga").c_str(), "wb");
-        if (out == nullptr)
-            return;
-        const std::string tga = drawngl::FrameTga(shot.rgba);
-        std::fwrite(tga.data(), 1, tga.size(), out);
-        std::fclose(out);
     }
     // Watches every frame for step panels of character generation and the
     // level-up that hide a text of the screen below; what they hid is
@@ -293,12 +272,6 @@ protected:
         const std::string line = DumpLine("target ");
         return {line.size() > 7 ? line.substr(7) : std::string(),
                 hud != nullptr ? std::string(hud->m_cTargetMenu.m_cName.GetText().CStr()) : std::string()};
-    }
-    void GoOnIfPaused() {
-        if (TopLayout() == "pause_p") {
-            PressAction(kPauseKeyAction);
-            Frames(2);
-        }
     }
 };
 

@@ -65,24 +65,11 @@ constexpr int kWaitFrames = 240;
 
 class PsiPowersDriven : public road::RoadDriven {
 protected:
-    void TearDown() override {
-        m_afterFrame = nullptr;
-        road::RoadDriven::TearDown();
-    }
-    // The frame kept beside the test's build files ("psi_<name>.tga").
-    void SaveShot(const Shot& shot, const std::string& name) {
-        FILE* out = std::fopen((std::string(QEL_DRAWN_FAILED) + "/psi_" + name + ".tga").c_str(), "wb");
-        if (out == nullptr)
-            return;
-        const std::string tga = drawngl::FrameTga(shot.rgba);
-        std::fwrite(tga.data(), 1, tga.size(), out);
-        std::fclose(out);
-    }
+    // Its frames are kept as psi_<name>.tga.
+    PsiPowersDriven() { m_shotPrefix = "psi_"; }
     template <typename Check>
     bool FramesUntil(Check check, int frames = kWaitFrames) {
-        for (int i = 0; i < frames && !check(); ++i)
-            Frames(1);
-        return check();
+        return RoadDriven::FramesUntil(check, frames);
     }
     CQVGuiMainInterface* Hud() {
         CGuiInGame* gui = m_client->m_pcInternal->m_pInGameGui;

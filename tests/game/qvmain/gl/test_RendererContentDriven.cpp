@@ -26,22 +26,10 @@ namespace {
 
 using road::RoadPoint;
 
-constexpr int kContentScreenFrames = 60;
-constexpr int kContentPauseAction = 224;
-
 class RendererContentDriven : public road::RoadDriven {
 protected:
-    bool WaitFor(const std::string& layout) {
-        for (int i = 0; i < kContentScreenFrames && TopLayout() != layout; ++i)
-            Frames(1);
-        return TopLayout() == layout;
-    }
-    void GoOnIfPaused() {
-        if (TopLayout() == "pause_p") {
-            PressAction(kContentPauseAction);
-            Frames(2);
-        }
-    }
+    // Its screenshots are kept as content_<name>.tga.
+    RendererContentDriven() { m_shotPrefix = "content_"; }
     // A mark of the graphics options clicked, and back to play.
     void ClickAGraphicsMark(const std::string& mark) {
         ASSERT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", "BTN_OPT"));
@@ -75,15 +63,6 @@ protected:
         CGameObject* object = ServerObject(tag);
         CQVSObject* server = object != nullptr ? object->AsQVSObject() : nullptr;
         return server != nullptr ? server->m_vPosition : Vector();
-    }
-    // The screenshot beside the test's build files, as content_<name>.tga.
-    void SaveShot(const Shot& shot, const std::string& name) {
-        FILE* out = std::fopen((std::string(QEL_DRAWN_FAILED) + "/content_" + name + ".tga").c_str(), "wb");
-        if (out == nullptr)
-            return;
-        const std::string tga = drawngl::FrameTga(shot.rgba);
-        std::fwrite(tga.data(), 1, tga.size(), out);
-        std::fclose(out);
     }
     // The mean of red, green and blue summed over the 9 by 9 pixels around
     // the point.

@@ -35,6 +35,7 @@
 #include "CServerQelApp.h"
 #include "Console.h"
 #include "GuiStateDump.h"
+#include "RoadConsoleDriven.h"
 #include "RoadDriver.h"
 #include "RoadInModule.h"
 #include "RoadSecondRoom.h"
@@ -49,40 +50,10 @@ constexpr uint16_t kSideFlareVisual = 1;
 // The key map's pause.
 constexpr int kSidePauseAction = 224;
 
-class SideRoadsDriven : public road::RoadDriven {
+class SideRoadsDriven : public road::RoadConsoleDriven {
 protected:
-    void TearDown() override {
-        if (g_pQelBase != nullptr && g_pQelBase->m_pcIni != nullptr)
-            g_pQelBase->m_pcIni->WriteIniEntry(CQelString("0"), CClientOptions::kSettingsFile, "Game Options",
-                                               "EnableCheats");
-        g_cConsole.m_bOpen = 0;
-        road::RoadDriven::TearDown();
-    }
-    // The frame kept beside the test's build files ("side_<name>.tga").
-    void SaveShot(const std::string& name) {
-        const Shot shot = Screenshot();
-        FILE* out = std::fopen((std::string(QEL_DRAWN_FAILED) + "/side_" + name + ".tga").c_str(), "wb");
-        if (out == nullptr)
-            return;
-        const std::string tga = drawngl::FrameTga(shot.rgba);
-        std::fwrite(tga.data(), 1, tga.size(), out);
-        std::fclose(out);
-    }
-    bool WaitFor(const std::string& layout, int frames = kSideScreenFrames) {
-        for (int i = 0; i < frames && TopLayout() != layout; ++i)
-            Frames(1);
-        return TopLayout() == layout;
-    }
-    // A screen's first-time help box, when it shows over the screen: its OK.
-    void DismissHelp() {
-        for (int i = 0; i < 5; ++i) {
-            if (TopLayout() == "confirm_p") {
-                ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
-                Frames(2);
-            }
-            Frames(1);
-        }
-    }
+    // Its frames are kept as side_<name>.tga.
+    SideRoadsDriven() { m_shotPrefix = "side_"; }
     // The party selection from the HUD: the companion of the first slot,
     // Mira, added and the choice confirmed, until she is in the party.
     void JoinTheFirstCompanion() {
@@ -138,50 +109,6 @@ protected:
         Focus();
         Frames(6);
         ASSERT_TRUE(WaitFor("mainmenu8x6_p")) << Dump();
-    }
-    // Text typed into the window, as SDL hands over a burst of typing: up
-    // to a text event's worth of characters a frame.
-    void Type(const std::string& text) {
-        constexpr size_t kPerEvent = sizeof(SDL_TextInputEvent::text) - 1;
-        for (size_t at = 0; at < text.size(); at += kPerEvent) {
-            SDL_Event event{};
-            event.type = SDL_TEXTINPUT;
-            event.text.windowID = WindowId();
-            text.copy(event.text.text, kPerEvent, at);
-            Push(event);
-            Frames(1);
-        }
-    }
-    void Tap(SDL_Scancode code) {
-        Key(SDL_KEYDOWN, code);
-        Key(SDL_KEYUP, code);
-        Frames(2);
-    }
-    // A command typed into the console, opened by its key, and entered,
-    // which closes the console.
-    void Command(const std::string& line) {
-        Type("`");
-        ASSERT_EQ(g_cConsole.m_bOpen, 1) << line;
-        Type(line);
-        Tap(SDL_SCANCODE_RETURN);
-        EXPECT_EQ(g_cConsole.m_bOpen, 0) << line;
-    }
-    CQVSCreature* PlayerCreature() {
-        CServerQelAppInternal* server = Server();
-        CGameObject* object =
-            server != nullptr ? server->GetGameObject(server->GetPlayerCreatureId()) : nullptr;
-        return object != nullptr ? object->AsQVSCreature() : nullptr;
-    }
-    // A click on one of the HUD's screen buttons, with play on.
-    void ClickOnTheHud(const std::string& tag) {
-        ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
-        ASSERT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", tag));
-        Frames(2);
-    }
-    void EnableCheats() {
-        ASSERT_EQ(g_pQelBase->m_pcIni->WriteIniEntry(CQelString("1"), CClientOptions::kSettingsFile,
-                                                     "Game Options", "EnableCheats"),
-                  1);
     }
     CQVPartyTable* Party() { return Server() != nullptr ? &Server()->m_cPartyTable : nullptr; }
     int Number(const std::string& layout, const std::string& tag) {
