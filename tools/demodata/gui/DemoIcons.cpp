@@ -21,6 +21,7 @@ const DemoIcon kItemIcons[] = {
     {"idemo_goods_001", "G", {120, 90, 40}},  {"idemo_pad_001", "D", {30, 90, 150}},
     {"idemo_medpac_001", "+", {170, 40, 40}}, {"idemo_pistol_001", "P", {70, 70, 90}},
     {"idemo_scope_001", "S", {40, 120, 110}}, {"idemo_visor_001", "V", {110, 60, 140}},
+    {"idemo_blade_001", "B", {20, 100, 130}},
 };
 
 const DemoIcon kSkillIcons[] = {
