@@ -360,7 +360,8 @@ TEST_F(EventTranslationTest, FocusSequences) {
         {SDL_WINDOWEVENT_FOCUS_LOST, &other, {{WM_KILLFOCUS, 0, 0}, {WM_ACTIVATE, 0, 0}}},
         {SDL_WINDOWEVENT_FOCUS_GAINED, &mWindow, {{WM_ACTIVATE, 1, 0}, {WM_SETFOCUS, 0, 0}}},
         {SDL_WINDOWEVENT_CLOSE, &mWindow, {{WM_CLOSE, 0, 0}}},
-        {SDL_WINDOWEVENT_RESIZED, &mWindow, {}},
+        // A resize asks for the window's picture again.
+        {SDL_WINDOWEVENT_RESIZED, &mWindow, {{WM_PAINT, 0, 0}}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(int(step.event));
