@@ -200,7 +200,10 @@ TEST(FrameRateCapTest, OnTheRealClockTheWaitIsSleptNotSpun) {
         cap.Wait(100.0f);
     const double waited = wallSeconds() - wall, used = threadSeconds() - cpu;
     EXPECT_GE(waited, 0.29);
-    EXPECT_LT(used, 0.02 * waited) << used << " s of processor time in " << waited << " s of waiting";
+    // A spun wait uses about all of it; a slept one a little for each of its
+    // 30 wake-ups, more on a loaded machine (up to 2 % seen under a load of
+    // 20): a tenth tells the two apart with room to spare.
+    EXPECT_LT(used, 0.1 * waited) << used << " s of processor time in " << waited << " s of waiting";
 }
 
 class FrameRecordingMessage : public CQVCMessage {
