@@ -23,6 +23,16 @@ option(QEL_CHECK_HEADERS "Compile each library header alone" OFF)
 # the program once after it links); off, only the whole programs are
 # registered, which is all scripts/test runs.
 option(QEL_TEST_CASES "Register every test case with CTest" ON)
+# The programs a test or a tool starts (the demo-data writer, the game) are
+# built along with it (qel_runs); a build that runs nothing, as the per-file
+# check of scripts/check-sources, leaves them out, and with them the whole
+# engine they link, which any of its sources would otherwise wait for.
+option(QEL_RUN_DEPENDENCIES "Build the programs a test or tool starts along with it" ON)
+function(qel_runs target)
+  if(QEL_RUN_DEPENDENCIES)
+    add_dependencies(${target} ${ARGN})
+  endif()
+endfunction()
 
 # The standard headers nearly every source includes, precompiled once.
 set(QEL_PCH_HEADERS
@@ -191,10 +201,23 @@ function(qel_test target)
   qel_test_whole(${target} ${ARG_LABEL} "${ARG_ENV}")
 endfunction()
 
+# A command the gl tests run under (label gl), empty for the display the
+# test run has; scripts/test gives each its own X server (scripts/gl-display)
+# so that they run side by side.
+set(QEL_GL_LAUNCHER "" CACHE STRING "Command that gl tests run under, e.g. scripts/gl-display")
+# A gl test keeps about two cores busy (the program's thread and Mesa's
+# software renderer's): counted so when tests run side by side (ctest -j).
+set(QEL_GL_PROCESSORS 2)
+
 # The program once more as one test, every case in one process, so that a
 # case leaning on what an earlier one left behind fails here.
 function(qel_test_whole target label env)
-  add_test(NAME ${target}_whole COMMAND ${target})
+  if(label STREQUAL "gl")
+    add_test(NAME ${target}_whole COMMAND ${QEL_GL_LAUNCHER} $<TARGET_FILE:${target}>)
+    set_tests_properties(${target}_whole PROPERTIES PROCESSORS ${QEL_GL_PROCESSORS})
+  else()
+    add_test(NAME ${target}_whole COMMAND ${target})
+  endif()
   set_tests_properties(${target}_whole PROPERTIES LABELS ${label})
   if(env)
     set_tests_properties(${target}_whole PROPERTIES ENVIRONMENT "${env}")
