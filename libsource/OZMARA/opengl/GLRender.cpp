@@ -19,7 +19,8 @@
 namespace {
 
 // Pools asked for before detection made the run's manager (models read
-// without a context) live here.
+// without a context) live here; that manager takes them over, handles and
+// bytes, when it is made.
 RequestPoolManager& EarlyPools() {
     static RequestPoolManager* pools = new RequestPoolManagerSys;
     return *pools;
@@ -61,13 +62,17 @@ RequestPoolManager* GLRender::GetPoolManager() {
 }
 
 void GLRender::InitializeSystemPoolManager() {
-    if (manRef == nullptr)
+    if (manRef == nullptr) {
         manRef = new RequestPoolManagerSys;
+        manRef->TakeOver(EarlyPools());
+    }
 }
 
 void GLRender::InitializeVertexBufferObjectPoolManager() {
-    if (manRef == nullptr)
+    if (manRef == nullptr) {
         manRef = new RequestPoolManagerVBO;
+        manRef->TakeOver(EarlyPools());
+    }
 }
 
 int GLRender::RequestPool(int type, int size, int usage, int, int* pool) {

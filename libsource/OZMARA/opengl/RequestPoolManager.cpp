@@ -1,5 +1,7 @@
 #include "RequestPoolManager.h"
 
+#include <algorithm>
+
 RequestPoolManager::RequestPoolManager()
     : m_LockedFlags(kInitialCapacity, 0), m_Live(kInitialCapacity, 0), m_nCapacity(kInitialCapacity) {
     m_FreeHandles.reserve(kInitialCapacity);
@@ -37,6 +39,40 @@ unsigned RequestPoolManager::TakeHandle() {
     m_Live[handle] = 1;
     m_LockedFlags[handle] = 0;
     return handle;
+}
+
+bool RequestPoolManager::TakeHandleAt(unsigned handle) {
+    if (handle == kNoPool)
+        return false;
+    while (handle >= m_nCapacity) {
+        const unsigned old = m_nCapacity;
+        const unsigned grown = old * 2;
+        GrowSlots(grown);
+        m_LockedFlags.resize(grown, 0);
+        m_Live.resize(grown, 0);
+        m_nCapacity = grown;
+        for (unsigned h = old; h < grown; ++h)
+            m_FreeHandles.push_back(h);
+    }
+    const auto free = std::find(m_FreeHandles.begin(), m_FreeHandles.end(), handle);
+    if (free == m_FreeHandles.end())
+        return false;
+    m_FreeHandles.erase(free);
+    m_Live[handle] = 1;
+    m_LockedFlags[handle] = 0;
+    return true;
+}
+
+void RequestPoolManager::TakeOver(RequestPoolManager& early) {
+    for (unsigned h = 0; h < early.GetCapacity(); ++h) {
+        const unsigned size = early.GetPoolSize(h);
+        if (size == 0)
+            continue;
+        // A pool still locked there moves without its bytes.
+        const void* bytes = early.LockPool(h, 0, 0, kReadOnly);
+        AdoptPool(h, early.GetPoolType(h), static_cast<const unsigned char*>(bytes), size);
+        early.DeletePool(h);
+    }
 }
 
 void RequestPoolManager::GiveBackHandle(unsigned handle) {

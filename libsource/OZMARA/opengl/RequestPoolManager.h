@@ -45,11 +45,19 @@ public:
     // size), 0 for a dead handle, a smaller size or no memory.
     virtual int ResizePool(unsigned handle, unsigned size) = 0;
     virtual unsigned GetPoolSize(unsigned handle) = 0;
+    // The kind asked for: 0 vertex data, 1 index data (0 for a dead handle).
+    virtual int GetPoolType(unsigned handle) const = 0;
     virtual void RefreshPool(unsigned handle, int x);
     // Around a change of GL context: buffer objects are dropped and rebuilt
     // from their shadows (the system manager has nothing to do).
     virtual void BackUpPoolManager();
     virtual void RestorePoolManager();
+
+    // Moves every pool of early (the manager that served requests before
+    // this one was made) here under the same handle with the same bytes, so
+    // handles kept by their owners stay good; early is left empty. For a
+    // manager that has made no pool yet.
+    void TakeOver(RequestPoolManager& early);
 
     unsigned GetCapacity() const { return m_nCapacity; }
     // Pools alive now.
@@ -61,6 +69,11 @@ protected:
     // The next free handle, doubling the slots when none is left; the
     // subclass grows its own per-slot data in GrowSlots first.
     unsigned TakeHandle();
+    // Takes this very handle (growing the slots to hold it); false when it
+    // is live already.
+    bool TakeHandleAt(unsigned handle);
+    // A pool of size bytes (bytes, or zeros when null) under handle.
+    virtual bool AdoptPool(unsigned handle, int type, const unsigned char* bytes, unsigned size) = 0;
     // Puts a handle back (a failed request or a delete).
     void GiveBackHandle(unsigned handle);
     virtual void GrowSlots(unsigned capacity) = 0;

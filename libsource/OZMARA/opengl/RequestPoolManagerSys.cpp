@@ -3,7 +3,8 @@
 #include <cstring>
 #include <new>
 
-RequestPoolManagerSys::RequestPoolManagerSys() : m_Pools(kInitialCapacity, nullptr), m_Sizes(kInitialCapacity, 0) {}
+RequestPoolManagerSys::RequestPoolManagerSys()
+    : m_Pools(kInitialCapacity, nullptr), m_Sizes(kInitialCapacity, 0), m_Types(kInitialCapacity, 0) {}
 
 RequestPoolManagerSys::~RequestPoolManagerSys() {
     for (unsigned char* pool : m_Pools)
@@ -13,9 +14,10 @@ RequestPoolManagerSys::~RequestPoolManagerSys() {
 void RequestPoolManagerSys::GrowSlots(unsigned capacity) {
     m_Pools.resize(capacity, nullptr);
     m_Sizes.resize(capacity, 0);
+    m_Types.resize(capacity, 0);
 }
 
-unsigned RequestPoolManagerSys::RequestPoolGeneric(int, unsigned size, unsigned) {
+unsigned RequestPoolManagerSys::RequestPoolGeneric(int type, unsigned size, unsigned) {
     if (size == 0 || size > kMaxPoolBytes)
         return kNoPool;
     unsigned char* bytes = new (std::nothrow) unsigned char[size]();
@@ -24,7 +26,26 @@ unsigned RequestPoolManagerSys::RequestPoolGeneric(int, unsigned size, unsigned)
     const unsigned handle = TakeHandle();
     m_Pools[handle] = bytes;
     m_Sizes[handle] = size;
+    m_Types[handle] = type == 0 ? 0 : 1;
     return handle;
+}
+
+bool RequestPoolManagerSys::AdoptPool(unsigned handle, int type, const unsigned char* bytes, unsigned size) {
+    if (size == 0 || size > kMaxPoolBytes)
+        return false;
+    unsigned char* block = new (std::nothrow) unsigned char[size]();
+    if (block == nullptr)
+        return false;
+    if (!TakeHandleAt(handle)) {
+        delete[] block;
+        return false;
+    }
+    if (bytes != nullptr)
+        std::memcpy(block, bytes, size);
+    m_Pools[handle] = block;
+    m_Sizes[handle] = size;
+    m_Types[handle] = type == 0 ? 0 : 1;
+    return true;
 }
 
 void* RequestPoolManagerSys::LockPool(unsigned handle, unsigned offset, unsigned length, unsigned) {
@@ -74,4 +95,8 @@ int RequestPoolManagerSys::ResizePool(unsigned handle, unsigned size) {
 
 unsigned RequestPoolManagerSys::GetPoolSize(unsigned handle) {
     return IsLive(handle) ? m_Sizes[handle] : 0;
+}
+
+int RequestPoolManagerSys::GetPoolType(unsigned handle) const {
+    return IsLive(handle) ? m_Types[handle] : 0;
 }

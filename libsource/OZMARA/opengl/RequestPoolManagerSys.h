@@ -19,11 +19,14 @@ public:
     void DeletePool(unsigned handle) override;
     int ResizePool(unsigned handle, unsigned size) override;
     unsigned GetPoolSize(unsigned handle) override;
+    int GetPoolType(unsigned handle) const override;
 
 protected:
     void GrowSlots(unsigned capacity) override;
+    bool AdoptPool(unsigned handle, int type, const unsigned char* bytes, unsigned size) override;
 
 private:
     std::vector<unsigned char*> m_Pools;  // owned
     std::vector<unsigned> m_Sizes;
+    std::vector<unsigned char> m_Types;
 };

@@ -187,6 +187,36 @@ unsigned RequestPoolManagerVBO::GetPoolSize(unsigned handle) {
     return IsLive(handle) ? m_Sizes[handle] : 0;
 }
 
+int RequestPoolManagerVBO::GetPoolType(unsigned handle) const {
+    return IsLive(handle) && m_Targets[handle] == GL_ELEMENT_ARRAY_BUFFER_ARB ? 1 : 0;
+}
+
+// The bytes become the pool's shadow as well, so a change of context can
+// rebuild its buffer.
+bool RequestPoolManagerVBO::AdoptPool(unsigned handle, int type, const unsigned char* bytes, unsigned size) {
+    if (size == 0 || size > RequestPoolManagerSys::kMaxPoolBytes)
+        return false;
+    unsigned char* shadow = new (std::nothrow) unsigned char[size]();
+    if (shadow == nullptr)
+        return false;
+    if (!TakeHandleAt(handle)) {
+        delete[] shadow;
+        return false;
+    }
+    if (bytes != nullptr)
+        std::memcpy(shadow, bytes, size);
+    m_LockModes[handle] = 0;
+    m_Sizes[handle] = size;
+    m_Targets[handle] = type == 0 ? GL_ARRAY_BUFFER_ARB : GL_ELEMENT_ARRAY_BUFFER_ARB;
+    m_LockOffsets[handle] = 0;
+    m_LockLengths[handle] = 0;
+    delete[] m_Shadows[handle];
+    m_Shadows[handle] = shadow;
+    m_Dirty[handle] = false;
+    m_Names[handle] = NewBuffer(m_Targets[handle], size, shadow);
+    return true;
+}
+
 // A second backup before the restore keeps the first one's marks.
 void RequestPoolManagerVBO::BackUpPoolManager() {
     m_BackupSizes.resize(m_nCapacity, 0);

@@ -19,6 +19,7 @@ public:
     void DeletePool(unsigned handle) override;
     int ResizePool(unsigned handle, unsigned size) override;
     unsigned GetPoolSize(unsigned handle) override;
+    int GetPoolType(unsigned handle) const override;
     void BackUpPoolManager() override;
     void RestorePoolManager() override;
 
@@ -33,6 +34,7 @@ public:
 
 protected:
     void GrowSlots(unsigned capacity) override;
+    bool AdoptPool(unsigned handle, int type, const unsigned char* bytes, unsigned size) override;
 
 private:
     // Sends the shadow to the buffer when it holds unsent bytes.

@@ -126,6 +126,52 @@ TEST_P(PoolManagerTest, GrowingKeepsTheBytesAndShrinkingIsRefused) {
     pools->UnlockPool(a);
 }
 
+// Pools made before the run's manager move to it under their handles, with
+// their bytes and kind; the handles left free are handed out as before.
+TEST_P(PoolManagerTest, TakesOverEarlierPoolsUnderTheirHandles) {
+    RequestPoolManagerSys early;
+    const unsigned vertices = early.RequestPoolGeneric(0, 8, 2);
+    const unsigned gone = early.RequestPoolGeneric(0, 8, 2);
+    const unsigned indices = early.RequestPoolGeneric(1, 4, 2);
+    std::memcpy(early.LockPool(vertices, 0, 0, 1), "vertdata", 8);
+    early.UnlockPool(vertices);
+    std::memcpy(early.LockPool(indices, 0, 0, 1), "idx!", 4);
+    early.UnlockPool(indices);
+    early.DeletePool(gone);
+    pools->TakeOver(early);
+    EXPECT_EQ(early.GetLivePoolCount(), 0);
+    EXPECT_EQ(pools->GetLivePoolCount(), 2);
+    const struct {
+        unsigned handle;
+        const char* bytes;
+        int type;
+    } kMoved[] = {{vertices, "vertdata", 0}, {indices, "idx!", 1}};
+    for (const auto& moved : kMoved) {
+        SCOPED_TRACE(moved.bytes);
+        const size_t size = std::strlen(moved.bytes);
+        EXPECT_EQ(pools->GetPoolSize(moved.handle), size);
+        EXPECT_EQ(pools->GetPoolType(moved.handle), moved.type);
+        const void* read = pools->LockPool(moved.handle, 0, 0, RequestPoolManager::kReadOnly);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(std::memcmp(read, moved.bytes, size), 0);
+        pools->UnlockPool(moved.handle);
+    }
+    EXPECT_FALSE(pools->IsLive(gone));
+    EXPECT_EQ(Request(), gone);
+    EXPECT_EQ(Request(), 96u);
+
+    // Handles past the first slots grow the slots as a request would.
+    RequestPoolManagerSys crowded;
+    for (int i = 0; i < 101; ++i)
+        ASSERT_NE(crowded.RequestPoolGeneric(0, 4, 2), kNo);
+    std::unique_ptr<RequestPoolManager> next(GetParam().make());
+    next->TakeOver(crowded);
+    EXPECT_TRUE(next->IsLive(100));
+    EXPECT_EQ(next->GetCapacity(), 200u);
+    EXPECT_EQ(next->GetLivePoolCount(), 101);
+    EXPECT_EQ(next->RequestPoolGeneric(0, 4, 2), 199u);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothManagers, PoolManagerTest, ::testing::ValuesIn(kKinds),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -240,6 +286,36 @@ TEST(GLRenderPools, FrontTakesTheManagerDetectionMakesAndRefusesNegativeSizes) {
         EXPECT_EQ(words[i], 0);
     GLRender::UnlockPool(static_cast<int>(fog));
     ResetBackEnd();
+}
+
+// A model read before the context keeps its pool handle: once detection
+// makes the buffer-object manager, the handle names a buffer holding the
+// bytes written before (not a dead handle that draws from address 0).
+TEST(GLRenderPools, PoolsAskedForBeforeDetectionKeepTheirHandlesAndBytes) {
+    gltest::Install();
+    ResetBackEnd();
+    ASSERT_EQ(GLRender::manRef, nullptr);
+    int early = -1;
+    ASSERT_NE(GLRender::RequestPool(0, 8, 2, 0, &early), -1);
+    auto* bytes = static_cast<unsigned char*>(GLRender::LockPool(early, 0, 8, 1));
+    ASSERT_NE(bytes, nullptr);
+    std::memcpy(bytes, "vertdata", 8);
+    GLRender::UnlockPool(early);
+    GLRender::InitializeVertexBufferObjectPoolManager();
+    auto* buffers = dynamic_cast<RequestPoolManagerVBO*>(GLRender::manRef);
+    ASSERT_NE(buffers, nullptr);
+    const unsigned handle = static_cast<unsigned>(early);
+    EXPECT_EQ(buffers->GetPoolSize(handle), 8u);
+    const unsigned name = buffers->GetBufferName(handle);
+    EXPECT_NE(name, 0u);
+    EXPECT_EQ(GLRender::GetPoolManager()->GetPool(handle), name);
+    bool uploaded = false;
+    for (const gltest::BufferCall& c : gltest::Rec().buffers)
+        if (c.call == "Data" && c.name == name)
+            uploaded = c.bytes == std::vector<uint8_t>{'v', 'e', 'r', 't', 'd', 'a', 't', 'a'};
+    EXPECT_TRUE(uploaded);
+    ResetBackEnd();
+    gltest::Uninstall();
 }
 
 }  // namespace
