@@ -252,6 +252,8 @@ private:
         QEL_COUNT(g_OzmGlScene, Lightf, kStates);
         QEL_COUNT(g_OzmGlScene, TexEnvi, kStates);
         QEL_COUNT(g_OzmGlScene, FrontFace, kStates);
+        QEL_COUNT(g_OzmGlScene, Scissor, kStates);
+        QEL_COUNT(g_OzmGlScene, StencilOpSeparate, kStates);
 
         QEL_COUNT(g_OzmGlBackEnd, ActiveTextureARB, kStates);
         QEL_COUNT(g_OzmGlBackEnd, ClientActiveTextureARB, kStates);

@@ -329,11 +329,25 @@ public:
     // Draws the volume of edgeCount edges over the last built array twice
     // for depth-fail stencil counting (the last argument is not used).
     static void RenderShadowArray(int b, int edgeCount, int n = 0);
+    // The window rectangle of one light's shadows: BeginShadowVolumes takes
+    // the darkening's fan (count points, drawn later under the model view
+    // current now) and keeps the volumes drawn after it inside the window
+    // rectangle the fan covers, leaving out those wholly outside it (their
+    // stencil marks would darken nothing); BeginShadowDarkening narrows the
+    // rectangle to the volumes drawn and answers false when none was (the
+    // darkening would change nothing); EndShadowVolumes gives the scissor
+    // back as it was. Without the GL queries, or under a vertex program,
+    // nothing is clipped or left out.
+    static void BeginShadowVolumes(const RenderVertexVC* fan, int count);
+    static bool BeginShadowDarkening();
+    static void EndShadowVolumes();
     // The strip of six indices per edge that RenderShadowArray draws.
     static void WriteShadowStrip(uint16_t* out, int b, int edgeCount, const uint16_t* edges);
-    // The two pools of the shadow volumes (-1 until first use).
+    // The two pools of the shadow volumes (-1 until first use); released
+    // with the pool manager at a full shutdown, and asked for again after.
     static int cm_nShadowVertexPool;
     static int cm_nShadowIndexPool;
+    static void ReleaseShadowPools();
 
     // Quads and primitives from client memory or a pool (GLRenderImmediate.cpp).
     static void RenderObjectsVTCQuadUP(RenderVertexVTC* v, int count);

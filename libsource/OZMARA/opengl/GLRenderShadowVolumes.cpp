@@ -1,6 +1,9 @@
 // Stencil shadow volumes: the marked silhouette vertices of a mesh are
 // extruded away from a light into one shared array, and the volume's sides
 // and two caps are drawn as a single strip twice for depth-fail counting.
+// The volumes and the darkening after them stay inside the window
+// rectangle the darkening covers; a volume outside it is not drawn. With
+// GL 2.0 the two counts are one draw, each side with its own stencil step.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,11 +11,13 @@
 #include "GLRender.h"
 #include "GLRenderTables.h"
 #include "OzmGL.h"
+#include "OzmGLBackEnd.h"
 #include "OzmGLScene.h"
 #include "OzmGlobals.h"
 #include "Part.h"
 #include "PartShadowProjection.h"
 #include "Plane.h"
+#include "ShadowScreenRect.h"
 
 uint16_t GLRender::m_UsedVertices[GLRender::kMaxMeshVertices];
 float* GLRender::cm_pUserShadowData = nullptr;
@@ -26,8 +31,55 @@ constexpr int kShadowVertexUsage = 66;
 constexpr int kShadowIndexUsage = 2;
 constexpr int kTriangleStrip = 4;  // index in primTypeTranslationTable
 
+constexpr unsigned kGlViewport = 0x0BA2;
+constexpr unsigned kGlModelViewMatrix = 0x0BA6;
+constexpr unsigned kGlProjectionMatrix = 0x0BA7;
+constexpr unsigned kGlScissorBox = 0x0C10;
+constexpr unsigned kGlScissorTest = 0x0C11;
+constexpr unsigned kGlVertexProgram = 0x8620;
+constexpr unsigned kGlVersion = 0x1F02;
+constexpr unsigned kGlFront = 0x0404;
+constexpr unsigned kGlBack = 0x0405;
+
 void* g_pShadowMemory = nullptr;
 int g_nShadowMemorySize = 0;
+
+// The window rectangles of one light's shadows, while they are drawn.
+struct ShadowClip {
+    bool active = false;
+    bool scissorWas = false;
+    int boxWas[4] = {0, 0, 0, 0};
+    int viewport[4] = {0, 0, 0, 0};
+    // Each side of a volume takes its own stencil step.
+    bool oneDraw = false;
+    float projection[16] = {};
+    // What the darkening covers, and what the volumes drawn so far cover.
+    ShadowScreenRect reach;
+    ShadowScreenRect marked;
+};
+ShadowClip g_ShadowClip;
+
+// Separate stencil steps per side came with GL 2.0.
+bool SeparateStencilSteps() {
+    if (g_OzmGlScene.StencilOpSeparate == nullptr || g_OzmGlBackEnd.GetString == nullptr)
+        return false;
+    const unsigned char* version = g_OzmGlBackEnd.GetString(kGlVersion);
+    return version != nullptr && version[0] >= '2' && version[0] <= '9';
+}
+
+void ScissorTo(const ShadowScreenRect& rect) {
+    OzmGlScissor(rect.X(), rect.Y(), rect.Width(), rect.Height());
+}
+
+// The rectangle the volume about to be drawn covers, under the current
+// model view.
+void VolumeRect(ShadowScreenRect& rect, int b, const uint16_t* indices, int indexCount) {
+    float modelView[16] = {};
+    float matrix[16] = {};
+    g_OzmGlBackEnd.GetFloatv(kGlModelViewMatrix, modelView);
+    ShadowScreenRect::Multiply(g_ShadowClip.projection, modelView, matrix);
+    rect.AddStrip(matrix, GLRender::cm_pUserShadowData, 2 * (b + 1), indices, indexCount);
+}
 
 void StorePoint(float* slot, const Vector& p) {
     slot[0] = p.x;
@@ -109,10 +161,21 @@ void GLRender::RenderShadowArray(int b, int edgeCount, int) {
         std::fprintf(stderr, "shadow: volume of %d vertices and %d edges too large; not drawn\n", b, edgeCount);
         return;
     }
+    static uint16_t strip[6 * kMaxShadowEdges];
+    WriteShadowStrip(strip, b, edgeCount, PartTriMesh::m_VertexIndices);
+    if (g_ShadowClip.active) {
+        ShadowScreenRect rect;
+        rect.Reset(g_ShadowClip.viewport);
+        VolumeRect(rect, b, strip, edgeCount * 6);
+        rect.Intersect(g_ShadowClip.reach);
+        if (rect.Empty())
+            return;
+        g_ShadowClip.marked.Unite(rect);
+    }
     auto* indices = static_cast<uint16_t*>(LockPool(cm_nShadowIndexPool, 0, edgeCount * 12, kLockWrite));
     if (indices == nullptr)
         return;
-    WriteShadowStrip(indices, b, edgeCount, PartTriMesh::m_VertexIndices);
+    std::memcpy(indices, strip, static_cast<size_t>(edgeCount) * 12);
     UnlockPool(cm_nShadowIndexPool);
     void* points = LockPool(cm_nShadowVertexPool, 0, (b + 1) * 24, kLockWrite);
     if (points == nullptr)
@@ -123,6 +186,19 @@ void GLRender::RenderShadowArray(int b, int edgeCount, int) {
 
     const unsigned cull = enableTranslationTable[OZM_CULL_FACE];
     const bool culling = OzmGlIsEnabled(cull);
+    if (g_ShadowClip.active && g_ShadowClip.oneDraw) {
+        // The sides wound clockwise on screen count up, the others down, as
+        // the two culled draws below do; the state ends as theirs.
+        OzmGlDisable(cull);
+        OzmGlFrontFace(kOzmGlCcw);
+        OzmGlStencilOpSeparate(kGlBack, kOzmGlKeep, kOzmGlIncr, kOzmGlKeep);
+        OzmGlStencilOpSeparate(kGlFront, kOzmGlKeep, kOzmGlDecr, kOzmGlKeep);
+        DrawElements(kTriangleStrip, edgeCount * 6, 0, static_cast<unsigned>(cm_nShadowIndexPool));
+        OzmGlStencilOp(kOzmGlKeep, kOzmGlDecr, kOzmGlKeep);
+        if (culling)
+            OzmGlEnable(cull);
+        return;
+    }
     OzmGlEnable(cull);
     OzmGlFrontFace(kOzmGlCw);
     OzmGlStencilOp(kOzmGlKeep, kOzmGlIncr, kOzmGlKeep);
@@ -132,4 +208,58 @@ void GLRender::RenderShadowArray(int b, int edgeCount, int) {
     DrawElements(kTriangleStrip, edgeCount * 6, 0, static_cast<unsigned>(cm_nShadowIndexPool));
     if (!culling)
         OzmGlDisable(cull);
+}
+
+void GLRender::ReleaseShadowPools() {
+    DeletePool(cm_nShadowVertexPool);
+    DeletePool(cm_nShadowIndexPool);
+    cm_nShadowVertexPool = -1;
+    cm_nShadowIndexPool = -1;
+}
+
+void GLRender::BeginShadowVolumes(const RenderVertexVC* fan, int count) {
+    ShadowClip& clip = g_ShadowClip;
+    clip.active = false;
+    // The rectangles follow the fixed transform; a vertex program may not.
+    if (g_OzmGlBackEnd.GetIntegerv == nullptr || g_OzmGlBackEnd.GetFloatv == nullptr ||
+        g_OzmGlScene.Scissor == nullptr || OzmGlIsEnabled(kGlVertexProgram))
+        return;
+    g_OzmGlBackEnd.GetIntegerv(kGlViewport, clip.viewport);
+    if (clip.viewport[2] <= 0 || clip.viewport[3] <= 0)
+        return;
+    float modelView[16] = {};
+    float matrix[16] = {};
+    g_OzmGlBackEnd.GetFloatv(kGlModelViewMatrix, modelView);
+    g_OzmGlBackEnd.GetFloatv(kGlProjectionMatrix, clip.projection);
+    ShadowScreenRect::Multiply(clip.projection, modelView, matrix);
+    clip.reach.Reset(clip.viewport);
+    clip.reach.AddFan(matrix, fan, static_cast<int>(sizeof(RenderVertexVC)), count);
+    clip.marked.Reset(clip.viewport);
+    clip.oneDraw = SeparateStencilSteps();
+    clip.scissorWas = OzmGlIsEnabled(kGlScissorTest);
+    g_OzmGlBackEnd.GetIntegerv(kGlScissorBox, clip.boxWas);
+    OzmGlEnable(kGlScissorTest);
+    ScissorTo(clip.reach);
+    clip.active = true;
+}
+
+bool GLRender::BeginShadowDarkening() {
+    ShadowClip& clip = g_ShadowClip;
+    if (!clip.active)
+        return true;
+    clip.marked.Intersect(clip.reach);
+    if (clip.marked.Empty())
+        return false;
+    ScissorTo(clip.marked);
+    return true;
+}
+
+void GLRender::EndShadowVolumes() {
+    ShadowClip& clip = g_ShadowClip;
+    if (!clip.active)
+        return;
+    clip.active = false;
+    OzmGlScissor(clip.boxWas[0], clip.boxWas[1], clip.boxWas[2], clip.boxWas[3]);
+    if (!clip.scissorWas)
+        OzmGlDisable(kGlScissorTest);
 }

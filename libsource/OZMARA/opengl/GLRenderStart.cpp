@@ -121,6 +121,7 @@ void GLRender::Shutdown(int full) {
     m_hGLRC = nullptr;
     if (full) {
         OzmSkinReleasePools();
+        ReleaseShadowPools();
         delete manRef;
         manRef = nullptr;
     }

@@ -27,4 +27,6 @@ void OzmGlSceneLoad(void* (*getProc)(const char* name)) {
     OzmGlFetch(g_OzmGlScene.TexEnvi, getProc, "glTexEnvi");
     OzmGlFetch(g_OzmGlScene.FrontFace, getProc, "glFrontFace");
     OzmGlFetch(g_OzmGlScene.Fogi, getProc, "glFogi");
+    OzmGlFetch(g_OzmGlScene.Scissor, getProc, "glScissor");
+    OzmGlFetch(g_OzmGlScene.StencilOpSeparate, getProc, "glStencilOpSeparate");
 }

@@ -29,6 +29,10 @@ struct OzmGlSceneApi {
     // Shadow volumes and fog mode.
     void (*FrontFace)(unsigned mode);
     void (*Fogi)(unsigned name, int value);
+    // The shadows' window rectangle, and their volumes' two sides counted
+    // in one draw (GL 2.0).
+    void (*Scissor)(int x, int y, int width, int height);
+    void (*StencilOpSeparate)(unsigned face, unsigned fail, unsigned depthFail, unsigned pass);
 };
 
 extern OzmGlSceneApi g_OzmGlScene;
@@ -132,6 +136,14 @@ inline void OzmGlLightf(unsigned light, unsigned name, float value) {
 inline void OzmGlFrontFace(unsigned mode) {
     if (g_OzmGlScene.FrontFace)
         g_OzmGlScene.FrontFace(mode);
+}
+inline void OzmGlScissor(int x, int y, int width, int height) {
+    if (g_OzmGlScene.Scissor)
+        g_OzmGlScene.Scissor(x, y, width, height);
+}
+inline void OzmGlStencilOpSeparate(unsigned face, unsigned fail, unsigned depthFail, unsigned pass) {
+    if (g_OzmGlScene.StencilOpSeparate)
+        g_OzmGlScene.StencilOpSeparate(face, fail, depthFail, pass);
 }
 inline void OzmGlFogi(unsigned name, int value) {
     if (g_OzmGlScene.Fogi)

@@ -439,6 +439,8 @@ void WrapSceneAndAssets() {
     QEL_WRAP(g_OzmGlScene, TexEnvi, kState);
     QEL_WRAP(g_OzmGlScene, FrontFace, kState);
     QEL_WRAP(g_OzmGlScene, Fogi, kState);
+    QEL_WRAP(g_OzmGlScene, Scissor, kState);
+    QEL_WRAP(g_OzmGlScene, StencilOpSeparate, kState);
     QEL_WRAP(g_OzmGlMesh, Scalef, kState);
     QEL_WRAP(g_OzmGlMesh, TexGeni, kState);
     QEL_WRAP(g_OzmGlMesh, Normal3f, kState);

@@ -96,9 +96,9 @@ public:
     virtual void DoFog();
     // The stencil shadows of the objects near the focus for one light
     // (SceneEffects.cpp): the volumes, the dark disc over the marked
-    // pixels, and the projection of one object.
+    // pixels (made before the volumes), and the projection of one object.
     void DoGobShadowsForThisLight(PartLight& light);
-    void RenderStencilShadowsForThisLight(PartLight& light, float intensity, int stencilBits);
+    void RenderStencilShadowsForThisLight(PartLight& light, int stencilBits);
     void ProjectDynamicShadow(Gob* gob, PartLight* light);
     // One flare light's elements, from the eye at eye turned by view.
     void DrawLensFlare(PartLight* light, const Vector& eye, const Quaternion& view, int pool);

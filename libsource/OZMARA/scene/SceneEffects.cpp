@@ -98,6 +98,35 @@ RenderVertexVC* ShadowDisc() {
     return disc;
 }
 
+// The disc that darkens the marked pixels: the light's reach where it meets
+// the focus's height, or 50 around the focus for a wider reach; false when
+// the light reaches nowhere.
+bool FillShadowDisc(const PartLight& light, const Vector& focus, float intensity, RenderVertexVC* disc) {
+    const float reach = Reach(light);
+    if (reach == 0.0f)
+        return false;
+    const Vector lightPosition = light.m_vWorldPosition;
+    Vector centre = focus;
+    float radius = 50.0f;
+    if (reach <= 50.0f) {
+        const float dz = lightPosition.z - focus.z;
+        centre = Vector(lightPosition.x, lightPosition.y, focus.z);
+        radius = std::sqrt(std::max(0.0f, reach * reach - dz * dz));
+    }
+    std::memset(disc, 0, sizeof(RenderVertexVC) * 11);
+    disc[0].position[0] = centre.x;
+    disc[0].position[1] = centre.y;
+    disc[0].position[2] = centre.z;
+    disc[0].color[3] = static_cast<unsigned char>(static_cast<int>(intensity * 0.5f * 255.0f));
+    for (int i = 0; i < 10; ++i) {
+        const float angle = static_cast<float>(i) * 0.69813174f;
+        disc[i + 1].position[0] = centre.x + radius * std::cos(angle);
+        disc[i + 1].position[1] = centre.y + radius * std::sin(angle);
+        disc[i + 1].position[2] = centre.z;
+    }
+    return true;
+}
+
 unsigned char ColourByte(float value) {
     return static_cast<unsigned char>(std::clamp(value, 0.0f, 1.0f) * 255.0f);
 }
@@ -130,6 +159,9 @@ void Scene::RenderShadows(int, int, int drawForLight, int clearStencil) {
         const bool soft = SoftShadowsWanted();
         if (soft)
             GLRender::SetUpSoftShadows();
+        const bool darkens =
+            FillShadowDisc(*light, m_vSceneFocus, container->m_fDistinguishedWeight, ShadowDisc());
+        GLRender::BeginShadowVolumes(ShadowDisc(), darkens ? 11 : 0);
         OzmGlStencilMask(255);
         Enable(OZM_STENCIL_TEST);
         DepthWrites(false);
@@ -140,7 +172,8 @@ void Scene::RenderShadows(int, int, int drawForLight, int clearStencil) {
         ShadowArrays(true);
         OzmGlColorMask(true);
         OzmGlStencilMask(0);
-        RenderStencilShadowsForThisLight(*light, container->m_fDistinguishedWeight, bits);
+        RenderStencilShadowsForThisLight(*light, bits);
+        GLRender::EndShadowVolumes();
         if (soft)
             GLRender::FinishSoftShadows();
         OzmGlStencilMask(255);
@@ -200,18 +233,9 @@ void Scene::ProjectDynamicShadow(Gob* gob, PartLight* light) {
     gob->PartVolumeProject(gob->m_pRootPart, from, Reach(*light), plane);
 }
 
-void Scene::RenderStencilShadowsForThisLight(PartLight& light, float intensity, int stencilBits) {
-    const float reach = Reach(light);
-    if (reach == 0.0f)
+void Scene::RenderStencilShadowsForThisLight(PartLight& light, int stencilBits) {
+    if (Reach(light) == 0.0f)
         return;
-    const Vector lightPosition = light.m_vWorldPosition;
-    Vector centre = m_vSceneFocus;
-    float radius = 50.0f;
-    if (reach <= 50.0f) {
-        const float dz = lightPosition.z - m_vSceneFocus.z;
-        centre = Vector(lightPosition.x, lightPosition.y, m_vSceneFocus.z);
-        radius = std::sqrt(std::max(0.0f, reach * reach - dz * dz));
-    }
     OzmGlStencilFunc(kOzmGlLequal, 1 << (stencilBits - 1), 0xFFFFFFFFu);
     OzmGlStencilOp(kOzmGlKeep, kOzmGlKeep, kOzmGlKeep);
     Disable(OZM_DEPTH_TEST);
@@ -220,19 +244,9 @@ void Scene::RenderStencilShadowsForThisLight(PartLight& light, float intensity, 
         OzmGlBlendFunc(blendTranslationTable[kBlendOne], blendTranslationTable[kBlendZero]);
     else
         SceneEffectsStandardBlend();
-    RenderVertexVC* disc = ShadowDisc();
-    std::memset(disc, 0, sizeof(RenderVertexVC) * 11);
-    disc[0].position[0] = centre.x;
-    disc[0].position[1] = centre.y;
-    disc[0].position[2] = centre.z;
-    disc[0].color[3] = static_cast<unsigned char>(static_cast<int>(intensity * 0.5f * 255.0f));
-    for (int i = 0; i < 10; ++i) {
-        const float angle = static_cast<float>(i) * 0.69813174f;
-        disc[i + 1].position[0] = centre.x + radius * std::cos(angle);
-        disc[i + 1].position[1] = centre.y + radius * std::sin(angle);
-        disc[i + 1].position[2] = centre.z;
-    }
-    GLRender::RenderObjectsVCUP(kTriangleFan, disc, 11);
+    // Without a marked pixel under it the disc would change nothing.
+    if (GLRender::BeginShadowDarkening())
+        GLRender::RenderObjectsVCUP(kTriangleFan, ShadowDisc(), 11);
     Enable(OZM_DEPTH_TEST);
 }
 

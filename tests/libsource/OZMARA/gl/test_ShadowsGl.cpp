@@ -1,8 +1,14 @@
 // Stencil shadows on a real context: a cube lit from above marks the
 // stencil of the ground under it and darkens it there alone; a shadow light
-// too low over the focus gives no pass; the state comes back as promised.
+// too low over the focus gives no pass; the state comes back as promised;
+// a shadow at the window's edge or corner is darkened whole, to the last
+// pixel, also on a device started after another one (its volumes' pools
+// asked for again), and a caster whose shadow falls outside the window or
+// outside the light's reach draws no volume.
+#include <cmath>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "COzmObjectLightContainer.h"
 #include "COzmTexture.h"
@@ -12,6 +18,7 @@
 #include "Gob.h"
 #include "MdlNodeLight.h"
 #include "NewCOzmObject.h"
+#include "OzmGLData.h"
 #include "OzmSwitches.h"
 #include "RenderBuckets.h"
 #include "Scene.h"
@@ -113,6 +120,51 @@ int RedAt(int x, int y) {
     return rgba[0];
 }
 
+// The whole window's red channel, bottom row first.
+std::vector<GLubyte> RedFrame() {
+    std::vector<GLubyte> rgba(640 * 480 * 4);
+    GlEntry<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels")(
+        0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    std::vector<GLubyte> red(640 * 480);
+    for (size_t i = 0; i < red.size(); ++i)
+        red[i] = rgba[4 * i];
+    return red;
+}
+
+// Whether the ground point under the centre of pixel (x, y) is hidden from
+// the light by the cube of half side 1 at centre (the ground seen by
+// DrawGround: 32 pixels a unit, the view's centre over the origin).
+bool GroundInShadow(int x, int y, const Vector& light, const Vector& centre) {
+    const float ground[3] = {(static_cast<float>(x) + 0.5f) / 32.0f - 10.0f,
+                             (static_cast<float>(y) + 0.5f) / 32.0f - 7.5f, 0.0f};
+    const float from[3] = {light.x, light.y, light.z};
+    const float middle[3] = {centre.x, centre.y, centre.z};
+    float enter = 0.0f, leave = 1.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        const float d = ground[axis] - from[axis];
+        const float low = middle[axis] - 1.0f - from[axis];
+        const float high = middle[axis] + 1.0f - from[axis];
+        if (d == 0.0f) {
+            if (low > 0.0f || high < 0.0f)
+                return false;
+            continue;
+        }
+        const float t0 = std::min(low / d, high / d);
+        const float t1 = std::max(low / d, high / d);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+    }
+    return enter < leave;
+}
+
+// Counts the indexed draws (the volumes) over the real entry.
+int s_nVolumeDraws = 0;
+void(APIENTRY* s_pfnDrawElements)(unsigned, int, unsigned, const void*) = nullptr;
+void CountDrawElements(unsigned mode, int count, unsigned type, const void* indices) {
+    ++s_nVolumeDraws;
+    s_pfnDrawElements(mode, count, type, indices);
+}
+
 class ShadowsGlTest : public DeviceGlTest {};
 
 TEST_F(ShadowsGlTest, ALitCubeDarkensTheGroundUnderItThroughTheStencil) {
@@ -186,6 +238,98 @@ TEST_F(ShadowsGlTest, ALitCubeDarkensTheGroundUnderItThroughTheStencil) {
     delete cube;
     // Scenes take the shared normalisation cube map from the texture cache,
     // which keeps it for the run; the test hands it back.
+    OzmTextureRelease(OzmTextureGetNormalizationCubeMap());
+    CurrentCamera = cameraBefore;
+    enablesoftshadows = softBefore;
+    device->ShutDown(0, 1);
+}
+
+TEST_F(ShadowsGlTest, ShadowsAtTheWindowsEdgesAreDarkenedWholeAndCastersOutOfSightDrawNoVolume) {
+    COzmInternalGL* device = Start();
+    ASSERT_NE(device, nullptr);
+    while (ShadowsGlGlError() != GL_NO_ERROR) {
+    }
+    const int softBefore = enablesoftshadows;
+    enablesoftshadows = 0;
+    Camera* cameraBefore = CurrentCamera;
+    CurrentCamera = nullptr;
+    Gob* cube = MakeCube();
+    ASSERT_NE(cube, nullptr);
+    MdlNodeLight lightNode;
+    PartLight light(&lightNode);
+    const Vector lightAt(0, 0, 8);
+    light.m_vWorldPosition = lightAt;
+    s_pfnDrawElements = reinterpret_cast<decltype(s_pfnDrawElements)>(g_OzmGlData.DrawElements);
+    ASSERT_NE(s_pfnDrawElements, nullptr);
+    {
+        Scene scene("glshadowedges");
+        scene.SetSceneFocus(Vector(0, 0, 0));
+        scene.m_cFocusGob.SetPosition(Vector(0, 0, 0));
+        gobbucket.Add(cube);
+        COzmObjectLightContainer* container = scene.m_cFocusGob.m_pLightContainer;
+        container->m_pDistinguishedLight = &light;
+        container->m_fDistinguishedWeight = 1.0f;
+        g_OzmGlData.DrawElements = CountDrawElements;
+
+        // The light's reach, the cube's centre, the pixel its shadow must
+        // darken (-1: none on screen) and whether its volume is drawn.
+        struct Case {
+            const char* name;
+            float reach;
+            Vector centre;
+            int x, y;
+            bool drawn;
+        } cases[] = {
+            {"left edge", 40.0f, Vector(-9.0f, 0.0f, 2.0f), 0, 240, true},
+            {"bottom edge", 40.0f, Vector(0.0f, -6.5f, 2.0f), 320, 0, true},
+            {"top right corner", 40.0f, Vector(8.5f, 6.0f, 2.0f), 639, 479, true},
+            {"middle, small reach", 9.0f, Vector(1.0f, 0.5f, 2.0f), 352, 256, true},
+            {"outside the window", 40.0f, Vector(14.0f, 0.0f, 2.0f), -1, -1, false},
+            {"beyond the light's reach", 20.0f, Vector(30.0f, 0.0f, 2.0f), -1, -1, false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            light.m_fRadius = c.reach;
+            cube->SetPosition(c.centre);
+            DrawGround();
+            SetShadowStencilBuffer();
+            GLRender::EnableClientState(3);
+            s_nVolumeDraws = 0;
+            scene.RenderShadows(0, 1, 1, 0);
+            EXPECT_EQ(ShadowsGlGlError(), static_cast<GLenum>(GL_NO_ERROR));
+            EXPECT_EQ(s_nVolumeDraws > 0, c.drawn) << s_nVolumeDraws;
+            EXPECT_FALSE(ShadowsGlGlEnabled(GL_SCISSOR_TEST));
+            if (c.x >= 0) {
+                EXPECT_LT(RedAt(c.x, c.y), 255);
+            }
+            // Every pixel against the cube's true shadow, within the disc
+            // that darkens (the reach where it meets the ground); pixels
+            // next to the shadow's outline may go either way.
+            const float disc = std::sqrt(c.reach * c.reach - lightAt.z * lightAt.z);
+            const std::vector<GLubyte> red = RedFrame();
+            auto expected = [&](int x, int y) {
+                const float gx = (static_cast<float>(x) + 0.5f) / 32.0f - 10.0f;
+                const float gy = (static_cast<float>(y) + 0.5f) / 32.0f - 7.5f;
+                return std::hypot(gx, gy) < disc && GroundInShadow(x, y, lightAt, c.centre);
+            };
+            int wrong = 0;
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x) {
+                    const bool shadow = expected(x, y);
+                    bool outline = false;
+                    for (int dy = -2; dy <= 2 && !outline; ++dy)
+                        for (int dx = -2; dx <= 2 && !outline; ++dx)
+                            outline = expected(x + dx, y + dy) != shadow;
+                    if (!outline && (red[y * 640 + x] < 255) != shadow)
+                        ++wrong;
+                }
+            EXPECT_EQ(wrong, 0);
+        }
+        g_OzmGlData.DrawElements = s_pfnDrawElements;
+        gobbucket.Remove(cube);
+        container->m_pDistinguishedLight = nullptr;
+    }
+    delete cube;
     OzmTextureRelease(OzmTextureGetNormalizationCubeMap());
     CurrentCamera = cameraBefore;
     enablesoftshadows = softBefore;
