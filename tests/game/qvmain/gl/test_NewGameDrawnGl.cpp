@@ -255,10 +255,11 @@ TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
         failed |= Near(after, guard, 8);
     }
 
-    // The HUD over the world: the screen button "BTN_INV" (beside its
-    // letter), the leader's full vitality bar and the pause toggle show the
-    // demo layout's flat colours (hud_screenbutton, hud_toggle; the bar's
-    // hud_vitality tinted with the HUD's red, 0.74, 0.11, 0).
+    // The HUD over the world: the screen button "BTN_EQU" (beside its
+    // letter; not the inventory's, whose border pulses while the party
+    // carries items), the leader's full vitality bar and the pause toggle
+    // show the demo layout's flat colours (hud_screenbutton, hud_toggle; the
+    // bar's hud_vitality tinted with the HUD's red, 0.74, 0.11, 0).
     g_bShowIndicator = 1;
     Frame();
     const Capture hud = DrawAndCapture();
@@ -267,7 +268,7 @@ TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
         int x, y;
         Rgb colour;
     };
-    const HudProbe probes[] = {{"BTN_INV", 530, 10, {20, 70, 110}},
+    const HudProbe probes[] = {{"BTN_EQU", 492, 10, {20, 70, 110}},
                                {"PB_VIT1", 8, 536, {140, 3, 0}},
                                {"TB_PAUSE", 776, 216, {64, 96, 96}}};
     bool hudFailed = false;
