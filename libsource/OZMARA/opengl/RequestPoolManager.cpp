@@ -19,17 +19,22 @@ int RequestPoolManager::GetLivePoolCount() const {
     return static_cast<int>(m_nCapacity - m_FreeHandles.size());
 }
 
+unsigned RequestPoolManager::DoubleSlots() {
+    const unsigned old = m_nCapacity;
+    const unsigned grown = old * 2;
+    GrowSlots(grown);
+    m_LockedFlags.resize(grown, 0);
+    m_Live.resize(grown, 0);
+    m_nCapacity = grown;
+    return old;
+}
+
 unsigned RequestPoolManager::TakeHandle() {
     if (m_FreeHandles.empty()) {
         // Slot `old` serves this request; old+1 .. 2*old-1 go on the stack
         // in increasing order, so the one after is 2*old-1.
-        const unsigned old = m_nCapacity;
-        const unsigned grown = old * 2;
-        GrowSlots(grown);
-        m_LockedFlags.resize(grown, 0);
-        m_Live.resize(grown, 0);
-        m_nCapacity = grown;
-        for (unsigned h = old + 1; h < grown; ++h)
+        const unsigned old = DoubleSlots();
+        for (unsigned h = old + 1; h < m_nCapacity; ++h)
             m_FreeHandles.push_back(h);
         m_Live[old] = 1;
         return old;
@@ -45,13 +50,7 @@ bool RequestPoolManager::TakeHandleAt(unsigned handle) {
     if (handle == kNoPool)
         return false;
     while (handle >= m_nCapacity) {
-        const unsigned old = m_nCapacity;
-        const unsigned grown = old * 2;
-        GrowSlots(grown);
-        m_LockedFlags.resize(grown, 0);
-        m_Live.resize(grown, 0);
-        m_nCapacity = grown;
-        for (unsigned h = old; h < grown; ++h)
+        for (unsigned h = DoubleSlots(); h < m_nCapacity; ++h)
             m_FreeHandles.push_back(h);
     }
     const auto free = std::find(m_FreeHandles.begin(), m_FreeHandles.end(), handle);

@@ -77,6 +77,10 @@ protected:
     // Puts a handle back (a failed request or a delete).
     void GiveBackHandle(unsigned handle);
     virtual void GrowSlots(unsigned capacity) = 0;
+    // Doubles the slots (the subclass's first); the slots from the old
+    // capacity on are new, and none of them is free yet. Returns the old
+    // capacity.
+    unsigned DoubleSlots();
     // True when [offset, offset + length) lies inside size bytes (length 0:
     // offset must lie inside).
     static bool RangeInside(unsigned offset, unsigned length, unsigned size);
