@@ -165,17 +165,39 @@ void CountDrawElements(unsigned mode, int count, unsigned type, const void* indi
     s_pfnDrawElements(mode, count, type, indices);
 }
 
-class ShadowsGlTest : public DeviceGlTest {};
+// The device started with its errors drained, soft shadows off and no
+// camera; Finish puts them back and shuts the device down.
+class ShadowsGlTest : public DeviceGlTest {
+protected:
+    COzmInternalGL* StartShadows() {
+        COzmInternalGL* device = Start();
+        if (device == nullptr)
+            return nullptr;
+        while (ShadowsGlGlError() != GL_NO_ERROR) {
+        }
+        m_softBefore = enablesoftshadows;
+        enablesoftshadows = 0;
+        m_cameraBefore = CurrentCamera;
+        CurrentCamera = nullptr;
+        return device;
+    }
+    void Finish(COzmInternalGL* device) {
+        // Scenes take the shared normalisation cube map from the texture
+        // cache, which keeps it for the run; the test hands it back.
+        OzmTextureRelease(OzmTextureGetNormalizationCubeMap());
+        CurrentCamera = m_cameraBefore;
+        enablesoftshadows = m_softBefore;
+        device->ShutDown(0, 1);
+    }
+
+private:
+    int m_softBefore = 0;
+    Camera* m_cameraBefore = nullptr;
+};
 
 TEST_F(ShadowsGlTest, ALitCubeDarkensTheGroundUnderItThroughTheStencil) {
-    COzmInternalGL* device = Start();
+    COzmInternalGL* device = StartShadows();
     ASSERT_NE(device, nullptr);
-    while (ShadowsGlGlError() != GL_NO_ERROR) {
-    }
-    const int softBefore = enablesoftshadows;
-    enablesoftshadows = 0;
-    Camera* cameraBefore = CurrentCamera;
-    CurrentCamera = nullptr;
     Gob* cube = MakeCube();
     ASSERT_NE(cube, nullptr);
     cube->SetPosition(Vector(0, 0, 2));
@@ -236,23 +258,12 @@ TEST_F(ShadowsGlTest, ALitCubeDarkensTheGroundUnderItThroughTheStencil) {
         container->m_pDistinguishedLight = nullptr;
     }
     delete cube;
-    // Scenes take the shared normalisation cube map from the texture cache,
-    // which keeps it for the run; the test hands it back.
-    OzmTextureRelease(OzmTextureGetNormalizationCubeMap());
-    CurrentCamera = cameraBefore;
-    enablesoftshadows = softBefore;
-    device->ShutDown(0, 1);
+    Finish(device);
 }
 
 TEST_F(ShadowsGlTest, ShadowsAtTheWindowsEdgesAreDarkenedWholeAndCastersOutOfSightDrawNoVolume) {
-    COzmInternalGL* device = Start();
+    COzmInternalGL* device = StartShadows();
     ASSERT_NE(device, nullptr);
-    while (ShadowsGlGlError() != GL_NO_ERROR) {
-    }
-    const int softBefore = enablesoftshadows;
-    enablesoftshadows = 0;
-    Camera* cameraBefore = CurrentCamera;
-    CurrentCamera = nullptr;
     Gob* cube = MakeCube();
     ASSERT_NE(cube, nullptr);
     MdlNodeLight lightNode;
@@ -330,10 +341,7 @@ TEST_F(ShadowsGlTest, ShadowsAtTheWindowsEdgesAreDarkenedWholeAndCastersOutOfSig
         container->m_pDistinguishedLight = nullptr;
     }
     delete cube;
-    OzmTextureRelease(OzmTextureGetNormalizationCubeMap());
-    CurrentCamera = cameraBefore;
-    enablesoftshadows = softBefore;
-    device->ShutDown(0, 1);
+    Finish(device);
 }
 
 }  // namespace
