@@ -12,6 +12,7 @@
 #include "GLRenderTables.h"
 #include "OzmGL.h"
 #include "OzmGLBackEnd.h"
+#include "OzmGLExt.h"
 #include "OzmGLScene.h"
 #include "OzmGlobals.h"
 #include "Part.h"
@@ -37,7 +38,6 @@ constexpr unsigned kGlProjectionMatrix = 0x0BA7;
 constexpr unsigned kGlScissorBox = 0x0C10;
 constexpr unsigned kGlScissorTest = 0x0C11;
 constexpr unsigned kGlVertexProgram = 0x8620;
-constexpr unsigned kGlVersion = 0x1F02;
 constexpr unsigned kGlFront = 0x0404;
 constexpr unsigned kGlBack = 0x0405;
 
@@ -58,14 +58,6 @@ struct ShadowClip {
     ShadowScreenRect marked;
 };
 ShadowClip g_ShadowClip;
-
-// Separate stencil steps per side came with GL 2.0.
-bool SeparateStencilSteps() {
-    if (g_OzmGlScene.StencilOpSeparate == nullptr || g_OzmGlBackEnd.GetString == nullptr)
-        return false;
-    const unsigned char* version = g_OzmGlBackEnd.GetString(kGlVersion);
-    return version != nullptr && version[0] >= '2' && version[0] <= '9';
-}
 
 void ScissorTo(const ShadowScreenRect& rect) {
     OzmGlScissor(rect.X(), rect.Y(), rect.Width(), rect.Height());
@@ -235,7 +227,7 @@ void GLRender::BeginShadowVolumes(const RenderVertexVC* fan, int count) {
     clip.reach.Reset(clip.viewport);
     clip.reach.AddFan(matrix, fan, static_cast<int>(sizeof(RenderVertexVC)), count);
     clip.marked.Reset(clip.viewport);
-    clip.oneDraw = SeparateStencilSteps();
+    clip.oneDraw = OzmSeparateStencilAvailable() != 0;
     clip.scissorWas = OzmGlIsEnabled(kGlScissorTest);
     g_OzmGlBackEnd.GetIntegerv(kGlScissorBox, clip.boxWas);
     OzmGlEnable(kGlScissorTest);

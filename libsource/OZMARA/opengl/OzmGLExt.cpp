@@ -2,6 +2,7 @@
 
 #include "GLRender.h"
 #include "OzmGLBackEnd.h"
+#include "OzmGLScene.h"
 #include "OzmSwitches.h"
 #include "VertexProgram.h"
 
@@ -21,6 +22,7 @@ enum CachedQuery {
     kSGIMipmap,
     kTextureCompression,
     kTwoSidedStencil,
+    kSeparateStencil,
     kAAliasing,
     kVertexProgramsNV,
     kARBVertexProgramBit,
@@ -132,6 +134,16 @@ int OzmTextureCompressionAvailable() {
 
 int OzmTwoSidedStencilAvailable() {
     return Cached(kTwoSidedStencil, [] { return Has(GL_STENCIL_TWO_SIDED_BIT); });
+}
+
+// glStencilOpSeparate: core from GL 2.0, fetched with the scene's entries.
+int OzmSeparateStencilAvailable() {
+    return Cached(kSeparateStencil, [] {
+        if (g_OzmGlScene.StencilOpSeparate == nullptr || g_OzmGlBackEnd.GetString == nullptr)
+            return 0;
+        const unsigned char* version = g_OzmGlBackEnd.GetString(GL_VERSION);
+        return version != nullptr && version[0] >= '2' && version[0] <= '9' ? 1 : 0;
+    });
 }
 
 int OzmSwapControlAvailable() {

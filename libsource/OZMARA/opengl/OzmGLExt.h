@@ -21,6 +21,8 @@ int OzmAnisotropicFilterAvailable();
 int OzmSGIMipmapAvailable();
 int OzmTextureCompressionAvailable();
 int OzmTwoSidedStencilAvailable();
+// Separate stencil steps for front and back faces (GL 2.0).
+int OzmSeparateStencilAvailable();
 int OzmSwapControlAvailable();
 int OzmaraUseARBShaders();
 int OzmIsAAliasingAvailable();
