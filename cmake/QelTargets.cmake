@@ -65,22 +65,38 @@ function(qel_shared_pch)
     list(APPEND owners qel_pch_bench)
   endif()
   set_target_properties(${owners} PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
-  _qel_no_fuzz_coverage(qel_pch_test)
+  _qel_harness_checks(qel_pch_test)
   if(TARGET qel_pch_bench)
-    _qel_no_fuzz_coverage(qel_pch_bench)
+    _qel_harness_checks(qel_pch_bench)
   endif()
 endfunction()
 
-# _qel_no_fuzz_coverage(<target>)
-#   Compiles the target's own sources without libFuzzer's coverage
-#   instrumentation (tests and benchmarks are never fuzzed; it costs them a
-#   third more compile time). The libraries they link keep it.
-function(_qel_no_fuzz_coverage target)
+# _qel_harness_checks(<target>)
+#   The target's own sources (a test, benchmark, fuzz entry, fixture writer
+#   or tool: code that drives the engine rather than the engine) compile
+#   without libFuzzer's coverage instrumentation (they are never fuzzed
+#   themselves; it costs them a third more compile time) and without the
+#   null and alignment checks, which instrument every pointer use (a quarter
+#   of a test source's compile time); a null dereference still stops at
+#   AddressSanitizer. The libraries they link keep every check.
+function(_qel_harness_checks target)
   get_target_property(options ${target} COMPILE_OPTIONS)
   if(options)
     list(REMOVE_ITEM options -fsanitize=fuzzer-no-link)
     set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
   endif()
+  if(QEL_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment)
+  endif()
+endfunction()
+
+# qel_support(<target>)
+#   A test-support or tool library or program, compiled as the tests are
+#   (_qel_harness_checks), with the tests' precompiled headers and unity
+#   batches.
+function(qel_support target)
+  _qel_harness_checks(${target})
+  _qel_speedups(${target} qel_pch_test OFF OFF)
 endfunction()
 
 # _qel_unity(<target>)
@@ -187,7 +203,7 @@ function(qel_test target)
   endif()
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} qel_test_support qel_test_main GTest::gtest)
-  _qel_no_fuzz_coverage(${target})
+  _qel_harness_checks(${target})
   _qel_speedups(${target} qel_pch_test "${ARG_NO_UNITY}" "${ARG_NO_PCH}")
   include(GoogleTest)
   # The test main sets the device-free defaults; ENV adds one variable more.
@@ -249,13 +265,15 @@ function(qel_fuzz target)
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS})
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
-  _qel_speedups(${target} qel_pch_lib ON OFF)
+  # The program's own code (the entry, the seed writer) is compiled as the
+  # tests are: the coverage that guides the fuzzing is the libraries'.
+  qel_support(${target})
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${target})
   file(MAKE_DIRECTORY ${corpus})
   if(ARG_SEEDER)
     get_target_property(reuse ${ARG_SEEDER} PRECOMPILE_HEADERS_REUSE_FROM)
     if(NOT reuse)
-      _qel_speedups(${ARG_SEEDER} qel_pch_lib ON OFF)
+      qel_support(${ARG_SEEDER})
     endif()
     target_link_libraries(${target} PRIVATE ${ARG_SEEDER} qel_fuzz_seeds)
     add_test(NAME ${target}_seed COMMAND ${target})
@@ -302,7 +320,7 @@ function(qel_bench target)
   cmake_parse_arguments(ARG "NO_UNITY" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark)
-  _qel_no_fuzz_coverage(${target})
+  _qel_harness_checks(${target})
   _qel_speedups(${target} qel_pch_bench "${ARG_NO_UNITY}" OFF)
   add_test(NAME ${target} COMMAND ${target} ${QEL_BENCH_ARGS})
   set_tests_properties(${target} PROPERTIES LABELS bench TIMEOUT ${QEL_BENCH_TIMEOUT})

@@ -1,18 +1,9 @@
 #include "CurWriter.h"
+#include "LittleEndianBytes.h"
 
 namespace qeltest {
 
 namespace {
-
-void Put16(std::string& out, uint32_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void Put32(std::string& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 // A bottom-up 32-bit bitmap with its header (height doubled for the mask)
 // and an all-opaque AND mask.

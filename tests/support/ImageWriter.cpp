@@ -1,32 +1,19 @@
 #include "ImageWriter.h"
+#include "LittleEndianBytes.h"
 
 #include <cstring>
 
 namespace qeltest {
-
-namespace {
-
-void Put16(std::string& out, size_t at, uint16_t v) {
-    out[at] = static_cast<char>(v & 0xFF);
-    out[at + 1] = static_cast<char>(v >> 8);
-}
-
-void Put32(std::string& out, size_t at, uint32_t v) {
-    Put16(out, at, static_cast<uint16_t>(v & 0xFFFF));
-    Put16(out, at + 2, static_cast<uint16_t>(v >> 16));
-}
-
-}  // namespace
 
 std::string WriteTga(const TgaImage& image) {
     std::string out(18, '\0');
     out[0] = static_cast<char>(image.id.size());
     out[1] = image.mapLength != 0 ? 1 : 0;
     out[2] = static_cast<char>(image.type);
-    Put16(out, 5, image.mapLength);
+    Put16At(out, 5, image.mapLength);
     out[7] = static_cast<char>(image.mapBits);
-    Put16(out, 12, image.width);
-    Put16(out, 14, image.height);
+    Put16At(out, 12, image.width);
+    Put16At(out, 14, image.height);
     out[16] = static_cast<char>(image.depth);
     out += image.id;
     if (!image.map.empty()) {
@@ -39,12 +26,12 @@ std::string WriteTga(const TgaImage& image) {
 
 std::string WriteTpc(const TpcImage& image) {
     std::string out(128, '\0');
-    Put32(out, 0, image.dataSize);
+    Put32At(out, 0, image.dataSize);
     uint32_t bits;
     std::memcpy(&bits, &image.attrib, sizeof(bits));
-    Put32(out, 4, bits);
-    Put16(out, 8, image.width);
-    Put16(out, 10, image.height);
+    Put32At(out, 4, bits);
+    Put16At(out, 8, image.width);
+    Put16At(out, 10, image.height);
     out[12] = static_cast<char>(image.encoding);
     out[13] = static_cast<char>(image.mipCount);
     return out + image.data + image.txi;
@@ -53,24 +40,24 @@ std::string WriteTpc(const TpcImage& image) {
 std::string WriteDds(uint32_t width, uint32_t height, uint32_t bytesPerPixel, uint32_t firstLevelSize,
                      float alphaMean, const std::string& chain) {
     std::string out(20, '\0');
-    Put32(out, 0, width);
-    Put32(out, 4, height);
-    Put32(out, 8, bytesPerPixel);
-    Put32(out, 12, firstLevelSize);
+    Put32At(out, 0, width);
+    Put32At(out, 4, height);
+    Put32At(out, 8, bytesPerPixel);
+    Put32At(out, 12, firstLevelSize);
     uint32_t bits;
     std::memcpy(&bits, &alphaMean, sizeof(bits));
-    Put32(out, 16, bits);
+    Put32At(out, 16, bits);
     return out + chain;
 }
 
 std::string Write4pc(uint32_t width, uint32_t height, float alphaMean, uint32_t format, const std::string& pixels) {
     std::string out(16, '\0');
-    Put32(out, 0, width);
-    Put32(out, 4, height);
+    Put32At(out, 0, width);
+    Put32At(out, 4, height);
     uint32_t bits;
     std::memcpy(&bits, &alphaMean, sizeof(bits));
-    Put32(out, 8, bits);
-    Put32(out, 12, format);
+    Put32At(out, 8, bits);
+    Put32At(out, 12, format);
     return out + pixels;
 }
 
@@ -78,10 +65,10 @@ std::string WritePlt(uint32_t width, uint32_t height, uint32_t runLength, const 
                      uint32_t third) {
     std::string out = "PLT V1  ";
     out.resize(24, '\0');
-    Put32(out, 8, third);
-    Put32(out, 12, runLength);
-    Put32(out, 16, width);
-    Put32(out, 20, height);
+    Put32At(out, 8, third);
+    Put32At(out, 12, runLength);
+    Put32At(out, 16, width);
+    Put32At(out, 20, height);
     return out + pixels;
 }
 

@@ -1,20 +1,7 @@
 #include "KeyFileWriter.h"
+#include "LittleEndianBytes.h"
 
 namespace qeltest {
-
-namespace {
-
-void Put16(std::string& out, uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
-void Put32(std::string& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-}  // namespace
 
 std::string WriteKeyFile(const KeyFileContents& contents) {
     const uint32_t archiveTable = 24;

@@ -1,4 +1,5 @@
 #include "LipLytWriter.h"
+#include "LittleEndianBytes.h"
 
 #include <cstring>
 #include <sstream>
@@ -7,16 +8,10 @@ namespace qeltest {
 
 namespace {
 
-void PutU32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    }
-}
-
 void PutF32(std::string& out, float f) {
     uint32_t bits;
     std::memcpy(&bits, &f, sizeof(bits));
-    PutU32(out, bits);
+    Put32(out, bits);
 }
 
 void PutPlaces(std::ostringstream& out, const LytLayout& layout, const char* word,
@@ -32,7 +27,7 @@ void PutPlaces(std::ostringstream& out, const LytLayout& layout, const char* wor
 std::string WriteLip(float length, const std::vector<LipKey>& keys, int64_t keyCount) {
     std::string out = "LIP V1.0";
     PutF32(out, length);
-    PutU32(out, keyCount >= 0 ? static_cast<uint32_t>(keyCount) : static_cast<uint32_t>(keys.size()));
+    Put32(out, keyCount >= 0 ? static_cast<uint32_t>(keyCount) : static_cast<uint32_t>(keys.size()));
     for (const LipKey& k : keys) {
         PutF32(out, k.time);
         out.push_back(static_cast<char>(k.viseme));

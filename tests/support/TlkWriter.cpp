@@ -1,18 +1,9 @@
 #include "TlkWriter.h"
+#include "LittleEndianBytes.h"
 
 #include <cstring>
 
 namespace qeltest {
-
-namespace {
-
-void PutU32(std::string& out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-    }
-}
-
-}  // namespace
 
 std::string WriteTlk(const TlkFile& file) {
     const uint32_t entrySize = file.version == "V3.0" ? 40 : 36;
@@ -20,9 +11,9 @@ std::string WriteTlk(const TlkFile& file) {
     const uint32_t dataOffset = 20 + count * entrySize;
     std::string out = "TLK ";
     out += (file.version + "    ").substr(0, 4);
-    PutU32(out, file.language);
-    PutU32(out, file.countOverride >= 0 ? static_cast<uint32_t>(file.countOverride) : count);
-    PutU32(out, file.stringDataOffsetOverride >= 0 ? static_cast<uint32_t>(file.stringDataOffsetOverride)
+    Put32(out, file.language);
+    Put32(out, file.countOverride >= 0 ? static_cast<uint32_t>(file.countOverride) : count);
+    Put32(out, file.stringDataOffsetOverride >= 0 ? static_cast<uint32_t>(file.stringDataOffsetOverride)
                                                    : dataOffset);
     std::string data;
     for (const TlkEntry& entry : file.entries) {
@@ -33,20 +24,20 @@ std::string WriteTlk(const TlkFile& file) {
         if (entry.soundLength != 0.0f) {
             flags |= 4;
         }
-        PutU32(out, entry.flags >= 0 ? static_cast<uint32_t>(entry.flags) : flags);
+        Put32(out, entry.flags >= 0 ? static_cast<uint32_t>(entry.flags) : flags);
         char sound[16] = {};
         std::memcpy(sound, entry.sound.data(), entry.sound.size() < 16 ? entry.sound.size() : 16);
         out.append(sound, 16);
-        PutU32(out, 0);
-        PutU32(out, 0);
-        PutU32(out, entry.textOffset >= 0 ? static_cast<uint32_t>(entry.textOffset)
+        Put32(out, 0);
+        Put32(out, 0);
+        Put32(out, entry.textOffset >= 0 ? static_cast<uint32_t>(entry.textOffset)
                                           : static_cast<uint32_t>(data.size()));
-        PutU32(out, entry.textLength >= 0 ? static_cast<uint32_t>(entry.textLength)
+        Put32(out, entry.textLength >= 0 ? static_cast<uint32_t>(entry.textLength)
                                           : static_cast<uint32_t>(entry.text.size()));
         if (entrySize == 40) {
             uint32_t bits = 0;
             std::memcpy(&bits, &entry.soundLength, sizeof(bits));
-            PutU32(out, bits);
+            Put32(out, bits);
         }
         data += entry.text;
     }

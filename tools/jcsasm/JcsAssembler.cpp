@@ -12,8 +12,6 @@ namespace jcsasm {
 
 namespace {
 
-constexpr size_t kHeaderSize = 13;
-
 struct Line {
     int number = 0;
     std::string text;

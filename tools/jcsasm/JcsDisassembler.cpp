@@ -11,8 +11,6 @@ namespace jcsasm {
 
 namespace {
 
-constexpr size_t kHeaderSize = 13;
-
 int32_t Get32(const uint8_t* p) {
     return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]);
 }

@@ -1,10 +1,15 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 // What the assembler and disassembler know of each opcode. The interpreter
 // has its own decoding; golden hex in the tests keeps the two honest.
 namespace jcsasm {
+
+// A compiled script's header: its signature and version (nine characters)
+// and the file's size, four bytes big-endian; the code follows.
+constexpr size_t kHeaderSize = 13;
 
 enum OperandKind {
     kNone,        // opcode and type byte only
