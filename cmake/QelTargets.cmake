@@ -97,6 +97,12 @@ endfunction()
 function(qel_support target)
   _qel_harness_checks(${target})
   _qel_speedups(${target} qel_pch_test OFF OFF)
+  # The shared header was built with GoogleTest's definitions (options, in
+  # its package): a target that does not link GoogleTest takes them too, or
+  # gcc will not use the header.
+  if(QEL_PCH)
+    target_compile_options(${target} PRIVATE $<TARGET_PROPERTY:GTest::gtest,INTERFACE_COMPILE_OPTIONS>)
+  endif()
 endfunction()
 
 # _qel_unity(<target>)
