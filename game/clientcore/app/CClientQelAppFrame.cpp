@@ -430,6 +430,7 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
 
     if (g_pQelSound != nullptr)
         UpdateSoundEngine();
+    FinishMenuMusicFade(0);
 
     if (m_bScreenshotPending) {
         CQelString name = m_sScreenshotName;

@@ -697,6 +697,7 @@ void CClientQelAppInternal::ReleaseMusicStreams() {
         delete m_pMenuMusic;
         m_pMenuMusic = nullptr;
     }
+    FinishMenuMusicFade(1);
 }
 
 void CClientQelAppInternal::DeletePlayers() {

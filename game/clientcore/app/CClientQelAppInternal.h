@@ -607,7 +607,12 @@ public:
     void CancelMovie();
     void DisplayMainMenu();
     void StartMenuMusic(int unused, int volume, int group);
+    // Fades the menu music out over half a second while the game goes on
+    // (a load runs meanwhile); the stream is freed once its fade is over.
     void StopMenuMusic();
+    // Frees the menu music that fades out once its fade is over, or at once
+    // with now.
+    void FinishMenuMusicFade(int now);
     void FadeAndStopStreamingSoundSource(CQelStreamingSoundSource* stream, uint32_t ms);
     void BusyWaitMenuMusic();
     void BusyWaitMuteSound();
@@ -636,6 +641,9 @@ public:
     int32_t m_bMovieListSoundPushed = 0;
     int32_t m_bLoadModuleSoundPushed = 0;
     CQelStreamingSoundSource* m_pMenuMusic = nullptr;
+    // The menu music fading out after StopMenuMusic, and when it began.
+    CQelStreamingSoundSource* m_pFadingMenuMusic = nullptr;
+    uint32_t m_nMenuMusicFadeStartMs = 0;
     CQelStreamingSoundSource* m_pEvilEndingMusic = nullptr;
     int32_t m_bCreditsRunning = 0;
 

@@ -292,6 +292,9 @@ void CClientQelAppInternal::StartLoadMusic() {
         return;
     }
     m_nLoadScreenSoundPushes += PushSoundMode(CQelSound::CQELSOUND_MODE_PAUSE_ALL, 0);
+    // The menu music's fade-out goes on through the load's pause.
+    if (m_pFadingMenuMusic != nullptr)
+        m_pFadingMenuMusic->Resume();
 }
 
 void CClientQelAppInternal::StopLoadMusic() {

@@ -383,9 +383,30 @@ void CClientQelAppInternal::StartMenuMusic(int, int volume, int group) {
 void CClientQelAppInternal::StopMenuMusic() {
     if (m_pMenuMusic == nullptr)
         return;
-    FadeAndStopStreamingSoundSource(m_pMenuMusic, kMenuMusicFadeMs);
-    delete m_pMenuMusic;
+    // An earlier fade still running ends now: one stream fades at a time.
+    FinishMenuMusicFade(1);
+    CQelStreamingSoundSource* stream = m_pMenuMusic;
     m_pMenuMusic = nullptr;
+    // A stream that does not play (paused by a load screen) has nothing to
+    // fade.
+    if (!stream->IsPlaying()) {
+        stream->Stop(0);
+        delete stream;
+        return;
+    }
+    stream->FadeAndStop(kMenuMusicFadeMs);
+    m_pFadingMenuMusic = stream;
+    m_nMenuMusicFadeStartMs = HighResolutionMs();
+}
+
+void CClientQelAppInternal::FinishMenuMusicFade(int now) {
+    if (m_pFadingMenuMusic == nullptr)
+        return;
+    if (!now && static_cast<uint32_t>(HighResolutionMs() - m_nMenuMusicFadeStartMs) < kMenuMusicFadeMs)
+        return;
+    m_pFadingMenuMusic->Stop(0);
+    delete m_pFadingMenuMusic;
+    m_pFadingMenuMusic = nullptr;
 }
 
 void CClientQelAppInternal::FadeAndStopStreamingSoundSource(CQelStreamingSoundSource* stream, uint32_t ms) {

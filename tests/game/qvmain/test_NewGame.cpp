@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -49,6 +50,8 @@
 #include "nodedata.h"
 #include "CQVSModule.h"
 #include "CQVGuiLoadScreen.h"
+#include "CQVGuiMainMenu.h"
+#include "CQelStreamingSoundSource.h"
 #include "GuiStateDump.h"
 #include "CQVSItem.h"
 #include "CQVSItemServices.h"
@@ -806,6 +809,35 @@ TEST_F(NewGame, SecondNewGameAfterTheFirstAreaShows) {
     ASSERT_NE(twin, nullptr);
     ASSERT_NE(twin->GetModel(255, 1), nullptr);
     EXPECT_EQ(twin->GetModel(255, 1)->GetScene(), area->m_pScene);
+}
+
+// The title menu's New Game leaves its music fading out while the class
+// selection and its load screen show: the pick does not wait for the fade,
+// the fade goes on under the load screen, and the stream is freed once its
+// half second is over.
+TEST_F(NewGame, TitleMusicFadesOutWhileTheClassSelectionShows) {
+    CClientQelAppInternal* app = m_client->m_pcInternal;
+    m_client->DisplayMainMenu(1);
+    auto* menu = dynamic_cast<CQVGuiMainMenu*>(app->m_pMainMenuPanel);
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < 8 && !menu->IsReady(); ++i) {
+        Frame();
+    }
+    ASSERT_EQ(menu->IsReady(), 1);
+    CQelStreamingSoundSource* music = app->m_pMenuMusic;
+    ASSERT_NE(music, nullptr);
+    ASSERT_EQ(music->IsPlaying(), 1) << "the demo's title music plays";
+    menu->OnNewGamePicked(nullptr);
+    EXPECT_EQ(app->m_pMenuMusic, nullptr);
+    EXPECT_EQ(app->m_pFadingMenuMusic, music) << "the pick returned before the fade ended";
+    EXPECT_EQ(music->IsPlaying(), 1) << "the load screen's pause leaves the fade running";
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 300 && app->m_pFadingMenuMusic != nullptr; ++i) {
+        usleep(10000);
+        Frame();
+    }
+    EXPECT_EQ(app->m_pFadingMenuMusic, nullptr);
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.3);
 }
 
 }  // namespace

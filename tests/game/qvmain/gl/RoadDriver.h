@@ -73,6 +73,9 @@ inline uint64_t RoadClock() {
 // Frames a screen is waited for, and the key map's pause.
 inline constexpr int kRoadScreenFrames = 60;
 inline constexpr int kRoadPauseAction = 224;
+// Frames the pointer may take to show again after a load screen (half a
+// second of frames, however fast they run).
+inline constexpr int kRoadCursorFrames = 600;
 
 struct RoadPoint {
     int x = -1, y = -1;
@@ -404,10 +407,15 @@ public:
         }
         return found;
     }
-    // A click on the control, which must be on the panel on top.
+    // A click on the control, which must be on the panel on top. As the
+    // player, it aims once the pointer shows (a screen that follows a load
+    // screen shows it half a second later; moves before then do not reach
+    // the screens).
     void ClickOn(const std::string& layout, const std::string& tag) {
         ASSERT_TRUE(WaitForTop(layout)) << "on top: " << TopLayout() << "\n"
                                         << qeltest::GuiStateDump(*Manager());
+        ASSERT_TRUE(FramesUntil([] { return IsCursorCurrentlyVisible() != 0; }, kRoadCursorFrames))
+            << "the pointer stays hidden over " << layout;
         const RoadPoint at = Centre(layout, tag);
         ASSERT_GE(at.x, 0) << tag << "\n" << qeltest::GuiStateDump(*Manager());
         Click(at);
