@@ -399,8 +399,9 @@ void PressPause(Game& game) {
     }
 }
 
-// The area paused by the player (the pause key), frame after frame.
-void BM_DemoAreaPausedFrame(benchmark::State& state) {
+// The area paused by the player (the pause key), frame after frame, with
+// the still frame's skip on or off.
+void PausedFrames(benchmark::State& state, bool skip) {
     Game& game = TheGame();
     if (!AreaShown(state, game))
         return;
@@ -409,10 +410,22 @@ void BM_DemoAreaPausedFrame(benchmark::State& state) {
         game.Frame();
     CServerQelApp* server = g_pAppManager->m_pServer;
     const int paused = server != nullptr ? server->GetPauseState(2) : 0;
+    OzmStillFrame::s_bEnabled = skip;
     TimeFrames(state, game);
-    CpuShares(state, game);
+    OzmStillFrame::s_bEnabled = true;
+    if (skip)
+        CpuShares(state, game);
     state.counters["paused"] = paused;
     PressPause(game);
+}
+
+void BM_DemoAreaPausedFrame(benchmark::State& state) {
+    PausedFrames(state, true);
+}
+
+// The same paused area with every frame drawn: what the skip saves there.
+void BM_DemoAreaPausedFrameDrawn(benchmark::State& state) {
+    PausedFrames(state, false);
 }
 
 // The area's frame drawn off the window (as the game draws it while the
@@ -573,6 +586,10 @@ void RegisterAll() {
         ->UseManualTime()
         ->MinTime(1.0)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_DemoAreaPausedFrameDrawn", BM_DemoAreaPausedFrameDrawn)
+        ->UseManualTime()
+        ->MinTime(1.0)
+        ->Unit(benchmark::kMillisecond);
     RegisterPasses("BM_DemoAreaPass", BM_DemoAreaPass);
     benchmark::RegisterBenchmark("BM_DemoAreaFrameOffWindow", BM_DemoAreaFrameOffWindow)
         ->UseManualTime()
@@ -583,8 +600,6 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // The still frame's skip, which the game leaves off for now.
-    OzmStillFrame::s_bEnabled = true;
     RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {

@@ -16,13 +16,14 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-bool OzmStillFrame::s_bEnabled = false;
+bool OzmStillFrame::s_bEnabled = true;
 bool OzmStillFrame::s_bProbe = false;
 bool OzmStillFrame::s_bHashing = false;
 bool OzmStillFrame::s_bProbed = false;
 bool OzmStillFrame::s_bStill = false;
 bool OzmStillFrame::s_bShownValid = false;
 bool OzmStillFrame::s_bDirty = true;
+bool OzmStillFrame::s_bPresenting = false;
 uint64_t OzmStillFrame::s_nHash = 0;
 uint64_t OzmStillFrame::s_nShown = 0;
 unsigned long OzmStillFrame::s_nSkipped = 0;
@@ -180,7 +181,9 @@ void OnBindBuffer(unsigned target, unsigned name) {
 }
 
 void OnBufferData(unsigned, std::ptrdiff_t size, const void* data, unsigned) {
-    if (data != nullptr && size > 0 && OzmStillFrame::Hashing())
+    if (!OzmStillFrame::Hashing())
+        OzmStillFrame::ChangedBetweenFrames();
+    else if (data != nullptr && size > 0)
         OzmStillFrame::Mix(data, static_cast<size_t>(size));
 }
 
@@ -205,7 +208,8 @@ void OnTexCoordPointer(int size, unsigned type, int stride, const void* pointer)
         SetArray(s_draw.texCoord[s_draw.clientUnit], size, type, stride, pointer);
 }
 
-void OnAttributePointer(unsigned index, int size, unsigned type, unsigned char, int stride, const void* pointer) {
+void OnAttributePointer(unsigned index, int size, unsigned type, unsigned char, int stride,
+                        const void* pointer) {
     if (index < kAttributes)
         SetArray(s_draw.attribute[index], size, type, stride, pointer);
 }
@@ -262,7 +266,9 @@ void OnDrawElements(unsigned, int count, unsigned type, const void* indices) {
 }
 
 void OnProgramString(unsigned, unsigned, int length, const void* text) {
-    if (text != nullptr && length > 0 && OzmStillFrame::Hashing())
+    if (!OzmStillFrame::Hashing())
+        OzmStillFrame::ChangedBetweenFrames();
+    else if (text != nullptr && length > 0)
         OzmStillFrame::Mix(text, static_cast<size_t>(length));
 }
 
@@ -318,6 +324,8 @@ struct StillWrapped {
             (MixArgument(args), ...);
             if constexpr (Kind == kChange)
                 OzmStillFrame::Changed();
+        } else if constexpr (Kind == kChange) {
+            OzmStillFrame::ChangedBetweenFrames();
         }
         if constexpr (!std::is_same_v<decltype(Hook), std::nullptr_t>)
             Hook(args...);
@@ -521,6 +529,7 @@ bool OzmStillFrame::Installed() {
 bool OzmStillFrame::BeginFrame(bool mayProbe) {
     if (s_nSwaps != s_nSwapsSeen)
         s_bDirty = true;
+    s_bPresenting = false;
     s_bProbe = mayProbe && s_bEnabled && s_bStill && !s_bDirty && Installed();
     s_bHashing = s_bEnabled;
     s_nHash = kFnvOffset;
@@ -544,12 +553,18 @@ void OzmStillFrame::Changed() {
     Mix(&s_nChanges, sizeof(s_nChanges));
 }
 
+void OzmStillFrame::ChangedBetweenFrames() {
+    if (!s_bPresenting)
+        Invalidate();
+}
+
 bool OzmStillFrame::HoldBack() {
     return s_bProbe && (s_draw.drawFramebuffer == 0 || OzmFrameTarget::IsFramebuffer(s_draw.drawFramebuffer));
 }
 
 bool OzmStillFrame::EndDrawing() {
     const bool probe = s_bProbe;
+    s_bPresenting = s_bHashing;
     s_bHashing = false;
     s_bProbe = false;
     s_bProbed = probe;
@@ -563,6 +578,7 @@ bool OzmStillFrame::EndDrawing() {
 }
 
 void OzmStillFrame::EndFrame(bool presented) {
+    s_bPresenting = false;
     s_nSwapsSeen = s_nSwaps;
     if (s_bProbed)
         return;

@@ -18,8 +18,9 @@
 // picture); one that differs makes the next frame draw. Drawing into a
 // texture (a framebuffer other than the window's or the frame target's) is
 // never held back, so what a probe makes for later frames is made. A swap
-// outside the frame loop, or Invalidate (the window exposed or resized, a
-// mode change, a movie), makes the next frame draw. Game thread only.
+// outside the frame loop, data handed to GL between frames, or Invalidate
+// (the window exposed or resized, a mode change, a movie), makes the next
+// frame draw. Game thread only.
 #include <cstddef>
 #include <cstdint>
 
@@ -52,8 +53,7 @@ public:
     // Frames skipped since the process began.
     static unsigned long SkippedFrames() { return s_nSkipped; }
 
-    // Off, every frame draws and nothing is hashed (off by default until
-    // the long driven runs are clear of a driver fault seen with it on).
+    // On by default; off, every frame draws and nothing is hashed.
     static bool s_bEnabled;
 
     // The calls' hook (the wrapping entries).
@@ -61,6 +61,12 @@ public:
     static bool Hashing() { return s_bHashing; }
     // A call whose effect cannot be compared: the frame differs.
     static void Changed();
+    // Data handed to GL between loop frames (texels, buffer bytes, a
+    // program; a load's, an input handler's, a frame drawn outside the
+    // loop): the calls of the frames that use it hash as before, so the
+    // next frame draws. The frame's own presentation (between EndDrawing
+    // and EndFrame: the brightness pass's copy and ramp) does not count.
+    static void ChangedBetweenFrames();
     // True when a drawing call is held back now.
     static bool HoldBack();
 
@@ -71,6 +77,7 @@ private:
     static bool s_bStill;
     static bool s_bShownValid;
     static bool s_bDirty;
+    static bool s_bPresenting;
     static uint64_t s_nHash;
     static uint64_t s_nShown;
     static unsigned long s_nSkipped;

@@ -29,10 +29,11 @@ class StillFrameDriven : public road::RoadDriven {
 protected:
     void SetUp() override {
         road::RoadDriven::SetUp();
+        m_wasEnabled = OzmStillFrame::s_bEnabled;
         OzmStillFrame::s_bEnabled = true;
     }
     void TearDown() override {
-        OzmStillFrame::s_bEnabled = false;
+        OzmStillFrame::s_bEnabled = m_wasEnabled;
         HoldTheClock(false);
         road::RoadDriven::TearDown();
     }
@@ -55,6 +56,7 @@ protected:
         }
     }
     bool m_held = false;
+    bool m_wasEnabled = false;
     // The title menu shown, with the window in front and the pointer
     // away from every control.
     void ShowTheTitleMenu() {

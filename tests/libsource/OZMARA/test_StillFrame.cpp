@@ -1,0 +1,159 @@
+// The still-frame skip against GL tables of stand-ins: loop frames that
+// draw the same calls become probes that are not drawn, and data handed to
+// GL between two loop frames (texels, buffer bytes, a program, a mapped
+// buffer; a load's or an input handler's), which the calls of the frames
+// that use it cannot show, makes the next frame draw. The frame's own
+// presentation (the brightness pass's copy of the frame) does not.
+#include <gtest/gtest.h>
+
+#include "OzmGL.h"
+#include "OzmGLAssets.h"
+#include "OzmGLBackEnd.h"
+#include "OzmGLData.h"
+#include "OzmGLDebug.h"
+#include "OzmGLEffects.h"
+#include "OzmGLGui.h"
+#include "OzmGLMesh.h"
+#include "OzmGLScene.h"
+#include "OzmStillFrame.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+namespace {
+
+int s_stillClears = 0;
+unsigned char s_stillMapped[16] = {};
+
+class StillFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_gl = g_OzmGl;
+        m_data = g_OzmGlData;
+        m_backEnd = g_OzmGlBackEnd;
+        m_assets = g_OzmGlAssets;
+        m_gui = g_OzmGlGui;
+        m_scene = g_OzmGlScene;
+        m_mesh = g_OzmGlMesh;
+        m_debug = g_OzmGlDebug;
+        m_effects = g_OzmGlEffects;
+        m_enabled = OzmStillFrame::s_bEnabled;
+        g_OzmGl = OzmGlApi{};
+        g_OzmGlData = OzmGlDataApi{};
+        g_OzmGlBackEnd = OzmGlBackEndApi{};
+        g_OzmGlAssets = OzmGlAssetsApi{};
+        g_OzmGlGui = OzmGlGuiApi{};
+        g_OzmGlScene = OzmGlSceneApi{};
+        g_OzmGlMesh = OzmGlMeshApi{};
+        g_OzmGlDebug = OzmGlDebugApi{};
+        g_OzmGlEffects = OzmGlEffectsApi{};
+        s_stillClears = 0;
+        g_OzmGl.Clear = [](unsigned) { ++s_stillClears; };
+        g_OzmGl.Begin = [](unsigned) {};
+        g_OzmGl.ProgramStringARB = [](unsigned, unsigned, int, const void*) {};
+        g_OzmGlData.DrawArrays = [](unsigned, int, int) {};
+        g_OzmGlData.DrawElements = [](unsigned, int, unsigned, const void*) {};
+        g_OzmGlData.BufferDataARB = [](unsigned, std::ptrdiff_t, const void*, unsigned) {};
+        g_OzmGlData.BufferSubDataARB = [](unsigned, std::ptrdiff_t, std::ptrdiff_t, const void*) {};
+        g_OzmGlData.MapBufferARB = [](unsigned, unsigned) -> void* { return s_stillMapped; };
+        g_OzmGlData.TexImage2D = [](unsigned, int, int, int, int, int, unsigned, unsigned, const void*) {};
+        g_OzmGlData.TexSubImage2D = [](unsigned, int, int, int, int, int, unsigned, unsigned, const void*) {};
+        g_OzmGlEffects.TexImage2D = [](unsigned, int, int, int, int, int, unsigned, unsigned, const void*) {};
+        g_OzmGlEffects.CopyTexImage2D = [](unsigned, int, unsigned, int, int, int, int, int) {};
+        OzmStillFrame::s_bEnabled = true;
+        OzmStillFrame::Install();
+        ASSERT_TRUE(OzmStillFrame::Installed());
+    }
+    void TearDown() override {
+        OzmStillFrame::s_bEnabled = m_enabled;
+        OzmStillFrame::Invalidate();
+        g_OzmGl = m_gl;
+        g_OzmGlData = m_data;
+        g_OzmGlBackEnd = m_backEnd;
+        g_OzmGlAssets = m_assets;
+        g_OzmGlGui = m_gui;
+        g_OzmGlScene = m_scene;
+        g_OzmGlMesh = m_mesh;
+        g_OzmGlDebug = m_debug;
+        g_OzmGlEffects = m_effects;
+    }
+    // One frame as the frame loop runs it, the same calls each time, with
+    // the brightness pass's copy of the frame before a drawn frame's swap.
+    // True for a probe that matched (not drawn).
+    static bool LoopFrame() {
+        const bool probe = OzmStillFrame::BeginFrame(true);
+        g_OzmGl.Clear(GL_COLOR_BUFFER_BIT);
+        g_OzmGlData.DrawArrays(GL_TRIANGLES, 0, 3);
+        const bool skipped = OzmStillFrame::EndDrawing();
+        if (!probe) {
+            g_OzmGlEffects.CopyTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RGBA8, 0, 0, 64, 64, 0);
+            OzmStillFrame::Swapped();
+        }
+        OzmStillFrame::EndFrame(!probe);
+        return skipped;
+    }
+    // Frames until one is skipped; false when none of a few is.
+    static bool ReachAStillFrame() {
+        for (int i = 0; i < 5; ++i)
+            if (LoopFrame())
+                return true;
+        return false;
+    }
+
+    OzmGlApi m_gl{};
+    OzmGlDataApi m_data{};
+    OzmGlBackEndApi m_backEnd{};
+    OzmGlAssetsApi m_assets{};
+    OzmGlGuiApi m_gui{};
+    OzmGlSceneApi m_scene{};
+    OzmGlMeshApi m_mesh{};
+    OzmGlDebugApi m_debug{};
+    OzmGlEffectsApi m_effects{};
+    bool m_enabled = false;
+};
+
+TEST_F(StillFrameTest, TheSameFramesAreSkippedAndDataHandedOverBetweenThemDrawsTheNext) {
+    const unsigned char bytes[16] = {1, 2, 3, 4};
+    struct Case {
+        const char* name;
+        void (*hand)(const unsigned char* bytes);
+    };
+    const Case cases[] = {
+        {"texels",
+         [](const unsigned char* b) {
+             g_OzmGlData.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, b);
+         }},
+        {"texels in part",
+         [](const unsigned char* b) {
+             g_OzmGlData.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, b);
+         }},
+        {"an effect's texels",
+         [](const unsigned char* b) {
+             g_OzmGlEffects.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, b);
+         }},
+        {"buffer bytes",
+         [](const unsigned char* b) {
+             g_OzmGlData.BufferDataARB(GL_ARRAY_BUFFER_ARB, 16, b, GL_STATIC_DRAW_ARB);
+         }},
+        {"buffer bytes in place",
+         [](const unsigned char* b) { g_OzmGlData.BufferSubDataARB(GL_ARRAY_BUFFER_ARB, 0, 16, b); }},
+        {"a mapped buffer",
+         [](const unsigned char*) { g_OzmGlData.MapBufferARB(GL_ARRAY_BUFFER_ARB, GL_WRITE_ONLY_ARB); }},
+        {"a program",
+         [](const unsigned char* b) {
+             g_OzmGl.ProgramStringARB(GL_FRAGMENT_PROGRAM_ARB, GL_PROGRAM_FORMAT_ASCII_ARB, 4, b);
+         }},
+    };
+    ASSERT_TRUE(ReachAStillFrame()) << "the same frames were all drawn";
+    EXPECT_TRUE(LoopFrame()) << "a still frame's probe after the skipped one";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(ReachAStillFrame());
+        c.hand(bytes);
+        const int clears = s_stillClears;
+        EXPECT_FALSE(LoopFrame()) << "the frame after the new data was skipped";
+        EXPECT_EQ(s_stillClears, clears + 1) << "the frame after the new data was not drawn";
+    }
+}
+
+}  // namespace
