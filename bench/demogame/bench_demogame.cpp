@@ -410,9 +410,10 @@ void PausedFrames(benchmark::State& state, bool skip) {
         game.Frame();
     CServerQelApp* server = g_pAppManager->m_pServer;
     const int paused = server != nullptr ? server->GetPauseState(2) : 0;
+    const bool wasEnabled = OzmStillFrame::s_bEnabled;
     OzmStillFrame::s_bEnabled = skip;
     TimeFrames(state, game);
-    OzmStillFrame::s_bEnabled = true;
+    OzmStillFrame::s_bEnabled = wasEnabled;
     if (skip)
         CpuShares(state, game);
     state.counters["paused"] = paused;
