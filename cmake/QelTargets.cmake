@@ -248,9 +248,10 @@ endfunction()
 
 # qel_fuzz(<target> SOURCES files... LIBS deps... [SEEDER <object library>])
 #   A libFuzzer target and three CTest tests:
-#     <target>         (label fuzz) writes the seed corpus (the SEEDER, if
-#                      any, is linked into the fuzz program, which writes the
-#                      corpus when QEL_FUZZ_SEED_FOLDER is set), then runs
+#     <target>         (label fuzz) writes the seed corpus (the SEEDER's
+#                      sources, if any, are compiled into the fuzz program,
+#                      which writes the corpus when QEL_FUZZ_SEED_FOLDER is
+#                      set), then runs
 #                      every input of the corpus once, and every committed
 #                      regression input in the folder's regressions/ (a crash
 #                      or slow input found once, kept under any name), and
@@ -262,6 +263,26 @@ endfunction()
 #                      growing the corpus. scripts/test runs only a few of
 #                      these, within one total budget (scripts/fuzz-pick).
 #   Each target is listed with its folder in <build>/fuzz/targets.txt.
+# _qel_take_seeder(<fuzz program> <seed writer's object library>)
+#   The program compiles the seed writer's sources itself, in its own unity
+#   batch: one object less per program, and so one load of the precompiled
+#   header less, which costs more than most seed writers' code. The object
+#   library only carries the sources and their settings (whenever they are
+#   set); it is not built on its own.
+function(_qel_take_seeder target seeder)
+  get_target_property(sources ${seeder} SOURCES)
+  get_target_property(folder ${seeder} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${folder})
+    target_sources(${target} PRIVATE ${source})
+  endforeach()
+  foreach(property INCLUDE_DIRECTORIES COMPILE_DEFINITIONS)
+    set_property(TARGET ${target} APPEND PROPERTY ${property} $<TARGET_PROPERTY:${seeder},${property}>)
+  endforeach()
+  target_link_libraries(${target} PRIVATE $<TARGET_PROPERTY:${seeder},LINK_LIBRARIES> qel_fuzz_seeds)
+  set_target_properties(${seeder} PROPERTIES EXCLUDE_FROM_ALL ON)
+endfunction()
+
 set(QEL_FUZZ_SECONDS 30 CACHE STRING "Seconds a <target>_random test fuzzes unless QEL_FUZZ_SECONDS is set")
 function(qel_fuzz target)
   cmake_parse_arguments(ARG "" "SEEDER;SECONDS" "SOURCES;LIBS" ${ARGN})
@@ -277,11 +298,7 @@ function(qel_fuzz target)
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/corpus/${target})
   file(MAKE_DIRECTORY ${corpus})
   if(ARG_SEEDER)
-    get_target_property(reuse ${ARG_SEEDER} PRECOMPILE_HEADERS_REUSE_FROM)
-    if(NOT reuse)
-      qel_support(${ARG_SEEDER})
-    endif()
-    target_link_libraries(${target} PRIVATE ${ARG_SEEDER} qel_fuzz_seeds)
+    _qel_take_seeder(${target} ${ARG_SEEDER})
     add_test(NAME ${target}_seed COMMAND ${target})
     set_tests_properties(${target}_seed PROPERTIES ENVIRONMENT QEL_FUZZ_SEED_FOLDER=${corpus})
   else()
