@@ -65,14 +65,19 @@ public:
         m_bTiming = timing;
         s_pCounter = this;
         if (!m_bWrapped)
-            Wrap();
+            Wrap(true);
         m_bWrapped = true;
         LoadQueries();
         OzmFramePass::s_pfnListener = &GlPassCounter::OnPass;
     }
+    // The tables get their former entries back: the still frame's skip
+    // works again after the count.
     void Stop() {
         OzmFramePass::s_pfnListener = nullptr;
         s_pCounter = nullptr;
+        if (m_bWrapped)
+            Wrap(false);
+        m_bWrapped = false;
     }
     // Around one frame; the frame's counts go to totals.
     void BeginFrame() {
@@ -197,17 +202,26 @@ private:
         static Entry Make(R (*)(A...)) {
             return &Call<R, A...>;
         }
-        static void Install() {
+        // Wraps the slot's entry, or (wrap false) puts the former one back.
+        static void Install(bool wrap) {
             Entry entry = Table.*Slot;
-            if (entry == nullptr || entry == Make(entry))
+            if (entry == nullptr)
+                return;
+            if (!wrap) {
+                if (entry == Make(entry))
+                    Table.*Slot = s_pfnOriginal;
+                return;
+            }
+            if (entry == Make(entry))
                 return;
             s_pfnOriginal = entry;
             Table.*Slot = Make(entry);
         }
     };
 
-    static void Wrap() {
-#define QEL_COUNT(table, slot, metric) Counted<table, &std::remove_reference_t<decltype(table)>::slot, metric>::Install()
+    static void Wrap(bool wrap) {
+#define QEL_COUNT(table, slot, metric) \
+    Counted<table, &std::remove_reference_t<decltype(table)>::slot, metric>::Install(wrap)
         QEL_COUNT(g_OzmGl, Clear, kClears);
         QEL_COUNT(g_OzmGl, ClearColor, kStates);
         QEL_COUNT(g_OzmGl, Enable, kStates);

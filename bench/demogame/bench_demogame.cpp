@@ -2,8 +2,9 @@
 // (Xvfb, Mesa's software renderer) and headless otherwise:
 // - the load from the title menu's new game to the first frame that shows
 //   the area, beside reading the module's bytes from its file;
-// - one frame of the demo area at 800 x 600 through the game's device,
-//   beside the bare clear and swap of the same SDL window, in the same run;
+// - one frame of the demo area at 800 x 600 through the game's device, each
+//   drawn, beside the bare clear and swap of the same SDL window, in the
+//   same run;
 //   the window has the input focus, as a player's does, the brightness
 //   setting's gamma pass runs before each swap (counter gamma, its
 //   exponent), and the frame is timed without the frame loop's wait for
@@ -375,10 +376,15 @@ bool TitleShown(benchmark::State& state, Game& game) {
     return true;
 }
 
+// Every frame drawn (the still frame's skip off): nothing in the demo area
+// moves while the player stands, and its frames would be skipped.
 void BM_DemoAreaFrame(benchmark::State& state) {
     Game& game = TheGame();
-    if (AreaShown(state, game))
-        TimeFrames(state, game);
+    if (!AreaShown(state, game))
+        return;
+    OzmStillFrame::s_bEnabled = false;
+    TimeFrames(state, game);
+    OzmStillFrame::s_bEnabled = true;
 }
 
 // The player's pause key, pressed and let go over the area.
@@ -431,7 +437,8 @@ void BM_DemoAreaPausedFrameDrawn(benchmark::State& state) {
 
 // The area's frame drawn off the window (as the game draws it while the
 // brightness pass runs) beside the same frame drawn straight into the
-// window, alternately: ratio below 1 is what the target saves.
+// window, alternately, each drawn (the still frame's skip off): ratio below
+// 1 is what the target saves.
 void BM_DemoAreaFrameOffWindow(benchmark::State& state) {
     Game& game = TheGame();
     GlFinish finish = Finish();
@@ -439,6 +446,7 @@ void BM_DemoAreaFrameOffWindow(benchmark::State& state) {
         return;
     const bool vsync = GLRender::cm_bVSync;
     GLRender::cm_bVSync = false;
+    OzmStillFrame::s_bEnabled = false;
     qelbench::PairTimer timer;
     for (auto _ : state) {
         const double seconds = timer.Ours([&] {
@@ -453,6 +461,7 @@ void BM_DemoAreaFrameOffWindow(benchmark::State& state) {
         });
         OzmFrameTarget::s_bEnabled = true;
     }
+    OzmStillFrame::s_bEnabled = true;
     GLRender::cm_bVSync = vsync;
     timer.Report(state);
 }

@@ -10,6 +10,7 @@
 #include "OzmGLEffects.h"
 #include "OzmGLExt.h"
 #include "OzmGlobals.h"
+#include "OzmStillFrame.h"
 
 #include <cmath>
 
@@ -300,7 +301,11 @@ bool MayGlow(unsigned target) {
     OzmEffectDraw::Quad(0.0f, 0.0f, 256.0f, 256.0f, taps, 4);
     gl.EndQuery(GL_SAMPLES_PASSED);
     unsigned passed = 1;
+    if (OzmStillFrame::Recall(passed))
+        return passed != 0;
     gl.GetQueryObjectuiv(query, GL_QUERY_RESULT, &passed);
+    passed = passed != 0 ? 1 : 0;
+    OzmStillFrame::Remember(passed);
     return passed != 0;
 }
 

@@ -7,6 +7,7 @@
 #include "GLRender.h"
 #include "OzmGLEffects.h"
 #include "OzmGlobals.h"
+#include "OzmStillFrame.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -187,6 +188,20 @@ void OzmEffectDraw::DeleteCopy(OzmFrameCopy& copy) {
     copy.height = 0;
 }
 
+namespace {
+
+bool PixelsAreBlack(int w, int h) {
+    static std::vector<unsigned char> pixels;
+    pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0xFF);
+    Gl().ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        if ((pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0)
+            return false;
+    return true;
+}
+
+}  // namespace
+
 void OzmEffectDraw::ClearToZero() {
     float saved[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     Call(Gl().GetFloatv, static_cast<unsigned>(GL_COLOR_CLEAR_VALUE), saved);
@@ -198,13 +213,12 @@ void OzmEffectDraw::ClearToZero() {
 bool OzmEffectDraw::TargetIsBlack(int w, int h) {
     if (Gl().ReadPixels == nullptr || w <= 0 || h <= 0 || w > 4096 || h > 4096)
         return false;
-    static std::vector<unsigned char> pixels;
-    pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0xFF);
-    Gl().ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    for (size_t i = 0; i < pixels.size(); i += 4)
-        if ((pixels[i] | pixels[i + 1] | pixels[i + 2]) != 0)
-            return false;
-    return true;
+    unsigned black = 0;
+    if (OzmStillFrame::Recall(black))
+        return black != 0;
+    black = PixelsAreBlack(w, h) ? 1 : 0;
+    OzmStillFrame::Remember(black);
+    return black != 0;
 }
 
 void OzmEffectDraw::MakeTarget(unsigned& framebuffer, unsigned& texture, int side) {

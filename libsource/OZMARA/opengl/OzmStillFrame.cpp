@@ -30,6 +30,11 @@ unsigned long OzmStillFrame::s_nSkipped = 0;
 unsigned long OzmStillFrame::s_nSwaps = 0;
 unsigned long OzmStillFrame::s_nSwapsSeen = 0;
 unsigned long OzmStillFrame::s_nChanges = 0;
+unsigned OzmStillFrame::s_aReads[kReads] = {};
+unsigned OzmStillFrame::s_aShownReads[kReads] = {};
+int OzmStillFrame::s_nReads = 0;
+int OzmStillFrame::s_nShownReads = 0;
+int OzmStillFrame::s_nRecalled = 0;
 
 namespace {
 
@@ -533,7 +538,32 @@ bool OzmStillFrame::BeginFrame(bool mayProbe) {
     s_bProbe = mayProbe && s_bEnabled && s_bStill && !s_bDirty && Installed();
     s_bHashing = s_bEnabled;
     s_nHash = kFnvOffset;
+    s_nReads = 0;
+    s_nRecalled = 0;
     return s_bProbe;
+}
+
+bool OzmStillFrame::Recall(unsigned& value) {
+    if (!s_bProbe)
+        return false;
+    if (s_nRecalled >= s_nShownReads) {
+        // The shown frame read less: this frame differs.
+        Changed();
+        return false;
+    }
+    value = s_aShownReads[s_nRecalled++];
+    Mix(&value, sizeof(value));
+    return true;
+}
+
+void OzmStillFrame::Remember(unsigned value) {
+    if (!s_bHashing || s_bProbe)
+        return;
+    Mix(&value, sizeof(value));
+    if (s_nReads < kReads)
+        s_aReads[s_nReads] = value;
+    // A frame that read more than is kept is never recalled whole.
+    ++s_nReads;
 }
 
 void OzmStillFrame::Mix(const void* data, size_t bytes) {
@@ -590,6 +620,9 @@ void OzmStillFrame::EndFrame(bool presented) {
     }
     s_bStill = s_bShownValid && !s_bDirty && s_nHash == s_nShown;
     s_nShown = s_nHash;
+    s_nShownReads = s_nReads < kReads ? s_nReads : 0;
+    for (int i = 0; i < s_nShownReads; ++i)
+        s_aShownReads[i] = s_aReads[i];
     s_bShownValid = true;
     s_bDirty = false;
 }

@@ -20,7 +20,8 @@
 // never held back, so what a probe makes for later frames is made. A swap
 // outside the frame loop, data handed to GL between frames, or Invalidate
 // (the window exposed or resized, a mode change, a movie), makes the next
-// frame draw. Game thread only.
+// frame draw. What a frame reads back from GL goes through Recall and
+// Remember. Game thread only.
 #include <cstddef>
 #include <cstdint>
 
@@ -36,6 +37,13 @@ public:
     // mayProbe, the shown frame still, nothing invalidated it and no other
     // swap since.
     static bool BeginFrame(bool mayProbe);
+    // A value the frame reads back from GL (a query's count, whether a
+    // target is black). A probe would read what its held-back drawing left,
+    // so it takes the value the shown frame read at the same place: true
+    // when it did (the read is not needed). Remember records the value a
+    // frame read itself.
+    static bool Recall(unsigned& value);
+    static void Remember(unsigned value);
     // Folds bytes the picture depends on into the frame's hash.
     static void Mix(const void* data, size_t bytes);
     // Before the swap: the hash ends and the held-back calls reach GL again.
@@ -84,4 +92,10 @@ private:
     static unsigned long s_nSwaps;
     static unsigned long s_nSwapsSeen;
     static unsigned long s_nChanges;
+    static const int kReads = 16;
+    static unsigned s_aReads[kReads];
+    static unsigned s_aShownReads[kReads];
+    static int s_nReads;
+    static int s_nShownReads;
+    static int s_nRecalled;
 };

@@ -79,11 +79,25 @@ protected:
     }
     // One frame as the frame loop runs it, the same calls each time, with
     // the brightness pass's copy of the frame before a drawn frame's swap.
-    // True for a probe that matched (not drawn).
-    static bool LoopFrame() {
+    // It reads a value back from GL reads times after its draw: a drawn
+    // frame gets kDrawnValue, a probe (its draw held back) kHeldValue; read
+    // is the last value the frame took. True for a probe that matched (not
+    // drawn).
+    static constexpr unsigned kDrawnValue = 7;
+    static constexpr unsigned kHeldValue = 99;
+    static bool LoopFrame(int reads = 0, unsigned* read = nullptr) {
         const bool probe = OzmStillFrame::BeginFrame(true);
         g_OzmGl.Clear(GL_COLOR_BUFFER_BIT);
         g_OzmGlData.DrawArrays(GL_TRIANGLES, 0, 3);
+        for (int i = 0; i < reads; ++i) {
+            unsigned value = 0;
+            if (!OzmStillFrame::Recall(value)) {
+                value = probe ? kHeldValue : kDrawnValue;
+                OzmStillFrame::Remember(value);
+            }
+            if (read != nullptr)
+                *read = value;
+        }
         const bool skipped = OzmStillFrame::EndDrawing();
         if (!probe) {
             g_OzmGlEffects.CopyTexImage2D(GL_TEXTURE_RECTANGLE_ARB, 0, GL_RGBA8, 0, 0, 64, 64, 0);
@@ -93,9 +107,9 @@ protected:
         return skipped;
     }
     // Frames until one is skipped; false when none of a few is.
-    static bool ReachAStillFrame() {
+    static bool ReachAStillFrame(int reads = 0) {
         for (int i = 0; i < 5; ++i)
-            if (LoopFrame())
+            if (LoopFrame(reads))
                 return true;
         return false;
     }
@@ -153,6 +167,40 @@ TEST_F(StillFrameTest, TheSameFramesAreSkippedAndDataHandedOverBetweenThemDrawsT
         const int clears = s_stillClears;
         EXPECT_FALSE(LoopFrame()) << "the frame after the new data was skipped";
         EXPECT_EQ(s_stillClears, clears + 1) << "the frame after the new data was not drawn";
+    }
+}
+
+// A probe's read would see what its held-back drawing left: it takes the
+// value the shown frame read at the same place, and is skipped; a probe
+// that reads more than the shown frame did, or a frame that reads more than
+// is kept, is drawn.
+TEST_F(StillFrameTest, AProbeTakesTheValuesTheShownFrameReadBack) {
+    struct Case {
+        const char* name;
+        int shownReads;
+        int probeReads;
+        bool skipped;
+    };
+    const Case cases[] = {
+        {"one read", 1, 1, true},
+        {"a few reads", 4, 4, true},
+        {"a read more than the shown frame", 1, 2, false},
+        {"more reads than are kept", 40, 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OzmStillFrame::Invalidate();
+        // Two drawn frames alike; the third runs as a probe.
+        for (int i = 0; i < 2; ++i) {
+            unsigned read = 0;
+            EXPECT_FALSE(LoopFrame(c.shownReads, &read)) << "frame " << i;
+            EXPECT_EQ(read, kDrawnValue);
+        }
+        unsigned read = 0;
+        EXPECT_EQ(LoopFrame(c.probeReads, &read), c.skipped);
+        if (c.skipped) {
+            EXPECT_EQ(read, kDrawnValue) << "the probe took the value its held-back drawing left";
+        }
     }
 }
 

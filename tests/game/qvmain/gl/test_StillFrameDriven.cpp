@@ -6,7 +6,8 @@
 // drawn again at once. The title menu's active button throbs with the
 // GUI's shared pulse as the game's clock runs, so the menu is still only
 // while the clock stands (frames faster than its tick); with the clock
-// running every frame is drawn.
+// running every frame is drawn. The area paused by the player is still
+// with the clock running, and its skipped frames show what a drawn one does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "GLRender.h"
 #include "OzmStillFrame.h"
 #include "RoadDriver.h"
+#include "RoadInModule.h"
 #include "WinMainFrameLoop.h"
 
 // Last: Xlib's macros (None, Status, ...) would reach the game's headers.
@@ -234,6 +236,38 @@ TEST_F(StillFrameDriven, AnExposedOrResizedWindowIsDrawnAgain) {
         Frames(1);
         EXPECT_EQ(OzmStillFrame::SwapCount(), swaps + 1);
     }
+}
+
+// Paused, nothing in the area moves: once a frame has drawn what the one
+// before it drew, the frames are skipped as the clock runs, and a frame drawn
+// again (the window exposed) shows the same picture (the glow's test of the
+// frame, which a skipped frame cannot read, gives what the drawn one read).
+TEST_F(StillFrameDriven, ThePausedAreaIsSkippedAndKeepsItsPicture) {
+    if (!m_started) {
+        GTEST_SKIP() << "no display";
+    }
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    PressAction(road::kRoadPauseAction);
+    Frames(2);
+    ASSERT_EQ(TopLayout(), "pause_p") << Dump();
+    ASSERT_TRUE(WaitForStill()) << "no frame of the paused area was skipped";
+    const std::vector<unsigned char> still = Shown();
+    EXPECT_GT(Colours(still), 3u) << "the paused area's picture is blank";
+
+    const unsigned long skipped = OzmStillFrame::SkippedFrames();
+    const unsigned long swaps = OzmStillFrame::SwapCount();
+    Frames(20);
+    EXPECT_EQ(OzmStillFrame::SkippedFrames() - skipped, 20u);
+    EXPECT_EQ(OzmStillFrame::SwapCount(), swaps);
+    EXPECT_EQ(DifferingAnywhere(Shown(), still), 0);
+
+    PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    Frames(1);
+    EXPECT_EQ(OzmStillFrame::SwapCount(), swaps + 1) << "the exposed window was not drawn";
+    EXPECT_EQ(DifferingAnywhere(Shown(), still), 0) << "the drawn frame differs from the skipped ones";
+    Frames(5);
+    EXPECT_EQ(OzmStillFrame::SwapCount(), swaps + 2) << "after the redraw the paused area was not skipped again";
 }
 
 }  // namespace
