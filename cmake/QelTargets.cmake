@@ -227,9 +227,11 @@ endfunction()
 # test run has; scripts/test gives each its own X server (scripts/gl-display)
 # so that they run side by side.
 set(QEL_GL_LAUNCHER "" CACHE STRING "Command that gl tests run under, e.g. scripts/gl-display")
-# A gl test keeps about two cores busy (the program's thread and Mesa's
-# software renderer's): counted so when tests run side by side (ctest -j).
-set(QEL_GL_PROCESSORS 2)
+# A gl test keeps up to two cores busy (the program's thread, Mesa's
+# software renderer's and its X server): counted so when tests run side by
+# side (ctest -j). On two cores it keeps about 1.2 busy, and scripts/test
+# counts one there, so that a unit test runs beside it.
+set(QEL_GL_PROCESSORS 2 CACHE STRING "Cores a gl test counts for when tests run side by side")
 
 # The program once more as one test, every case in one process, so that a
 # case leaning on what an earlier one left behind fails here.
