@@ -83,12 +83,18 @@ int CClientQelAppInternal::StartEventPlayBack() {
     if (!ReadCaptureEventFile(CQelString(kCaptureFileName), read))
         return 0;
     ClearPlayBackEventList(m_lPlayBackEvents);
+    ClearPlayBackEventList(m_lPlayBackChoiceSeeds);
     // The fixed rate starts the world timer from 0, so the recorded times
     // count from the first node: the session replays from its first event
     // on, one recorded frame per 1/30 s of world time.
     const int64_t first = read.GetHeadPos() != nullptr ? read.GetAtPos(read.GetHeadPos())->m_nTime : 0;
     while (read.GetHeadPos() != nullptr) {
         CPlayBackEventNode* node = read.RemoveHead();
+        // The choices' seeds go with the choices, not with the time.
+        if (node->m_cKind == 'D') {
+            m_lPlayBackChoiceSeeds.AddTail(node);
+            continue;
+        }
         node->m_nTime = static_cast<int32_t>(std::min<int64_t>(node->m_nTime - first, INT32_MAX));
         m_lPlayBackEvents.AddTail(node);
     }
@@ -275,6 +281,7 @@ void CClientQelAppInternal::PlayBackNode(const CPlayBackEventNode& node, int hud
 void CClientQelAppInternal::PlayBackInputEvents() {
     if (m_lPlayBackEvents.GetHeadPos() == nullptr) {
         m_bCaptureEventPlayBack = 0;
+        ClearPlayBackEventList(m_lPlayBackChoiceSeeds);
         if (m_pWorldTimer != nullptr)
             m_pWorldTimer->SetFixedSnapshotRate(0, kPlayBackSnapshotRate);
         return;
@@ -503,6 +510,28 @@ void CClientQelAppInternal::CaptureRandomSeed() {
     SeedRandom(seed);
     char line[64];
     std::snprintf(line, sizeof(line), "%d %c %u\n", CaptureTime(), 'R', seed);
+    m_pCaptureFile->Write(CQelString(line));
+}
+
+// A choice's seed, unlike a frame's, is not tied to a time: a replay whose
+// frames came otherwise than the recorded ones (a slower machine's) may
+// make the choice a frame apart, or after other draws in its frame, and
+// would then draw other cards.
+void CClientQelAppInternal::SeedRecordedChoice() {
+    if (m_bCaptureEventPlayBack) {
+        if (m_lPlayBackChoiceSeeds.GetHeadPos() == nullptr)
+            return;
+        CPlayBackEventNode* node = m_lPlayBackChoiceSeeds.RemoveHead();
+        SeedRandom(node->m_nSeed);
+        delete node;
+        return;
+    }
+    if (!m_bCaptureEvents || m_pCaptureFile == nullptr)
+        return;
+    const uint32_t seed = (static_cast<uint32_t>(rand_wincompatible()) << 16) ^ static_cast<uint32_t>(std::rand());
+    SeedRandom(seed);
+    char line[64];
+    std::snprintf(line, sizeof(line), "%d %c %u\n", CaptureTime(), 'D', seed);
     m_pCaptureFile->Write(CQelString(line));
 }
 

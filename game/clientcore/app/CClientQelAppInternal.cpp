@@ -165,6 +165,7 @@ CClientQelAppInternal::~CClientQelAppInternal() {
     while (m_lPauseExclusionList.GetHeadPos() != nullptr)
         delete m_lPauseExclusionList.RemoveHead();
     ClearPlayBackEventList(m_lPlayBackEvents);
+    ClearPlayBackEventList(m_lPlayBackChoiceSeeds);
     StopEventCapture();
     // Loaded by the start-up settings even when the services never started.
     delete[] m_pItemDropSounds;

@@ -831,6 +831,14 @@ public:
     void CaptureRandomSeed();
     // Seeds both random generators the game draws from.
     static void SeedRandom(uint32_t seed);
+    // Before a random choice the player sees that the client decides (the
+    // card game's side decks and shuffles): the choice draws from a seed of
+    // its own. With capture on, a fresh seed, given to the generators and
+    // written as a "D" line; during playback, the next "D" node's seed, in
+    // the recorded order, whichever frame the choice comes in and whatever
+    // was drawn before it in that frame. Otherwise (and once a playback's
+    // seeds are used up) the generators are left as they are.
+    void SeedRecordedChoice();
     // What a "T" node replays: the camera update's turn value and mouse
     // movement for the frame it is replayed in (0 in frames without one).
     float m_fReplayedCameraInput[3] = {0.0f, 0.0f, 0.0f};
@@ -893,6 +901,9 @@ public:
     int m_bCaptureEventPlayBack = 0;
     // Nodes in time order, owned here until they are replayed.
     CQelLinkedList<CPlayBackEventNode> m_lPlayBackEvents;
+    // The playback file's "D" nodes, in file order, kept apart from the
+    // timed ones: SeedRecordedChoice takes them one by one.
+    CQelLinkedList<CPlayBackEventNode> m_lPlayBackChoiceSeeds;
 
 private:
     unsigned long NextStoryHint(int planet);

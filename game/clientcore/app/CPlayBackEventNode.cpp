@@ -193,6 +193,7 @@ bool ReadCaptureFields(CaptureCursor& in, CPlayBackEventNode& node) {
         case 'T':
             return in.Floats(node.m_fValues);
         case 'R':
+        case 'D':
             return in.Unsigned(node.m_nSeed);
         case 'S':
             return in.Unsigned(node.m_nServerSteps[0]) && in.Expect(' ') && in.Unsigned(node.m_nServerSteps[1]) &&

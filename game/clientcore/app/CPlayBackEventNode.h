@@ -15,6 +15,8 @@
 //   O     the player creature's facing in m_fValues
 //   T     the camera update's turn value and mouse deltas in m_fValues
 //   R     the random generators' seed for the frame in m_nSeed
+//   D     the random generators' seed for a random choice the player sees
+//         (the card game's deal), in m_nSeed; replayed in order, not by time
 //   Y     creature object id and its position in m_fValues
 //   L     nothing (sets up the playback connection)
 //   F     a client frame's start: m_bLoadFrame is 1 when the frame ended
@@ -62,6 +64,7 @@ public:
 //   X x y z (the player's position)     O x y z (the player's facing)
 //   T turn dx dy (the camera update's turn value and mouse movement)
 //   R seed (decimal, unsigned: the random generators' seed for the frame)
+//   D seed (decimal, unsigned: the seed of a random choice the player sees)
 //   V distance pitch yaw  Y hex-creature-id x y z
 //   F 0 or 1 (a frame's start; 1 for a frame that waited on a module load),
 //     optionally followed by a blank and the microseconds (0 to 999) of the

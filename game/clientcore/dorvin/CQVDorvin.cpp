@@ -28,7 +28,13 @@ void CQVDorvin::ClearGameBoard() {
         player.ClearBoard();
 }
 
+void CQVDorvin::SeedChoice() {
+    if (m_pfnSeedChoice != nullptr)
+        m_pfnSeedChoice();
+}
+
 void CQVDorvin::ShuffleDeck() {
+    SeedChoice();
     CDorvinCard pool[kDeckSize];
     for (int i = 0; i < kDeckSize; ++i)
         pool[i] = CDorvinCard(CDorvinCard::kMainFirst + i % 10, 0, 0);

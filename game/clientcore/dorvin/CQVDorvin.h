@@ -3,7 +3,7 @@
 // (0 the human player, 1 the computer opponent), laying cards, deciding a
 // set and the computer opponent's play. Holds no GUI state; the card game
 // screens own it and call it on the game thread. Every random choice is
-// rand_wincompatible() modulo the number of choices.
+// rand_wincompatible() modulo the number of choices, after SeedChoice.
 #include <cstdint>
 
 #include "CDorvinCard.h"
@@ -28,6 +28,11 @@ public:
 
     // Empties both boards and both standing flags at the start of a set.
     void ClearGameBoard();
+    // Before each random choice of the game (a shuffle here, the side decks
+    // in the screens): the owner's seeding of the generator, when it gave
+    // one in m_pfnSeedChoice.
+    void SeedChoice();
+    // A fresh 40-card deck in random order (SeedChoice first).
     void ShuffleDeck();
     // Shuffles a fresh deck first when the deck is used up.
     CDorvinCard DrawCard();
@@ -64,6 +69,8 @@ public:
     // The next card to draw; -1: shuffle before the next draw.
     int32_t m_nDeckTop = -1;
     int32_t m_nAIState = kAIStartTurn;
+    // SeedChoice's call; null for none.
+    void (*m_pfnSeedChoice)() = nullptr;
 
 private:
     // Plays the hand card of the slot for the player (flips first).

@@ -53,6 +53,13 @@ uint32_t DvnSetupHelpText(int type) {
     }
 }
 
+// The card game's random choices start from the seeds the client's event
+// capture records and its playback gives back.
+void DvnSetupSeedChoice() {
+    if (CClientQelAppInternal* client = QVScreenClient())
+        client->SeedRecordedChoice();
+}
+
 void DvnSetupLink(CQVGuiNavigable& from, int direction, CQVGuiControl& to) {
     from.SetMoveToControl(direction, &to);
 }
@@ -68,6 +75,7 @@ CQVGuiDorvinStart::CQVGuiDorvinStart(CQVGuiManager* manager, int wager, int deck
     m_pHelp->m_bEnabled = help;
     m_pDorvin = new CQVDorvin();
     m_pDorvin->m_oidOpponent = opponent;
+    m_pDorvin->m_pfnSeedChoice = DvnSetupSeedChoice;
     // An offered wager is chosen in the pop-up, starting from 1 until it is
     // accepted.
     m_pDorvin->m_nWager = wager;
@@ -76,6 +84,7 @@ CQVGuiDorvinStart::CQVGuiDorvinStart(CQVGuiManager* manager, int wager, int deck
         m_pWager = new CQVGuiWagerPopup(manager, this, wager);
     }
     CDorvinCard deck[CDorvinPlayer::kSideDeckSize];
+    m_pDorvin->SeedChoice();
     m_pDorvin->LoadInitialSideDeck(deckRow, deck);
     m_pDorvin->m_aPlayers[1].ChooseSidedeck(deck);
 
@@ -441,6 +450,7 @@ void CQVGuiDorvinStart::HandleStartDialog(void* target, CQVGuiControl*) {
     CDorvinCard deck[kSideDeckSlots];
     for (int slot = 0; slot < kSideDeckSlots; ++slot)
         deck[slot] = self->m_aSideDeck[slot];
+    self->m_pDorvin->SeedChoice();
     self->m_pDorvin->m_aPlayers[0].ChooseSidedeck(deck);
     CQVGuiManager* manager = self->m_pManager;
     if (manager == nullptr)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CClientOptions.h"
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
 #include "CQVCCreatureStatsServices.h"
@@ -18,12 +19,16 @@
 #include "CQVGuiMessageBox.h"
 #include "CQVGuiWagerPopup.h"
 #include "CQVPartyTable.h"
+#include "CQelAliasList.h"
+#include "CQelIni.h"
 #include "CServerQelAppInternal.h"
+#include "CWorldTimer.h"
 #include "ClientFrameWorld.h"
 #include "DemoGui.h"
 #include "GuiRecordingLayer.h"
 #include "OzmGlobals.h"
 #include "ServerWorld.h"
+#include "WinRuntimeExtras.h"
 
 namespace {
 
@@ -130,6 +135,42 @@ protected:
         EXPECT_EQ(table->m_nState, CQVGuiDorvinGame::kWaitEndOfSet);
         ASSERT_TRUE(Manager()->PanelExists(table->m_pEndOfSet));
         table->m_pEndOfSet->HandleInputEvent(502, 1);
+    }
+    // The deal as the set-up screen and the table make it from the saved
+    // side deck: the opponent's hand, the player's hand and the main deck
+    // after the first draw, as card types. Ahead of each of the three random
+    // choices (the set-up's, the confirmation's, the first draw's shuffle)
+    // the generator gives drawnBefore numbers elsewhere, as the frame's other
+    // users of it (emitters, sounds, creatures) draw before them. The table
+    // stays with the manager.
+    std::string Deal(int drawnBefore) {
+        std::string dealt;
+        const auto drawElsewhere = [drawnBefore] {
+            for (int i = 0; i < drawnBefore; ++i)
+                rand_wincompatible();
+        };
+        const auto note = [&dealt](const CDorvinCard* cards, int count) {
+            for (int i = 0; i < count; ++i)
+                dealt += std::to_string(cards[i].m_nType) + (i + 1 < count ? "," : ";");
+        };
+        drawElsewhere();
+        CQVGuiDorvinStart* setup = OpenSetup(0);
+        if (setup->m_bDeckComplete != 1)
+            return "the saved side deck is not complete";
+        drawElsewhere();
+        setup->SetActiveControl(&setup->m_cAccept);
+        setup->m_cAccept.HandleInputEvent(39, 1);
+        setup->m_pConfirm->HandleInputEvent(502, 1);
+        auto* table = dynamic_cast<CQVGuiDorvinGame*>(Manager()->GetTopModalPanel());
+        if (table == nullptr)
+            return "no table";
+        drawElsewhere();
+        CQVDorvin* game = table->GetGame();
+        game->DrawCard();
+        note(game->m_aPlayers[1].m_aHand, CDorvinPlayer::kHandSize);
+        note(game->m_aPlayers[0].m_aHand, CDorvinPlayer::kHandSize);
+        note(game->m_aMainDeck, CQVDorvin::kDeckSize);
+        return dealt;
     }
     static void ExpectBound(std::initializer_list<const CQVGuiControl*> controls) {
         for (const CQVGuiControl* c : controls)
@@ -491,6 +532,43 @@ TEST_F(CardGameScreens, HandCardsFlipChangeAndDropOnTheBoard) {
     table->HandleHandCardDrop(&table->m_aPlayerHand[3]);
     EXPECT_EQ(player.GetTotal(), 13) << "one side card per turn";
     Manager()->SetControlUnderMouse(nullptr);
+}
+
+// The card game's deal is the client's own random choice, which a replay of
+// the event capture must deal again as recorded. Its frames are replayed at
+// the recorded times, but a replay on a busier machine may make the deal a
+// frame apart from the recorded one, or after other draws in its frame:
+// the capture records the seed of each of the deal's choices, and the
+// replay takes them in order, whatever was drawn before.
+TEST_F(CardGameScreens, AReplayDealsTheRecordedCardsWhateverWasDrawnBefore) {
+    std::vector<std::pair<int, int>> owned;
+    std::vector<int> saved;
+    for (int type = 0; type < 2 * CDorvinPlayer::kSideDeckSize; ++type) {
+        owned.push_back({type, 1});
+        if (type < CDorvinPlayer::kSideDeckSize)
+            saved.push_back(2 * type);
+    }
+    SetCollection(owned, saved);
+    srand_wincompatible(7);
+    const std::string alone = Deal(0);
+    srand_wincompatible(7);
+    EXPECT_NE(Deal(1), alone) << "without the capture, what was drawn before changes the deal";
+
+    ASSERT_TRUE(m_server->data.WriteFile("logs/.keep", ""));
+    m_server->base->m_pcAliasList->Add(CQelString("LOGS"), CQelString(m_server->data.Join("logs").c_str()));
+    ASSERT_EQ(App()->StartEventCapture(), 1);
+    const std::string recorded = Deal(0);
+    App()->StopEventCapture();
+    m_server->base->m_pcIni->WriteIniEntry(CQelString("1"), CClientOptions::kSettingsFile, "Game Options",
+                                           "EnableEventPlayBack");
+    for (int drawnBefore : {0, 1, 5, 40}) {
+        ASSERT_EQ(App()->StartEventPlayBack(), 1);
+        EXPECT_EQ(App()->m_lPlayBackChoiceSeeds.Count(), 3) << "one seed for each of the deal's choices";
+        EXPECT_EQ(Deal(drawnBefore), recorded) << drawnBefore << " drawn before each choice";
+        EXPECT_EQ(App()->m_lPlayBackChoiceSeeds.Count(), 0);
+    }
+    App()->m_bCaptureEventPlayBack = 0;
+    App()->m_pWorldTimer->SetFixedSnapshotRate(0, 30);
 }
 
 }  // namespace

@@ -447,6 +447,66 @@ TEST_F(EventCaptureTest, AReplayedFrameDrawsTheRecordedRandomNumbers) {
     ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
 }
 
+// A random choice the player sees (the card game's deal) starts from a seed
+// of its own: capture writes it as a "D" line, and playback gives the
+// recorded seeds back in order, one per choice, apart from the frames'
+// nodes, wherever the choices come. A recording without them (an older
+// one), or one whose seeds are used up, leaves the generators as they are;
+// so does a choice without capture or playback.
+TEST_F(EventCaptureTest, EachRandomChoiceTakesTheNextRecordedSeed) {
+    ASSERT_EQ(m_client->StartEventCapture(), 1);
+    std::vector<int> recorded;
+    for (int choice = 0; choice < 2; ++choice) {
+        Now(100 + 33 * choice);
+        Internal()->CaptureRandomSeed();
+        Internal()->SeedRecordedChoice();
+        recorded.push_back(rand_wincompatible());
+        recorded.push_back(std::rand());
+    }
+    m_client->StopEventCapture();
+    Nodes written;
+    ASSERT_EQ(ReadCaptureEventFile(CQelString(CClientQelAppInternal::kCaptureFileName), written), 1);
+    std::string kinds;
+    for (CPlayBackEventNode* node : All(written))
+        kinds += node->m_cKind;
+    EXPECT_EQ(kinds, "RDRD");
+    ClearPlayBackEventList(written);
+
+    AllowPlayBack("1");
+    ASSERT_EQ(m_client->StartEventPlayBack(), 1);
+    EXPECT_EQ(Internal()->m_lPlayBackEvents.Count(), 2) << "the frames' seeds";
+    ASSERT_EQ(Internal()->m_lPlayBackChoiceSeeds.Count(), 2);
+    std::vector<int> replayed;
+    for (int choice = 0; choice < 2; ++choice) {
+        // Draws before the choice, and a frame's seed other than the
+        // recorded one, change nothing.
+        srand_wincompatible(static_cast<unsigned>(1000 + choice));
+        for (int i = 0; i < 3 + choice; ++i)
+            rand_wincompatible();
+        Internal()->SeedRecordedChoice();
+        replayed.push_back(rand_wincompatible());
+        replayed.push_back(std::rand());
+    }
+    EXPECT_EQ(replayed, recorded);
+    ClearPlayBackEventList(Internal()->m_lPlayBackEvents);
+
+    const struct {
+        const char* name;
+        int playBack;
+    } untouched[] = {{"playback without seeds left", 1}, {"neither capture nor playback", 0}};
+    for (const auto& row : untouched) {
+        Internal()->m_bCaptureEventPlayBack = row.playBack;
+        srand_wincompatible(55);
+        rand_wincompatible();
+        const int next = rand_wincompatible();
+        srand_wincompatible(55);
+        rand_wincompatible();
+        Internal()->SeedRecordedChoice();
+        EXPECT_EQ(rand_wincompatible(), next) << row.name;
+    }
+    Internal()->m_bCaptureEventPlayBack = 0;
+}
+
 // The frame's received frames step, which runs while a load holds the
 // input step back, replays the recorded frames at the head of the list
 // whose time has come, and stops at the first node of another kind.
