@@ -109,21 +109,29 @@ bool IsGrass(const uint8_t* p) {
 }
 
 // A figure as the screen shows it: its violet pixels in the box under and
-// around an object's point, the box that holds them, and the grass's green
-// pixels in front of it in the upper half of that box (between its
-// leftmost and rightmost pixels on a row), where blades a quarter of the
-// figure's height cannot reach.
+// around an object's point (those nearer to it than to the points of the
+// other figures in view, which may stand close by), the box that holds
+// them, and the grass's green pixels in front of it in the upper half of
+// that box (between its leftmost and rightmost pixels on a row), where
+// blades a quarter of the figure's height cannot reach.
 struct Figure {
     int pixels = 0, left = 0, top = 0, right = -1, bottom = -1, grassAbove = 0;
 };
 
-Figure FigureAt(const Screen& screen, int x, int y) {
+Figure FigureAt(const Screen& screen, int x, int y, const std::vector<std::pair<int, int>>& figures) {
     Figure f;
     f.left = screen.width;
     f.top = screen.height;
+    const auto distance = [](int u, int v, int px, int py) { return (u - px) * (u - px) + (v - py) * (v - py); };
+    const auto own = [&](int u, int v) {
+        for (const auto& [px, py] : figures)
+            if ((px != x || py != y) && distance(u, v, px, py) < distance(u, v, x, y))
+                return false;
+        return true;
+    };
     for (int v = std::max(y - 40, 0); v < std::min(y + 80, screen.height); ++v)
         for (int u = std::max(x - 40, 0); u < std::min(x + 40, screen.width); ++u)
-            if (IsFigure(At(screen, u, v))) {
+            if (IsFigure(At(screen, u, v)) && own(u, v)) {
                 ++f.pixels;
                 f.left = std::min(f.left, u);
                 f.right = std::max(f.right, u);
@@ -134,7 +142,7 @@ Figure FigureAt(const Screen& screen, int x, int y) {
     for (int v = f.top; v < limit; ++v) {
         int first = -1, last = -1;
         for (int u = f.left; u <= f.right; ++u)
-            if (IsFigure(At(screen, u, v))) {
+            if (IsFigure(At(screen, u, v)) && own(u, v)) {
                 first = first < 0 ? u : first;
                 last = u;
             }
@@ -397,11 +405,15 @@ protected:
         const outside::SceneObject* player = state.FindObject("player");
         ASSERT_NE(player, nullptr) << Dump();
         EXPECT_TRUE(player->on) << player->x << "," << player->y;
-        EXPECT_GT(FigureAt(first, player->x, player->y).pixels, 500) << player->x << "," << player->y;
+        std::vector<std::pair<int, int>> figures;
+        for (const outside::SceneObject& object : state.objects)
+            if (object.kind == "creature" && object.on)
+                figures.emplace_back(object.x, object.y);
+        EXPECT_GT(FigureAt(first, player->x, player->y, figures).pixels, 500) << player->x << "," << player->y;
         for (const outside::SceneObject& object : state.objects) {
             if (object.kind != "creature" || !object.on)
                 continue;
-            const Figure f = FigureAt(first, object.x, object.y);
+            const Figure f = FigureAt(first, object.x, object.y, figures);
             std::printf("%s: %d figure pixels in %d,%d to %d,%d, %d of grass in its upper part\n",
                         object.tag.c_str(), f.pixels, f.left, f.top, f.right, f.bottom, f.grassAbove);
             EXPECT_EQ(f.grassAbove, 0) << object.tag << " at " << object.x << "," << object.y;
