@@ -48,6 +48,8 @@ namespace {
 
 constexpr uint64_t kInputNoObject = 0x7F000000;
 constexpr int kMaxHitChecks = 8;
+// The input event of the left mouse button.
+constexpr int kLeftButtonEvent = 67;
 constexpr float kHoverRange = 10.0f;
 constexpr float kHostileHoverRange = 30.0f;
 constexpr uint64_t kMovingCombatMessage = 42476;
@@ -260,7 +262,14 @@ void CClientQelAppInternal::ProcessInput(float dt) {
         CQelArrayList<CQelInputEvent> events = g_pQelInput->GetEvents(count, m_nInputClass);
         if (hudShown || m_nInputClass == 2 || m_nInputClass == 3)
             FilterInputEvents(events);
+        // The object under the mouse was last looked for before the view
+        // on the screen was drawn, and where the pointer was then. A click
+        // acts on what the player sees under the pointer as it comes: the
+        // object is looked for again first, through the view as drawn and
+        // where the frame's motion has brought the pointer.
         for (int i = 0; i < events.m_nCount; ++i) {
+            if (EventId(events[i]) == kLeftButtonEvent)
+                UpdateMouseOver(IsRotating(0));
             if (m_bCaptureEvents && m_pCaptureFile != nullptr && m_pWorldTimer != nullptr)
                 g_pQelInput->WriteEventToFile(static_cast<int>(m_pWorldTimer->GetSnapshotTime() / 1000), i,
                                               m_pCaptureFile);

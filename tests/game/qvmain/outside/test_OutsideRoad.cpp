@@ -109,21 +109,29 @@ bool IsGrass(const uint8_t* p) {
 }
 
 // A figure as the screen shows it: its violet pixels in the box under and
-// around an object's point, the box that holds them, and the grass's green
-// pixels in front of it in the upper half of that box (between its
-// leftmost and rightmost pixels on a row), where blades a quarter of the
-// figure's height cannot reach.
+// around an object's point (those nearer to it than to the points of the
+// other figures in view, which may stand close by), the box that holds
+// them, and the grass's green pixels in front of it in the upper half of
+// that box (between its leftmost and rightmost pixels on a row), where
+// blades a quarter of the figure's height cannot reach.
 struct Figure {
     int pixels = 0, left = 0, top = 0, right = -1, bottom = -1, grassAbove = 0;
 };
 
-Figure FigureAt(const Screen& screen, int x, int y) {
+Figure FigureAt(const Screen& screen, int x, int y, const std::vector<std::pair<int, int>>& figures) {
     Figure f;
     f.left = screen.width;
     f.top = screen.height;
+    const auto distance = [](int u, int v, int px, int py) { return (u - px) * (u - px) + (v - py) * (v - py); };
+    const auto own = [&](int u, int v) {
+        for (const auto& [px, py] : figures)
+            if ((px != x || py != y) && distance(u, v, px, py) < distance(u, v, x, y))
+                return false;
+        return true;
+    };
     for (int v = std::max(y - 40, 0); v < std::min(y + 80, screen.height); ++v)
         for (int u = std::max(x - 40, 0); u < std::min(x + 40, screen.width); ++u)
-            if (IsFigure(At(screen, u, v))) {
+            if (IsFigure(At(screen, u, v)) && own(u, v)) {
                 ++f.pixels;
                 f.left = std::min(f.left, u);
                 f.right = std::max(f.right, u);
@@ -134,7 +142,7 @@ Figure FigureAt(const Screen& screen, int x, int y) {
     for (int v = f.top; v < limit; ++v) {
         int first = -1, last = -1;
         for (int u = f.left; u <= f.right; ++u)
-            if (IsFigure(At(screen, u, v))) {
+            if (IsFigure(At(screen, u, v)) && own(u, v)) {
                 first = first < 0 ? u : first;
                 last = u;
             }
@@ -218,8 +226,17 @@ protected:
     // does not stay): kept as a PNG and in the contact sheet, and checked
     // for readability; returned for the caller's own checks.
     Screen Visit(const std::string& name, const Screen* read = nullptr) {
-        const Screen screen = read != nullptr ? *read : SettledScreen();
-        const GuiState state = State();
+        Screen screen = read != nullptr ? *read : SettledScreen();
+        GuiState state = State();
+        // A busy game may not have drawn the frame of the state it wrote
+        // yet (two reads a frame apart look settled): where the check finds
+        // a fault, the screen is read again a second later and checked as
+        // it shows then.
+        if (read == nullptr && screen.width > 0 && !outside::CheckLayout(state, screen).empty()) {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            screen = SettledScreen();
+            state = State();
+        }
         EXPECT_GT(screen.width, 0) << name << ": the window's pixels";
         if (screen.width <= 0)
             return screen;
@@ -388,11 +405,15 @@ protected:
         const outside::SceneObject* player = state.FindObject("player");
         ASSERT_NE(player, nullptr) << Dump();
         EXPECT_TRUE(player->on) << player->x << "," << player->y;
-        EXPECT_GT(FigureAt(first, player->x, player->y).pixels, 500) << player->x << "," << player->y;
+        std::vector<std::pair<int, int>> figures;
+        for (const outside::SceneObject& object : state.objects)
+            if (object.kind == "creature" && object.on)
+                figures.emplace_back(object.x, object.y);
+        EXPECT_GT(FigureAt(first, player->x, player->y, figures).pixels, 500) << player->x << "," << player->y;
         for (const outside::SceneObject& object : state.objects) {
             if (object.kind != "creature" || !object.on)
                 continue;
-            const Figure f = FigureAt(first, object.x, object.y);
+            const Figure f = FigureAt(first, object.x, object.y, figures);
             std::printf("%s: %d figure pixels in %d,%d to %d,%d, %d of grass in its upper part\n",
                         object.tag.c_str(), f.pixels, f.left, f.top, f.right, f.bottom, f.grassAbove);
             EXPECT_EQ(f.grassAbove, 0) << object.tag << " at " << object.x << "," << object.y;
@@ -651,42 +672,110 @@ protected:
     // up to it and uses it. Where the view cannot show it clear of the HUD
     // (the player stands close by), the target key steps to it; where the
     // second click cannot reach it clear of other objects, the key that
-    // acts on the target does.
-    void TargetAndUse(const std::string& tag) {
-        ASSERT_NO_FATAL_FAILURE(MakeTarget(tag));
-        const auto [x, y] = AtRest(tag);
-        if (x >= 0 && Apart(tag, x, y, 48))
-            m_game.X().Click(x, y);
+    // acts on the target does. The use goes out only while the object is
+    // the target (the game lets a target it no longer sees go after a
+    // second and takes the next one): else it is targeted again and used
+    // by the key at once. A use that another object took (its screen
+    // comes instead of the one named) is put away and the object targeted
+    // and used again.
+    void TargetAndUse(const std::string& tag, const std::string& screen = "") {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            ASSERT_NO_FATAL_FAILURE(MakeTarget(tag));
+            bool used = false;
+            if (attempt == 0) {
+                ASSERT_NO_FATAL_FAILURE(ClickToUse(tag, used));
+            } else if (Object(tag).target) {
+                ASSERT_TRUE(m_game.X().Key(KeyOfAction(kUseTargetAction).c_str()));
+                used = true;
+            }
+            if (!used)
+                continue;
+            if (screen.empty() || !OtherScreenOpens(screen))
+                return;
+            std::printf("the use of %s opened %s\n", tag.c_str(), Top().c_str());
+            ASSERT_NO_FATAL_FAILURE(PutAwayAnOpenedScreen());
+        }
+        FAIL() << tag << " used\n" << Dump();
+    }
+
+    // The second click on the target where the view shows it once it holds
+    // still: the pointer is brought there first and the point read again
+    // (the view may still turn to the target). Where the object lies close
+    // to another one in the view, the key that acts on the target does at
+    // once; where it has moved on, the key too. Where it is no longer the
+    // target, nothing is used.
+    void ClickToUse(const std::string& tag, bool& used) {
+        const outside::SceneObject now = Object(tag);
+        if (now.on && Apart(tag, now.x, now.y, 48)) {
+            const auto [x, y] = AtRest(tag);
+            if (x >= 0 && Apart(tag, x, y, 48)) {
+                ASSERT_NO_FATAL_FAILURE(PointAt(x, y));
+                const outside::SceneObject object = Object(tag);
+                if (object.target && std::abs(object.x - x) <= 2 && std::abs(object.y - y) <= 2) {
+                    m_game.X().Click(x, y);
+                    used = true;
+                    return;
+                }
+            }
+        }
+        if (!Object(tag).target)
+            return;
+        ASSERT_TRUE(m_game.X().Key(KeyOfAction(kUseTargetAction).c_str()));
+        used = true;
+    }
+
+    // Within two seconds a screen comes that is not the one named: not play,
+    // its pause, a conversation, a help window or the status summary.
+    bool OtherScreenOpens(const std::string& screen) {
+        const std::set<std::string> passing = {"mipc28x6_p", "pause_p", "", "confirm_p", "statussummary_p", screen};
+        return m_game.WaitUntil([&] { return passing.count(Top()) == 0; }, 2.0);
+    }
+
+    // A screen that another object's use or click opened, put away (by its
+    // Back where it has one), back to play.
+    void PutAwayAnOpenedScreen() {
+        if (!m_game.WaitUntil([&] { return Top() != "mipc28x6_p" && Top() != "pause_p"; }, 1.0))
+            return;
+        const std::string screen = Top();
+        if (State().FindControl(screen, "BTN_BACK") != nullptr)
+            ASSERT_NO_FATAL_FAILURE(ClickOn(screen, "BTN_BACK"));
         else
-            ASSERT_TRUE(m_game.X().Key(KeyOfAction(kUseTargetAction).c_str()));
+            m_game.X().Key("Escape");
+        m_game.WaitUntil([&] { return Top() == "mipc28x6_p" || Top() == "pause_p"; }, 5.0);
+    }
+
+    // Another object than the one of the tag is the target.
+    bool OtherTarget(const std::string& tag) {
+        for (const outside::SceneObject& other : State().objects)
+            if (other.target && other.tag != tag)
+                return true;
+        return false;
     }
 
     // Clicks on the object, then the target key, then clicks again after a
-    // longer turn (the target key steps only through objects near by).
+    // longer turn (the target key steps only through objects near by). A
+    // click that another object took (it stands in front of this one where
+    // the view shows them: it is the target now) is not made again at the
+    // point: the target key steps on from it.
     void MakeTarget(const std::string& tag) {
         for (int round = 0; round < 2 && !Object(tag).target; ++round) {
-            for (int click = 0; click < 3 && !Object(tag).target; ++click) {
+            bool taken = false;
+            for (int click = 0; click < 3 && !taken && !Object(tag).target; ++click) {
                 ASSERT_NO_FATAL_FAILURE(GoOnIfPaused());
                 const auto [x, y] = TurnToward(tag, round == 0 ? 12 : 36);
                 if (x < 0)
                     break;
                 m_game.X().Click(x, y);
-                // An object in front of it took the click (a second click
-                // opens that object's screen: put away): a step aside parts
-                // the two in the view.
+                // A click that reached nothing: a step aside brings the
+                // object to another point of the view.
                 if (!m_game.WaitUntil([&] { return Object(tag).target; }, 2.0)) {
-                    if (m_game.WaitUntil([&] { return Top() != "mipc28x6_p" && Top() != "pause_p"; }, 1.0)) {
-                        const std::string screen = Top();
-                        if (State().FindControl(screen, "BTN_BACK") != nullptr)
-                            ASSERT_NO_FATAL_FAILURE(ClickOn(screen, "BTN_BACK"));
-                        else
-                            m_game.X().Key("Escape");
-                        m_game.WaitUntil([&] { return Top() == "mipc28x6_p" || Top() == "pause_p"; }, 5.0);
-                    }
-                    m_game.X().HoldKey(KeyOfAction("281A").c_str(), 0.5);
+                    taken = OtherTarget(tag);
+                    ASSERT_NO_FATAL_FAILURE(PutAwayAnOpenedScreen());
+                    if (!taken)
+                        m_game.X().HoldKey(KeyOfAction("281A").c_str(), 0.5);
                 }
             }
-            for (int press = 0; press < 16 && round == 0 && !Object(tag).target; ++press) {
+            for (int press = 0; press < 16 && (round == 0 || taken) && !Object(tag).target; ++press) {
                 ASSERT_TRUE(m_game.X().Key(KeyOfAction(kNextTargetAction).c_str()));
                 m_game.WaitUntil([&] { return Object(tag).target; }, 0.5);
             }
@@ -813,7 +902,7 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
 
     // Through the open door to the locker beyond (the player walks
     // there): it holds the datapad, taken.
-    ASSERT_NO_FATAL_FAILURE(TargetAndUse("lockertsfinv"));
+    ASSERT_NO_FATAL_FAILURE(TargetAndUse("lockertsfinv", "container_p"));
     ASSERT_TRUE(m_game.WaitForTop("container_p", 40.0)) << Dump();
     EXPECT_NE(Row("container_p", "LB_ITEMS", "Datapad"), nullptr) << Dump();
     {
@@ -871,7 +960,7 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
     Visit("fight_won");
 
     // The store: a word with the merchant opens it; the sidearm bought.
-    ASSERT_NO_FATAL_FAILURE(TargetAndUse("demo_merchant"));
+    ASSERT_NO_FATAL_FAILURE(TargetAndUse("demo_merchant", "store_p"));
     ASSERT_TRUE(m_game.WaitForTop("store_p", 40.0)) << Dump();
     ASSERT_NO_FATAL_FAILURE(DismissHelp());
     ASSERT_TRUE(m_game.WaitForTop("store_p", 5.0)) << Dump();
@@ -901,7 +990,7 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
 
     // The card game at its table: the wager, the side deck, a hand dealt,
     // then the match given up.
-    ASSERT_NO_FATAL_FAILURE(TargetAndUse("cardtable01"));
+    ASSERT_NO_FATAL_FAILURE(TargetAndUse("cardtable01", "dorvinwager_p"));
     ASSERT_TRUE(m_game.WaitForTop("dorvinwager_p", 40.0)) << Dump();
     ASSERT_NO_FATAL_FAILURE(ClickOn("dorvinwager_p", "BTN_WAGER", "card_wager"));
     ASSERT_NO_FATAL_FAILURE(DismissHelp());
