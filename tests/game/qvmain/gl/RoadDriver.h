@@ -200,7 +200,8 @@ public:
         PVX::SDL::ProcessEvents();
         return FrameOrEnd();
     }
-    void MoveTo(RoadPoint at) {
+    // The pointer's motion to the point, queued for the next frame.
+    void PushMotion(RoadPoint at) {
         SDL_Event event{};
         event.type = SDL_MOUSEMOTION;
         event.motion.windowID = WindowId();
@@ -208,11 +209,14 @@ public:
         event.motion.y = at.y;
         event.motion.xrel = 1;
         Push(event);
+    }
+    void MoveTo(RoadPoint at) {
+        PushMotion(at);
         Frames(1);
     }
-    // A press or release of the button; clicks 2 is the second of a double
-    // click as SDL reports it.
-    void Button(Uint32 type, RoadPoint at, Uint8 button = SDL_BUTTON_LEFT, Uint8 clicks = 1) {
+    // A press or release of the button, queued for the next frame; clicks 2
+    // is the second of a double click as SDL reports it.
+    void PushButton(Uint32 type, RoadPoint at, Uint8 button = SDL_BUTTON_LEFT, Uint8 clicks = 1) {
         SDL_Event event{};
         event.type = type;
         event.button.windowID = WindowId();
@@ -222,6 +226,9 @@ public:
         event.button.x = at.x;
         event.button.y = at.y;
         Push(event);
+    }
+    void Button(Uint32 type, RoadPoint at, Uint8 button = SDL_BUTTON_LEFT, Uint8 clicks = 1) {
+        PushButton(type, at, button, clicks);
         Frames(1);
     }
     void Click(RoadPoint at) {

@@ -516,17 +516,8 @@ std::string SaveFiles() {
 // program returns then.
 bool ClickUntilTheLoopEnds(RoadDriven& road, RoadPoint at, int* code) {
     road.MoveTo(at);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event event{};
-        event.type = type;
-        event.button.windowID = road.WindowId();
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.x = at.x;
-        event.button.y = at.y;
-        road.Push(event);
-    }
+    road.PushButton(SDL_MOUSEBUTTONDOWN, at);
+    road.PushButton(SDL_MOUSEBUTTONUP, at);
     for (int pass = 0; pass < 600; ++pass) {
         if (pass % 4 == 0) {
             usleep(2000);

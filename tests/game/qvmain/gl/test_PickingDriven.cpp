@@ -18,24 +18,9 @@ using PickingDriven = road::RoadDriven;
 // release there, all handled in one frame (a busy game's frame takes all
 // the events that came during the one before).
 void ClickInOneFrame(road::RoadDriven& road, road::RoadPoint at) {
-    SDL_Event motion{};
-    motion.type = SDL_MOUSEMOTION;
-    motion.motion.windowID = road.WindowId();
-    motion.motion.x = at.x;
-    motion.motion.y = at.y;
-    motion.motion.xrel = 1;
-    road.Push(motion);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event button{};
-        button.type = type;
-        button.button.windowID = road.WindowId();
-        button.button.button = SDL_BUTTON_LEFT;
-        button.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        button.button.clicks = 1;
-        button.button.x = at.x;
-        button.button.y = at.y;
-        road.Push(button);
-    }
+    road.PushMotion(at);
+    road.PushButton(SDL_MOUSEBUTTONDOWN, at);
+    road.PushButton(SDL_MOUSEBUTTONUP, at);
     road.Frames(1);
 }
 

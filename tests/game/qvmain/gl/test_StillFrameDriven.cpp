@@ -140,6 +140,22 @@ protected:
         }
         return seen.size();
     }
+    // Twenty frames more are skipped, with no swap, and the window keeps the
+    // still picture; drawn again (the window exposed), the picture is the
+    // same: one swap.
+    void ExpectSkippedKeepingThePicture(const std::vector<unsigned char>& still) {
+        const unsigned long skipped = OzmStillFrame::SkippedFrames();
+        const unsigned long swaps = OzmStillFrame::SwapCount();
+        Frames(20);
+        EXPECT_EQ(OzmStillFrame::SkippedFrames() - skipped, 20u);
+        EXPECT_EQ(OzmStillFrame::SwapCount(), swaps);
+        EXPECT_EQ(DifferingAnywhere(Shown(), still), 0);
+
+        PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+        Frames(1);
+        EXPECT_EQ(OzmStillFrame::SwapCount(), swaps + 1) << "the exposed window was not drawn";
+        EXPECT_EQ(DifferingAnywhere(Shown(), still), 0) << "the drawn frame differs from the skipped ones";
+    }
     void PushWindowEvent(Uint8 kind, int data1 = 0, int data2 = 0) {
         SDL_Event event{};
         event.type = SDL_WINDOWEVENT;
@@ -162,17 +178,7 @@ TEST_F(StillFrameDriven, TheStillTitleMenuIsSkippedAndKeepsItsPicture) {
     const std::vector<unsigned char> still = Shown();
     EXPECT_GT(Colours(still), 3u) << "the title menu's picture is blank";
 
-    const unsigned long skipped = OzmStillFrame::SkippedFrames();
-    const unsigned long swaps = OzmStillFrame::SwapCount();
-    Frames(20);
-    EXPECT_EQ(OzmStillFrame::SkippedFrames() - skipped, 20u);
-    EXPECT_EQ(OzmStillFrame::SwapCount(), swaps);
-    EXPECT_EQ(DifferingAnywhere(Shown(), still), 0);
-
-    PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
-    Frames(1);
-    EXPECT_EQ(OzmStillFrame::SwapCount(), swaps + 1) << "the exposed window was not drawn";
-    EXPECT_EQ(DifferingAnywhere(Shown(), still), 0) << "the drawn frame differs from the skipped ones";
+    ExpectSkippedKeepingThePicture(still);
 
     // The clock running, the pulse changes every frame: nothing is
     // skipped (the first frame finds the change, the others draw it).
@@ -255,17 +261,8 @@ TEST_F(StillFrameDriven, ThePausedAreaIsSkippedAndKeepsItsPicture) {
     const std::vector<unsigned char> still = Shown();
     EXPECT_GT(Colours(still), 3u) << "the paused area's picture is blank";
 
-    const unsigned long skipped = OzmStillFrame::SkippedFrames();
     const unsigned long swaps = OzmStillFrame::SwapCount();
-    Frames(20);
-    EXPECT_EQ(OzmStillFrame::SkippedFrames() - skipped, 20u);
-    EXPECT_EQ(OzmStillFrame::SwapCount(), swaps);
-    EXPECT_EQ(DifferingAnywhere(Shown(), still), 0);
-
-    PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
-    Frames(1);
-    EXPECT_EQ(OzmStillFrame::SwapCount(), swaps + 1) << "the exposed window was not drawn";
-    EXPECT_EQ(DifferingAnywhere(Shown(), still), 0) << "the drawn frame differs from the skipped ones";
+    ExpectSkippedKeepingThePicture(still);
     Frames(5);
     EXPECT_EQ(OzmStillFrame::SwapCount(), swaps + 2) << "after the redraw the paused area was not skipped again";
 }
