@@ -21,7 +21,7 @@ uint64_t HighResolutionNow() {
 
 }  // namespace
 
-CWorldTimer::CWorldTimer()
+CWorldTimer::CWorldTimer(int msFromSetting)
     : m_bFixedRateOn(0),
       m_nFixedRate(0),
       m_nSnapshotScale(100),
@@ -34,6 +34,8 @@ CWorldTimer::CWorldTimer()
       m_nDayOffset(0),
       m_nTimeOffset(0),
       m_nMinutesPerHour(0),
+      m_bMsFromSetting(msFromSetting ? 1 : 0),
+      m_nBaseUs(0),
       m_nDayLengthMs(0),
       m_nDayLengthS(0),
       m_nStepState(kNoGivenStep),
@@ -95,6 +97,7 @@ void CWorldTimer::SetFixedSnapshotRate(int on, int rate) {
     m_nFixedRate = rate;
     m_nSnapshotTime = 0;
     m_nPrevSnapshotTime = 0;
+    m_nBaseUs = 0;
 }
 
 void CWorldTimer::SetSnapshotScale(float factor) {
@@ -105,6 +108,7 @@ void CWorldTimer::SetWorldTime(unsigned day, unsigned time, int snapshotFirst) {
     if (snapshotFirst == 1) {
         SetSnapshotTime();
     }
+    m_nBaseUs = m_bMsFromSetting ? static_cast<uint16_t>(m_nSnapshotTime % 1000) : 0;
     uint64_t ms = m_nSnapshotTime / 1000;
     m_nDayOffset = day - static_cast<uint32_t>(ms / m_nDayLengthMs);
     m_nTimeOffset = time - static_cast<uint32_t>(ms % m_nDayLengthMs);
@@ -128,9 +132,12 @@ void CWorldTimer::GetWorldTime(unsigned* day, unsigned* time) const {
         d = m_nPausedDay;
         t = m_nPausedTime;
     } else {
-        uint64_t ms = m_nSnapshotTime / 1000;
+        // A clock set back below the base (to 0) is a millisecond short of
+        // it.
+        const bool belowBase = m_nSnapshotTime < m_nBaseUs;
+        uint64_t ms = belowBase ? 0 : (m_nSnapshotTime - m_nBaseUs) / 1000;
         d = static_cast<uint32_t>(ms / m_nDayLengthMs) + m_nDayOffset;
-        t = static_cast<uint32_t>(ms % m_nDayLengthMs) + m_nTimeOffset;
+        t = static_cast<uint32_t>(ms % m_nDayLengthMs) + m_nTimeOffset - (belowBase ? 1u : 0u);
         // A time above the largest value less a day is a wrapped negative.
         while (t > UINT32_MAX - m_nDayLengthMs) {
             --d;
@@ -303,6 +310,7 @@ void CWorldTimer::ResetTimer(const CWorldTimer* other) {
     m_nPausedTime = other->m_nPausedTime;
     m_nDayOffset = other->m_nDayOffset;
     m_nTimeOffset = other->m_nTimeOffset;
+    m_nBaseUs = other->m_nBaseUs;
     m_nMinutesPerHour = other->m_nMinutesPerHour;
     m_nDayLengthMs = other->m_nDayLengthMs;
     m_nDayLengthS = other->m_nDayLengthS;

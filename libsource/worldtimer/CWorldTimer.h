@@ -9,7 +9,8 @@
 // All calendar arithmetic is unsigned 32-bit and wraps.
 class CWorldTimer {
 public:
-    CWorldTimer();
+    // For msFromSetting see m_bMsFromSetting.
+    explicit CWorldTimer(int msFromSetting = 0);
 
     // 0 means 5. The offsets are not adjusted.
     void SetMinutesPerHour(unsigned char minutes);
@@ -89,6 +90,15 @@ public:
     uint32_t m_nDayOffset;
     uint32_t m_nTimeOffset;
     uint8_t m_nMinutesPerHour;
+    // A timer whose clock moves only by the steps its snapshots take counts
+    // the world time's milliseconds from the clock's reading when the world
+    // time was set, so that the same steps turn them over alike whatever
+    // microsecond the clock stood at then. Otherwise (0) they turn over
+    // with the clock's own milliseconds, for a timer whose clock is set to
+    // given readings.
+    uint8_t m_bMsFromSetting;
+    // The microseconds past the whole millisecond they count from.
+    uint16_t m_nBaseUs;
     uint32_t m_nDayLengthMs;
     uint32_t m_nDayLengthS;
     enum { kNoGivenStep, kStepGiven, kStepTaken };

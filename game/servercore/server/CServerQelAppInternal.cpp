@@ -178,9 +178,10 @@ void CServerQelAppInternal::StartServices() {
     m_pFactionManager = new CFactionManager();
     // A game starts or loads with this server: its playing time counts from now.
     CQVPartyTable::ResetCurrentSessionStartTime();
-    m_pWorldTimer = new CWorldTimer();
-    m_pTimestopTimer = new CWorldTimer();
-    m_pPauseTimer = new CWorldTimer();
+    // A replay steps them as the recorded server's were stepped.
+    m_pWorldTimer = new CWorldTimer(1);
+    m_pTimestopTimer = new CWorldTimer(1);
+    m_pPauseTimer = new CWorldTimer(1);
     m_pGameObjectArray = new CGameObjectArray(1);
     m_pNetLayer = new CNetLayer();
     if (m_pServerInfo == nullptr) {

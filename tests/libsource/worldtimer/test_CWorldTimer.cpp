@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 #include "CWorldTimer.h"
 #include "PVXPerformanceCounter.h"
@@ -336,6 +338,78 @@ TEST_F(CWorldTimerTest, AdvanceToTimeMovesToTheNextMatchingMoment) {
     timer.GetWorldTime(&after, &t);
     EXPECT_EQ(after, before);
     EXPECT_EQ(t, 3296000u);
+}
+
+// Two runs of the same frames read the clock at different microseconds.
+// A timer moved by the frames' steps counts the world time's milliseconds
+// from its setting: the same steps turn them over alike, and so a heartbeat
+// counted in world milliseconds comes in the same frame, whatever the
+// clock read when the world time was set (before that the clock may have
+// taken steps of its own, a load's). A timer whose clock is set to the
+// recorded readings turns them over with the readings' milliseconds,
+// wherever its world time was set.
+TEST_F(CWorldTimerTest, TheSameFramesTurnTheWorldTimeAlikeWhateverTheClockReadAtItsSetting) {
+    const uint64_t steps[] = {33333, 16667, 999, 1, 40210, 33333, 33334, 500, 499, 1001, 33333, 29000, 33333};
+    const unsigned kHeartbeatMs = 158;
+    const struct {
+        uint64_t start, ownStep;
+    } runs[] = {
+        {987654000, 0}, {987654321, 0}, {987654999, 0}, {5000999, 123457}, {777, 0}, {42424242, 68},
+    };
+    for (int msFromSetting : {1, 0}) {
+        std::vector<unsigned> firstTimes;
+        std::vector<size_t> firstBeats;
+        for (const auto& r : runs) {
+            g_microseconds = r.start;
+            CWorldTimer timer(msFromSetting);
+            if (msFromSetting) {
+                // Its first setting is the new timer's.
+                const Now made = Read(timer);
+                timer.SetNextSnapshotStep(33333);
+                timer.SetSnapshotTime();
+                timer.ClearNextSnapshotStep();
+                EXPECT_EQ(Read(timer).time - made.time, 33u) << r.start;
+            }
+            g_microseconds += r.ownStep;
+            timer.SetSnapshotTime();
+            g_microseconds += r.ownStep / 2;
+            timer.SetWorldTime(10, 0, 1);
+            // The recorded readings, a whole millisecond on from the
+            // setting's.
+            uint64_t reading = timer.GetSnapshotTime() / 1000 * 1000 + 1000;
+            const Now set = Read(timer);
+            unsigned beatDay = set.day, beatTime = set.time;
+            std::vector<unsigned> times;
+            std::vector<size_t> beats;
+            for (size_t i = 0; i < std::size(steps); ++i) {
+                reading += steps[i];
+                if (msFromSetting) {
+                    timer.SetNextSnapshotStep(steps[i]);
+                    // The clock read in the frame counts for nothing.
+                    g_microseconds += 7 + 1000 * i;
+                    timer.SetSnapshotTime();
+                    timer.ClearNextSnapshotStep();
+                } else {
+                    timer.m_nSnapshotTime = reading;
+                }
+                const Now now = Read(timer);
+                times.push_back(now.time - set.time);
+                if (timer.GetTotalMsSince(beatDay, beatTime) >= kHeartbeatMs) {
+                    beats.push_back(i);
+                    beatDay = now.day;
+                    beatTime = now.time;
+                }
+            }
+            if (firstTimes.empty()) {
+                firstTimes = times;
+                firstBeats = beats;
+            }
+            EXPECT_EQ(times, firstTimes) << msFromSetting << " " << r.start;
+            EXPECT_EQ(beats, firstBeats) << msFromSetting << " " << r.start;
+        }
+        EXPECT_EQ(firstTimes[0], msFromSetting ? 33u : 34u);
+        EXPECT_EQ(firstBeats, std::vector<size_t>{msFromSetting ? 7u : 6u});
+    }
 }
 
 }  // namespace
