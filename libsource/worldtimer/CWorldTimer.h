@@ -10,7 +10,8 @@
 class CWorldTimer {
 public:
     // For msFromSetting see m_bMsFromSetting.
-    explicit CWorldTimer(int msFromSetting = 0);
+    CWorldTimer() : CWorldTimer(0) {}
+    explicit CWorldTimer(int msFromSetting);
 
     // 0 means 5. The offsets are not adjusted.
     void SetMinutesPerHour(unsigned char minutes);
