@@ -506,10 +506,14 @@ void CClientQelAppInternal::SeedRandom(uint32_t seed) {
 void CClientQelAppInternal::CaptureRandomSeed() {
     if (!m_bCaptureEvents || m_pCaptureFile == nullptr)
         return;
+    CaptureFreshSeed('R');
+}
+
+void CClientQelAppInternal::CaptureFreshSeed(char kind) {
     const uint32_t seed = (static_cast<uint32_t>(rand_wincompatible()) << 16) ^ static_cast<uint32_t>(std::rand());
     SeedRandom(seed);
     char line[64];
-    std::snprintf(line, sizeof(line), "%d %c %u\n", CaptureTime(), 'R', seed);
+    std::snprintf(line, sizeof(line), "%d %c %u\n", CaptureTime(), kind, seed);
     m_pCaptureFile->Write(CQelString(line));
 }
 
@@ -528,11 +532,7 @@ void CClientQelAppInternal::SeedRecordedChoice() {
     }
     if (!m_bCaptureEvents || m_pCaptureFile == nullptr)
         return;
-    const uint32_t seed = (static_cast<uint32_t>(rand_wincompatible()) << 16) ^ static_cast<uint32_t>(std::rand());
-    SeedRandom(seed);
-    char line[64];
-    std::snprintf(line, sizeof(line), "%d %c %u\n", CaptureTime(), 'D', seed);
-    m_pCaptureFile->Write(CQelString(line));
+    CaptureFreshSeed('D');
 }
 
 void CClientQelAppInternal::CaptureCameraInput(float turn, float dx, float dy) {

@@ -831,6 +831,9 @@ public:
     void CaptureRandomSeed();
     // Seeds both random generators the game draws from.
     static void SeedRandom(uint32_t seed);
+    // A fresh seed given to the generators and written to the capture file
+    // as a line of the kind ('R' or 'D').
+    void CaptureFreshSeed(char kind);
     // Before a random choice the player sees that the client decides (the
     // card game's side decks and shuffles): the choice draws from a seed of
     // its own. With capture on, a fresh seed, given to the generators and
