@@ -228,14 +228,20 @@ protected:
     Screen Visit(const std::string& name, const Screen* read = nullptr) {
         Screen screen = read != nullptr ? *read : SettledScreen();
         GuiState state = State();
+        std::vector<std::string> faults;
+        if (screen.width > 0)
+            faults = outside::CheckLayout(state, screen);
         // A busy game may not have drawn the frame of the state it wrote
         // yet (two reads a frame apart look settled): where the check finds
         // a fault, the screen is read again a second later and checked as
         // it shows then.
-        if (read == nullptr && screen.width > 0 && !outside::CheckLayout(state, screen).empty()) {
+        if (read == nullptr && !faults.empty()) {
             std::this_thread::sleep_for(std::chrono::seconds(1));
             screen = SettledScreen();
             state = State();
+            faults.clear();
+            if (screen.width > 0)
+                faults = outside::CheckLayout(state, screen);
         }
         EXPECT_GT(screen.width, 0) << name << ": the window's pixels";
         if (screen.width <= 0)
@@ -252,7 +258,7 @@ protected:
         EXPECT_GT(lit, 0.02) << name << ": the screen is black";
         if (lit > 0.001)
             m_screens.push_back(screen);
-        for (const std::string& fault : outside::CheckLayout(state, screen)) {
+        for (const std::string& fault : faults) {
             if (!m_seenFaults.insert(fault).second)
                 continue;
             if (Known(fault))
