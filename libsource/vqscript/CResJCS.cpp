@@ -1,9 +1,17 @@
 #include "CResJCS.h"
 
-CResJCS::CResJCS() : m_bServiced(0), m_nJCSSize(0), m_pJCSData(nullptr) {}
+namespace {
+
+// Game thread only, as every resource callback.
+uint32_t g_nLastLoadSerial = 0;
+
+}  // namespace
+
+CResJCS::CResJCS() : m_bServiced(0), m_nLoadSerial(0), m_nJCSSize(0), m_pJCSData(nullptr) {}
 
 int CResJCS::OnResourceFreed() {
     m_bServiced = 0;
+    m_nLoadSerial = 0;
     m_nJCSSize = 0;
     m_pJCSData = nullptr;
     return 1;
@@ -19,6 +27,11 @@ int CResJCS::OnResourceServiced() {
     m_nJCSSize = m_nSize;
     m_pJCSData = m_pResource;
     m_bServiced = 1;
+    // 0 stays "no data": the counter skips it when it wraps.
+    if (++g_nLastLoadSerial == 0) {
+        ++g_nLastLoadSerial;
+    }
+    m_nLoadSerial = g_nLastLoadSerial;
     return 1;
 }
 

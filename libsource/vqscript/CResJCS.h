@@ -26,7 +26,13 @@ public:
     // 'B'. Shorter than the header: 0.
     static int CheckHeader(const void* data, uint32_t size);
 
+    // Numbers each arrival of data, across all script resources, so that a
+    // (resource, serial) pair names one version of one script's bytes: a
+    // reload after the data was freed or dumped gets a new serial.
+    uint32_t GetLoadSerial() const { return m_nLoadSerial; }
+
     int m_bServiced;
+    uint32_t m_nLoadSerial;
     uint32_t m_nJCSSize;
     void* m_pJCSData;
 };

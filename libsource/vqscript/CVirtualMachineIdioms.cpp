@@ -163,34 +163,65 @@ int CVirtualMachineIdioms::InstructionLength(const uint8_t* code, int size, int 
 
 namespace {
 
-// The mark of a single instruction the interpreter runs without its general
-// checks.
+// The mark of a single instruction the interpreter runs from its decoded
+// step; those it does not decode (strings, vectors, structures, destruct,
+// type bytes it refuses) are run by the general loop.
 uint8_t SingleMark(const uint8_t* code, int size, int pos) {
-    if (CVirtualMachineIdioms::InstructionLength(code, size, pos) == 0) {
-        return CVirtualMachineIdioms::IDIOM_NONE;
+    using I = CVirtualMachineIdioms;
+    if (I::InstructionLength(code, size, pos) == 0) {
+        return I::IDIOM_NONE;
     }
     const uint8_t type = code[pos + 1];
-    switch (code[pos]) {
-        case 29: return CVirtualMachineIdioms::IDIOM_JUMP;
-        case 30: return CVirtualMachineIdioms::IDIOM_CALL;
-        case 32: return CVirtualMachineIdioms::IDIOM_RETURN;
-        case 27: return CVirtualMachineIdioms::IDIOM_MOVE;
-        case 2: return type == kIdiomInt ? CVirtualMachineIdioms::IDIOM_RESERVE_INT : CVirtualMachineIdioms::IDIOM_NONE;
-        case 4: return type == kIdiomInt ? CVirtualMachineIdioms::IDIOM_INT_CONSTANT : CVirtualMachineIdioms::IDIOM_NONE;
+    const uint8_t opcode = code[pos];
+    switch (opcode) {
+        case 29: return I::IDIOM_JUMP;
+        case 30: return I::IDIOM_CALL;
+        case 32: return I::IDIOM_RETURN;
+        case 27: return I::IDIOM_MOVE;
+        case 2: return type >= kIdiomInt && type <= 6 ? I::IDIOM_RESERVE : I::IDIOM_NONE;
+        case 4:
+            return type == kIdiomInt || type == kIdiomFloat ? I::IDIOM_CONSTANT
+                   : type == 6                              ? I::IDIOM_OBJECT_CONSTANT
+                                                            : I::IDIOM_NONE;
         case 3:
         case 39:
-            return IdiomCells(code + pos + 6) == 1 ? CVirtualMachineIdioms::IDIOM_PUSH_CELL
-                                                   : CVirtualMachineIdioms::IDIOM_NONE;
-        default: return CVirtualMachineIdioms::IDIOM_NONE;
+            return IdiomCells(code + pos + 6) >= 1 ? I::IDIOM_PUSH_CELLS : I::IDIOM_NONE;
+        case 1:
+        case 38:
+            return IdiomCells(code + pos + 6) >= 1 ? I::IDIOM_COPY_DOWN : I::IDIOM_NONE;
+        case 6: case 7: case 8: case 9: case 10: case 17: case 18: case 19:
+        case 20: case 21: case 22: case 23: case 24:
+            if (type == kIdiomIntInt) {
+                return I::IDIOM_INT_BINARY;
+            }
+            return opcode >= 20 && opcode <= 23 && type == kIdiomFloatFloat ? I::IDIOM_FLOAT_ARITHMETIC
+                                                                              : I::IDIOM_NONE;
+        case 13: case 14: case 15: case 16:
+            return type == kIdiomIntInt || type == kIdiomFloatFloat ? I::IDIOM_COMPARE : I::IDIOM_NONE;
+        case 11:
+        case 12:
+            return type >= kIdiomIntInt && type <= 0x22 ? I::IDIOM_EQUAL : I::IDIOM_NONE;
+        case 31:
+        case 37: return I::IDIOM_JUMP_ZERO;
+        case 35: case 36: case 40: case 41: return type == kIdiomInt ? I::IDIOM_STEP : I::IDIOM_NONE;
+        case 25: return type == kIdiomInt || type == kIdiomFloat ? I::IDIOM_UNARY : I::IDIOM_NONE;
+        case 26:
+        case 34: return type == kIdiomInt ? I::IDIOM_UNARY : I::IDIOM_NONE;
+        case 42: return I::IDIOM_SAVE_BASE;
+        case 43: return I::IDIOM_RESTORE_BASE;
+        case 5: return I::IDIOM_COMMAND;
+        case 28:
+        case 44: return I::IDIOM_STORE_STATE;
+        default: return I::IDIOM_NONE;
     }
 }
 
 }  // namespace
 
-void CVirtualMachineIdioms::Mark(const uint8_t* code, int size, uint8_t* marks) {
+void CVirtualMachineIdioms::Mark(const uint8_t* code, int size, uint8_t* marks, bool fused) {
     for (int pos = 0; pos < size; ++pos) {
         uint8_t mark = IDIOM_NONE;
-        switch (code[pos]) {
+        switch (fused ? code[pos] : 0) {
             case 1:
             case 38:
                 mark = IsStorePop(code, size, pos) ? IDIOM_STORE_POP : IDIOM_NONE;
@@ -316,21 +347,72 @@ CVirtualMachineIdioms::Step CVirtualMachineIdioms::Decode(const uint8_t* code, i
             step.m_nTarget = IdiomTarget(pos, at + 2);
             step.m_nNext = pos + 6;
             break;
-        case IDIOM_RESERVE_INT:
+        case IDIOM_JUMP_ZERO:
+            step.m_nFlags = at[0] == 31 ? STEP_JUMP_IF_ZERO : 0;
+            step.m_nTarget = IdiomTarget(pos, at + 2);
+            step.m_nNext = pos + 6;
+            break;
+        case IDIOM_RESERVE:
+            step.m_nOp = at[1];
+            step.m_nFirst = at[1] == 6 ? static_cast<int32_t>(0x7F000000) : 0;
             step.m_nNext = pos + 2;
             break;
-        case IDIOM_INT_CONSTANT:
+        case IDIOM_CONSTANT:
+            step.m_nOp = at[1];
             step.m_nFirst = IdiomRead32(at + 2);
             step.m_nNext = pos + 6;
             break;
-        case IDIOM_PUSH_CELL:
+        case IDIOM_OBJECT_CONSTANT:
+            step.m_nFirst = IdiomRead32(at + 2);
+            step.m_nNext = pos + 6;
+            break;
+        case IDIOM_PUSH_CELLS:
+        case IDIOM_COPY_DOWN:
             step.m_nFlags = IdiomFromBase(at[0]) ? STEP_FIRST_FROM_BASE : 0;
             step.m_nFirst = IdiomCellOffset(at + 2);
+            step.m_nSecond = IdiomCells(at + 6);
             step.m_nNext = pos + 8;
             break;
         case IDIOM_MOVE:
             step.m_nMove = IdiomCellOffset(at + 2);
             step.m_nNext = pos + 6;
+            break;
+        case IDIOM_INT_BINARY:
+        case IDIOM_FLOAT_ARITHMETIC:
+        case IDIOM_EQUAL:
+            step.m_nOp = at[0];
+            step.m_nNext = pos + 2;
+            break;
+        case IDIOM_COMPARE:
+            step.m_nOp = at[0];
+            step.m_nFlags = at[1] == kIdiomFloatFloat ? STEP_FLOAT : 0;
+            step.m_nNext = pos + 2;
+            break;
+        case IDIOM_UNARY:
+            step.m_nOp = at[0];
+            step.m_nFlags = at[1];
+            step.m_nNext = pos + 2;
+            break;
+        case IDIOM_STEP:
+            step.m_nFlags = at[0] >= 40 ? STEP_FIRST_FROM_BASE : 0;
+            step.m_nOp = (at[0] == 36 || at[0] == 41) ? 1 : 0;
+            step.m_nFirst = IdiomCellOffset(at + 2);
+            step.m_nNext = pos + 6;
+            break;
+        case IDIOM_SAVE_BASE:
+        case IDIOM_RESTORE_BASE:
+            step.m_nNext = pos + 2;
+            break;
+        case IDIOM_COMMAND:
+            step.m_nFirst = static_cast<uint16_t>((uint16_t(at[2]) << 8) | uint16_t(at[3]));
+            step.m_nSecond = at[4];
+            step.m_nNext = pos + 5;
+            break;
+        case IDIOM_STORE_STATE:
+            step.m_nFirst = pos + at[1];
+            step.m_nSecond = at[0] == 44 ? IdiomRead32(at + 2) : 0;
+            step.m_nStore = at[0] == 44 ? IdiomRead32(at + 6) : 0;
+            step.m_nNext = pos + (at[0] == 44 ? 10 : 2);
             break;
         default:  // IDIOM_RETURN
             break;
@@ -338,23 +420,37 @@ CVirtualMachineIdioms::Step CVirtualMachineIdioms::Decode(const uint8_t* code, i
     return step;
 }
 
-const CVirtualMachineIdioms::Table* CVirtualMachineIdioms::Find(const uint8_t* code, int size) {
+const CVirtualMachineIdioms::Table* CVirtualMachineIdioms::Find(const uint8_t* code, int size, bool fused) {
     if (code == nullptr || size <= 0 || size > kMaxMarkedCode) {
         return nullptr;
     }
     for (Table& table : m_lTables) {
-        if (table.m_lCode.size() == static_cast<size_t>(size) && std::memcmp(table.m_lCode.data(), code, size) == 0) {
+        if (table.m_bFused == fused && table.m_lCode.size() == static_cast<size_t>(size) &&
+            std::memcmp(table.m_lCode.data(), code, size) == 0) {
             return &table;
         }
     }
     Table& table = m_lTables[m_nNext];
     m_nNext = (m_nNext + 1) % kTables;
     ++m_nBuilt;
+    Build(&table, code, size, fused);
     table.m_lCode.assign(code, code + size);
-    table.m_lMarks.assign(static_cast<size_t>(size), IDIOM_NONE);
-    Mark(code, size, table.m_lMarks.data());
-    table.m_lIndex.assign(static_cast<size_t>(size), -1);
+    return &table;
+}
+
+bool CVirtualMachineIdioms::Build(Table* out, const uint8_t* code, int size, bool fused) {
+    Table& table = *out;
+    table.m_lCode.clear();
+    table.m_lMarks.clear();
+    table.m_lIndex.clear();
     table.m_lSteps.clear();
+    table.m_bFused = fused;
+    if (code == nullptr || size <= 0 || size > kMaxMarkedCode) {
+        return false;
+    }
+    table.m_lMarks.assign(static_cast<size_t>(size), IDIOM_NONE);
+    Mark(code, size, table.m_lMarks.data(), fused);
+    table.m_lIndex.assign(static_cast<size_t>(size), -1);
     for (int pos = 0; pos < size; ++pos) {
         if (table.m_lMarks[pos] != IDIOM_NONE) {
             table.m_lIndex[pos] = static_cast<int32_t>(table.m_lSteps.size());
@@ -366,5 +462,5 @@ const CVirtualMachineIdioms::Table* CVirtualMachineIdioms::Find(const uint8_t* c
         step.m_nNextStep = stepAt(step.m_nNext);
         step.m_nTargetStep = stepAt(step.m_nTarget);
     }
-    return &table;
+    return true;
 }

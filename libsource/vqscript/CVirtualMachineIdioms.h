@@ -31,17 +31,40 @@ public:
         IDIOM_STORE_POP = 4,
         // increment or decrement an int cell; jump.
         IDIOM_STEP_JUMP = 5,
-        // Single instructions: jump, call, return, reserve an int, an int
-        // constant, a copy of one cell to the top, a move of the stack
-        // pointer.
+        // Single instructions, decoded once: jump, call, return, reserve a
+        // plain cell (the type in m_nOp, the value in m_nFirst), an int or
+        // float constant (likewise), a copy of m_nSecond cells to the top,
+        // a move of the stack pointer, a copy of m_nSecond cells down, int
+        // arithmetic and logic (opcode in m_nOp), a comparison of ints or
+        // floats (STEP_FLOAT), float arithmetic, an equality of plain cells,
+        // a jump if zero / not zero (STEP_JUMP_IF_ZERO), an increment or
+        // decrement in place, negate / complement / not (the opcode in
+        // m_nOp, the type in m_nFlags), saving and restoring the base
+        // pointer, an engine command (id in m_nFirst, arguments in
+        // m_nSecond), a store-state (resume position in m_nFirst, slice
+        // sizes in m_nSecond and m_nStore), and the object constant.
         IDIOM_FIRST_SINGLE = 16,
         IDIOM_JUMP = 16,
         IDIOM_CALL = 17,
         IDIOM_RETURN = 18,
-        IDIOM_RESERVE_INT = 19,
-        IDIOM_INT_CONSTANT = 20,
-        IDIOM_PUSH_CELL = 21,
+        IDIOM_RESERVE = 19,
+        IDIOM_CONSTANT = 20,
+        IDIOM_PUSH_CELLS = 21,
         IDIOM_MOVE = 22,
+        IDIOM_COPY_DOWN = 23,
+        IDIOM_INT_BINARY = 24,
+        IDIOM_COMPARE = 25,
+        IDIOM_FLOAT_ARITHMETIC = 26,
+        IDIOM_EQUAL = 27,
+        IDIOM_JUMP_ZERO = 28,
+        IDIOM_STEP = 29,
+        IDIOM_UNARY = 30,
+        IDIOM_SAVE_BASE = 31,
+        IDIOM_RESTORE_BASE = 32,
+        IDIOM_COMMAND = 33,
+        IDIOM_STORE_STATE = 34,
+        IDIOM_OBJECT_CONSTANT = 35,
+        IDIOM_LAST = 35,
     };
     // Codes larger than this are run without marks (a table takes up to
     // about 50 bytes a code byte).
@@ -76,24 +99,38 @@ public:
         int32_t m_nTargetStep;
     };
     struct Table {
+        // The bytes the table was built for (kept only by the memo of
+        // Find, which compares them).
         std::vector<uint8_t> m_lCode;
+        // Whether the sequences are marked, or only single instructions.
+        bool m_bFused = true;
         std::vector<uint8_t> m_lMarks;
         // For each code byte, the index of its step, or -1.
         std::vector<int32_t> m_lIndex;
         std::vector<Step> m_lSteps;
+        // Bytes the table takes, roughly.
+        size_t Footprint() const {
+            return m_lCode.capacity() + m_lMarks.capacity() + m_lIndex.capacity() * sizeof(int32_t) +
+                   m_lSteps.capacity() * sizeof(Step);
+        }
     };
 
-    // The table of that code, or null (empty or too large code). Valid
-    // until a call builds another.
-    const Table* Find(const uint8_t* code, int size);
+    // The table of that code, or null (empty or too large code), for code
+    // that comes without a prepared form: the last few codes run are kept
+    // and found again by their bytes. Valid until a call builds another.
+    const Table* Find(const uint8_t* code, int size, bool fused = true);
     // Counts the tables built: a table found stays valid while this stays.
     int TablesBuilt() const { return m_nBuilt; }
+    // Builds the table of the code into table (the code not kept); false,
+    // with the table empty, for empty or too large code.
+    static bool Build(Table* table, const uint8_t* code, int size, bool fused);
 
     // The length of the instruction at pos as the interpreter reads it; 0
     // when it is invalid or does not lie whole inside the code.
     static int InstructionLength(const uint8_t* code, int size, int pos);
-    // Fills marks (size bytes) for the code.
-    static void Mark(const uint8_t* code, int size, uint8_t* marks);
+    // Fills marks (size bytes) for the code: sequences (when fused) and
+    // single instructions.
+    static void Mark(const uint8_t* code, int size, uint8_t* marks, bool fused = true);
     // The step of the mark at pos.
     static Step Decode(const uint8_t* code, int pos, uint8_t mark);
 

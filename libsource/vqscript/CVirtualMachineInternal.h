@@ -4,7 +4,9 @@
 #include "CResHelper.h"
 #include "CResJCS.h"
 #include "CVirtualMachineIdioms.h"
+#include "CVirtualMachinePrepared.h"
 #include "CVirtualMachineScript.h"
+#include "CVirtualMachineScriptCache.h"
 #include "CVirtualMachineStack.h"
 
 class CQelString;
@@ -62,6 +64,8 @@ public:
     // code is untrusted: every instruction is checked to lie whole inside
     // it before its operands are read.
     int ExecuteCode(int* position, const uint8_t* code, int codeSize);
+    // The same for prepared code, run from its decoded steps.
+    int ExecuteCode(int* position, const CVirtualMachinePrepared& prepared);
 
     CVirtualMachineCmdImplementer* GetCommandImplementer() const { return m_pCmdImplementer; }
     void SetCommandImplementer(CVirtualMachineCmdImplementer* implementer) { m_pCmdImplementer = implementer; }
@@ -113,19 +117,32 @@ public:
     int m_nStackSizeToSave;
     int m_nBaseStackSizeToSave;
     CVirtualMachineCmdImplementer* m_pCmdImplementer;
-    // The idiom tables of the codes run last; 0 in m_bRunIdioms runs every
-    // instruction on its own (the result is the same).
+    // The step tables of codes run without a prepared form, found again by
+    // their bytes. 0 in m_bRunIdioms runs every instruction on its own step
+    // (no fused sequences); 0 in m_bRunSteps runs every instruction through
+    // the general decode-and-dispatch loop alone, as the reference the
+    // steps are tested against. The result is the same in all three.
     CVirtualMachineIdioms m_cIdioms;
     int m_bRunIdioms = 1;
+    int m_bRunSteps = 1;
     // Set while LendScriptCode's demand on the bound resource is held.
     int m_bCodeLent = 0;
+    // The prepared forms of the scripts run by name.
+    CVirtualMachineScriptCache m_cScriptCache;
 
 private:
-    // Runs the marked sequences and instructions from *position, each in one
-    // step, while the stack and the budget allow it; *position, *executed
-    // and the stack then are as the single instructions leave them. False
-    // (nothing changed) when none ran.
-    bool RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code, int* executed);
+    // The interpreter proper. table: the code's steps or null; memo: the
+    // table is one of m_cIdioms', which a nested run may replace.
+    int Execute(int* position, const uint8_t* code, int codeSize, const CVirtualMachineIdioms::Table* table,
+                bool memo);
+    // Runs decoded steps from *position while the stack and the budget allow
+    // them; *position, *executed and the stack then are as the single
+    // instructions leave them. Returns 0, or the negative result of an
+    // engine command that stopped the code (*position at the command).
+    // memo: the table is one of m_cIdioms', which a nested run may replace;
+    // the steps then stop after a command that built a table.
+    int RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code, int* executed,
+                  bool memo);
     // Empties the value stack for a top-level run.
     void ResetRunTimeStack();
     // Sets the stack pointer to height: cells above are released; cells a

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "CQelString.h"
+#include "CVirtualMachineCode.h"
 #include "CVirtualMachineCmdImplementer.h"
 #include "CVirtualMachineInternal.h"
 #include "CVirtualMachineStack.h"
@@ -9,6 +10,7 @@
 namespace {
 
 using Stack = CVirtualMachineStack;
+using namespace vqcode;
 
 enum : uint8_t {
     kTypeIntInt = 0x20,
@@ -32,43 +34,10 @@ constexpr uint8_t kLength[45] = {
     2, 2, 2, 2, 6, 2, 6, 6, 6, 2, 8, 2, 6, 6, 6, 8, 8, 6, 6, 2, 2, 10,
 };
 
-inline int32_t Read32(const uint8_t* p) {
-    return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) |
-                                uint32_t(p[3]));
-}
 
-inline int16_t Read16(const uint8_t* p) {
-    return static_cast<int16_t>((uint16_t(p[0]) << 8) | uint16_t(p[1]));
-}
 
-inline uint32_t FloatBits(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
 
-inline float BitsFloat(uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
 
-// A fused step's sum, difference (op 21) or product (any other op) of two
-// cells, both integers or both floats held as their bits.
-inline uint32_t FusedArithmetic(uint8_t op, bool isFloat, uint32_t x, uint32_t y) {
-    if (isFloat) {
-        const float a = BitsFloat(x);
-        const float b = BitsFloat(y);
-        return FloatBits(op == 20 ? a + b : op == 21 ? a - b : a * b);
-    }
-    return op == 20 ? x + y : op == 21 ? x - y : x * y;
-}
-
-// A byte offset as a cell offset: negate, shift right arithmetically by 2,
-// negate again (offsets are multiples of 4 in well-formed code).
-inline int64_t Cells(int32_t offset) {
-    return -((-static_cast<int64_t>(offset)) >> 2);
-}
 
 inline bool PopType(Stack& s, uint8_t type, uint64_t* value) {
     const int top = s.m_nStackPointer - 1;
@@ -259,374 +228,20 @@ int FloatArithmetic(Stack& s, int kind, uint8_t type) {
     }
 }
 
-// A text append in place: the cell's text grows by the bytes, its array
-// doubling when full.
-void AppendText(CQelString* text, size_t length, const char* bytes, size_t count) {
-    const size_t needed = length + count + 1;
-    if (text->m_pText == nullptr || text->m_nCapacity < needed) {
-        const size_t capacity = needed * 2;
-        char* grown = new char[capacity];
-        std::memcpy(grown, text->CStr(), length);
-        delete[] text->m_pText;
-        text->m_pText = grown;
-        text->m_nCapacity = static_cast<uint32_t>(capacity);
-    }
-    std::memcpy(text->m_pText + length, bytes, count);
-    text->m_pText[length + count] = 0;
-}
-
-// A loop whose test (t) falls through into a sum (a) that is followed by a
-// counter's step (c) jumping back to the test, entered with the stack pointer
-// at sp where the test is about to run. Every check of the three steps
-// depends on the stack pointer, which an iteration leaves as it was, and on
-// cell types, which an iteration leaves as they are once the sum has stored
-// its result; so the checks are made once and whole iterations then run on
-// the values alone, changing what the steps one by one change. Returns -1
-// when a check fails (nothing done), 0 before an iteration the budget cannot
-// hold whole, 1 after a test that leaves the loop.
-int RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineIdioms::Step& a,
-                   const CVirtualMachineIdioms::Step& c, uint8_t* types, uint64_t* values, int sp, int base, int total,
-                   int* count, int budget) {
-    using Idioms = CVirtualMachineIdioms;
-    auto cell = [&](uint8_t flags, uint8_t fromBase, int32_t offset, int top) -> int64_t {
-        return static_cast<int64_t>((flags & fromBase) ? base : top) + offset;
-    };
-    if (sp + 2 > total || a.m_nMove != -1) {
-        return -1;
-    }
-    const int64_t tested = cell(t.m_nFlags, Idioms::STEP_FIRST_FROM_BASE, t.m_nFirst, sp);
-    if (tested < 0 || tested >= sp || types[tested] != Stack::TYPE_INT) {
-        return -1;
-    }
-    const bool isFloat = (a.m_nFlags & Idioms::STEP_FLOAT) != 0;
-    const uint8_t want = isFloat ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
-    const bool pair = (a.m_nFlags & Idioms::STEP_PAIR_COPY) != 0;
-    const bool firstConstant = !pair && (a.m_nFlags & Idioms::STEP_FIRST_CONSTANT) != 0;
-    const bool secondConstant = !pair && (a.m_nFlags & Idioms::STEP_SECOND_CONSTANT) != 0;
-    const int64_t first = cell(a.m_nFlags, Idioms::STEP_FIRST_FROM_BASE, a.m_nFirst, sp);
-    const int64_t second = cell(a.m_nFlags, Idioms::STEP_SECOND_FROM_BASE, a.m_nSecond, sp + 1);
-    if (pair) {
-        if (first < 0 || first + 2 > sp || types[first] != want || types[first + 1] != want) {
-            return -1;
-        }
-    } else {
-        if (!firstConstant && (first < 0 || first >= sp || types[first] != want)) {
-            return -1;
-        }
-        // The second copy may read the first push, whose type is the sum's.
-        if (!secondConstant && (second < 0 || second > sp || (second < sp && types[second] != want))) {
-            return -1;
-        }
-    }
-    // The store: its cell already holds the sum's type, so no iteration
-    // changes a type.
-    const int64_t to = cell(a.m_nFlags, Idioms::STEP_STORE_TO_BASE, a.m_nStore, sp + 1);
-    if (to < 0 || to > sp || (to < sp && types[to] != want)) {
-        return -1;
-    }
-    const int64_t stepped = cell(c.m_nFlags, Idioms::STEP_FIRST_FROM_BASE, c.m_nFirst, sp);
-    if (stepped < 0 || stepped >= sp) {
-        return -1;
-    }
-    const bool stepsInt = types[stepped] == Stack::TYPE_INT;
-    const int32_t limit = t.m_nSecond;
-    const uint8_t compare = t.m_nOp;
-    const bool leaveIfTrue = (t.m_nFlags & Idioms::STEP_JUMP_IF_ZERO) == 0;
-    const uint8_t op = a.m_nOp;
-    const uint32_t firstValue = static_cast<uint32_t>(a.m_nFirst);
-    const uint32_t secondValue = static_cast<uint32_t>(a.m_nSecond);
-    const int whole = t.m_nCount + a.m_nCount + c.m_nCount;
-    int n = *count;
-    int result = 0;
-    while (n <= budget - whole) {
-        const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[tested]));
-        const bool value = compare == 13 ? l >= limit : compare == 14 ? l > limit : compare == 15 ? l < limit : l <= limit;
-        if (value == leaveIfTrue) {
-            n += t.m_nCount;
-            result = 1;
-            break;
-        }
-        uint32_t x;
-        uint32_t y;
-        if (pair) {
-            x = static_cast<uint32_t>(values[first]);
-            y = static_cast<uint32_t>(values[first + 1]);
-        } else {
-            x = firstConstant ? firstValue : static_cast<uint32_t>(values[first]);
-            types[sp] = want;
-            values[sp] = x;
-            y = secondConstant ? secondValue : static_cast<uint32_t>(values[second]);
-        }
-        const uint32_t sum = FusedArithmetic(op, isFloat, x, y);
-        types[sp] = want;
-        values[sp] = sum;
-        values[to] = sum;
-        if (stepsInt) {
-            const uint32_t v = static_cast<uint32_t>(values[stepped]);
-            values[stepped] = c.m_nOp ? v + 1u : v - 1u;
-        }
-        n += whole;
-    }
-    *count = n;
-    return result;
-}
-
 }  // namespace
 
-bool CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code,
-                                        int* executed) {
-    using Idioms = CVirtualMachineIdioms;
-    Stack& s = m_cRunTimeStack;
-    // The stack's arrays, size and base pointer stay as they are here: no
-    // step pushes beyond the cells already there or moves the base pointer.
-    uint8_t* const types = s.m_pchStackTypes;
-    uint64_t* const values = s.m_pStackNodes;
-    const int total = s.m_nTotalSize;
-    const int base = s.m_nBasePointer;
-    const int32_t* const index = table.m_lIndex.data();
-    const Idioms::Step* const steps = table.m_lSteps.data();
-    const int codeSize = static_cast<int>(table.m_lIndex.size());
-    int sp = s.m_nStackPointer;
-    int count = *executed;
-    int pos = *position;
-    int next = pos >= 0 && pos < codeSize ? index[pos] : -1;
-    // pos is always where the step about to run starts.
-    const int started = count;
-    // The cell a copy reads or writes with the stack pointer at top.
-    auto cell = [&](bool fromBase, int32_t offset, int top) -> int64_t {
-        return static_cast<int64_t>(fromBase ? base : top) + offset;
-    };
-    // Moves the stack pointer as instruction 27 does.
-    auto moveDown = [&](int32_t cells) {
-        const int64_t target = static_cast<int64_t>(sp) + cells;
-        if (target >= 0 && target < sp) {
-            s.m_nStackPointer = sp;
-            s.SetStackPointer(static_cast<int>(target));
-            sp = static_cast<int>(target);
-        }
-    };
-    // Each step changes nothing before all its checks have passed, except
-    // cells above the stack pointer, which nothing sees.
-    // Each kind's code ends in its own jump to the next step's.
-    static void* const kSteps[] = {
-        &&leave, &&compareJump, &&arithmetic, &&textAppend, &&storePop, &&stepJump, &&leave, &&leave,
-        &&leave, &&leave, &&leave, &&leave, &&leave, &&leave, &&leave, &&leave,
-        &&jumpTo, &&call, &&returnFrom, &&pushInt, &&pushInt, &&pushCell, &&move,
-    };
-    static_assert(sizeof kSteps / sizeof kSteps[0] == Idioms::IDIOM_MOVE + 1, "a label for every kind");
-    const Idioms::Step* step = nullptr;
-#define VM_NEXT_STEP()                                            \
-    do {                                                          \
-        if (next < 0) {                                           \
-            goto leave;                                           \
-        }                                                         \
-        step = &steps[next];                                      \
-        if (count > kInstructionBudget - step->m_nCount) {        \
-            goto leave;                                           \
-        }                                                         \
-        goto* kSteps[step->m_nKind];                              \
-    } while (0)
-#define VM_STEPPED()             \
-    do {                         \
-        count += step->m_nCount; \
-        VM_NEXT_STEP();          \
-    } while (0)
-    VM_NEXT_STEP();
-    {
-        {
-        jumpTo:
-                pos = step->m_nTarget;
-                next = step->m_nTargetStep;
-                VM_STEPPED();
-        call:
-                if (m_nInstructPtrLevel < 0 || m_nInstructPtrLevel >= kMaxCallDepth) {
-                    goto leave;
-                }
-                m_pnRunTimeInstructPtr[m_nInstructPtrLevel++] = step->m_nNext;
-                pos = step->m_nTarget;
-                next = step->m_nTargetStep;
-                VM_STEPPED();
-        returnFrom:
-                if (m_nInstructPtrLevel < 1 || m_nInstructPtrLevel > kMaxReturnAddresses) {
-                    goto leave;
-                }
-                pos = m_pnRunTimeInstructPtr[--m_nInstructPtrLevel];
-                next = pos >= 0 && pos < codeSize ? index[pos] : -1;
-                VM_STEPPED();
-        pushInt:
-                if (sp >= total) {
-                    goto leave;
-                }
-                types[sp] = Stack::TYPE_INT;
-                values[sp] = static_cast<uint32_t>(step->m_nFirst);
-                ++sp;
-                pos = step->m_nNext;
-                next = step->m_nNextStep;
-                VM_STEPPED();
-        pushCell: {
-                const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
-                if (sp >= total || from < 0 || from >= sp || !Stack::IsPlainType(types[from])) {
-                    goto leave;
-                }
-                types[sp] = types[from];
-                values[sp] = values[from];
-                ++sp;
-                pos = step->m_nNext;
-                next = step->m_nNextStep;
-                VM_STEPPED();
-            }
-        move:
-                moveDown(step->m_nMove);
-                pos = step->m_nNext;
-                next = step->m_nNextStep;
-                VM_STEPPED();
-        compareJump: {
-                const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
-                if (sp + 2 > total || from < 0 || from >= sp || types[from] != Stack::TYPE_INT) {
-                    goto leave;
-                }
-                const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[from]));
-                const int32_t r = step->m_nSecond;
-                const uint8_t compare = step->m_nOp;
-                const bool value = compare == 13 ? l >= r : compare == 14 ? l > r : compare == 15 ? l < r : l <= r;
-                const bool taken = value != ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0);
-                pos = taken ? step->m_nTarget : step->m_nNext;
-                next = taken ? step->m_nTargetStep : step->m_nNextStep;
-                VM_STEPPED();
-            }
-        arithmetic: {
-                if (sp + 2 > total) {
-                    goto leave;
-                }
-                // Float steps work on the cells' bits as the int ones do.
-                const bool isFloat = (step->m_nFlags & Idioms::STEP_FLOAT) != 0;
-                const uint8_t want = isFloat ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
-                uint32_t l;
-                uint32_t r;
-                if (step->m_nFlags & Idioms::STEP_PAIR_COPY) {
-                    const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
-                    if (from < 0 || from + 2 > sp || types[from] != want || types[from + 1] != want) {
-                        goto leave;
-                    }
-                    l = static_cast<uint32_t>(values[from]);
-                    r = static_cast<uint32_t>(values[from + 1]);
-                } else {
-                    if (step->m_nFlags & Idioms::STEP_FIRST_CONSTANT) {
-                        l = static_cast<uint32_t>(step->m_nFirst);
-                    } else {
-                        const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
-                        if (from < 0 || from >= sp || types[from] != want) {
-                            goto leave;
-                        }
-                        l = static_cast<uint32_t>(values[from]);
-                    }
-                    // The second copy may read the first push.
-                    types[sp] = want;
-                    values[sp] = l;
-                    if (step->m_nFlags & Idioms::STEP_SECOND_CONSTANT) {
-                        r = static_cast<uint32_t>(step->m_nSecond);
-                    } else {
-                        const int64_t from = cell(step->m_nFlags & Idioms::STEP_SECOND_FROM_BASE, step->m_nSecond, sp + 1);
-                        if (from < 0 || from > sp || types[from] != want) {
-                            goto leave;
-                        }
-                        r = static_cast<uint32_t>(values[from]);
-                    }
-                }
-                const uint8_t op = step->m_nOp;
-                const uint32_t result = FusedArithmetic(op, isFloat, l, r);
-                types[sp] = want;
-                values[sp] = result;
-                const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp + 1);
-                if (to < 0 || to > sp || !Stack::IsPlainType(types[to])) {
-                    goto leave;
-                }
-                types[to] = want;
-                values[to] = result;
-                ++sp;
-                moveDown(step->m_nMove);
-                pos = step->m_nNext;
-                next = step->m_nNextStep;
-                VM_STEPPED();
-            }
-        textAppend: {
-                const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
-                if (sp + 2 > total || s.m_pVMachine == nullptr || from < 0 || from >= sp ||
-                    types[from] != Stack::TYPE_STRING ||
-                    cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp + 1) != from) {
-                    goto leave;
-                }
-                const int length = step->m_nSecond;
-                CQelString* text = s.GetString(static_cast<int>(from));
-                const size_t had = text != nullptr ? std::strlen(text->CStr()) : 0;
-                const size_t joined = had + static_cast<size_t>(length);
-                // The copy, the constant, the join and the copy back each
-                // charge the run's text budget.
-                if (joined > Stack::kMaxTextLength || 3 * joined > s.m_nTextLeft) {
-                    goto leave;
-                }
-                s.m_nTextLeft -= 3 * joined;
-                const char* bytes = reinterpret_cast<const char*>(code + step->m_nTarget);
-                if (text == nullptr) {
-                    values[from] = Stack::FromPointer(new CQelString(bytes, length));
-                } else {
-                    AppendText(text, had, bytes, static_cast<size_t>(length));
-                }
-                pos = step->m_nNext;
-                next = step->m_nNextStep;
-                VM_STEPPED();
-            }
-        storePop: {
-                const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp);
-                if (sp < 1 || to < 0 || to + 1 > sp || !Stack::IsPlainType(types[sp - 1]) ||
-                    !Stack::IsPlainType(types[to])) {
-                    goto leave;
-                }
-                types[to] = types[sp - 1];
-                values[to] = values[sp - 1];
-                moveDown(step->m_nMove);
-                pos = step->m_nNext;
-                next = step->m_nNextStep;
-                VM_STEPPED();
-            }
-        stepJump: {
-                const int64_t at = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
-                if (at < 0 || at >= sp) {
-                    goto leave;
-                }
-                if (types[at] == Stack::TYPE_INT) {
-                    const uint32_t v = static_cast<uint32_t>(values[at]);
-                    values[at] = step->m_nOp ? v + 1u : v - 1u;
-                }
-                pos = step->m_nTarget;
-                next = step->m_nTargetStep;
-                count += step->m_nCount;
-                // Back at a test that falls through into a sum that leads
-                // here: the loop runs whole iterations at once.
-                if (next >= 0 && steps[next].m_nKind == Idioms::IDIOM_COMPARE_JUMP) {
-                    const Idioms::Step& test = steps[next];
-                    if (test.m_nNextStep >= 0 && steps[test.m_nNextStep].m_nKind == Idioms::IDIOM_ARITHMETIC &&
-                        steps[test.m_nNextStep].m_nNextStep == step - steps &&
-                        RunCountedLoop(test, steps[test.m_nNextStep], *step, types, values, sp, base, total, &count,
-                                       kInstructionBudget) == 1) {
-                        pos = test.m_nTarget;
-                        next = test.m_nTargetStep;
-                    }
-                }
-                VM_NEXT_STEP();
-            }
-        }
-    }
-#undef VM_STEPPED
-#undef VM_NEXT_STEP
-leave:
-    s.m_nStackPointer = sp;
-    *executed = count;
-    *position = pos;
-    return count != started;
+int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int codeSize) {
+    const CVirtualMachineIdioms::Table* table = m_bRunSteps ? m_cIdioms.Find(code, codeSize, m_bRunIdioms != 0) : nullptr;
+    return Execute(position, code, codeSize, table, true);
 }
 
-int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int codeSize) {
+int CVirtualMachineInternal::ExecuteCode(int* position, const CVirtualMachinePrepared& prepared) {
+    const CVirtualMachineIdioms::Table* table = m_bRunSteps ? prepared.GetTable(m_bRunIdioms != 0) : nullptr;
+    return Execute(position, prepared.Code(), prepared.Size(), table, false);
+}
+
+int CVirtualMachineInternal::Execute(int* position, const uint8_t* code, int codeSize,
+                                     const CVirtualMachineIdioms::Table* idioms, bool memo) {
     Stack& s = m_cRunTimeStack;
     int pos = *position;
     int result = 0;
@@ -647,14 +262,27 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
     // around commands (which may run nested scripts on the same budget) and
     // on the way out.
     int executed = m_nInstructionsExecuted;
-    const CVirtualMachineIdioms::Table* idioms = m_bRunIdioms ? m_cIdioms.Find(code, codeSize) : nullptr;
 
     while (pos != -1) {
         // After marked sequences, the loop comes back to the position where
         // they stopped: a sequence that cannot run there now is run one
         // instruction at a time.
-        if (idioms != nullptr && RunIdioms(*idioms, &pos, code, &executed)) {
-            continue;
+        // The decoded steps run as far as they can; where they stop, the
+        // instruction there runs through the loop below, which reports its
+        // error or does its uncommon work.
+        if (idioms != nullptr) {
+            const int built = m_cIdioms.TablesBuilt();
+            const int failed = RunIdioms(*idioms, &pos, code, &executed, memo);
+            // A nested run of a command may have replaced the memo's tables.
+            if (memo && m_cIdioms.TablesBuilt() != built) {
+                idioms = m_cIdioms.Find(code, codeSize, m_bRunIdioms != 0);
+            }
+            if (failed < 0) {
+                VM_FAIL(failed);
+            }
+            if (pos == -1) {
+                break;
+            }
         }
         if (pos < 0 || codeSize < 2 || pos > codeSize - 2) {
             VM_FAIL(VMERR_OUTSIDE_CODE);
@@ -797,8 +425,8 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
                 const int returned = m_pCmdImplementer->ExecuteCommand(command, operand[2]);
                 executed = m_nInstructionsExecuted;
                 // A nested run may have replaced the tables.
-                if (m_cIdioms.TablesBuilt() != built) {
-                    idioms = m_bRunIdioms ? m_cIdioms.Find(code, codeSize) : nullptr;
+                if (memo && idioms != nullptr && m_cIdioms.TablesBuilt() != built) {
+                    idioms = m_cIdioms.Find(code, codeSize, m_bRunIdioms != 0);
                 }
                 if (returned < 0) {
                     VM_FAIL(returned);

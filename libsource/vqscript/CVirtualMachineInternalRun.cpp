@@ -42,16 +42,16 @@ int CVirtualMachineInternal::ReadScriptFile(const CQelString& name) {
     }
     CVirtualMachineScript& frame = m_pVirtualMachineScript[m_nRecursionLevel + 1];
     DeleteScript(&frame);
-    uint8_t* code = nullptr;
-    int size = 0;
-    const int result = ReadScriptCode(name, &code, &size);
+    std::shared_ptr<const CVirtualMachinePrepared> prepared;
+    const int result = m_cScriptCache.Get(name, &prepared);
     if (result != 0) {
         return result;
     }
     ++m_nRecursionLevel;
     frame.m_sScriptName = name;
-    frame.m_pCode = code;
-    frame.m_nCodeSize = size;
+    frame.m_pCode = const_cast<uint8_t*>(prepared->Code());
+    frame.m_nCodeSize = prepared->Size();
+    frame.m_pPrepared = std::move(prepared);
     return 0;
 }
 
@@ -116,7 +116,8 @@ int CVirtualMachineInternal::RunScriptFile(int position) {
     const int returnLevel = m_nInstructPtrLevel;
     m_pnRunTimeInstructPtr[m_nInstructPtrLevel++] = -1;
     int pos = position;
-    const int result = ExecuteCode(&pos, frame.m_pCode, frame.m_nCodeSize);
+    const int result = frame.m_pPrepared ? ExecuteCode(&pos, *frame.m_pPrepared)
+                                         : ExecuteCode(&pos, frame.m_pCode, frame.m_nCodeSize);
     if (result < 0 || m_nInstructPtrLevel != returnLevel) {
         if (m_pCmdImplementer != nullptr) {
             m_pCmdImplementer->m_nErrorPosition = pos;

@@ -1,5 +1,6 @@
 #include "CVirtualMachineScript.h"
 
+#include "CVirtualMachinePrepared.h"
 #include "CVirtualMachineStack.h"
 
 CVirtualMachineScript::CVirtualMachineScript()
@@ -19,8 +20,11 @@ CVirtualMachineScript::~CVirtualMachineScript() {
 void CVirtualMachineScript::Clear() {
     delete m_pStack;
     m_pStack = nullptr;
-    delete[] m_pCode;
+    if (!m_pPrepared) {
+        delete[] m_pCode;
+    }
     m_pCode = nullptr;
+    m_pPrepared.reset();
     m_nCodeSize = 0;
     m_nStackSize = 0;
     m_nInstructPtr = 0;

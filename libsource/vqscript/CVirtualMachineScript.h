@@ -1,8 +1,10 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "CQelString.h"
 
+class CVirtualMachinePrepared;
 class CVirtualMachineStack;
 
 // One running script (a frame of the machine) or one stored script
@@ -26,8 +28,11 @@ public:
     // Where a situation resumes.
     int m_nInstructPtr;
     int m_nSecondaryInstructPtr;
+    // The code: owned, unless it is the code of m_pPrepared.
     uint8_t* m_pCode;
     int m_nCodeSize;
+    // A frame running a script read by name shares the cache's prepared form.
+    std::shared_ptr<const CVirtualMachinePrepared> m_pPrepared;
     CQelString m_sScriptName;
     // 1 when the code travels with the situation instead of being read
     // again from the script resource.

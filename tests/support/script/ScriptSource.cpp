@@ -51,8 +51,13 @@ void ScriptSource::Refresh(const std::string& name) {
     g_pQelResMan->UpdateResourceDirectory(kDirectory);
     // A copy still held from an earlier read must not outlive the change.
     CRes* res = g_pQelResMan->GetResObject(CResRef(name.c_str()), CResJCS::kResType);
+    // GetResObject binds the object once more: given back here, so that a
+    // cache holding the object can let it go at the end.
     if (res != nullptr) {
         res->Dump();
+        if (g_pQelResMan->ReleaseResObject(res) == 0) {
+            delete res;
+        }
     }
 }
 

@@ -1,0 +1,632 @@
+// The decoded steps of a code: single instructions run from their decoded
+// operands, and (when fused) the marked sequences each in one step. Every
+// step checks what the general loop would check and leaves to it, nothing
+// changed, whenever a check fails, so that the general loop reports the
+// error (or does the uncommon work) exactly as it would have.
+#include <cstring>
+
+#include "CQelString.h"
+#include "CVirtualMachineCode.h"
+#include "CVirtualMachineCmdImplementer.h"
+#include "CVirtualMachineInternal.h"
+#include "CVirtualMachineStack.h"
+
+namespace {
+
+using Stack = CVirtualMachineStack;
+using namespace vqcode;
+
+
+
+// A fused step's sum, difference (op 21) or product (any other op) of two
+// cells, both integers or both floats held as their bits.
+inline uint32_t FusedArithmetic(uint8_t op, bool isFloat, uint32_t x, uint32_t y) {
+    if (isFloat) {
+        const float a = BitsFloat(x);
+        const float b = BitsFloat(y);
+        return FloatBits(op == 20 ? a + b : op == 21 ? a - b : a * b);
+    }
+    return op == 20 ? x + y : op == 21 ? x - y : x * y;
+}
+
+
+
+// A text append in place: the cell's text grows by the bytes, its array
+// doubling when full.
+void AppendText(CQelString* text, size_t length, const char* bytes, size_t count) {
+    const size_t needed = length + count + 1;
+    if (text->m_pText == nullptr || text->m_nCapacity < needed) {
+        const size_t capacity = needed * 2;
+        char* grown = new char[capacity];
+        std::memcpy(grown, text->CStr(), length);
+        delete[] text->m_pText;
+        text->m_pText = grown;
+        text->m_nCapacity = static_cast<uint32_t>(capacity);
+    }
+    std::memcpy(text->m_pText + length, bytes, count);
+    text->m_pText[length + count] = 0;
+}
+
+// A loop whose test (t) falls through into a sum (a) that is followed by a
+// counter's step (c) jumping back to the test, entered with the stack pointer
+// at sp where the test is about to run. Every check of the three steps
+// depends on the stack pointer, which an iteration leaves as it was, and on
+// cell types, which an iteration leaves as they are once the sum has stored
+// its result; so the checks are made once and whole iterations then run on
+// the values alone, changing what the steps one by one change. Returns -1
+// when a check fails (nothing done), 0 before an iteration the budget cannot
+// hold whole, 1 after a test that leaves the loop.
+int RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineIdioms::Step& a,
+                   const CVirtualMachineIdioms::Step& c, uint8_t* types, uint64_t* values, int sp, int base, int total,
+                   int* count, int budget) {
+    using Idioms = CVirtualMachineIdioms;
+    auto cell = [&](uint8_t flags, uint8_t fromBase, int32_t offset, int top) -> int64_t {
+        return static_cast<int64_t>((flags & fromBase) ? base : top) + offset;
+    };
+    if (sp + 2 > total || a.m_nMove != -1) {
+        return -1;
+    }
+    const int64_t tested = cell(t.m_nFlags, Idioms::STEP_FIRST_FROM_BASE, t.m_nFirst, sp);
+    if (tested < 0 || tested >= sp || types[tested] != Stack::TYPE_INT) {
+        return -1;
+    }
+    const bool isFloat = (a.m_nFlags & Idioms::STEP_FLOAT) != 0;
+    const uint8_t want = isFloat ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
+    const bool pair = (a.m_nFlags & Idioms::STEP_PAIR_COPY) != 0;
+    const bool firstConstant = !pair && (a.m_nFlags & Idioms::STEP_FIRST_CONSTANT) != 0;
+    const bool secondConstant = !pair && (a.m_nFlags & Idioms::STEP_SECOND_CONSTANT) != 0;
+    const int64_t first = cell(a.m_nFlags, Idioms::STEP_FIRST_FROM_BASE, a.m_nFirst, sp);
+    const int64_t second = cell(a.m_nFlags, Idioms::STEP_SECOND_FROM_BASE, a.m_nSecond, sp + 1);
+    if (pair) {
+        if (first < 0 || first + 2 > sp || types[first] != want || types[first + 1] != want) {
+            return -1;
+        }
+    } else {
+        if (!firstConstant && (first < 0 || first >= sp || types[first] != want)) {
+            return -1;
+        }
+        // The second copy may read the first push, whose type is the sum's.
+        if (!secondConstant && (second < 0 || second > sp || (second < sp && types[second] != want))) {
+            return -1;
+        }
+    }
+    // The store: its cell already holds the sum's type, so no iteration
+    // changes a type.
+    const int64_t to = cell(a.m_nFlags, Idioms::STEP_STORE_TO_BASE, a.m_nStore, sp + 1);
+    if (to < 0 || to > sp || (to < sp && types[to] != want)) {
+        return -1;
+    }
+    const int64_t stepped = cell(c.m_nFlags, Idioms::STEP_FIRST_FROM_BASE, c.m_nFirst, sp);
+    if (stepped < 0 || stepped >= sp) {
+        return -1;
+    }
+    const bool stepsInt = types[stepped] == Stack::TYPE_INT;
+    const int32_t limit = t.m_nSecond;
+    const uint8_t compare = t.m_nOp;
+    const bool leaveIfTrue = (t.m_nFlags & Idioms::STEP_JUMP_IF_ZERO) == 0;
+    const uint8_t op = a.m_nOp;
+    const uint32_t firstValue = static_cast<uint32_t>(a.m_nFirst);
+    const uint32_t secondValue = static_cast<uint32_t>(a.m_nSecond);
+    const int whole = t.m_nCount + a.m_nCount + c.m_nCount;
+    int n = *count;
+    int result = 0;
+    while (n <= budget - whole) {
+        const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[tested]));
+        const bool value = compare == 13 ? l >= limit : compare == 14 ? l > limit : compare == 15 ? l < limit : l <= limit;
+        if (value == leaveIfTrue) {
+            n += t.m_nCount;
+            result = 1;
+            break;
+        }
+        uint32_t x;
+        uint32_t y;
+        if (pair) {
+            x = static_cast<uint32_t>(values[first]);
+            y = static_cast<uint32_t>(values[first + 1]);
+        } else {
+            x = firstConstant ? firstValue : static_cast<uint32_t>(values[first]);
+            types[sp] = want;
+            values[sp] = x;
+            y = secondConstant ? secondValue : static_cast<uint32_t>(values[second]);
+        }
+        const uint32_t sum = FusedArithmetic(op, isFloat, x, y);
+        types[sp] = want;
+        values[sp] = sum;
+        values[to] = sum;
+        if (stepsInt) {
+            const uint32_t v = static_cast<uint32_t>(values[stepped]);
+            values[stepped] = c.m_nOp ? v + 1u : v - 1u;
+        }
+        n += whole;
+    }
+    *count = n;
+    return result;
+}
+
+}  // namespace
+
+
+int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code,
+                                       int* executed, bool memo) {
+    using Idioms = CVirtualMachineIdioms;
+    Stack& s = m_cRunTimeStack;
+    // The stack lives in these locals while steps run; it goes back to the
+    // stack object on the way out and around engine commands, after which
+    // the arrays are read again (a command may grow them).
+    uint8_t* types = s.m_pchStackTypes;
+    uint64_t* values = s.m_pStackNodes;
+    int total = s.m_nTotalSize;
+    int base = s.m_nBasePointer;
+    const int32_t* const index = table.m_lIndex.data();
+    const Idioms::Step* const steps = table.m_lSteps.data();
+    const int codeSize = static_cast<int>(table.m_lIndex.size());
+    int sp = s.m_nStackPointer;
+    int count = *executed;
+    int pos = *position;
+    int next = pos >= 0 && pos < codeSize ? index[pos] : -1;
+    int failed = 0;
+    // pos is always where the step about to run starts.
+    // The cell a copy reads or writes with the stack pointer at top.
+    auto cell = [&](bool fromBase, int32_t offset, int top) -> int64_t {
+        return static_cast<int64_t>(fromBase ? base : top) + offset;
+    };
+    // Moves the stack pointer as instruction 27 does.
+    auto moveDown = [&](int32_t cells) {
+        const int64_t target = static_cast<int64_t>(sp) + cells;
+        if (target >= 0 && target < sp) {
+            s.m_nStackPointer = sp;
+            s.SetStackPointer(static_cast<int>(target));
+            sp = static_cast<int>(target);
+        }
+    };
+    // Each step changes nothing before all its checks have passed, except
+    // cells above the stack pointer, which nothing sees.
+    // Each kind's code ends in its own jump to the next step's.
+    static void* const kSteps[] = {
+        &&leave, &&compareJump, &&arithmetic, &&textAppend, &&storePop, &&stepJump, &&leave, &&leave,
+        &&leave, &&leave, &&leave, &&leave, &&leave, &&leave, &&leave, &&leave,
+        &&jumpTo, &&call, &&returnFrom, &&reserve, &&constant, &&pushCells, &&move, &&copyDown,
+        &&intBinary, &&compare, &&floatArithmetic, &&equal, &&jumpZero, &&stepInPlace, &&unary, &&saveBase,
+        &&restoreBase, &&command, &&storeState, &&objectConstant,
+    };
+    static_assert(sizeof kSteps / sizeof kSteps[0] == Idioms::IDIOM_LAST + 1, "a label for every kind");
+    const Idioms::Step* step = nullptr;
+#define VM_NEXT_STEP()                                            \
+    do {                                                          \
+        if (next < 0) {                                           \
+            goto leave;                                           \
+        }                                                         \
+        step = &steps[next];                                      \
+        if (count > kInstructionBudget - step->m_nCount) {        \
+            goto leave;                                           \
+        }                                                         \
+        goto* kSteps[step->m_nKind];                              \
+    } while (0)
+#define VM_STEPPED()             \
+    do {                         \
+        count += step->m_nCount; \
+        VM_NEXT_STEP();          \
+    } while (0)
+#define VM_FALL_THROUGH()          \
+    do {                           \
+        pos = step->m_nNext;       \
+        next = step->m_nNextStep;  \
+        VM_STEPPED();              \
+    } while (0)
+    VM_NEXT_STEP();
+    {
+        {
+        jumpTo:
+                pos = step->m_nTarget;
+                next = step->m_nTargetStep;
+                VM_STEPPED();
+        call:
+                if (m_nInstructPtrLevel < 0 || m_nInstructPtrLevel >= kMaxCallDepth) {
+                    goto leave;
+                }
+                m_pnRunTimeInstructPtr[m_nInstructPtrLevel++] = step->m_nNext;
+                pos = step->m_nTarget;
+                next = step->m_nTargetStep;
+                VM_STEPPED();
+        returnFrom:
+                if (m_nInstructPtrLevel < 1 || m_nInstructPtrLevel > kMaxReturnAddresses) {
+                    goto leave;
+                }
+                pos = m_pnRunTimeInstructPtr[--m_nInstructPtrLevel];
+                next = pos >= 0 && pos < codeSize ? index[pos] : -1;
+                VM_STEPPED();
+        reserve:
+        constant:
+                if (sp >= total) {
+                    goto leave;
+                }
+                types[sp] = step->m_nOp;
+                values[sp] = static_cast<uint32_t>(step->m_nFirst);
+                ++sp;
+                VM_FALL_THROUGH();
+        objectConstant: {
+                if (sp >= total) {
+                    goto leave;
+                }
+                const int level = m_nRecursionLevel;
+                uint32_t object = Stack::kInvalidObjectId;
+                if (step->m_nFirst == 0 && level >= 0 && level < kMaxFrames && m_bValidObjectRunScript[level] == 1) {
+                    object = m_oidObjectRunScript[level];
+                }
+                types[sp] = Stack::TYPE_OBJECT;
+                values[sp] = object;
+                ++sp;
+                VM_FALL_THROUGH();
+            }
+        pushCells: {
+                const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                const int n = step->m_nSecond;
+                if (from < 0 || from + n > sp || sp + n > total) {
+                    goto leave;
+                }
+                for (int i = 0; i < n; ++i) {
+                    if (!Stack::IsPlainType(types[from + i])) {
+                        goto leave;
+                    }
+                }
+                for (int i = 0; i < n; ++i) {
+                    types[sp + i] = types[from + i];
+                    values[sp + i] = values[from + i];
+                }
+                sp += n;
+                VM_FALL_THROUGH();
+            }
+        copyDown: {
+                const int64_t to = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                const int n = step->m_nSecond;
+                if (to < 0 || n > sp || to + n > sp) {
+                    goto leave;
+                }
+                const int from = sp - n;
+                for (int i = 0; i < n; ++i) {
+                    if (!Stack::IsPlainType(types[from + i]) || !Stack::IsPlainType(types[to + i])) {
+                        goto leave;
+                    }
+                }
+                for (int i = 0; i < n; ++i) {
+                    types[to + i] = types[from + i];
+                    values[to + i] = values[from + i];
+                }
+                VM_FALL_THROUGH();
+            }
+        move:
+                moveDown(step->m_nMove);
+                VM_FALL_THROUGH();
+        intBinary: {
+                if (sp < 2 || types[sp - 1] != Stack::TYPE_INT || types[sp - 2] != Stack::TYPE_INT) {
+                    goto leave;
+                }
+                const int32_t r = static_cast<int32_t>(static_cast<uint32_t>(values[sp - 1]));
+                const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[sp - 2]));
+                const uint32_t ul = static_cast<uint32_t>(l);
+                const uint32_t ur = static_cast<uint32_t>(r);
+                const uint32_t shift = ur % 32;
+                uint32_t value;
+                switch (step->m_nOp) {
+                    case 6: value = (l != 0 && r != 0); break;
+                    case 7: value = (l != 0 || r != 0); break;
+                    case 8: value = ul | ur; break;
+                    case 9: value = ul ^ ur; break;
+                    case 10: value = ul & ur; break;
+                    case 17: value = ul << shift; break;
+                    case 18: value = l >= 0 ? static_cast<uint32_t>(l >> shift) : 0u - ((0u - ul) >> shift); break;
+                    case 19: value = static_cast<uint32_t>(l >> shift); break;
+                    case 20: value = ul + ur; break;
+                    case 21: value = ul - ur; break;
+                    case 22: value = ul * ur; break;
+                    case 23:
+                        if (r == 0) {
+                            goto leave;
+                        }
+                        value = r == -1 ? 0u - ul : static_cast<uint32_t>(l / r);
+                        break;
+                    default:  // 24
+                        if (r == 0) {
+                            goto leave;
+                        }
+                        value = r == -1 ? 0u : static_cast<uint32_t>(l % r);
+                        break;
+                }
+                --sp;
+                values[sp - 1] = value;
+                VM_FALL_THROUGH();
+            }
+        compare: {
+                const uint8_t want = (step->m_nFlags & Idioms::STEP_FLOAT) ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
+                if (sp < 2 || types[sp - 1] != want || types[sp - 2] != want) {
+                    goto leave;
+                }
+                const uint32_t rb = static_cast<uint32_t>(values[sp - 1]);
+                const uint32_t lb = static_cast<uint32_t>(values[sp - 2]);
+                const uint8_t op = step->m_nOp;
+                bool value;
+                if (want == Stack::TYPE_INT) {
+                    const int32_t l = static_cast<int32_t>(lb);
+                    const int32_t r = static_cast<int32_t>(rb);
+                    value = op == 13 ? l >= r : op == 14 ? l > r : op == 15 ? l < r : l <= r;
+                } else {
+                    const float l = BitsFloat(lb);
+                    const float r = BitsFloat(rb);
+                    value = op == 13 ? l >= r : op == 14 ? l > r : op == 15 ? l < r : l <= r;
+                }
+                --sp;
+                types[sp - 1] = Stack::TYPE_INT;
+                values[sp - 1] = value ? 1u : 0u;
+                VM_FALL_THROUGH();
+            }
+        floatArithmetic: {
+                if (sp < 2 || types[sp - 1] != Stack::TYPE_FLOAT || types[sp - 2] != Stack::TYPE_FLOAT) {
+                    goto leave;
+                }
+                const float r = BitsFloat(static_cast<uint32_t>(values[sp - 1]));
+                const float l = BitsFloat(static_cast<uint32_t>(values[sp - 2]));
+                const uint8_t op = step->m_nOp;
+                if (op == 23 && r == 0.0f) {
+                    goto leave;
+                }
+                --sp;
+                values[sp - 1] = FloatBits(op == 20 ? l + r : op == 21 ? l - r : op == 22 ? l * r : l / r);
+                VM_FALL_THROUGH();
+            }
+        equal: {
+                // Plain cells only: an int, float or object on top compares
+                // its bits with a plain cell below.
+                if (sp < 2) {
+                    goto leave;
+                }
+                const uint8_t upper = types[sp - 1];
+                const uint8_t lower = types[sp - 2];
+                if (!(upper == Stack::TYPE_INT || upper == Stack::TYPE_FLOAT || upper == Stack::TYPE_OBJECT) ||
+                    !Stack::IsPlainType(lower)) {
+                    goto leave;
+                }
+                const bool same = static_cast<uint32_t>(values[sp - 1]) == static_cast<uint32_t>(values[sp - 2]);
+                --sp;
+                types[sp - 1] = Stack::TYPE_INT;
+                values[sp - 1] = (step->m_nOp == 11) == same ? 1u : 0u;
+                VM_FALL_THROUGH();
+            }
+        jumpZero: {
+                if (sp < 1 || types[sp - 1] != Stack::TYPE_INT) {
+                    goto leave;
+                }
+                --sp;
+                const bool zero = static_cast<uint32_t>(values[sp]) == 0;
+                if (zero == ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0)) {
+                    pos = step->m_nTarget;
+                    next = step->m_nTargetStep;
+                    VM_STEPPED();
+                }
+                VM_FALL_THROUGH();
+            }
+        stepInPlace: {
+                const int64_t at = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                if (at < 0 || at >= sp) {
+                    goto leave;
+                }
+                if (types[at] == Stack::TYPE_INT) {
+                    const uint32_t v = static_cast<uint32_t>(values[at]);
+                    values[at] = step->m_nOp ? v + 1u : v - 1u;
+                }
+                VM_FALL_THROUGH();
+            }
+        unary: {
+                const uint8_t type = step->m_nFlags;
+                if (sp < 1 || types[sp - 1] != type) {
+                    goto leave;
+                }
+                const uint32_t v = static_cast<uint32_t>(values[sp - 1]);
+                uint32_t value;
+                if (step->m_nOp == 25) {
+                    value = type == Stack::TYPE_FLOAT ? (v ^ 0x80000000u) : (0u - v);
+                } else {
+                    value = step->m_nOp == 26 ? ~v : (v == 0 ? 1u : 0u);
+                }
+                values[sp - 1] = value;
+                VM_FALL_THROUGH();
+            }
+        saveBase:
+                if (sp >= total) {
+                    goto leave;
+                }
+                types[sp] = Stack::TYPE_INT;
+                values[sp] = static_cast<uint32_t>(base);
+                base = sp;
+                ++sp;
+                VM_FALL_THROUGH();
+        restoreBase:
+                if (sp < 1 || types[sp - 1] != Stack::TYPE_INT) {
+                    goto leave;
+                }
+                --sp;
+                base = static_cast<int32_t>(static_cast<uint32_t>(values[sp]));
+                VM_FALL_THROUGH();
+        storeState:
+                m_nResumeInstructPtr = step->m_nFirst;
+                m_nBaseStackSizeToSave = step->m_nSecond;
+                m_nStackSizeToSave = step->m_nStore;
+                VM_FALL_THROUGH();
+        command: {
+                if (m_pCmdImplementer == nullptr) {
+                    goto leave;
+                }
+                // The command sees the machine as the general loop leaves
+                // it: the stack in place and the budget with this
+                // instruction counted. A nested run may replace the memo's
+                // tables, so nothing of the table is read after the call.
+                const int after = step->m_nNext;
+                const int afterStep = step->m_nNextStep;
+                s.m_nStackPointer = sp;
+                s.m_nBasePointer = base;
+                m_nInstructionsExecuted = count + step->m_nCount;
+                const int built = m_cIdioms.TablesBuilt();
+                const int returned = m_pCmdImplementer->ExecuteCommand(step->m_nFirst, step->m_nSecond);
+                count = m_nInstructionsExecuted;
+                types = s.m_pchStackTypes;
+                values = s.m_pStackNodes;
+                total = s.m_nTotalSize;
+                sp = s.m_nStackPointer;
+                base = s.m_nBasePointer;
+                if (returned < 0) {
+                    failed = returned;
+                    goto leave;
+                }
+                pos = after;
+                next = afterStep;
+                if (memo && m_cIdioms.TablesBuilt() != built) {
+                    goto leave;
+                }
+                VM_NEXT_STEP();
+            }
+        compareJump: {
+                const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                if (sp + 2 > total || from < 0 || from >= sp || types[from] != Stack::TYPE_INT) {
+                    goto leave;
+                }
+                const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[from]));
+                const int32_t r = step->m_nSecond;
+                const uint8_t compare = step->m_nOp;
+                const bool value = compare == 13 ? l >= r : compare == 14 ? l > r : compare == 15 ? l < r : l <= r;
+                const bool taken = value != ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0);
+                pos = taken ? step->m_nTarget : step->m_nNext;
+                next = taken ? step->m_nTargetStep : step->m_nNextStep;
+                VM_STEPPED();
+            }
+        arithmetic: {
+                if (sp + 2 > total) {
+                    goto leave;
+                }
+                // Float steps work on the cells' bits as the int ones do.
+                const bool isFloat = (step->m_nFlags & Idioms::STEP_FLOAT) != 0;
+                const uint8_t want = isFloat ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
+                uint32_t l;
+                uint32_t r;
+                if (step->m_nFlags & Idioms::STEP_PAIR_COPY) {
+                    const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                    if (from < 0 || from + 2 > sp || types[from] != want || types[from + 1] != want) {
+                        goto leave;
+                    }
+                    l = static_cast<uint32_t>(values[from]);
+                    r = static_cast<uint32_t>(values[from + 1]);
+                } else {
+                    if (step->m_nFlags & Idioms::STEP_FIRST_CONSTANT) {
+                        l = static_cast<uint32_t>(step->m_nFirst);
+                    } else {
+                        const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                        if (from < 0 || from >= sp || types[from] != want) {
+                            goto leave;
+                        }
+                        l = static_cast<uint32_t>(values[from]);
+                    }
+                    // The second copy may read the first push.
+                    types[sp] = want;
+                    values[sp] = l;
+                    if (step->m_nFlags & Idioms::STEP_SECOND_CONSTANT) {
+                        r = static_cast<uint32_t>(step->m_nSecond);
+                    } else {
+                        const int64_t from = cell(step->m_nFlags & Idioms::STEP_SECOND_FROM_BASE, step->m_nSecond, sp + 1);
+                        if (from < 0 || from > sp || types[from] != want) {
+                            goto leave;
+                        }
+                        r = static_cast<uint32_t>(values[from]);
+                    }
+                }
+                const uint8_t op = step->m_nOp;
+                const uint32_t result = FusedArithmetic(op, isFloat, l, r);
+                types[sp] = want;
+                values[sp] = result;
+                const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp + 1);
+                if (to < 0 || to > sp || !Stack::IsPlainType(types[to])) {
+                    goto leave;
+                }
+                types[to] = want;
+                values[to] = result;
+                ++sp;
+                moveDown(step->m_nMove);
+                pos = step->m_nNext;
+                next = step->m_nNextStep;
+                VM_STEPPED();
+            }
+        textAppend: {
+                const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                if (sp + 2 > total || s.m_pVMachine == nullptr || from < 0 || from >= sp ||
+                    types[from] != Stack::TYPE_STRING ||
+                    cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp + 1) != from) {
+                    goto leave;
+                }
+                const int length = step->m_nSecond;
+                CQelString* text = s.GetString(static_cast<int>(from));
+                const size_t had = text != nullptr ? std::strlen(text->CStr()) : 0;
+                const size_t joined = had + static_cast<size_t>(length);
+                // The copy, the constant, the join and the copy back each
+                // charge the run's text budget.
+                if (joined > Stack::kMaxTextLength || 3 * joined > s.m_nTextLeft) {
+                    goto leave;
+                }
+                s.m_nTextLeft -= 3 * joined;
+                const char* bytes = reinterpret_cast<const char*>(code + step->m_nTarget);
+                if (text == nullptr) {
+                    values[from] = Stack::FromPointer(new CQelString(bytes, length));
+                } else {
+                    AppendText(text, had, bytes, static_cast<size_t>(length));
+                }
+                pos = step->m_nNext;
+                next = step->m_nNextStep;
+                VM_STEPPED();
+            }
+        storePop: {
+                const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp);
+                if (sp < 1 || to < 0 || to + 1 > sp || !Stack::IsPlainType(types[sp - 1]) ||
+                    !Stack::IsPlainType(types[to])) {
+                    goto leave;
+                }
+                types[to] = types[sp - 1];
+                values[to] = values[sp - 1];
+                moveDown(step->m_nMove);
+                pos = step->m_nNext;
+                next = step->m_nNextStep;
+                VM_STEPPED();
+            }
+        stepJump: {
+                const int64_t at = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                if (at < 0 || at >= sp) {
+                    goto leave;
+                }
+                if (types[at] == Stack::TYPE_INT) {
+                    const uint32_t v = static_cast<uint32_t>(values[at]);
+                    values[at] = step->m_nOp ? v + 1u : v - 1u;
+                }
+                pos = step->m_nTarget;
+                next = step->m_nTargetStep;
+                count += step->m_nCount;
+                // Back at a test that falls through into a sum that leads
+                // here: the loop runs whole iterations at once.
+                if (next >= 0 && steps[next].m_nKind == Idioms::IDIOM_COMPARE_JUMP) {
+                    const Idioms::Step& test = steps[next];
+                    if (test.m_nNextStep >= 0 && steps[test.m_nNextStep].m_nKind == Idioms::IDIOM_ARITHMETIC &&
+                        steps[test.m_nNextStep].m_nNextStep == step - steps &&
+                        RunCountedLoop(test, steps[test.m_nNextStep], *step, types, values, sp, base, total, &count,
+                                       kInstructionBudget) == 1) {
+                        pos = test.m_nTarget;
+                        next = test.m_nTargetStep;
+                    }
+                }
+                VM_NEXT_STEP();
+            }
+        }
+    }
+#undef VM_FALL_THROUGH
+#undef VM_STEPPED
+#undef VM_NEXT_STEP
+leave:
+    s.m_nStackPointer = sp;
+    s.m_nBasePointer = base;
+    *executed = count;
+    *position = pos;
+    return failed;
+}

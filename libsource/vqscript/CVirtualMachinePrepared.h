@@ -1,0 +1,32 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "CVirtualMachineIdioms.h"
+
+// A script's byte code (its header cut off) in the form the interpreter runs:
+// a copy of the bytes, and the decoded steps of each instruction, with or
+// without the fused sequences, built the first time a run asks for them.
+// Shared by the prepared-script cache and the frames running it, so that a
+// script dropped from the cache by a nested run stays whole until its frame
+// ends. Game thread only.
+class CVirtualMachinePrepared {
+public:
+    CVirtualMachinePrepared(const uint8_t* code, int size);
+    CVirtualMachinePrepared(const CVirtualMachinePrepared&) = delete;
+    CVirtualMachinePrepared& operator=(const CVirtualMachinePrepared&) = delete;
+
+    const uint8_t* Code() const { return m_lCode.empty() ? nullptr : m_lCode.data(); }
+    int Size() const { return static_cast<int>(m_lCode.size()); }
+    // The steps of the code; null for code too large to decode (it runs
+    // instruction by instruction).
+    const CVirtualMachineIdioms::Table* GetTable(bool fused) const;
+    // Bytes held, the tables built so far included.
+    size_t Footprint() const;
+
+private:
+    std::vector<uint8_t> m_lCode;
+    mutable std::unique_ptr<CVirtualMachineIdioms::Table> m_pTables[2];
+};

@@ -1,0 +1,62 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+class CQelResMan;
+class CQelString;
+class CResJCS;
+class CVirtualMachinePrepared;
+
+// The prepared forms of the scripts a module runs, keyed by the script's
+// resource object and the serial of the data it holds: a script found again
+// by name is run without reading, copying or decoding its bytes, and a
+// script whose data was reloaded (changed on disk, dumped, or freed under
+// memory pressure) is prepared again. Each entry keeps its resource object
+// bound (a reference, not a demand: the data may still be freed, and a
+// source may still be removed). Holds up to kMaxScripts scripts and
+// kMaxBytes of prepared forms; the one used longest ago goes first. Game
+// thread only.
+class CVirtualMachineScriptCache {
+public:
+    static constexpr size_t kMaxScripts = 1024;
+    static constexpr size_t kMaxBytes = size_t{64} << 20;
+
+    CVirtualMachineScriptCache() = default;
+    ~CVirtualMachineScriptCache();
+    CVirtualMachineScriptCache(const CVirtualMachineScriptCache&) = delete;
+    CVirtualMachineScriptCache& operator=(const CVirtualMachineScriptCache&) = delete;
+
+    // The prepared form of the named script: 0, -95 when the script cannot
+    // be had (not a resource name, no resource manager, no such resource),
+    // -96 when its header is refused. Names from scripts, data and saves are
+    // looked up only when they are resource names.
+    int Get(const CQelString& name, std::shared_ptr<const CVirtualMachinePrepared>* prepared);
+    // Lets every entry go.
+    void Clear();
+
+    size_t Count() const { return m_lEntries.size(); }
+    // Counts the scripts prepared: a run found in the cache adds nothing.
+    int Prepared() const { return m_nPrepared; }
+
+private:
+    struct Entry {
+        uint32_t m_nSerial = 0;
+        uint64_t m_nLastUse = 0;
+        size_t m_nBytes = 0;
+        std::shared_ptr<const CVirtualMachinePrepared> m_pPrepared;
+    };
+
+    // Gives back one binding of the resource object, destroying it with the
+    // last one.
+    void Unbind(CResJCS* res);
+    void Trim();
+
+    std::unordered_map<CResJCS*, Entry> m_lEntries;
+    // The manager the entries' objects belong to.
+    CQelResMan* m_pResMan = nullptr;
+    uint64_t m_nClock = 0;
+    size_t m_nBytes = 0;
+    int m_nPrepared = 0;
+};
