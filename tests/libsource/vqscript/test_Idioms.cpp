@@ -224,11 +224,16 @@ struct IdiomStart {
     int position;
 };
 
-std::string RunIdiomCase(const std::vector<uint8_t>& code, const IdiomStart& start, uint32_t seed, bool idioms) {
+// How a case runs: through the general loop alone (the reference), on
+// decoded single-instruction steps, or with the fused sequences too.
+enum RunMode { kReference, kSteps, kFused };
+
+std::string RunIdiomCase(const std::vector<uint8_t>& code, const IdiomStart& start, uint32_t seed, RunMode mode) {
     CVirtualMachineInternal machine;
     qeltest::FakeCommands commands(&machine);
     machine.m_pCmdImplementer = &commands;
-    machine.m_bRunIdioms = idioms ? 1 : 0;
+    machine.m_bRunIdioms = mode == kFused ? 1 : 0;
+    machine.m_bRunSteps = mode == kReference ? 0 : 1;
     IdiomStack& s = machine.m_cRunTimeStack;
     std::mt19937 random(seed);
     for (int i = 0; i < start.cells; ++i) {
@@ -280,7 +285,9 @@ TEST(ScriptIdioms, RandomSequencesGiveWhatSingleInstructionsGive) {
         start.textLeft = maker.Pick(0, 3) == 0 ? size_t(maker.Pick(0, 40)) : IdiomStack::kTextBudget;
         start.position = maker.Pick(0, 4) == 0 ? maker.Pick(0, int(code.size()) - 1) : 0;
         const uint32_t seed = uint32_t(n);
-        ASSERT_EQ(RunIdiomCase(code, start, seed, true), RunIdiomCase(code, start, seed, false)) << "program " << n;
+        const std::string reference = RunIdiomCase(code, start, seed, kReference);
+        ASSERT_EQ(RunIdiomCase(code, start, seed, kFused), reference) << "program " << n;
+        ASSERT_EQ(RunIdiomCase(code, start, seed, kSteps), reference) << "program " << n;
         ASSERT_EQ(qeltest::CountedStructure::s_nLive, 0) << "program " << n;
     }
     // The programs do exercise the sequences.
@@ -312,12 +319,12 @@ TEST(ScriptIdioms, BudgetEndsAtTheSameInstructionInsideALoop) {
     ASSERT_EQ(marks[58], CVirtualMachineIdioms::IDIOM_STEP_JUMP);
     for (int left = 0; left < 60; ++left) {
         const IdiomStart start{0, left, IdiomStack::kTextBudget, 0};
-        EXPECT_EQ(RunIdiomCase(code, start, 1, true), RunIdiomCase(code, start, 1, false)) << left << " instructions";
+        EXPECT_EQ(RunIdiomCase(code, start, 1, kFused), RunIdiomCase(code, start, 1, kReference)) << left << " instructions";
     }
     // A resume at each byte of the code, as a situation may bring.
     for (int position = 0; position < int(code.size()); ++position) {
         const IdiomStart start{4, 1200, IdiomStack::kTextBudget, position};
-        EXPECT_EQ(RunIdiomCase(code, start, 2, true), RunIdiomCase(code, start, 2, false)) << "from " << position;
+        EXPECT_EQ(RunIdiomCase(code, start, 2, kFused), RunIdiomCase(code, start, 2, kReference)) << "from " << position;
     }
 }
 
@@ -390,12 +397,12 @@ TEST(ScriptIdioms, WholeIterationsGiveWhatSingleInstructionsGive) {
         ASSERT_EQ(marks[34 + loop.body.size()], CVirtualMachineIdioms::IDIOM_STEP_JUMP) << loop.name;
         for (int left = 0; left < 1400; left += left < 40 ? 1 : 7) {
             const IdiomStart start{0, left, IdiomStack::kTextBudget, 0};
-            EXPECT_EQ(RunIdiomCase(code, start, 1, true), RunIdiomCase(code, start, 1, false))
+            EXPECT_EQ(RunIdiomCase(code, start, 1, kFused), RunIdiomCase(code, start, 1, kReference))
                 << loop.name << ", " << left << " instructions";
         }
         // The loop ends before the budget: the cells it leaves.
         const IdiomStart start{0, CVirtualMachineInternal::kInstructionBudget, IdiomStack::kTextBudget, 0};
-        EXPECT_EQ(RunIdiomCase(code, start, 1, true), RunIdiomCase(code, start, 1, false)) << loop.name;
+        EXPECT_EQ(RunIdiomCase(code, start, 1, kFused), RunIdiomCase(code, start, 1, kReference)) << loop.name;
     }
 }
 
@@ -422,7 +429,7 @@ TEST(ScriptIdioms, TextAppendStopsWhereTheTextBudgetEnds) {
     for (size_t textLeft = 0; textLeft < 200; textLeft += 3) {
         for (const std::vector<uint8_t>* program : {&code, static_cast<const std::vector<uint8_t>*>(&fixed)}) {
             const IdiomStart start{0, 1000, textLeft, 0};
-            EXPECT_EQ(RunIdiomCase(*program, start, 3, true), RunIdiomCase(*program, start, 3, false)) << textLeft;
+            EXPECT_EQ(RunIdiomCase(*program, start, 3, kFused), RunIdiomCase(*program, start, 3, kReference)) << textLeft;
         }
     }
 }
@@ -474,20 +481,22 @@ TEST(ScriptIdioms, ALoopAfterNestedRunsKeepsItsOwnSteps) {
         27, 0, 255, 255, 255, 252,       // 75 MOVSP -4
         32, 0,
     };
-    std::string outcomes[2];
-    for (int idioms = 0; idioms < 2; ++idioms) {
+    std::string outcomes[3];
+    for (int mode = kReference; mode <= kFused; ++mode) {
         CVirtualMachineInternal machine;
         IdiomNestingCommands commands(&machine);
         machine.m_pCmdImplementer = &commands;
-        machine.m_bRunIdioms = idioms;
+        machine.m_bRunIdioms = mode == kFused ? 1 : 0;
+        machine.m_bRunSteps = mode == kReference ? 0 : 1;
         machine.m_nInstructPtrLevel = 1;
         machine.m_pnRunTimeInstructPtr[0] = -1;
         int position = 0;
         const int result = machine.ExecuteCode(&position, code.data(), int(code.size()));
-        outcomes[idioms] = IdiomOutcome(machine, result, position);
+        outcomes[mode] = IdiomOutcome(machine, result, position);
         machine.m_cRunTimeStack.ClearStack();
     }
-    EXPECT_EQ(outcomes[1], outcomes[0]);
-    EXPECT_EQ(outcomes[1].rfind("result 0 at -1", 0), 0u) << outcomes[1];
-    EXPECT_NE(outcomes[1].find(" 3=190"), std::string::npos) << outcomes[1];
+    EXPECT_EQ(outcomes[kFused], outcomes[kReference]);
+    EXPECT_EQ(outcomes[kSteps], outcomes[kReference]);
+    EXPECT_EQ(outcomes[kFused].rfind("result 0 at -1", 0), 0u) << outcomes[kFused];
+    EXPECT_NE(outcomes[kFused].find(" 3=190"), std::string::npos) << outcomes[kFused];
 }

@@ -4,8 +4,10 @@
 // structure it makes.
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "CQelString.h"
 #include "CVirtualMachineStack.h"
 #include "InterpreterFixture.h"
 
@@ -139,6 +141,84 @@ TEST_F(InterpreterTest, TenThousandRandomProgramsStopCleanly) {
     }
     // The set is not all failures: a good share runs to its end.
     EXPECT_GT(finished, 200);
+}
+
+// The fake commands with a Random that gives n - 1, so that runs can be
+// compared.
+class SteadyCommands : public qeltest::FakeCommands {
+public:
+    using FakeCommands::FakeCommands;
+    int ExecuteCommand(int command, int argumentCount) override {
+        if (command != kRandom) {
+            return FakeCommands::ExecuteCommand(command, argumentCount);
+        }
+        CVirtualMachineStack& s = m_pMachine->m_cRunTimeStack;
+        const int top = s.m_nStackPointer - 1;
+        if (top < 0 || s.GetType(top) != CVirtualMachineStack::TYPE_INT) {
+            return -2001;
+        }
+        const int n = s.GetInt(top);
+        s.SetStackPointer(top);
+        return s.PushValue(CVirtualMachineStack::TYPE_INT, uint32_t(n > 0 ? n - 1 : 0)) ? 0 : -2000;
+    }
+};
+
+// Everything a run leaves that the next instruction or the caller can see.
+std::string RunOutcome(uint32_t seed, const std::vector<uint8_t>& code, bool steps, bool fused) {
+    CVirtualMachineInternal machine;
+    SteadyCommands commands(&machine);
+    machine.m_pCmdImplementer = &commands;
+    machine.m_bRunSteps = steps ? 1 : 0;
+    machine.m_bRunIdioms = fused ? 1 : 0;
+    CVirtualMachineStack& stack = machine.m_cRunTimeStack;
+    std::mt19937 random(seed);
+    const int cells = int(random() % 7);
+    for (int i = 0; i < cells; ++i) {
+        switch (random() % 5) {
+            case 0: stack.PushValue(CVirtualMachineStack::TYPE_STRING, CVirtualMachineStack::FromPointer(new CQelString("ab"))); break;
+            case 1: stack.AddToTopOfStack(CVirtualMachineStack::TYPE_STRUCTURE_FIRST + 3); break;
+            case 2: stack.PushValue(CVirtualMachineStack::TYPE_FLOAT, 0x3fc00000u); break;
+            case 3: stack.PushValue(CVirtualMachineStack::TYPE_OBJECT, random() % 3); break;
+            default: stack.PushValue(CVirtualMachineStack::TYPE_INT, random() % 5); break;
+        }
+    }
+    stack.m_nBasePointer = cells > 0 ? int(random() % uint32_t(cells)) : 0;
+    machine.m_nInstructionsExecuted = CVirtualMachineInternal::kInstructionBudget - 2000;
+    machine.m_nInstructPtrLevel = 1;
+    machine.m_pnRunTimeInstructPtr[0] = -1;
+    int position = 0;
+    const int result = machine.ExecuteCode(&position, code.data(), int(code.size()));
+    std::string out = "result " + std::to_string(result) + " at " + std::to_string(position) + " after " +
+                      std::to_string(machine.m_nInstructionsExecuted) + " level " +
+                      std::to_string(machine.m_nInstructPtrLevel) + " bp " + std::to_string(stack.m_nBasePointer) +
+                      " state " + std::to_string(machine.m_nResumeInstructPtr) + "/" +
+                      std::to_string(machine.m_nBaseStackSizeToSave) + "/" + std::to_string(machine.m_nStackSizeToSave) +
+                      " text " + std::to_string(stack.m_nTextLeft) + ": " + qeltest::StackText(stack) + " commands";
+    for (int v : commands.m_lInts) {
+        out += " " + std::to_string(v);
+    }
+    for (const std::string& v : commands.m_lStrings) {
+        out += " \"" + v + "\"";
+    }
+    for (float v : commands.m_lFloats) {
+        out += " " + std::to_string(v);
+    }
+    stack.ClearStack();
+    return out;
+}
+
+// The decoded steps, with and without the fused sequences, leave exactly
+// what the general loop leaves, error codes and positions included.
+TEST(RandomPrograms, DecodedStepsGiveWhatTheGeneralLoopGives) {
+    qeltest::CountedStructure::ResetCounts();
+    ProgramMaker maker(20261218);
+    for (int n = 0; n < 10000; ++n) {
+        const std::vector<uint8_t> code = maker.Make();
+        const std::string reference = RunOutcome(uint32_t(n), code, false, false);
+        ASSERT_EQ(RunOutcome(uint32_t(n), code, true, false), reference) << "program " << n;
+        ASSERT_EQ(RunOutcome(uint32_t(n), code, true, true), reference) << "program " << n;
+        ASSERT_EQ(qeltest::CountedStructure::s_nLive, 0) << "program " << n;
+    }
 }
 
 }  // namespace

@@ -417,3 +417,56 @@ TEST_F(ScriptRunTest, ScriptParametersAndTheInputLock) {
 }
 
 }  // namespace
+
+namespace {
+
+// The prepared-script cache: a script found again by name runs without
+// being prepared again, until its resource holds other data.
+TEST_F(ScriptRunTest, AScriptIsPreparedOnceUntilItsDataChanges) {
+    const CVirtualMachineScriptCache& cache = vm.GetInternal()->m_cScriptCache;
+    ASSERT_TRUE(source.PutSource("cached", "CONST.I 7\nRETN"));
+    int type = 0;
+    intptr_t value = 0;
+    for (int run = 0; run < 3; ++run) {
+        ASSERT_EQ(vm.RunScript(CQelString("cached"), 1, 1), 1);
+        ASSERT_EQ(vm.GetRunScriptReturnValue(&type, &value), 1);
+        EXPECT_EQ(value, 7);
+    }
+    EXPECT_EQ(cache.Prepared(), 1);
+    // The same length, other bytes: found by its resource's new data, not
+    // by its size.
+    ASSERT_TRUE(source.PutSource("cached", "CONST.I 8\nRETN"));
+    ASSERT_EQ(vm.RunScript(CQelString("cached"), 1, 1), 1);
+    ASSERT_EQ(vm.GetRunScriptReturnValue(&type, &value), 1);
+    EXPECT_EQ(value, 8);
+    EXPECT_EQ(cache.Prepared(), 2);
+    // A script removed is gone, whatever the cache held.
+    ASSERT_TRUE(source.Remove("cached"));
+    EXPECT_EQ(vm.RunScript(CQelString("cached"), 1, 1), 0);
+}
+
+// A module's working set, a few hundred scripts taking turns, stays
+// prepared: the second round prepares nothing.
+TEST_F(ScriptRunTest, AModulesWorkingSetStaysPrepared) {
+    constexpr int kScripts = 300;
+    std::vector<CQelString> names;
+    for (int k = 0; k < kScripts; ++k) {
+        const std::string name = "ws" + std::to_string(k);
+        ASSERT_TRUE(source.PutSource(name, "CONST.I " + std::to_string(k) + "\nRETN"));
+        names.emplace_back(name.c_str());
+    }
+    const CVirtualMachineScriptCache& cache = vm.GetInternal()->m_cScriptCache;
+    for (int round = 0; round < 2; ++round) {
+        for (int k = 0; k < kScripts; ++k) {
+            int type = 0;
+            intptr_t value = 0;
+            ASSERT_EQ(vm.RunScript(names[k], 1, 1), 1) << k;
+            ASSERT_EQ(vm.GetRunScriptReturnValue(&type, &value), 1);
+            ASSERT_EQ(value, k);
+        }
+        EXPECT_EQ(cache.Prepared(), kScripts) << "round " << round;
+    }
+    EXPECT_EQ(cache.Count(), size_t(kScripts));
+}
+
+}  // namespace
