@@ -481,6 +481,14 @@ void RunsByName(benchmark::State& state, int count, bool tiny) {
         names.emplace_back(name);
         luaNames.emplace_back(name);
     }
+    // One round first on both sides: every script read, prepared and
+    // loaded before the timing starts.
+    for (size_t k = 0; k < names.size(); ++k) {
+        machine.Run(names[k]);
+        lua_getfield(L, scripts, luaNames[k].c_str());
+        lua_pcall(L, 0, tiny ? 1 : 0, 0);
+        lua_settop(L, scripts);
+    }
     qelbench::PairTimer timer;
     size_t next = 0;
     for (auto _ : state) {

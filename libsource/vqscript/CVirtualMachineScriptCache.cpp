@@ -1,5 +1,6 @@
 #include "CVirtualMachineScriptCache.h"
 
+#include "CQelKeyTable.h"
 #include "CQelResMan.h"
 #include "CQelString.h"
 #include "CResJCS.h"
@@ -28,7 +29,30 @@ void CVirtualMachineScriptCache::Unbind(CResJCS* res) {
     }
 }
 
+size_t CVirtualMachineScriptCache::NameHash::operator()(const Name& name) const {
+    uint64_t hash = 1469598103934665603ull;
+    for (const char c : name.m_sText) {
+        hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
+}
+
+bool CVirtualMachineScriptCache::IsCurrent(const Entry& entry) {
+    const CResJCS* res = entry.m_pRes;
+    return entry.m_nSerial != 0 && entry.m_nSerial == res->GetLoadSerial() && res->m_pResource != nullptr &&
+           (res->m_nStatus & CRes::kLoaded) && !((res->m_nStatus & CRes::kReleased) && res->m_nDemands > 0);
+}
+
+void CVirtualMachineScriptCache::Erase(std::unordered_map<CResJCS*, Entry>::iterator it) {
+    m_lNames.clear();
+    m_nBytes -= it->second.m_nBytes;
+    CResJCS* res = it->first;
+    m_lEntries.erase(it);
+    Unbind(res);
+}
+
 void CVirtualMachineScriptCache::Clear() {
+    m_lNames.clear();
     for (auto& [res, entry] : m_lEntries) {
         Unbind(res);
     }
@@ -44,10 +68,7 @@ void CVirtualMachineScriptCache::Trim() {
                 oldest = it;
             }
         }
-        m_nBytes -= oldest->second.m_nBytes;
-        CResJCS* res = oldest->first;
-        m_lEntries.erase(oldest);
-        Unbind(res);
+        Erase(oldest);
     }
 }
 
@@ -59,6 +80,22 @@ int CVirtualMachineScriptCache::Get(const CQelString& name, std::shared_ptr<cons
     if (g_pQelResMan != m_pResMan) {
         Clear();
         m_pResMan = g_pQelResMan;
+    }
+    // Every change of a source or table that a lookup could see counts here:
+    // a source added or removed builds or destroys its table as well.
+    const uint64_t stamp = CQelKeyTable::s_nChanges.load(std::memory_order_acquire);
+    if (stamp != m_nStamp) {
+        m_lNames.clear();
+        m_nStamp = stamp;
+    }
+    Name key;
+    std::memcpy(key.m_sText, name.CStr(), std::strlen(name.CStr()));
+    const auto known = m_lNames.find(key);
+    if (known != m_lNames.end() && IsCurrent(*known->second)) {
+        Entry& entry = *known->second;
+        entry.m_nLastUse = ++m_nClock;
+        *out = entry.m_pPrepared;
+        return 0;
     }
     const CResRef ref(name);
     auto* res = static_cast<CResJCS*>(g_pQelResMan->GetResObject(ref, CResJCS::kResType));
@@ -74,19 +111,14 @@ int CVirtualMachineScriptCache::Get(const CQelString& name, std::shared_ptr<cons
     auto found = m_lEntries.find(res);
     if (found != m_lEntries.end()) {
         Entry& entry = found->second;
-        // The data it was prepared from is still the data the resource
-        // holds, or would hold after a demand that reads nothing: no reload
-        // since, and no dump asked for.
-        if (entry.m_nSerial != 0 && entry.m_nSerial == res->GetLoadSerial() && res->m_pResource != nullptr &&
-            (res->m_nStatus & CRes::kLoaded) && !(res->m_nStatus & CRes::kReleased && res->m_nDemands > 0)) {
+        if (IsCurrent(entry)) {
             entry.m_nLastUse = ++m_nClock;
             *out = entry.m_pPrepared;
+            m_lNames[key] = &entry;
             Unbind(res);
             return 0;
         }
-        m_nBytes -= entry.m_nBytes;
-        m_lEntries.erase(found);
-        Unbind(res);
+        Erase(found);
     }
     if (res->Demand() == nullptr) {
         Unbind(res);
@@ -102,6 +134,7 @@ int CVirtualMachineScriptCache::Get(const CQelString& name, std::shared_ptr<cons
     auto prepared = std::make_shared<CVirtualMachinePrepared>(
         data + CResJCS::kHeaderSize, static_cast<int>(total - CResJCS::kHeaderSize));
     Entry entry;
+    entry.m_pRes = res;
     entry.m_nSerial = res->GetLoadSerial();
     entry.m_nLastUse = ++m_nClock;
     entry.m_pPrepared = prepared;
@@ -110,8 +143,10 @@ int CVirtualMachineScriptCache::Get(const CQelString& name, std::shared_ptr<cons
     // The tables are built on the first run; counted with the code here.
     entry.m_nBytes = prepared->Footprint() + static_cast<size_t>(prepared->Size()) * 12;
     m_nBytes += entry.m_nBytes;
-    m_lEntries.emplace(res, std::move(entry));
     *out = std::move(prepared);
+    Entry* kept = &m_lEntries.emplace(res, std::move(entry)).first->second;
+    // The newest entry is never the one used longest ago.
     Trim();
+    m_lNames[key] = kept;
     return 0;
 }

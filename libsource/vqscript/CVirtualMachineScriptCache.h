@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 
@@ -18,6 +19,10 @@ class CVirtualMachinePrepared;
 // source may still be removed). Holds up to kMaxScripts scripts and
 // kMaxBytes of prepared forms; the one used longest ago goes first. Game
 // thread only.
+//
+// A name run before finds its entry without asking the resource manager
+// again while no source or table changed (the key tables' change count
+// stays), so that the name still names the same object.
 class CVirtualMachineScriptCache {
 public:
     static constexpr size_t kMaxScripts = 1024;
@@ -42,18 +47,36 @@ public:
 
 private:
     struct Entry {
+        CResJCS* m_pRes = nullptr;
         uint32_t m_nSerial = 0;
         uint64_t m_nLastUse = 0;
         size_t m_nBytes = 0;
         std::shared_ptr<const CVirtualMachinePrepared> m_pPrepared;
     };
 
+    // A resource name as given (1 to 16 characters), for the names run
+    // under the current stamp.
+    struct Name {
+        char m_sText[17] = {};
+        bool operator==(const Name& other) const { return std::memcmp(m_sText, other.m_sText, sizeof m_sText) == 0; }
+    };
+    struct NameHash {
+        size_t operator()(const Name& name) const;
+    };
+
+    // The entry's data is still the resource's data, or would be after a
+    // demand that reads nothing: no reload since, and no dump asked for.
+    static bool IsCurrent(const Entry& entry);
+    // Removes an entry (the names found under this stamp are forgotten with it).
+    void Erase(std::unordered_map<CResJCS*, Entry>::iterator it);
     // Gives back one binding of the resource object, destroying it with the
     // last one.
     void Unbind(CResJCS* res);
     void Trim();
 
     std::unordered_map<CResJCS*, Entry> m_lEntries;
+    std::unordered_map<Name, Entry*, NameHash> m_lNames;
+    uint64_t m_nStamp = 0;
     // The manager the entries' objects belong to.
     CQelResMan* m_pResMan = nullptr;
     uint64_t m_nClock = 0;
