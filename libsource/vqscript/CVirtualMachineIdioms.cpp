@@ -269,6 +269,7 @@ bool IdiomFromBase(uint8_t opcode) {
 CVirtualMachineIdioms::Step CVirtualMachineIdioms::Decode(const uint8_t* code, int pos, uint8_t mark) {
     Step step{};
     step.m_nKind = mark;
+    step.m_nPos = pos;
     step.m_nCount = 1;
     const uint8_t* at = code + pos;
     switch (mark) {
@@ -462,5 +463,30 @@ bool CVirtualMachineIdioms::Build(Table* out, const uint8_t* code, int size, boo
         step.m_nNextStep = stepAt(step.m_nNext);
         step.m_nTargetStep = stepAt(step.m_nTarget);
     }
+    // A step falling through goes on to a later position: from the last
+    // backwards, each run is known when its predecessor asks for it.
+    for (size_t i = table.m_lSteps.size(); i-- > 0;) {
+        Step& step = table.m_lSteps[i];
+        step.m_nRun = step.m_nCount;
+        if (FallsThrough(step.m_nKind) && step.m_nNextStep >= 0) {
+            step.m_nRun += table.m_lSteps[static_cast<size_t>(step.m_nNextStep)].m_nRun;
+        }
+    }
     return true;
+}
+
+bool CVirtualMachineIdioms::FallsThrough(uint8_t kind) {
+    switch (kind) {
+        case IDIOM_COMPARE_JUMP:
+        case IDIOM_STEP_JUMP:
+        case IDIOM_JUMP:
+        case IDIOM_CALL:
+        case IDIOM_RETURN:
+        case IDIOM_JUMP_ZERO:
+        case IDIOM_COMMAND:
+        case IDIOM_NONE:
+            return false;
+        default:
+            return true;
+    }
 }

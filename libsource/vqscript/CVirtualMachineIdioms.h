@@ -97,7 +97,14 @@ public:
         // The steps at m_nNext and m_nTarget, or -1.
         int32_t m_nNextStep;
         int32_t m_nTargetStep;
+        // Where the step starts, and the instructions from it to the end of
+        // its straight run: the steps that fall through into the next one
+        // charge the budget once for the whole run when it is entered.
+        int32_t m_nPos;
+        int32_t m_nRun;
     };
+    // Whether a step of that kind always goes on to the step after it.
+    static bool FallsThrough(uint8_t kind);
     struct Table {
         // The bytes the table was built for (kept only by the memo of
         // Find, which compares them).

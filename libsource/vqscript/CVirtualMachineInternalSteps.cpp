@@ -191,54 +191,59 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
     };
     static_assert(sizeof kSteps / sizeof kSteps[0] == Idioms::IDIOM_LAST + 1, "a label for every kind");
     const Idioms::Step* step = nullptr;
-#define VM_NEXT_STEP()                                            \
+// Enters the step `next` (none: leave), charging the budget for its whole
+// straight run at once when the budget holds it (else the general loop
+// counts the instructions one by one).
+#define VM_ENTER()                                                \
     do {                                                          \
         if (next < 0) {                                           \
             goto leave;                                           \
         }                                                         \
         step = &steps[next];                                      \
-        if (count > kInstructionBudget - step->m_nCount) {        \
+        if (count > kInstructionBudget - step->m_nRun) {          \
             goto leave;                                           \
         }                                                         \
+        count += step->m_nRun;                                    \
         goto* kSteps[step->m_nKind];                              \
     } while (0)
-#define VM_STEPPED()             \
-    do {                         \
-        count += step->m_nCount; \
-        VM_NEXT_STEP();          \
+// Goes on to the step after this one: inside the run already charged, or
+// entering the next run.
+#define VM_FALL_THROUGH()                               \
+    do {                                                \
+        if (step->m_nRun != step->m_nCount) {           \
+            step = &steps[step->m_nNextStep];           \
+            goto* kSteps[step->m_nKind];                \
+        }                                               \
+        pos = step->m_nNext;                            \
+        next = step->m_nNextStep;                       \
+        VM_ENTER();                                     \
     } while (0)
-#define VM_FALL_THROUGH()          \
-    do {                           \
-        pos = step->m_nNext;       \
-        next = step->m_nNextStep;  \
-        VM_STEPPED();              \
-    } while (0)
-    VM_NEXT_STEP();
+    VM_ENTER();
     {
         {
         jumpTo:
                 pos = step->m_nTarget;
                 next = step->m_nTargetStep;
-                VM_STEPPED();
+                VM_ENTER();
         call:
                 if (m_nInstructPtrLevel < 0 || m_nInstructPtrLevel >= kMaxCallDepth) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 m_pnRunTimeInstructPtr[m_nInstructPtrLevel++] = step->m_nNext;
                 pos = step->m_nTarget;
                 next = step->m_nTargetStep;
-                VM_STEPPED();
+                VM_ENTER();
         returnFrom:
                 if (m_nInstructPtrLevel < 1 || m_nInstructPtrLevel > kMaxReturnAddresses) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 pos = m_pnRunTimeInstructPtr[--m_nInstructPtrLevel];
                 next = pos >= 0 && pos < codeSize ? index[pos] : -1;
-                VM_STEPPED();
+                VM_ENTER();
         reserve:
         constant:
                 if (sp >= total) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 types[sp] = step->m_nOp;
                 values[sp] = static_cast<uint32_t>(step->m_nFirst);
@@ -246,7 +251,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 VM_FALL_THROUGH();
         objectConstant: {
                 if (sp >= total) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 const int level = m_nRecursionLevel;
                 uint32_t object = Stack::kInvalidObjectId;
@@ -262,11 +267,11 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
                 const int n = step->m_nSecond;
                 if (from < 0 || from + n > sp || sp + n > total) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 for (int i = 0; i < n; ++i) {
                     if (!Stack::IsPlainType(types[from + i])) {
-                        goto leave;
+                        goto leaveCharged;
                     }
                 }
                 for (int i = 0; i < n; ++i) {
@@ -280,12 +285,12 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 const int64_t to = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
                 const int n = step->m_nSecond;
                 if (to < 0 || n > sp || to + n > sp) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 const int from = sp - n;
                 for (int i = 0; i < n; ++i) {
                     if (!Stack::IsPlainType(types[from + i]) || !Stack::IsPlainType(types[to + i])) {
-                        goto leave;
+                        goto leaveCharged;
                     }
                 }
                 for (int i = 0; i < n; ++i) {
@@ -299,7 +304,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 VM_FALL_THROUGH();
         intBinary: {
                 if (sp < 2 || types[sp - 1] != Stack::TYPE_INT || types[sp - 2] != Stack::TYPE_INT) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 const int32_t r = static_cast<int32_t>(static_cast<uint32_t>(values[sp - 1]));
                 const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[sp - 2]));
@@ -321,13 +326,13 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                     case 22: value = ul * ur; break;
                     case 23:
                         if (r == 0) {
-                            goto leave;
+                            goto leaveCharged;
                         }
                         value = r == -1 ? 0u - ul : static_cast<uint32_t>(l / r);
                         break;
                     default:  // 24
                         if (r == 0) {
-                            goto leave;
+                            goto leaveCharged;
                         }
                         value = r == -1 ? 0u : static_cast<uint32_t>(l % r);
                         break;
@@ -339,7 +344,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
         compare: {
                 const uint8_t want = (step->m_nFlags & Idioms::STEP_FLOAT) ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
                 if (sp < 2 || types[sp - 1] != want || types[sp - 2] != want) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 const uint32_t rb = static_cast<uint32_t>(values[sp - 1]);
                 const uint32_t lb = static_cast<uint32_t>(values[sp - 2]);
@@ -361,13 +366,13 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
             }
         floatArithmetic: {
                 if (sp < 2 || types[sp - 1] != Stack::TYPE_FLOAT || types[sp - 2] != Stack::TYPE_FLOAT) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 const float r = BitsFloat(static_cast<uint32_t>(values[sp - 1]));
                 const float l = BitsFloat(static_cast<uint32_t>(values[sp - 2]));
                 const uint8_t op = step->m_nOp;
                 if (op == 23 && r == 0.0f) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 --sp;
                 values[sp - 1] = FloatBits(op == 20 ? l + r : op == 21 ? l - r : op == 22 ? l * r : l / r);
@@ -377,13 +382,13 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 // Plain cells only: an int, float or object on top compares
                 // its bits with a plain cell below.
                 if (sp < 2) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 const uint8_t upper = types[sp - 1];
                 const uint8_t lower = types[sp - 2];
                 if (!(upper == Stack::TYPE_INT || upper == Stack::TYPE_FLOAT || upper == Stack::TYPE_OBJECT) ||
                     !Stack::IsPlainType(lower)) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 const bool same = static_cast<uint32_t>(values[sp - 1]) == static_cast<uint32_t>(values[sp - 2]);
                 --sp;
@@ -393,21 +398,21 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
             }
         jumpZero: {
                 if (sp < 1 || types[sp - 1] != Stack::TYPE_INT) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 --sp;
                 const bool zero = static_cast<uint32_t>(values[sp]) == 0;
                 if (zero == ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0)) {
                     pos = step->m_nTarget;
                     next = step->m_nTargetStep;
-                    VM_STEPPED();
+                    VM_ENTER();
                 }
                 VM_FALL_THROUGH();
             }
         stepInPlace: {
                 const int64_t at = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
                 if (at < 0 || at >= sp) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 if (types[at] == Stack::TYPE_INT) {
                     const uint32_t v = static_cast<uint32_t>(values[at]);
@@ -418,7 +423,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
         unary: {
                 const uint8_t type = step->m_nFlags;
                 if (sp < 1 || types[sp - 1] != type) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 const uint32_t v = static_cast<uint32_t>(values[sp - 1]);
                 uint32_t value;
@@ -432,7 +437,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
             }
         saveBase:
                 if (sp >= total) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 types[sp] = Stack::TYPE_INT;
                 values[sp] = static_cast<uint32_t>(base);
@@ -441,7 +446,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 VM_FALL_THROUGH();
         restoreBase:
                 if (sp < 1 || types[sp - 1] != Stack::TYPE_INT) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 --sp;
                 base = static_cast<int32_t>(static_cast<uint32_t>(values[sp]));
@@ -453,17 +458,19 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 VM_FALL_THROUGH();
         command: {
                 if (m_pCmdImplementer == nullptr) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 // The command sees the machine as the general loop leaves
                 // it: the stack in place and the budget with this
                 // instruction counted. A nested run may replace the memo's
                 // tables, so nothing of the table is read after the call.
+                const int at = step->m_nPos;
                 const int after = step->m_nNext;
                 const int afterStep = step->m_nNextStep;
                 s.m_nStackPointer = sp;
                 s.m_nBasePointer = base;
-                m_nInstructionsExecuted = count + step->m_nCount;
+                // A command ends its run: the count holds it and no more.
+                m_nInstructionsExecuted = count;
                 const int built = m_cIdioms.TablesBuilt();
                 const int returned = m_pCmdImplementer->ExecuteCommand(step->m_nFirst, step->m_nSecond);
                 count = m_nInstructionsExecuted;
@@ -474,6 +481,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 base = s.m_nBasePointer;
                 if (returned < 0) {
                     failed = returned;
+                    pos = at;
                     goto leave;
                 }
                 pos = after;
@@ -481,12 +489,12 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 if (memo && m_cIdioms.TablesBuilt() != built) {
                     goto leave;
                 }
-                VM_NEXT_STEP();
+                VM_ENTER();
             }
         compareJump: {
                 const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
                 if (sp + 2 > total || from < 0 || from >= sp || types[from] != Stack::TYPE_INT) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[from]));
                 const int32_t r = step->m_nSecond;
@@ -495,11 +503,11 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 const bool taken = value != ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0);
                 pos = taken ? step->m_nTarget : step->m_nNext;
                 next = taken ? step->m_nTargetStep : step->m_nNextStep;
-                VM_STEPPED();
+                VM_ENTER();
             }
         arithmetic: {
                 if (sp + 2 > total) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 // Float steps work on the cells' bits as the int ones do.
                 const bool isFloat = (step->m_nFlags & Idioms::STEP_FLOAT) != 0;
@@ -509,7 +517,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 if (step->m_nFlags & Idioms::STEP_PAIR_COPY) {
                     const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
                     if (from < 0 || from + 2 > sp || types[from] != want || types[from + 1] != want) {
-                        goto leave;
+                        goto leaveCharged;
                     }
                     l = static_cast<uint32_t>(values[from]);
                     r = static_cast<uint32_t>(values[from + 1]);
@@ -519,7 +527,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                     } else {
                         const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
                         if (from < 0 || from >= sp || types[from] != want) {
-                            goto leave;
+                            goto leaveCharged;
                         }
                         l = static_cast<uint32_t>(values[from]);
                     }
@@ -531,7 +539,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                     } else {
                         const int64_t from = cell(step->m_nFlags & Idioms::STEP_SECOND_FROM_BASE, step->m_nSecond, sp + 1);
                         if (from < 0 || from > sp || types[from] != want) {
-                            goto leave;
+                            goto leaveCharged;
                         }
                         r = static_cast<uint32_t>(values[from]);
                     }
@@ -542,22 +550,20 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 values[sp] = result;
                 const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp + 1);
                 if (to < 0 || to > sp || !Stack::IsPlainType(types[to])) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 types[to] = want;
                 values[to] = result;
                 ++sp;
                 moveDown(step->m_nMove);
-                pos = step->m_nNext;
-                next = step->m_nNextStep;
-                VM_STEPPED();
+                VM_FALL_THROUGH();
             }
         textAppend: {
                 const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
                 if (sp + 2 > total || s.m_pVMachine == nullptr || from < 0 || from >= sp ||
                     types[from] != Stack::TYPE_STRING ||
                     cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp + 1) != from) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 const int length = step->m_nSecond;
                 CQelString* text = s.GetString(static_cast<int>(from));
@@ -566,7 +572,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 // The copy, the constant, the join and the copy back each
                 // charge the run's text budget.
                 if (joined > Stack::kMaxTextLength || 3 * joined > s.m_nTextLeft) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 s.m_nTextLeft -= 3 * joined;
                 const char* bytes = reinterpret_cast<const char*>(code + step->m_nTarget);
@@ -575,27 +581,23 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 } else {
                     AppendText(text, had, bytes, static_cast<size_t>(length));
                 }
-                pos = step->m_nNext;
-                next = step->m_nNextStep;
-                VM_STEPPED();
+                VM_FALL_THROUGH();
             }
         storePop: {
                 const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp);
                 if (sp < 1 || to < 0 || to + 1 > sp || !Stack::IsPlainType(types[sp - 1]) ||
                     !Stack::IsPlainType(types[to])) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 types[to] = types[sp - 1];
                 values[to] = values[sp - 1];
                 moveDown(step->m_nMove);
-                pos = step->m_nNext;
-                next = step->m_nNextStep;
-                VM_STEPPED();
+                VM_FALL_THROUGH();
             }
         stepJump: {
                 const int64_t at = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
                 if (at < 0 || at >= sp) {
-                    goto leave;
+                    goto leaveCharged;
                 }
                 if (types[at] == Stack::TYPE_INT) {
                     const uint32_t v = static_cast<uint32_t>(values[at]);
@@ -603,7 +605,6 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 }
                 pos = step->m_nTarget;
                 next = step->m_nTargetStep;
-                count += step->m_nCount;
                 // Back at a test that falls through into a sum that leads
                 // here: the loop runs whole iterations at once.
                 if (next >= 0 && steps[next].m_nKind == Idioms::IDIOM_COMPARE_JUMP) {
@@ -616,13 +617,16 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                         next = test.m_nTargetStep;
                     }
                 }
-                VM_NEXT_STEP();
+                VM_ENTER();
             }
         }
     }
 #undef VM_FALL_THROUGH
-#undef VM_STEPPED
-#undef VM_NEXT_STEP
+#undef VM_ENTER
+leaveCharged:
+    // The step did not run: neither it nor the rest of its run counts.
+    count -= step->m_nRun;
+    pos = step->m_nPos;
 leave:
     s.m_nStackPointer = sp;
     s.m_nBasePointer = base;
