@@ -451,6 +451,38 @@ bool CVirtualMachineIdioms::Build(Table* out, const uint8_t* code, int size, boo
     }
     table.m_lMarks.assign(static_cast<size_t>(size), IDIOM_NONE);
     Mark(code, size, table.m_lMarks.data(), fused);
+    // Steps only where instructions start as the code is read from its
+    // start and from every target a jump, call or store-state names: the
+    // steps a run takes then lie next to each other. A run that gets
+    // anywhere else goes on through the general loop until it meets a step.
+    std::vector<uint8_t> starts(static_cast<size_t>(size), 0);
+    std::vector<int> roots = {0};
+    while (!roots.empty()) {
+        int pos = roots.back();
+        roots.pop_back();
+        while (pos >= 0 && pos < size && !starts[static_cast<size_t>(pos)]) {
+            const int length = InstructionLength(code, size, pos);
+            if (length == 0) {
+                break;
+            }
+            starts[static_cast<size_t>(pos)] = 1;
+            const uint8_t opcode = code[pos];
+            if (opcode == 29 || opcode == 30 || opcode == 31 || opcode == 37) {
+                const int64_t target = static_cast<int64_t>(pos) + IdiomRead32(code + pos + 2);
+                if (target >= 0 && target < size) {
+                    roots.push_back(static_cast<int>(target));
+                }
+            } else if (opcode == 28 || opcode == 44) {
+                roots.push_back(pos + code[pos + 1]);
+            }
+            pos += length;
+        }
+    }
+    for (int pos = 0; pos < size; ++pos) {
+        if (!starts[static_cast<size_t>(pos)]) {
+            table.m_lMarks[static_cast<size_t>(pos)] = IDIOM_NONE;
+        }
+    }
     table.m_lIndex.assign(static_cast<size_t>(size), -1);
     for (int pos = 0; pos < size; ++pos) {
         if (table.m_lMarks[pos] != IDIOM_NONE) {

@@ -30,11 +30,13 @@ void CVirtualMachineScriptCache::Unbind(CResJCS* res) {
 }
 
 size_t CVirtualMachineScriptCache::NameHash::operator()(const Name& name) const {
-    uint64_t hash = 1469598103934665603ull;
-    for (const char c : name.m_sText) {
-        hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
-    }
-    return static_cast<size_t>(hash);
+    // The two words of the 16 name bytes (the 17th is always 0), mixed.
+    uint64_t a = 0;
+    uint64_t b = 0;
+    std::memcpy(&a, name.m_sText, sizeof a);
+    std::memcpy(&b, name.m_sText + 8, sizeof b);
+    const uint64_t hash = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
+    return static_cast<size_t>(hash ^ (hash >> 29));
 }
 
 bool CVirtualMachineScriptCache::IsCurrent(const Entry& entry) {
