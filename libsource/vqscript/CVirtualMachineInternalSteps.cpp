@@ -174,6 +174,11 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
     auto moveDown = [&](int32_t cells) {
         const int64_t target = static_cast<int64_t>(sp) + cells;
         if (target >= 0 && target < sp) {
+            // One plain cell, the usual case, needs no release.
+            if (target + 1 == sp && Stack::IsPlainType(types[target])) {
+                sp = static_cast<int>(target);
+                return;
+            }
             s.m_nStackPointer = sp;
             s.SetStackPointer(static_cast<int>(target));
             sp = static_cast<int>(target);
@@ -269,6 +274,16 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 if (from < 0 || from + n > sp || sp + n > total) {
                     goto leaveCharged;
                 }
+                if (n == 1) {
+                    // The usual case, a local or an argument, without the loops.
+                    if (!Stack::IsPlainType(types[from])) {
+                        goto leaveCharged;
+                    }
+                    types[sp] = types[from];
+                    values[sp] = values[from];
+                    ++sp;
+                    VM_FALL_THROUGH();
+                }
                 for (int i = 0; i < n; ++i) {
                     if (!Stack::IsPlainType(types[from + i])) {
                         goto leaveCharged;
@@ -288,6 +303,14 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                     goto leaveCharged;
                 }
                 const int from = sp - n;
+                if (n == 1) {
+                    if (!Stack::IsPlainType(types[from]) || !Stack::IsPlainType(types[to])) {
+                        goto leaveCharged;
+                    }
+                    types[to] = types[from];
+                    values[to] = values[from];
+                    VM_FALL_THROUGH();
+                }
                 for (int i = 0; i < n; ++i) {
                     if (!Stack::IsPlainType(types[from + i]) || !Stack::IsPlainType(types[to + i])) {
                         goto leaveCharged;
