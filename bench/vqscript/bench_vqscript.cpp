@@ -11,11 +11,13 @@
 // in one timer pair and check the result on both sides.
 // Counters: ns_per_iter (per loop iteration), ns_per_instr (machine only),
 // allocs_per_iter. FullBudget runs one script until its 131,071-instruction
-// budget is spent.
+// budget is spent. QEL_VM_IDIOMS=0 in the environment runs every machine
+// row without the fused idioms.
 #include <benchmark/benchmark.h>
 
 #include <lua5.4/lua.hpp>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,6 +33,15 @@
 #include "ScriptSource.h"
 
 namespace {
+
+// The machine's fused idioms, on unless QEL_VM_IDIOMS is 0.
+int Idioms() {
+    static const int on = [] {
+        const char* value = std::getenv("QEL_VM_IDIOMS");
+        return value != nullptr && value[0] == '0' ? 0 : 1;
+    }();
+    return on;
+}
 
 CQelRand& Generator() {
     static CQelRand rand;
@@ -141,6 +152,7 @@ void MachineLoop(benchmark::State& state, char which) {
     const int n = IterationCount(which);
     const std::vector<uint8_t> code = Code(MachineSource(which, n));
     CVirtualMachineInternal machine;
+    machine.m_bRunIdioms = Idioms();
     qeltest::FakeCommands commands(&machine);
     machine.m_pCmdImplementer = &commands;
     qeltest::RunCode(machine, code.data(), int(code.size()));  // grows the stack once
@@ -209,6 +221,7 @@ void BM_Machine_f_TinyCachedScript(benchmark::State& state) {
         pinned->Demand();
     }
     CVirtualMachineInternal runner;
+    runner.m_bRunIdioms = Idioms();
     const CQelString name("tiny");
     const size_t before = qeltest::AllocationCount();
     for (auto _ : state) {
@@ -252,6 +265,7 @@ void BM_Machine_g_RunScriptByName(benchmark::State& state) {
     qeltest::ScriptSource source;
     source.PutSource("tiny", "CONST.I 42\nRETN\n");
     CVirtualMachine vm;
+    vm.GetInternal()->m_bRunIdioms = Idioms();
     qeltest::FakeCommands commands(vm.GetInternal());
     vm.SetCommandImplementer(&commands);
     CVirtualMachineInternal holder;
@@ -276,6 +290,7 @@ void BM_Machine_g_RunScriptByName(benchmark::State& state) {
 void BM_Machine_FullBudget(benchmark::State& state) {
     const std::vector<uint8_t> code = Code(MachineSource('a', 100000000));
     CVirtualMachineInternal machine;
+    machine.m_bRunIdioms = Idioms();
     for (auto _ : state) {
         machine.m_cRunTimeStack.SetStackPointer(0);
         if (qeltest::RunCode(machine, code.data(), int(code.size())) != CVirtualMachineInternal::VMERR_BUDGET) {
@@ -365,6 +380,7 @@ void MachineVersusLua(benchmark::State& state, char which) {
     const int64_t expected = which == 'c' ? n : which == 'd' ? 0 : int64_t(n) * (n - 1) / 2;
     const std::vector<uint8_t> code = Code(PairSource(which, n));
     CVirtualMachineInternal machine;
+    machine.m_bRunIdioms = Idioms();
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     if (code.empty() || luaL_loadstring(L, PairBaselineSource(which)) != LUA_OK) {
