@@ -2,16 +2,20 @@
 #include <cstdint>
 #include <vector>
 
-// Marks where the byte code holds one of the short instruction sequences the
-// interpreter runs in one step (a loop test, an int sum into a variable, a
-// text append, a store of the top into a variable, a loop counter's step and
-// the jump back) or one of the plain instructions it runs between them
-// without its general checks. A mark only says that the instructions lie
-// whole inside the code and have the right opcodes, types and fixed
-// operands; the interpreter still checks the stack before using one, and runs
-// the instructions one by one whenever a check fails or the budget could end
-// inside the sequence. A jump into a sequence starts at the mark found there.
-// The tables of the last few codes are kept, found again by their bytes.
+// The decoded form of byte code: a step for each instruction the interpreter
+// runs from its decoded operands (most plain instructions: pushes, copies,
+// int and float arithmetic, comparisons, jumps, calls, commands), and, when
+// fused, for each of the short instruction sequences it runs in one step (a
+// loop test, an int sum into a variable, a text append, a store of the top
+// into a variable, a loop counter's step and the jump back). A mark only
+// says that the instructions lie whole inside the code and have the right
+// opcodes, types and fixed operands; the interpreter still checks the stack
+// before using one, and leaves to its general loop whenever a check fails or
+// the budget could end inside a run of steps. Steps sit where instructions
+// start as the code is read from its start and from the targets it names.
+// A prepared script (CVirtualMachinePrepared) holds its own tables; for code
+// run without one, the tables of the last few codes are kept here, found
+// again by their bytes.
 class CVirtualMachineIdioms {
 public:
     enum : uint8_t {
