@@ -445,6 +445,7 @@ bool CVirtualMachineIdioms::Build(Table* out, const uint8_t* code, int size, boo
     table.m_lMarks.clear();
     table.m_lIndex.clear();
     table.m_lSteps.clear();
+    table.m_bThreaded = false;
     table.m_bFused = fused;
     if (code == nullptr || size <= 0 || size > kMaxMarkedCode) {
         return false;
@@ -494,7 +495,10 @@ bool CVirtualMachineIdioms::Build(Table* out, const uint8_t* code, int size, boo
     for (Step& step : table.m_lSteps) {
         step.m_nNextStep = stepAt(step.m_nNext);
         step.m_nTargetStep = stepAt(step.m_nTarget);
+        step.m_pNext = step.m_nNextStep >= 0 ? &table.m_lSteps[static_cast<size_t>(step.m_nNextStep)] : nullptr;
+        step.m_pHandler = nullptr;
     }
+    table.m_bThreaded = false;
     // A step falling through goes on to a later position: from the last
     // backwards, each run is known when its predecessor asks for it.
     for (size_t i = table.m_lSteps.size(); i-- > 0;) {

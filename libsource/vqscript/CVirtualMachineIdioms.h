@@ -106,6 +106,10 @@ public:
         // charge the budget once for the whole run when it is entered.
         int32_t m_nPos;
         int32_t m_nRun;
+        // The step at m_nNext, or null; and the interpreter's code for the
+        // kind, set by the interpreter the first time it runs the table.
+        const Step* m_pNext;
+        mutable const void* m_pHandler;
     };
     // Whether a step of that kind always goes on to the step after it.
     static bool FallsThrough(uint8_t kind);
@@ -119,6 +123,8 @@ public:
         // For each code byte, the index of its step, or -1.
         std::vector<int32_t> m_lIndex;
         std::vector<Step> m_lSteps;
+        // Set once the interpreter has filled in the steps' handlers.
+        mutable bool m_bThreaded = false;
         // Bytes the table takes, roughly.
         size_t Footprint() const {
             return m_lCode.capacity() + m_lMarks.capacity() + m_lIndex.capacity() * sizeof(int32_t) +

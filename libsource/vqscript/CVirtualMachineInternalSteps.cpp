@@ -195,6 +195,12 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
         &&restoreBase, &&command, &&storeState, &&objectConstant,
     };
     static_assert(sizeof kSteps / sizeof kSteps[0] == Idioms::IDIOM_LAST + 1, "a label for every kind");
+    if (!table.m_bThreaded) {
+        for (const Idioms::Step& each : table.m_lSteps) {
+            each.m_pHandler = kSteps[each.m_nKind];
+        }
+        table.m_bThreaded = true;
+    }
     const Idioms::Step* step = nullptr;
 // Enters the step `next` (none: leave), charging the budget for its whole
 // straight run at once when the budget holds it (else the general loop
@@ -209,15 +215,15 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
             goto leave;                                           \
         }                                                         \
         count += step->m_nRun;                                    \
-        goto* kSteps[step->m_nKind];                              \
+        goto* step->m_pHandler;                                   \
     } while (0)
 // Goes on to the step after this one: inside the run already charged, or
 // entering the next run.
 #define VM_FALL_THROUGH()                               \
     do {                                                \
         if (step->m_nRun != step->m_nCount) {           \
-            step = &steps[step->m_nNextStep];           \
-            goto* kSteps[step->m_nKind];                \
+            step = step->m_pNext;                       \
+            goto* step->m_pHandler;                     \
         }                                               \
         pos = step->m_nNext;                            \
         next = step->m_nNextStep;                       \
