@@ -496,6 +496,7 @@ bool CVirtualMachineIdioms::Build(Table* out, const uint8_t* code, int size, boo
         step.m_nNextStep = stepAt(step.m_nNext);
         step.m_nTargetStep = stepAt(step.m_nTarget);
         step.m_pNext = step.m_nNextStep >= 0 ? &table.m_lSteps[static_cast<size_t>(step.m_nNextStep)] : nullptr;
+        step.m_pTarget = step.m_nTargetStep >= 0 ? &table.m_lSteps[static_cast<size_t>(step.m_nTargetStep)] : nullptr;
         step.m_pHandler = nullptr;
     }
     table.m_bThreaded = false;

@@ -106,9 +106,10 @@ public:
         // charge the budget once for the whole run when it is entered.
         int32_t m_nPos;
         int32_t m_nRun;
-        // The step at m_nNext, or null; and the interpreter's code for the
+        // The steps at m_nNext and m_nTarget, or null; and the interpreter's code for the
         // kind, set by the interpreter the first time it runs the table.
         const Step* m_pNext;
+        const Step* m_pTarget;
         mutable const void* m_pHandler;
     };
     // Whether a step of that kind always goes on to the step after it.

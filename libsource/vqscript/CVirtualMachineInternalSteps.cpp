@@ -163,7 +163,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
     int sp = s.m_nStackPointer;
     int count = *executed;
     int pos = *position;
-    int next = pos >= 0 && pos < codeSize ? index[pos] : -1;
+    const Idioms::Step* next = pos >= 0 && pos < codeSize && index[pos] >= 0 ? &steps[index[pos]] : nullptr;
     int failed = 0;
     // pos is always where the step about to run starts.
     // The cell a copy reads or writes with the stack pointer at top.
@@ -202,15 +202,15 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
         table.m_bThreaded = true;
     }
     const Idioms::Step* step = nullptr;
-// Enters the step `next` (none: leave), charging the budget for its whole
+// Enters the step next (none: leave), charging the budget for its whole
 // straight run at once when the budget holds it (else the general loop
 // counts the instructions one by one).
 #define VM_ENTER()                                                \
     do {                                                          \
-        if (next < 0) {                                           \
+        if (next == nullptr) {                                    \
             goto leave;                                           \
         }                                                         \
-        step = &steps[next];                                      \
+        step = next;                                              \
         if (count > kInstructionBudget - step->m_nRun) {          \
             goto leave;                                           \
         }                                                         \
@@ -226,7 +226,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
             goto* step->m_pHandler;                     \
         }                                               \
         pos = step->m_nNext;                            \
-        next = step->m_nNextStep;                       \
+        next = step->m_pNext;                           \
         VM_ENTER();                                     \
     } while (0)
     VM_ENTER();
@@ -234,7 +234,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
         {
         jumpTo:
                 pos = step->m_nTarget;
-                next = step->m_nTargetStep;
+                next = step->m_pTarget;
                 VM_ENTER();
         call:
                 if (m_nInstructPtrLevel < 0 || m_nInstructPtrLevel >= kMaxCallDepth) {
@@ -242,14 +242,14 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 }
                 m_pnRunTimeInstructPtr[m_nInstructPtrLevel++] = step->m_nNext;
                 pos = step->m_nTarget;
-                next = step->m_nTargetStep;
+                next = step->m_pTarget;
                 VM_ENTER();
         returnFrom:
                 if (m_nInstructPtrLevel < 1 || m_nInstructPtrLevel > kMaxReturnAddresses) {
                     goto leaveCharged;
                 }
                 pos = m_pnRunTimeInstructPtr[--m_nInstructPtrLevel];
-                next = pos >= 0 && pos < codeSize ? index[pos] : -1;
+                next = pos >= 0 && pos < codeSize && index[pos] >= 0 ? &steps[index[pos]] : nullptr;
                 VM_ENTER();
         reserve:
         constant:
@@ -433,7 +433,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 const bool zero = static_cast<uint32_t>(values[sp]) == 0;
                 if (zero == ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0)) {
                     pos = step->m_nTarget;
-                    next = step->m_nTargetStep;
+                    next = step->m_pTarget;
                     VM_ENTER();
                 }
                 VM_FALL_THROUGH();
@@ -495,7 +495,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 // tables, so nothing of the table is read after the call.
                 const int at = step->m_nPos;
                 const int after = step->m_nNext;
-                const int afterStep = step->m_nNextStep;
+                const Idioms::Step* const afterStep = step->m_pNext;
                 s.m_nStackPointer = sp;
                 s.m_nBasePointer = base;
                 // A command ends its run: the count holds it and no more.
@@ -531,7 +531,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 const bool value = compare == 13 ? l >= r : compare == 14 ? l > r : compare == 15 ? l < r : l <= r;
                 const bool taken = value != ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0);
                 pos = taken ? step->m_nTarget : step->m_nNext;
-                next = taken ? step->m_nTargetStep : step->m_nNextStep;
+                next = taken ? step->m_pTarget : step->m_pNext;
                 VM_ENTER();
             }
         arithmetic: {
@@ -633,17 +633,17 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                     values[at] = step->m_nOp ? v + 1u : v - 1u;
                 }
                 pos = step->m_nTarget;
-                next = step->m_nTargetStep;
+                next = step->m_pTarget;
                 // Back at a test that falls through into a sum that leads
                 // here: the loop runs whole iterations at once.
-                if (next >= 0 && steps[next].m_nKind == Idioms::IDIOM_COMPARE_JUMP) {
-                    const Idioms::Step& test = steps[next];
-                    if (test.m_nNextStep >= 0 && steps[test.m_nNextStep].m_nKind == Idioms::IDIOM_ARITHMETIC &&
-                        steps[test.m_nNextStep].m_nNextStep == step - steps &&
-                        RunCountedLoop(test, steps[test.m_nNextStep], *step, types, values, sp, base, total, &count,
+                if (next != nullptr && next->m_nKind == Idioms::IDIOM_COMPARE_JUMP) {
+                    const Idioms::Step& test = *next;
+                    if (test.m_pNext != nullptr && test.m_pNext->m_nKind == Idioms::IDIOM_ARITHMETIC &&
+                        test.m_pNext->m_pNext == step &&
+                        RunCountedLoop(test, *test.m_pNext, *step, types, values, sp, base, total, &count,
                                        kInstructionBudget) == 1) {
                         pos = test.m_nTarget;
-                        next = test.m_nTargetStep;
+                        next = test.m_pTarget;
                     }
                 }
                 VM_ENTER();
