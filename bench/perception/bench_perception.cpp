@@ -4,7 +4,8 @@
 // sight is asked only for pairs inside the x window, which the counters
 // show next to the n * (n - 1) pairs of the crowd. One creature alone is
 // the baseline. Crowds of 50, 100 and 200 show the growth, and
-// los_per_pair_in_window the segment tests each pair in range costs.
+// los_per_pair_in_window the segment tests each pair in range costs;
+// allocations_per_pass counts the heap allocations of a pass (goal: none).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
+#include "AllocationCounter.h"
 #include "CreatureSandbox.h"
 
 namespace {
@@ -48,6 +50,13 @@ struct Crowd {
 
 void BM_FullPerceptionPass(benchmark::State& state) {
     Crowd crowd(static_cast<int>(state.range(0)));
+    // The first pass fills the lists; the passes timed find the crowd as it was.
+    for (CQVSCreature* c : crowd.creatures) {
+        c->UpdateVisibleList(0);
+    }
+    crowd.lineOfSightCalls = 0;
+    qeltest::AllocationCounting();
+    const size_t allocationsBefore = qeltest::AllocationCount();
     long passes = 0;
     for (auto _ : state) {
         for (CQVSCreature* c : crowd.creatures) {
@@ -55,7 +64,13 @@ void BM_FullPerceptionPass(benchmark::State& state) {
         }
         ++passes;
     }
+    const double allocations = static_cast<double>(qeltest::AllocationCount() - allocationsBefore);
     const double n = static_cast<double>(crowd.creatures.size());
+    state.counters["allocations_per_pass"] = passes > 0 ? allocations / static_cast<double>(passes) : 0.0;
+    state.counters["allocations_per_pair_in_window"] =
+        passes > 0 && crowd.pairsInWindow > 0
+            ? allocations / static_cast<double>(passes) / static_cast<double>(crowd.pairsInWindow)
+            : 0.0;
     state.counters["creatures"] = n;
     state.counters["pairs"] = n * (n - 1.0);
     state.counters["pairs_in_window"] = static_cast<double>(crowd.pairsInWindow);

@@ -1,6 +1,7 @@
 // Loads the input as a GFF of its own file type, reads the fields of the
 // reachable structs by label with the read of their own type and of another
-// type, then amends the file, writes it and loads the result again. Each
+// type (and, where there is one, the read by the label's handle, which must
+// agree), then amends the file, writes it and loads the result again. Each
 // lookup by label scans the struct, so the walk is capped by a budget.
 #include <cstdint>
 #include <cstdlib>
@@ -34,36 +35,56 @@ struct Walk {
         return true;
     }
 
+    // A read by the label's handle gives what the read by its text gave. The
+    // flags are taken by reference: they are read after both reads set them.
+    template <typename T>
+    static void Same(const int& found, const T& value, const int& foundByHandle, const T& byHandle) {
+        if (found != foundByHandle || (found && !(value == byHandle))) {
+            std::abort();
+        }
+    }
+
+    static uint32_t Bits(float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof(bits));
+        return bits;
+    }
+
     void Read(const CResStruct& s, const char* label, uint32_t type) const {
+        const CResGFFLabel handle = gff.GetLabel(label);
+        int byHandle = 0;
         int found = 0;
         uint8_t buffer[64];
         switch (type) {
             case CRESGFF_FIELD_BYTE:
-                gff.ReadFieldBYTE(&s, label, found);
+                Same(found, gff.ReadFieldBYTE(&s, label, found), byHandle, gff.ReadFieldBYTE(&s, handle, byHandle));
                 break;
             case CRESGFF_FIELD_CHAR:
                 gff.ReadFieldCHAR(&s, label, found);
                 break;
             case CRESGFF_FIELD_WORD:
-                gff.ReadFieldWORD(&s, label, found);
+                Same(found, gff.ReadFieldWORD(&s, label, found), byHandle, gff.ReadFieldWORD(&s, handle, byHandle));
                 break;
             case CRESGFF_FIELD_SHORT:
                 gff.ReadFieldSHORT(&s, label, found);
                 break;
             case CRESGFF_FIELD_DWORD:
-                gff.ReadFieldDWORD(&s, label, found);
+                Same(found, gff.ReadFieldDWORD(&s, label, found), byHandle, gff.ReadFieldDWORD(&s, handle, byHandle));
                 break;
             case CRESGFF_FIELD_INT:
-                gff.ReadFieldINT(&s, label, found);
+                Same(found, gff.ReadFieldINT(&s, label, found), byHandle, gff.ReadFieldINT(&s, handle, byHandle));
                 break;
             case CRESGFF_FIELD_DWORD64:
                 gff.ReadFieldDWORD64(&s, label, found);
                 break;
             case CRESGFF_FIELD_FLOAT:
-                gff.ReadFieldFLOAT(&s, label, found);
+                Same(found, Bits(gff.ReadFieldFLOAT(&s, label, found)), byHandle,
+                     Bits(gff.ReadFieldFLOAT(&s, handle, byHandle)));
                 break;
             case CRESGFF_FIELD_CQELSTRING:
                 gff.ReadFieldCQelString(&s, label, found);
+                Same(found, gff.ReadFieldStringView(&s, label, found), byHandle,
+                     gff.ReadFieldStringView(&s, handle, byHandle));
                 break;
             case CRESGFF_FIELD_CRESREF:
                 gff.ReadFieldCResRef(&s, label, found, CResRef());
@@ -77,9 +98,12 @@ struct Walk {
             case CRESGFF_FIELD_QUATERNION:
                 gff.ReadFieldQuaternion(&s, label, found);
                 break;
-            default:
-                gff.ReadFieldVector(&s, label, found);
+            default: {
+                const Vector a = gff.ReadFieldVector(&s, label, found);
+                const Vector b = gff.ReadFieldVector(&s, handle, byHandle);
+                Same(found, Bits(a.x) ^ Bits(a.y) * 3 ^ Bits(a.z) * 7, byHandle, Bits(b.x) ^ Bits(b.y) * 3 ^ Bits(b.z) * 7);
                 break;
+            }
         }
     }
 

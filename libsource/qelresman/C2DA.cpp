@@ -608,9 +608,16 @@ void C2DA::HashLabels(std::vector<LabelSlot>& slots, int count, int rows) const 
     slots.assign(room, LabelSlot{0, 0, 0, -1});
     const size_t mask = room - 1;
     for (int i = 0; i < count; ++i) {
-        uint32_t length = 0;
-        const char* label = LabelText(i, rows, &length);
-        const LabelKey key = KeyOf(label, length);
+        // A text table's labels end in a zero byte in its copy: their keys
+        // are read in words, not put together in a buffer and read back.
+        LabelKey key;
+        if (!m_bBinary) {
+            key = KeyOfText(m_aText.get() + (rows ? m_aRowLabel[i] : m_aColumnLabel[i]));
+        } else {
+            uint32_t length = 0;
+            const char* label = LabelText(i, rows, &length);
+            key = KeyOf(label, length);
+        }
         size_t slot = KeyHash(key) & mask;
         while (slots[slot].index >= 0) {
             slot = (slot + 1) & mask;

@@ -8,6 +8,7 @@
 
 #include "CQelResMan.h"
 #include "CResGFFBytes.h"
+#include "CResGFFQuickRead.h"
 
 const char CResGFF::VERSION[5] = "V3.2";
 
@@ -17,10 +18,10 @@ constexpr uint32_t kNone = 0xFFFFFFFFu;
 constexpr uint32_t kLabelSize = 16;
 constexpr uint32_t kRecordSize = 12;
 // Structs of more fields than this get a position table when loaded.
-constexpr uint32_t kWideStruct = 32;
+using CResGFFQuick::kWideStruct;
 // What a loaded file knows of a struct's labels.
-constexpr uint8_t kLabelsUnchecked = 0;
-constexpr uint8_t kLabelsUnique = 1;
+using CResGFFQuick::kLabelsUnchecked;
+using CResGFFQuick::kLabelsUnique;
 constexpr uint8_t kLabelsRepeated = 2;
 
 // Room of a new file, and the steps by which each part grows.
@@ -247,21 +248,33 @@ int CResGFF::StructRepeatsLabel(const CResGFFStruct* st) const {
     } else {
         std::memset(local, 0, words * sizeof(uint64_t));
     }
+    // The ids below 64 (every id of most files) are marked in a register:
+    // marks kept in memory would make each field wait on the last store.
+    // The members are read once: the stores to the marks could alias them.
+    uint64_t low = 0;
+    const uint8_t* run = m_pFieldIndices + st->m_nDataOrDataOffset;
+    const uint32_t fieldCount = m_pHeader->m_nFieldCount;
+    const CResGFFField* fields = m_pField;
+    const uint32_t* ids = m_aLabelId.data();
+    const size_t idCount = m_aLabelId.size();
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t id = FieldLabelId(st, i);
-        if (id == kNone) {
+        const uint32_t fieldIndex = GffGet32(run + 4ull * i);
+        const uint32_t labelIndex = fieldIndex < fieldCount ? fields[fieldIndex].m_nLabelIndex : kNone;
+        if (labelIndex >= idCount) {
             continue;
         }
+        const uint32_t id = ids[labelIndex];
         const uint64_t bit = 1ull << (id % 64);
-        if ((seen[id / 64] & bit) != 0) {
+        uint64_t& word = id < 64 ? low : seen[id / 64];
+        if ((word & bit) != 0) {
             return 1;
         }
-        seen[id / 64] |= bit;
+        word |= bit;
     }
     return 0;
 }
 
-inline int CResGFF::SearchFromFirst(const CResGFFStruct* st) const {
+int CResGFF::SearchFromFirst(const CResGFFStruct* st) const {
     if (m_pStructLabels == nullptr) {
         return m_bRepeatedLabels;
     }
@@ -660,6 +673,19 @@ CResGFFLabel CResGFF::GetLabel(const char* label) const {
     return handle;
 }
 
+inline const CResGFFField* CResGFF::FirstFieldWithIdAt(const CResGFFStruct* st, uint32_t position,
+                                                       uint32_t id) const {
+    const uint32_t fieldIndex = FieldIndexAt(st, position);
+    if (fieldIndex >= m_pHeader->m_nFieldCount) {
+        return nullptr;
+    }
+    const uint32_t labelIndex = m_pField[fieldIndex].m_nLabelIndex;
+    if (labelIndex >= m_aLabelId.size() || m_aLabelId[labelIndex] != id) {
+        return nullptr;
+    }
+    return position == 0 || !SearchFromFirst(st) ? &m_pField[fieldIndex] : nullptr;
+}
+
 // The handle's id when it was made under the file's ids, else the id of its
 // bytes.
 const CResGFFField* CResGFF::FindFieldByHandle(const CResGFFStruct* st, const CResGFFLabel& label) const {
@@ -669,6 +695,16 @@ const CResGFFField* CResGFF::FindFieldByHandle(const CResGFFStruct* st, const CR
     }
     if (id == kNone) {
         return nullptr;
+    }
+    // A reader of many structs of one kind asks in stored order: the field
+    // where the search starts is tried first, on ids alone.
+    const uint32_t count = st->m_nFieldCount;
+    const uint32_t hint = m_nSearchHint.load(std::memory_order_relaxed);
+    if (hint < count && (count <= kWideStruct || m_mPositionTable.empty())) {
+        if (const CResGFFField* field = FirstFieldWithIdAt(st, hint, id)) {
+            m_nSearchHint.store(hint + 1, std::memory_order_relaxed);
+            return field;
+        }
     }
     uint32_t fieldIndex = kNone;
     if (FindHintedPosition(st, id, &fieldIndex) == kNone) {

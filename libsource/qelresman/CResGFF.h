@@ -164,7 +164,14 @@ private:
         LabelArg(const CResGFFLabel& h) : text(nullptr), handle(&h) {}
     };
     const CResGFFField* FindField(const CResStruct* s, LabelArg label, uint32_t type) const;
+    // FindField, the quick way first for a handle.
+    const CResGFFField* FindTypedField(const CResStruct* s, LabelArg label, uint32_t type) const;
     const CResGFFField* FindFieldByHandle(const CResGFFStruct* st, const CResGFFLabel& label) const;
+    // Defined in CResGFFQuickRead.h.
+    inline const CResGFFField* QuickFieldByHandle(const CResStruct* s, const CResGFFLabel& label) const;
+    // The field at position of a struct whose run was checked when it carries
+    // label id and no field before it does; else null.
+    const CResGFFField* FirstFieldWithIdAt(const CResGFFStruct* st, uint32_t position, uint32_t id) const;
     const uint8_t* FindData(const CResStruct* s, LabelArg label, uint32_t type, uint32_t minimum,
                             uint32_t& remaining) const;
     int ReadSmall(const CResStruct* s, LabelArg label, uint32_t type, uint32_t& value) const;

@@ -4,9 +4,19 @@
 
 #include "CResGFF.h"
 #include "CResGFFBytes.h"
+#include "CResGFFQuickRead.h"
+
+inline const CResGFFField* CResGFF::FindTypedField(const CResStruct* s, LabelArg label, uint32_t type) const {
+    if (label.handle != nullptr) {
+        if (const CResGFFField* field = QuickFieldByHandle(s, *label.handle)) {
+            return field->m_nType == type ? field : nullptr;
+        }
+    }
+    return FindField(s, label, type);
+}
 
 int CResGFF::ReadSmall(const CResStruct* s, LabelArg label, uint32_t type, uint32_t& value) const {
-    const CResGFFField* field = FindField(s, label, type);
+    const CResGFFField* field = FindTypedField(s, label, type);
     if (field == nullptr) {
         return 0;
     }
@@ -17,7 +27,7 @@ int CResGFF::ReadSmall(const CResStruct* s, LabelArg label, uint32_t type, uint3
 // The field's data when at least minimum bytes of it lie within the block.
 const uint8_t* CResGFF::FindData(const CResStruct* s, LabelArg label, uint32_t type, uint32_t minimum,
                                  uint32_t& remaining) const {
-    const uint8_t* data = GetDataField(FindField(s, label, type), remaining);
+    const uint8_t* data = GetDataField(FindTypedField(s, label, type), remaining);
     return (data != nullptr && remaining >= minimum) ? data : nullptr;
 }
 

@@ -308,7 +308,7 @@ void CQVSCreature::AppendVisibleNode(CQVVisibilityNode* node) {
         DropVisibleIndex();
         return;
     }
-    m_mVisibleIndex.try_emplace(node->m_nObjectId, m_lstVisibleList.m_nCount - 1);
+    m_mVisibleIndex.Insert(node->m_nObjectId, m_lstVisibleList.m_nCount - 1);
     m_pVisibleIndexData = m_lstVisibleList.m_pData;
     m_nVisibleIndexCount = m_lstVisibleList.m_nCount;
 }
@@ -336,16 +336,22 @@ CQVVisibilityNode* CQVSCreature::GetVisibleListElement(uint64_t id) {
         }
         return nullptr;
     }
-    if (m_nVisibleIndexCount != count || m_pVisibleIndexData != m_lstVisibleList.m_pData) {
-        m_mVisibleIndex.clear();
+    const int indexed = m_nVisibleIndexCount == count && m_pVisibleIndexData == m_lstVisibleList.m_pData;
+    const int probe = m_nVisibleProbe;
+    if (indexed && probe >= 0 && probe < count && m_lstVisibleList[probe]->m_nObjectId == id &&
+        m_mVisibleIndex.Count() == count) {
+        return m_lstVisibleList[probe];
+    }
+    if (!indexed) {
+        m_mVisibleIndex.Reset(count);
         for (int i = 0; i < count; ++i) {
-            m_mVisibleIndex.try_emplace(m_lstVisibleList[i]->m_nObjectId, i);
+            m_mVisibleIndex.Insert(m_lstVisibleList[i]->m_nObjectId, i);
         }
         m_pVisibleIndexData = m_lstVisibleList.m_pData;
         m_nVisibleIndexCount = count;
     }
-    auto found = m_mVisibleIndex.find(id);
-    return found != m_mVisibleIndex.end() ? m_lstVisibleList[found->second] : nullptr;
+    const int found = m_mVisibleIndex.Find(id);
+    return found >= 0 ? m_lstVisibleList[found] : nullptr;
 }
 
 void CQVSCreature::AddToArea(CQVSArea* area, float x, float y, float z, int readd, int updateSubAreas) {

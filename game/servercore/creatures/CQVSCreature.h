@@ -7,6 +7,7 @@
 #include "CQVSObject.h"
 #include "CQelArrayList.h"
 #include "CQelString.h"
+#include "CQVVisibleIndex.h"
 #include "Vector.h"
 
 class CGameEffect;
@@ -894,10 +895,14 @@ public:
     // when a look-up needs it. It holds while the list's data and count are
     // those noted here; the creature's own changes to the list update or
     // drop it (DropVisibleIndex).
-    std::unordered_map<uint64_t, int> m_mVisibleIndex;
+    CQVVisibleIndex m_mVisibleIndex;
     CQVVisibilityNode** m_pVisibleIndexData = nullptr;
     int m_nVisibleIndexCount = -1;
     void DropVisibleIndex() { m_nVisibleIndexCount = -1; }
+    // The list position a pass over the visible list is at: a look-up of the
+    // id there is answered from that node, without the index, while the
+    // index shows no id listed twice. -1 outside such a pass.
+    int m_nVisibleProbe = -1;
     // Adds the node at the end of the visible list, keeping the index.
     void AppendVisibleNode(CQVVisibilityNode* node);
     CQelArrayList<uint64_t> m_lstAttachedAreaOfEffects;

@@ -328,7 +328,9 @@ void CQVSCreature::UpdateVisibleList(int mode) {
         if (mode == 2 && other->m_bPartyMember) {
             continue;
         }
+        m_nVisibleProbe = i;
         DoPerceptionUpdateOnCreature(other);
+        m_nVisibleProbe = -1;
     }
     int index = 0;
     if (!area->GetFirstObjectIndiceByX(&index, m_vPosition.x - range)) {

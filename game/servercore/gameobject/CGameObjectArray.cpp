@@ -35,11 +35,38 @@ CGameObjectArray::~CGameObjectArray() {
             delete node->m_pObject;
             if (*head == node) {
                 *head = node->m_pNext;
-                delete node;
+                FreeNode(node);
             }
         }
     }
     delete[] m_pBuckets;
+    for (Node* block : m_aNodeBlocks) {
+        delete[] block;
+    }
+}
+
+// Nodes come from blocks of kNodeBlock: the nodes of objects made one after
+// another lie side by side, and a look-up's step from bucket to node stays
+// within few cache lines however the objects themselves are spread. A freed
+// node goes on the free list, linked through m_pNext.
+CGameObjectArray::Node* CGameObjectArray::NewNode(uint32_t id, CGameObject* object, Node* next) {
+    if (m_pFreeNodes == nullptr) {
+        Node* block = new Node[kNodeBlock];
+        m_aNodeBlocks.push_back(block);
+        for (int i = kNodeBlock - 1; i >= 0; --i) {
+            block[i].m_pNext = m_pFreeNodes;
+            m_pFreeNodes = &block[i];
+        }
+    }
+    Node* node = m_pFreeNodes;
+    m_pFreeNodes = node->m_pNext;
+    *node = Node{id, object, next};
+    return node;
+}
+
+void CGameObjectArray::FreeNode(Node* node) {
+    *node = Node{0, nullptr, m_pFreeNodes};
+    m_pFreeNodes = node;
 }
 
 int CGameObjectArray::IsValidId(uint64_t id) {
@@ -64,7 +91,7 @@ CGameObjectArray::Node** CGameObjectArray::FindLink(Node** head, uint32_t c) {
 
 void CGameObjectArray::Insert(Node** head, uint32_t c, CGameObject* object) {
     Node** link = FindLink(head, c);
-    *link = new Node{c, object, *link};
+    *link = NewNode(c, object, *link);
 }
 
 void CGameObjectArray::MovePast(int half, uint32_t c) {
@@ -91,7 +118,7 @@ int CGameObjectArray::AddInternalObject(uint64_t& id, CGameObject* object, int h
         next = high ? next - 1 : next + 1;
         link = FindLink(Bucket(0, c), c);
     } while (*link != nullptr && (*link)->m_nId == c);
-    *link = new Node{c, object, *link};
+    *link = NewNode(c, object, *link);
     id = c;
     object->m_idSelf = c;
     return SUCCESS;
@@ -117,7 +144,7 @@ int CGameObjectArray::AddObjectAtPos(uint64_t id, CGameObject* object) {
     if (*link != nullptr && (*link)->m_nId == c) {
         CQelDebug::Warning(__LINE__, __FILE__, "AddObjectAtPos: id already names another object; the new one is found");
     }
-    *link = new Node{c, object, *link};
+    *link = NewNode(c, object, *link);
     return SUCCESS;
 }
 
@@ -164,7 +191,7 @@ int CGameObjectArray::Delete(uint64_t id, CGameObject*& out) {
     }
     out = node->m_pObject;
     *link = node->m_pNext;
-    delete node;
+    FreeNode(node);
     return SUCCESS;
 }
 
@@ -183,7 +210,7 @@ int CGameObjectArray::DeleteObject(uint64_t id, const CGameObject* object) {
         if ((*link)->m_pObject == object) {
             Node* node = *link;
             *link = node->m_pNext;
-            delete node;
+            FreeNode(node);
             return SUCCESS;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "QelObjectIds.h"
 
@@ -79,8 +80,14 @@ private:
     // Finds the link that points at the first node of c, or at the first
     // node below it.
     static Node** FindLink(Node** head, uint32_t c);
-    static void Insert(Node** head, uint32_t c, CGameObject* object);
+    void Insert(Node** head, uint32_t c, CGameObject* object);
     void MovePast(int half, uint32_t c);
+    Node* NewNode(uint32_t id, CGameObject* object, Node* next);
+    void FreeNode(Node* node);
 
+    static constexpr int kNodeBlock = 256;
     Node** m_pBuckets;
+    // The blocks the nodes are taken from (owned), and the free nodes.
+    std::vector<Node*> m_aNodeBlocks;
+    Node* m_pFreeNodes = nullptr;
 };

@@ -333,7 +333,8 @@ TEST_F(PerceptionTest, PairUpdateTestsTheSegmentOnceEachWay) {
 
 // A long visible list answers each id as a walk of it would, through adds,
 // removals, a clearing, a taken-over list and a node added behind the
-// creature's back.
+// creature's back; also from a pass over the list, which asks first at its
+// own position.
 TEST_F(PerceptionTest, LongVisibleListFindsEveryEntryThroughEveryChange) {
     CQVSCreature* c = Make(0.0f, 0.0f);
     auto walk = [c](uint64_t id) -> CQVVisibilityNode* {
@@ -349,6 +350,15 @@ TEST_F(PerceptionTest, LongVisibleListFindsEveryEntryThroughEveryChange) {
             ASSERT_EQ(c->GetVisibleListElement(id), walk(id)) << step << ", id " << id;
         }
         ASSERT_EQ(c->GetVisibleListElement(c->m_idSelf), walk(c->m_idSelf)) << step;
+        // A pass over the list at each position finds the first node of the
+        // id there, also where the id is listed twice.
+        for (int i = 0; i < c->m_lstVisibleList.m_nCount; ++i) {
+            const uint64_t id = c->m_lstVisibleList[i]->m_nObjectId;
+            c->m_nVisibleProbe = i;
+            CQVVisibilityNode* found = c->GetVisibleListElement(id);
+            c->m_nVisibleProbe = -1;
+            ASSERT_EQ(found, walk(id)) << step << ", at " << i;
+        }
     };
     for (uint64_t id = 1000; id < 1040; ++id) {
         c->AddToVisibleList(id, 1, 0, 0, 0);

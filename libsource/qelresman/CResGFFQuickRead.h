@@ -1,0 +1,79 @@
+#pragma once
+// The quick answer of a read by label handle, inlined into the typed reads:
+// the field where the label search would start, tried on ids alone. Only
+// the files' own reads include it.
+#include "CResGFF.h"
+#include "CResGFFBytes.h"
+
+namespace CResGFFQuick {
+// Structs of more fields than this are searched through their position
+// tables (CResGFF.cpp).
+constexpr uint32_t kWideStruct = 32;
+constexpr uint8_t kLabelsUnchecked = 0;
+constexpr uint8_t kLabelsUnique = 1;
+constexpr uint32_t kNoProbe = 0xFFFFFFFFu;
+}  // namespace CResGFFQuick
+
+// Null when the quick way cannot tell (the caller then asks FindField, which
+// also gives null for a label the struct lacks). Every index and offset is
+// checked as FindField checks it; a field given is the first of its label in
+// the struct.
+__attribute__((always_inline)) inline const CResGFFField* CResGFF::QuickFieldByHandle(const CResStruct* s, const CResGFFLabel& label) const {
+    using namespace CResGFFQuick;
+    const CResGFFHeader* h = m_pHeader;
+    if (s == nullptr || h == nullptr || label.serial != m_nLabelSerial || label.serial == 0 ||
+        s->m_nStructIndex >= h->m_nStructCount || m_pStruct == nullptr || m_pField == nullptr) {
+        return nullptr;
+    }
+    const CResGFFStruct* st = &m_pStruct[s->m_nStructIndex];
+    const uint32_t count = st->m_nFieldCount;
+    if (count == 0 || count > kWideStruct) {
+        return nullptr;
+    }
+    const uint8_t* run = nullptr;
+    if (count > 1) {
+        if (m_pFieldIndices == nullptr ||
+            static_cast<uint64_t>(st->m_nDataOrDataOffset) + 4ull * count > h->m_nFieldIndicesCount) {
+            return nullptr;
+        }
+        run = m_pFieldIndices + st->m_nDataOrDataOffset;
+    }
+    // The field where the search starts, else the struct's first field (a
+    // reader going on to the next struct of a list).
+    const uint32_t hint = m_nSearchHint.load(std::memory_order_relaxed);
+    const uint32_t probes[2] = {hint < count ? hint : 0, hint != 0 && hint < count ? 0 : kNoProbe};
+    uint32_t position = 0;
+    const CResGFFField* field = nullptr;
+    for (uint32_t probe : probes) {
+        if (probe == kNoProbe) {
+            break;
+        }
+        position = probe;
+        const uint32_t fieldIndex = run != nullptr ? GffGet32(run + 4ull * position) : st->m_nDataOrDataOffset;
+        if (fieldIndex >= h->m_nFieldCount) {
+            return nullptr;
+        }
+        const uint32_t labelIndex = m_pField[fieldIndex].m_nLabelIndex;
+        if (labelIndex < m_aLabelId.size() && m_aLabelId[labelIndex] == label.id) {
+            field = &m_pField[fieldIndex];
+            break;
+        }
+    }
+    if (field == nullptr) {
+        return nullptr;
+    }
+    // A later field of a label is the first of it only where the struct
+    // holds no label twice.
+    if (position != 0) {
+        if (m_pStructLabels == nullptr) {
+            if (m_bRepeatedLabels) {
+                return nullptr;
+            }
+        } else if (m_pStructLabels[s->m_nStructIndex].load(std::memory_order_relaxed) != kLabelsUnique &&
+                   SearchFromFirst(st)) {
+            return nullptr;
+        }
+    }
+    m_nSearchHint.store(position + 1, std::memory_order_relaxed);
+    return field;
+}
