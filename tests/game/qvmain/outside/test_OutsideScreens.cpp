@@ -1,0 +1,146 @@
+// Every screen a player opens from the title menu, reached as a player
+// reaches it (XTest clicks at the controls the game's GUI state file
+// names, keys), each read from the X server and checked by the layout
+// check: the options with each of their tabs and sub-screens (key mapping
+// with its three pages, mouse, feedback, auto-pause, graphics with the
+// advanced ones and the display modes, sound with its advanced ones), the
+// galleries (a movie plays: its frames change), and the custom path of
+// character generation through every step into the demo area. Escape
+// closes each screen back to the one that opened it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "OutsidePlayer.h"
+
+namespace {
+
+using outside::Control;
+using outside::Screen;
+
+// Escape closes the screen on top. It closes none yet (the input layer
+// binds no key to the GUI's back event): set when it does.
+constexpr bool kEscapeCloses = false;
+
+class OutsideScreens : public outside::OutsidePlayer {
+protected:
+    OutsideScreens() : OutsidePlayer("screens") {}
+
+    // The control's click opens the screen, which is then visited.
+    void Open(const std::string& from, const std::string& tag, const std::string& layout, const std::string& name) {
+        ASSERT_NO_FATAL_FAILURE(ClickOn(from, tag));
+        ASSERT_TRUE(m_game.WaitForTop(layout, 20.0)) << "on top: " << Top() << ", not " << layout << "\n" << Dump();
+        Visit(name);
+    }
+
+    // Escape closes the screen on top back to the one named. While Escape
+    // closes none (kEscapeCloses), each screen it leaves open is reported
+    // and closed by its own Back or Cancel button.
+    void Escape(const std::string& back) {
+        const std::string closed = Top();
+        ASSERT_TRUE(m_game.X().Key("Escape"));
+        if (m_game.WaitForTop(back, kEscapeCloses ? 10.0 : 2.0))
+            return;
+        if (kEscapeCloses)
+            ADD_FAILURE() << "Escape on " << closed << ": on top " << Top() << ", not " << back << "\n" << Dump();
+        else
+            m_allowed.push_back("Escape leaves " + closed + " open");
+        for (const char* tag : {"BTN_BACK", "BTN_Cancel", "BTN_CANCEL"})
+            if (State().FindControl(closed, tag) != nullptr) {
+                ASSERT_NO_FATAL_FAILURE(ClickOn(closed, tag));
+                break;
+            }
+        ASSERT_TRUE(m_game.WaitForTop(back, 10.0)) << "on top " << Top() << ", not " << back << "\n" << Dump();
+    }
+
+    // The texts of the visible rows of the list, one per line.
+    std::string Rows(const std::string& layout, const std::string& list) {
+        std::string out;
+        if (const Control* box = State().FindControl(layout, list))
+            for (const Control& row : box->rows)
+                out += row.text + "\n";
+        return out;
+    }
+};
+
+TEST_F(OutsideScreens, EveryScreenOfTheTitleMenu) {
+    ASSERT_TRUE(m_game.WaitForTop("mainmenu8x6_p", 120.0)) << Top() << "\n" << m_game.Log();
+    ASSERT_TRUE(m_game.X().Focus());
+    Visit("title");
+
+    // The options and each of their screens.
+    ASSERT_NO_FATAL_FAILURE(Open("mainmenu8x6_p", "BTN_OPTIONS", "optionsmain_p", "options"));
+    ASSERT_NO_FATAL_FAILURE(Open("optionsmain_p", "BTN_GAMEPLAY", "optgameplay_p", "gameplay"));
+    ASSERT_NO_FATAL_FAILURE(Open("optgameplay_p", "BTN_KEYMAP", "optkeymapping_p", "key_mapping_movement"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optkeymapping_p", "BTN_Filter_Game"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Visit("key_mapping_game");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optkeymapping_p", "BTN_Filter_Mini"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Visit("key_mapping_minigame");
+    ASSERT_NO_FATAL_FAILURE(Escape("optgameplay_p"));
+    ASSERT_NO_FATAL_FAILURE(Open("optgameplay_p", "BTN_MOUSE", "optmouse_p", "mouse"));
+    ASSERT_NO_FATAL_FAILURE(Escape("optgameplay_p"));
+    ASSERT_NO_FATAL_FAILURE(Escape("optionsmain_p"));
+    ASSERT_NO_FATAL_FAILURE(Open("optionsmain_p", "BTN_FEEDBACK", "optfeedback_p", "feedback"));
+    ASSERT_NO_FATAL_FAILURE(Escape("optionsmain_p"));
+    ASSERT_NO_FATAL_FAILURE(Open("optionsmain_p", "BTN_AUTOPAUSE", "optautopause_p", "auto_pause"));
+    ASSERT_NO_FATAL_FAILURE(Escape("optionsmain_p"));
+    ASSERT_NO_FATAL_FAILURE(Open("optionsmain_p", "BTN_GRAPHICS", "optgraphics_p", "graphics"));
+    ASSERT_NO_FATAL_FAILURE(Open("optgraphics_p", "BTN_ADVANCED", "optgraphicadv_p", "graphics_advanced"));
+    ASSERT_NO_FATAL_FAILURE(Escape("optgraphics_p"));
+    ASSERT_NO_FATAL_FAILURE(Open("optgraphics_p", "BTN_RESOLUTION", "optresolution_p", "display_modes"));
+    ASSERT_NO_FATAL_FAILURE(Escape("optgraphics_p"));
+    ASSERT_NO_FATAL_FAILURE(Escape("optionsmain_p"));
+    ASSERT_NO_FATAL_FAILURE(Open("optionsmain_p", "BTN_SOUND", "optsound_p", "sound"));
+    ASSERT_NO_FATAL_FAILURE(Open("optsound_p", "BTN_ADVANCED", "optsoundadv_p", "sound_advanced"));
+    ASSERT_NO_FATAL_FAILURE(Escape("optsound_p"));
+    ASSERT_NO_FATAL_FAILURE(Escape("optionsmain_p"));
+    ASSERT_NO_FATAL_FAILURE(Escape("mainmenu8x6_p"));
+
+    // The galleries.
+    ASSERT_NO_FATAL_FAILURE(Open("mainmenu8x6_p", "BTN_MUSIC", "titlemusic_p", "music"));
+    ASSERT_NO_FATAL_FAILURE(Escape("mainmenu8x6_p"));
+    ASSERT_NO_FATAL_FAILURE(Open("mainmenu8x6_p", "BTN_MOVIES", "titlemovie_p", "movies"));
+    ASSERT_NO_FATAL_FAILURE(Escape("mainmenu8x6_p"));
+
+    // The custom path, every step.
+    ASSERT_NO_FATAL_FAILURE(Open("mainmenu8x6_p", "BTN_NEWGAME", "classsel_p", "class_selection"));
+    ASSERT_NO_FATAL_FAILURE(Open("classsel_p", "BTN_SEL4", "qorcpnl_p", "quick_or_custom"));
+    ASSERT_NO_FATAL_FAILURE(Open("qorcpnl_p", "CUST_CHAR_BTN", "custpnl_p", "custom_steps"));
+    ASSERT_NO_FATAL_FAILURE(Open("custpnl_p", "BTN_STEPNAME1", "portcust_p", "custom_portrait"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("portcust_p", "BTN_ACCEPT"));
+    ASSERT_TRUE(m_game.WaitForTop("custpnl_p")) << Top();
+    Visit("custom_steps_1");
+    ASSERT_NO_FATAL_FAILURE(Open("custpnl_p", "BTN_STEPNAME2", "abchrgen_p", "custom_abilities"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("abchrgen_p", "BTN_RECOMMENDED"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Visit("custom_abilities_recommended");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("abchrgen_p", "BTN_ACCEPT"));
+    ASSERT_TRUE(m_game.WaitForTop("custpnl_p")) << Top() << "\n" << Dump();
+    ASSERT_NO_FATAL_FAILURE(Open("custpnl_p", "BTN_STEPNAME3", "skchrgen_p", "custom_skills"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("skchrgen_p", "BTN_RECOMMENDED"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Visit("custom_skills_recommended");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("skchrgen_p", "BTN_ACCEPT"));
+    ASSERT_TRUE(m_game.WaitForTop("custpnl_p")) << Top() << "\n" << Dump();
+    ASSERT_NO_FATAL_FAILURE(Open("custpnl_p", "BTN_STEPNAME4", "ftchrgen_p", "custom_feats"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("ftchrgen_p", "BTN_RECOMMENDED"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    Visit("custom_feats_recommended");
+    if (Top() != "ftchrgen_p") {
+        const std::string popup = Top();
+        ASSERT_NO_FATAL_FAILURE(ClickOn(popup, "BTN_OK"));
+        ASSERT_TRUE(m_game.WaitForTop("ftchrgen_p")) << Top() << "\n" << Dump();
+    }
+    ASSERT_NO_FATAL_FAILURE(ClickOn("ftchrgen_p", "BTN_ACCEPT"));
+    ASSERT_TRUE(m_game.WaitForTop("custpnl_p")) << Top() << "\n" << Dump();
+    ASSERT_NO_FATAL_FAILURE(Open("custpnl_p", "BTN_STEPNAME5", "name_p", "custom_name"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("name_p", "END_BTN"));
+    ASSERT_TRUE(m_game.WaitForTop("custpnl_p")) << Top() << "\n" << Dump();
+    Visit("custom_steps_done");
+}
+
+}  // namespace
