@@ -302,16 +302,42 @@ void CheckBuried(const Panel& panel, std::vector<std::string>& faults) {
 }
 
 
-// Tiles a border repeats are smaller than this; a fill image this large or
-// larger is a picture (a portrait, a map).
-constexpr int kPictureSize = 32;
+// The names of the fill images that back a text somewhere on the screen:
+// a border's tiles (a plain button's fill), not pictures.
+std::set<std::string> Tiles(const GuiState& state) {
+    std::set<std::string> tiles;
+    auto add = [&](const Control& control) {
+        if (!control.text.empty())
+            for (const ImageLooks& image : control.images)
+                if (image.Fills())
+                    tiles.insert(image.name);
+    };
+    for (const Panel& panel : state.panels) {
+        if (!panel.Drawn())
+            continue;
+        for (const Control& control : panel.controls) {
+            if (!control.visible)
+                continue;
+            add(control);
+            for (const Control& row : control.rows)
+                add(row);
+        }
+    }
+    return tiles;
+}
 
-// The images draw a picture: an icon, or a fill image of a picture's size,
-// with its texture.
-bool ShowsPicture(const std::vector<ImageLooks>& images) {
+// The images draw a picture: an icon, or a fill image with its texture
+// that is not a tile.
+bool ShowsPicture(const std::vector<ImageLooks>& images, const std::set<std::string>& tiles) {
     for (const ImageLooks& image : images)
-        if (!image.Blank() && (image.role == "icon" ||
-                               (image.Fills() && image.width >= kPictureSize && image.height >= kPictureSize)))
+        if (!image.Blank() && (image.role == "icon" || (image.Fills() && tiles.count(image.name) == 0)))
+            return true;
+    return false;
+}
+
+bool ShowsIcon(const std::vector<ImageLooks>& images) {
+    for (const ImageLooks& image : images)
+        if (!image.Blank() && image.role == "icon")
             return true;
     return false;
 }
@@ -324,11 +350,11 @@ bool IsActing(const Control& control) {
 }
 
 // The row shows something: its text, a cell's text or a picture.
-bool RowShows(const Control& row) {
-    if (!row.text.empty() || ShowsPicture(row.images))
+bool RowShows(const Control& row, const std::set<std::string>& tiles) {
+    if (!row.text.empty() || ShowsPicture(row.images, tiles))
         return true;
     for (const Control& cell : row.cells)
-        if (!cell.text.empty() || ShowsPicture(cell.images))
+        if (!cell.text.empty() || ShowsPicture(cell.images, tiles))
             return true;
     return false;
 }
@@ -341,27 +367,35 @@ bool AnyBlank(const std::vector<ImageLooks>& images) {
     return false;
 }
 
-// Another control of the panel shows a text within the box (a label over
-// a frame-only button, as party slots have).
-bool TextWithin(const Panel& panel, const Control& owner) {
-    for (const Control& control : panel.controls)
-        if (&control != &owner && control.visible && control.looks.present && !control.text.empty() &&
-            Holds(owner.box, control.looks.box))
+// Another control of the panel shows a text or a picture within the box (a
+// label over a frame-only button, as party slots have; an action's icon in
+// its column).
+bool ShownWithin(const Panel& panel, const Control& owner, const std::set<std::string>& tiles) {
+    for (const Control& control : panel.controls) {
+        if (&control == &owner || !control.visible)
+            continue;
+        if (control.looks.present && !control.text.empty() && Meet(owner.box, control.looks.box))
             return true;
+        if (ShowsPicture(control.images, tiles) && Meet(owner.box, control.box))
+            return true;
+    }
     return false;
 }
 
-// Buttons, check boxes and list rows that show neither a text nor a
-// picture: a player cannot tell what they are.
-void CheckBlank(const Panel& panel, std::vector<std::string>& faults) {
+// Buttons, check boxes and list rows that draw a plain fill with neither
+// a text nor a picture on it: a player cannot tell what they are. (A
+// control that draws nothing, or a frame alone, shows what lies under it.)
+void CheckBlank(const Panel& panel, const std::set<std::string>& tiles, std::vector<std::string>& faults) {
     for (const Control& control : panel.controls) {
         if (!control.visible)
             continue;
-        if (IsActing(control) && control.text.empty() && !ShowsPicture(control.images) &&
-            !AnyBlank(control.images) && !TextWithin(panel, control))
+        // A highlight may show differently (a class's figure in its slot):
+        // the control is judged in its plain look.
+        if (IsActing(control) && !control.active && control.text.empty() && ShowsFill(control.images) &&
+            !ShowsPicture(control.images, tiles) && !AnyBlank(control.images) && !ShownWithin(panel, control, tiles))
             faults.push_back(Where(panel, control) + ": blank: shows neither a text nor a picture");
         for (const Control& row : control.rows)
-            if (!RowShows(row) && !AnyBlank(row.images))
+            if (!RowShows(row, tiles) && !AnyBlank(row.images))
                 faults.push_back(Where(panel, row) + ": blank: shows neither a text nor a picture");
     }
 }
@@ -389,7 +423,7 @@ constexpr int kHeadingReach = 40;
 // A list's column with a value in its heading or in some rows and none in
 // others: a row without the text or a cell's text the other rows show, a
 // heading with a row that shows nothing under it.
-void CheckColumns(const Panel& panel, std::vector<std::string>& faults) {
+void CheckColumns(const Panel& panel, const std::set<std::string>& tiles, std::vector<std::string>& faults) {
     for (const Control& list : panel.controls) {
         if (!list.visible || list.rows.size() < 1)
             continue;
@@ -425,12 +459,15 @@ void CheckColumns(const Panel& panel, std::vector<std::string>& faults) {
                 heading.isList || IsActing(heading))
                 continue;
             const Box& h = heading.looks.box;
+            // A caption over the whole list, not a column's heading.
+            if (h.width * 2 > list.box.width)
+                continue;
             const int gap = list.box.top - (heading.box.top + heading.box.height);
             if (gap < 0 || gap > kHeadingReach || h.left < list.box.left ||
                 h.left + h.width > list.box.left + list.box.width)
                 continue;
             for (const Control& row : list.rows)
-                if (!ShowsTextIn(row, h.left, h.left + h.width)) {
+                if (RowShows(row, tiles) && !ShowsTextIn(row, h.left, h.left + h.width)) {
                     faults.push_back(Where(panel, row) + ": empty column: nothing under the heading '" +
                                      heading.text + "' (" + heading.tag + ")");
                     break;
@@ -453,7 +490,7 @@ std::vector<Part> ShownParts(const Panel& panel) {
     auto add = [&](const Control& control) {
         if (control.looks.present && !control.text.empty())
             parts.push_back({&panel, &control, control.looks.box, true});
-        if (ShowsPicture(control.images) || DrawsFill(control))
+        if (ShowsIcon(control.images) || DrawsFill(control))
             parts.push_back({&panel, &control, control.box, false});
     };
     for (const Control& control : panel.controls) {
@@ -639,12 +676,13 @@ bool WorstBackgroundOf(const Screen& screen, const Box& box, const int text[3], 
 
 std::vector<std::string> CheckLayout(const GuiState& state, const Screen& screen) {
     std::vector<std::string> faults;
+    const std::set<std::string> tiles = Tiles(state);
     for (const Panel& panel : state.panels)
         if (panel.Drawn()) {
             CheckPanel(panel, state, screen, faults);
             CheckBuried(panel, faults);
-            CheckBlank(panel, faults);
-            CheckColumns(panel, faults);
+            CheckBlank(panel, tiles, faults);
+            CheckColumns(panel, tiles, faults);
         }
     CheckOverlaps(state, faults);
     CheckHidden(state, faults);

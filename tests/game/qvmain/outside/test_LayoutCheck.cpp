@@ -329,6 +329,9 @@ const Case kCases[] = {
      "panel optgraphicadv_p 0 0 200 100 flags 045\n"
      "    back none\n"
      "  0 BTN_ANTIALIAS 40 0 100 20 v1 e1 a0 ''\n"
+     "    image uibit_fill_2bt 16 16 fill\n"
+     "  1 BTN_ANTIALIASLEFT 0 0 20 20 v1 e1 a0 '<'\n"
+     "    text 6 2 8 16 room 20 20 widest 8 lines 1 rgb 255 255 255 line 16\n"
      "    image uibit_fill_2bt 16 16 fill\n",
      "optgraphicadv_p BTN_ANTIALIAS: blank: shows neither a text nor a picture"},
     {"a portrait button",
@@ -338,12 +341,27 @@ const Case kCases[] = {
      "  0 BTN_PORTRAIT 0 0 64 64 v1 e1 a0 ''\n"
      "    image po_demo_m1 64 64 fill\n",
      ""},
+    {"an action's icon in its column",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel mipc28x6_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_ACTION0 0 0 44 60 v1 e1 a0 ''\n"
+     "    image uibit_fill_2bt 16 16 fill\n"
+     "  1 LBL_ACTION0 6 14 32 32 v1 e1 a0 ''\n"
+     "    image ip_flare 32 32 fill\n"
+     "  2 BTN_BACK 0 70 60 20 v1 e1 a0 'Back'\n"
+     "    text 0 70 36 16 room 60 20 widest 36 lines 1 rgb 255 255 255 line 16\n"
+     "    image uibit_fill_2bt 16 16 fill\n",
+     ""},
     {"a list row with no text",
      "gui 200 100 gamma 1.0 mouse 0 0\n"
      "panel titlemusic_p 0 0 200 100 flags 045\n"
      "    back none\n"
      "  0 LB_MUSIC 0 0 200 60 v1 e1 a0 '' list -1/1\n"
      "    row 0 0 0 200 20 ''\n"
+     "    image uibit_fill_2bt 16 16 fill\n"
+     "  1 BTN_BACK 0 70 60 20 v1 e1 a0 'Back'\n"
+     "    text 0 70 36 16 room 60 20 widest 36 lines 1 rgb 255 255 255 line 16\n"
      "    image uibit_fill_2bt 16 16 fill\n",
      "titlemusic_p row 0: blank: shows neither a text nor a picture"},
     {"a key column with a key in one row only",

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -53,6 +54,32 @@ protected:
                 break;
             }
         ASSERT_TRUE(m_game.WaitForTop(back, 10.0)) << "on top " << Top() << ", not " << back << "\n" << Dump();
+    }
+
+    // Play in the demo area once the new game has loaded: the help windows
+    // and the gains put away, the pause a sighted foe brings let go.
+    void ReachPlay() {
+        ASSERT_TRUE(m_game.WaitUntil([&] { return State().Shown("mipc28x6_p") && !State().Shown("loadscreen_p"); },
+                                     240.0))
+            << Top() << "\n" << Dump();
+        // The module's first journal entry brings the status summary.
+        m_game.WaitForTop("statussummary_p", 45.0);
+        ASSERT_NO_FATAL_FAILURE(BackToPlay());
+        Visit("demo_area");
+    }
+
+    // What comes over play by itself (help, gains, the pause on a foe in
+    // sight) put away until play is on top, the screen's state settled.
+    void BackToPlay() {
+        for (int round = 0; round < 20 && Top() != "mipc28x6_p"; ++round) {
+            const std::string top = Top();
+            if (top == "confirm_p" || top == "statussummary_p")
+                ASSERT_NO_FATAL_FAILURE(ClickOn(top, "BTN_OK"));
+            else if (top == "pause_p")
+                ASSERT_TRUE(m_game.X().Key("space"));
+            m_game.WaitUntil([&] { return Top() != top; }, 3.0);
+        }
+        ASSERT_EQ(Top(), "mipc28x6_p") << Dump();
     }
 
     // The texts of the visible rows of the list, one per line.
@@ -126,7 +153,16 @@ TEST_F(OutsideScreens, EveryScreenOfTheTitleMenu) {
     Visit("custom_skills_recommended");
     ASSERT_NO_FATAL_FAILURE(ClickOn("skchrgen_p", "BTN_ACCEPT"));
     ASSERT_TRUE(m_game.WaitForTop("custpnl_p")) << Top() << "\n" << Dump();
-    ASSERT_NO_FATAL_FAILURE(Open("custpnl_p", "BTN_STEPNAME4", "ftchrgen_p", "custom_feats"));
+    // The feats granted at the level show first, over the step list.
+    ASSERT_NO_FATAL_FAILURE(ClickOn("custpnl_p", "BTN_STEPNAME4"));
+    ASSERT_TRUE(m_game.WaitUntil([&] { return Top() == "ftchrgen_p" || Top() == "skillinfo_p"; }, 20.0))
+        << Top() << "\n" << Dump();
+    if (Top() == "skillinfo_p") {
+        Visit("custom_feats_granted");
+        ASSERT_NO_FATAL_FAILURE(ClickOn("skillinfo_p", "BTN_OK"));
+    }
+    ASSERT_TRUE(m_game.WaitForTop("ftchrgen_p", 20.0)) << Top() << "\n" << Dump();
+    Visit("custom_feats");
     ASSERT_NO_FATAL_FAILURE(ClickOn("ftchrgen_p", "BTN_RECOMMENDED"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Visit("custom_feats_recommended");
@@ -141,6 +177,25 @@ TEST_F(OutsideScreens, EveryScreenOfTheTitleMenu) {
     ASSERT_NO_FATAL_FAILURE(ClickOn("name_p", "END_BTN"));
     ASSERT_TRUE(m_game.WaitForTop("custpnl_p")) << Top() << "\n" << Dump();
     Visit("custom_steps_done");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("custpnl_p", "BTN_STEPNAME6"));
+    ASSERT_NO_FATAL_FAILURE(ReachPlay());
+
+    // The screens the keys open in play, each closed by its own key.
+    for (const char* key : {"i", "m", "p", "j", "c", "k", "u", "o"}) {
+        ASSERT_NO_FATAL_FAILURE(BackToPlay());
+        ASSERT_TRUE(m_game.X().Key(key));
+        const bool opened = m_game.WaitUntil([&] { return Top() != "mipc28x6_p"; }, 3.0);
+        std::printf("key %s opens %s\n", key, opened ? Top().c_str() : "nothing");
+        if (!opened)
+            continue;
+        ASSERT_NO_FATAL_FAILURE(DismissHelp());
+        Visit(std::string("key_") + key);
+        ASSERT_TRUE(m_game.X().Key(key));
+        if (!m_game.WaitUntil([&] { return Top() == "mipc28x6_p"; }, 3.0)) {
+            std::printf("key %s leaves %s open\n", key, Top().c_str());
+            ASSERT_NO_FATAL_FAILURE(Escape("mipc28x6_p"));
+        }
+    }
 }
 
 }  // namespace
