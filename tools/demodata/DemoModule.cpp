@@ -1982,6 +1982,12 @@ qeltest::TwoDATable KeyMap() {
         {"Action280B", "0", "69", "1", "1", "2390"},  {"Action281A", "0", "51", "1", "1", "2391"},
         {"Action281B", "0", "54", "1", "1", "2392"},  {"Action284A", "0", "67", "1", "1", "2393"},
         {"Action284B", "0", "55", "1", "1", "2394"},  {"Action217", "0", "52", "0", "0", "2446"},
+        // The screens' keys, as the HUD's buttons show them: G, I, C, K,
+        // P, J, M, O.
+        {"Action209", "0", "57", "0", "0", "2400"},   {"Action210", "0", "59", "0", "0", "2401"},
+        {"Action211", "0", "53", "0", "0", "2402"},   {"Action212", "0", "61", "0", "0", "2403"},
+        {"Action213", "0", "66", "0", "0", "2404"},   {"Action214", "0", "60", "0", "0", "2405"},
+        {"Action215", "0", "63", "0", "0", "2406"},   {"Action216", "0", "65", "0", "0", "2407"},
     };
     // The key-mapping screen: the axes and the walk key on the movement
     // page, the mini-game's brake (the race's; the turret fires with it),
@@ -1995,7 +2001,11 @@ qeltest::TwoDATable KeyMap() {
         const bool movement = label.compare(0, 8, "Action28") == 0 || label == "Action268";
         const bool miniGame = label == "Action217";
         const bool fixed = label == "Action268";
-        t.cells.push_back({"0", r.eventType, r.key, miniGame ? "0" : "1", miniGame ? "1" : "0", "0", "0", r.freeLook,
+        // A screen's key works over the screens too (the same key closes
+        // the screen it opened, another switches to its own).
+        const bool screenKey = label >= "Action209" && label <= "Action216";
+        t.cells.push_back({"0", r.eventType, r.key, miniGame ? "0" : "1", miniGame ? "1" : "0", screenKey ? "1" : "0",
+                           "0", r.freeLook,
                            "0", "0", "****", "****", r.scale, scaled ? "1.0" : "****", scaled ? "1.0" : "****",
                            fixed ? "0" : "1", fixed ? "1" : "0", std::to_string(sortPos++), r.name, "0",
                            movement ? "0" : miniGame ? "2" : "1"});

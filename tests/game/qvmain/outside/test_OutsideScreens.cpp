@@ -9,6 +9,7 @@
 // closes each screen back to the one that opened it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -180,20 +181,33 @@ TEST_F(OutsideScreens, EveryScreenOfTheTitleMenu) {
     ASSERT_NO_FATAL_FAILURE(ClickOn("custpnl_p", "BTN_STEPNAME6"));
     ASSERT_NO_FATAL_FAILURE(ReachPlay());
 
-    // The screens the keys open in play, each closed by its own key.
-    for (const char* key : {"i", "m", "p", "j", "c", "k", "u", "o"}) {
+    // The screens the keys open in play (the letters the HUD's buttons
+    // show), each closed by its own key; the HUD's buttons name them.
+    const char* const keys[][3] = {{"g", "equip_p", "BTN_EQU"},          {"i", "inventory_p", "BTN_INV"},
+                                   {"c", "character_p", "BTN_CHAR"},     {"k", "abilities_p", "BTN_ABI"},
+                                   {"p", "partyselect_p", "BTN_MSG"},    {"j", "journal_p", "BTN_JOU"},
+                                   {"m", "map_p", "BTN_MAP"},            {"o", "optionsingame_p", "BTN_OPT"}};
+    for (const auto& [key, layout, button] : keys) {
         ASSERT_NO_FATAL_FAILURE(BackToPlay());
+        const Control* shown = State().FindControl("mipc28x6_p", button);
+        ASSERT_NE(shown, nullptr) << Dump();
+        std::string letter = shown->text;
+        for (char& c : letter)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(letter, key) << "the HUD's " << button << " shows the key that opens its screen";
         ASSERT_TRUE(m_game.X().Key(key));
-        const bool opened = m_game.WaitUntil([&] { return Top() != "mipc28x6_p"; }, 3.0);
-        std::printf("key %s opens %s\n", key, opened ? Top().c_str() : "nothing");
-        if (!opened)
-            continue;
         ASSERT_NO_FATAL_FAILURE(DismissHelp());
+        EXPECT_TRUE(m_game.WaitForTop(layout, 10.0)) << "key " << key << ": on top " << Top() << ", not " << layout;
+        if (Top() == "mipc28x6_p")
+            continue;
         Visit(std::string("key_") + key);
         ASSERT_TRUE(m_game.X().Key(key));
-        if (!m_game.WaitUntil([&] { return Top() == "mipc28x6_p"; }, 3.0)) {
-            std::printf("key %s leaves %s open\n", key, Top().c_str());
-            ASSERT_NO_FATAL_FAILURE(Escape("mipc28x6_p"));
+        if (!m_game.WaitUntil([&] { return Top() == "mipc28x6_p"; }, 5.0)) {
+            ADD_FAILURE() << "key " << key << " leaves " << Top() << " open";
+            if (State().FindControl(Top(), "BTN_BACK") != nullptr)
+                ASSERT_NO_FATAL_FAILURE(ClickOn(Top(), "BTN_BACK"));
+            else
+                ASSERT_NO_FATAL_FAILURE(Escape("mipc28x6_p"));
         }
     }
 }
