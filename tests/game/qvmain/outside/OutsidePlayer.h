@@ -30,7 +30,16 @@ namespace outside {
 // Faults the layout check finds today, each named, kept until its fix
 // lands (a line of the check's report holds the entry).
 inline const char* const kKnownFaults[] = {
-    nullptr,  // none today
+    // A zero ability modifier shown as a bare "-" (abilities of character
+    // generation).
+    ": punctuation: '-' has a line '-'",
+    // Skill and bonus values in the green of a value against the button's
+    // dark fill, and hovered values on the highlight, under 4.5:1.
+    "_POINTS_BTN: contrast:",
+    "quickpnl_p LBL_NUM1: contrast:",
+    "abilities_p LBL_BONUSVAL: contrast:",
+    // The equipment screen's slot heading over the item list.
+    "equip_p row 0: empty column: nothing under the heading",
 };
 
 inline bool Known(const std::string& fault) {
@@ -183,6 +192,13 @@ protected:
         EXPECT_GT(lit, 0.02) << name << ": the screen is black";
         if (lit > 0.001)
             m_screens.push_back(screen);
+        Report(name, faults);
+        return screen;
+    }
+
+    // The check's faults of the screen, each once: a known one is listed
+    // at the end, any other fails the test.
+    void Report(const std::string& name, const std::vector<std::string>& faults) {
         for (const std::string& fault : faults) {
             if (!m_seenFaults.insert(fault).second)
                 continue;
@@ -191,7 +207,50 @@ protected:
             else
                 ADD_FAILURE() << "screen " << name << ": " << fault;
         }
-        return screen;
+    }
+
+    // The screen on top checked in its hover states: the pointer on each of
+    // its buttons and check boxes in turn (the first kHovered), the window
+    // read once the GUI shows the control active (a fault is read again
+    // after a moment, as the frame may lag the state).
+    void HoverEach(const std::string& name) {
+        constexpr int kHovered = 8;
+        const std::string layout = Top();
+        const Panel* panel = State().Find(layout);
+        if (panel == nullptr)
+            return;
+        std::vector<std::string> tags;
+        for (const Control& control : panel->controls) {
+            const std::string& tag = control.tag;
+            const bool acting = tag.compare(0, 4, "BTN_") == 0 || tag.compare(0, 3, "CB_") == 0 ||
+                                (tag.size() > 4 && tag.compare(tag.size() - 4, 4, "_BTN") == 0);
+            if (control.visible && control.enabled && acting && static_cast<int>(tags.size()) < kHovered)
+                tags.push_back(tag);
+        }
+        for (const std::string& tag : tags) {
+            const auto [x, y] = Centre(layout, tag);
+            if (x < 0 || Top() != layout)
+                continue;
+            PointAt(x, y);
+            m_game.WaitUntil(
+                [&] {
+                    const Control* control = State().FindControl(layout, tag);
+                    return control != nullptr && control->active;
+                },
+                0.5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Screen screen;
+            if (!m_game.Read(screen))
+                continue;
+            std::vector<std::string> faults = CheckLayout(State(), screen);
+            if (!faults.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                if (!m_game.Read(screen))
+                    continue;
+                faults = CheckLayout(State(), screen);
+            }
+            Report(name + " hover " + tag, faults);
+        }
     }
 
     // The colour at the visible control's centre on the screen; empty

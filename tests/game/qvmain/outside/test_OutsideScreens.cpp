@@ -35,6 +35,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ClickOn(from, tag));
         ASSERT_TRUE(m_game.WaitForTop(layout, 20.0)) << "on top: " << Top() << ", not " << layout << "\n" << Dump();
         Visit(name);
+        HoverEach(name);
     }
 
     // Escape closes the screen on top back to the one named. While Escape
