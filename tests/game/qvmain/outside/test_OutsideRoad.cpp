@@ -654,6 +654,23 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
     ASSERT_TRUE(m_game.WaitForTop("store_p", 5.0)) << Dump();
     Visit("store");
     {
+        // The mode button names what it does: it shows the items to sell,
+        // and then the store's again.
+        const Control* mode = State().FindControl("store_p", "BTN_Examine");
+        ASSERT_NE(mode, nullptr) << Dump();
+        EXPECT_NE(mode->text.find("Sell"), std::string::npos) << mode->text;
+        ASSERT_NO_FATAL_FAILURE(ClickOn("store_p", "BTN_Examine"));
+        EXPECT_TRUE(m_game.WaitUntil([&] { return State().FindControl("store_p", "LB_INVITEMS") != nullptr; }, 10.0))
+            << Dump();
+        mode = State().FindControl("store_p", "BTN_Examine");
+        ASSERT_NE(mode, nullptr) << Dump();
+        EXPECT_NE(mode->text.find("Buy"), std::string::npos) << mode->text;
+        Visit("store_selling");
+        ASSERT_NO_FATAL_FAILURE(ClickOn("store_p", "BTN_Examine"));
+        EXPECT_TRUE(m_game.WaitUntil([&] { return State().FindControl("store_p", "LB_SHOPITEMS") != nullptr; }, 10.0))
+            << Dump();
+    }
+    {
         const Control* before = State().FindControl("store_p", "LBL_CREDITS_VALUE");
         ASSERT_NE(before, nullptr) << Dump();
         const std::string credits = before->text;
