@@ -131,8 +131,39 @@ TEST_F(OutsideScreens, EveryScreenOfTheTitleMenu) {
 
     // The galleries.
     ASSERT_NO_FATAL_FAILURE(Open("mainmenu8x6_p", "BTN_MUSIC", "titlemusic_p", "music"));
+    {
+        // The music lists its songs by their titles.
+        const std::string songs = Rows("titlemusic_p", "LB_MUSIC");
+        EXPECT_NE(songs.find("Day in the outpost"), std::string::npos) << songs;
+    }
     ASSERT_NO_FATAL_FAILURE(Escape("mainmenu8x6_p"));
     ASSERT_NO_FATAL_FAILURE(Open("mainmenu8x6_p", "BTN_MOVIES", "titlemovie_p", "movies"));
+    {
+        // The movie is listed by its title, not its file's name, and a
+        // click plays it: the window's pixels change from frame to frame
+        // while it plays, and the gallery comes back at its end.
+        const std::string movies = Rows("titlemovie_p", "LB_MOVIES");
+        EXPECT_EQ(movies.find("demo_intro"), std::string::npos) << movies;
+        EXPECT_NE(movies.find("Opening"), std::string::npos) << movies;
+        ASSERT_NO_FATAL_FAILURE(ClickRow("titlemovie_p", "LB_MOVIES", ""));
+        Screen before, now;
+        int changes = 0;
+        ASSERT_TRUE(m_game.Read(before));
+        for (int read = 0; read < 20 && changes < 3; ++read) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            if (!m_game.Read(now))
+                break;
+            // Two frames of the movie, which fills the window (the gallery
+            // is mostly black): a pulsing highlight does not count.
+            const bool movie = outside::NotBlack(now) > 0.9 && outside::NotBlack(before) > 0.9;
+            changes += movie && now.rgb != before.rgb ? 1 : 0;
+            before.rgb.swap(now.rgb);
+        }
+        EXPECT_GE(changes, 3) << "the movie's frames change";
+        if (changes > 0)
+            m_screens.push_back(before);
+        EXPECT_TRUE(m_game.WaitForTop("titlemovie_p", 20.0)) << Top();
+    }
     ASSERT_NO_FATAL_FAILURE(Escape("mainmenu8x6_p"));
 
     // The custom path, every step.
