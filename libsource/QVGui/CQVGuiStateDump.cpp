@@ -187,6 +187,25 @@ std::string PanelLooks(CQVGuiPanel& panel) {
     return line + BorderLooks(panel.m_cBorder) + PictureLooks(panel);
 }
 
+// The visible controls a row holds besides its own text (a key-map row's
+// key box, say), one "cell" line each, placed as the row is.
+std::string RowCells(CQVGuiControl& row, const CQVGuiExtent& inner, int detail) {
+    std::string out;
+    char line[512];
+    for (int c = 0; c < row.m_lChildren.m_nCount; ++c) {
+        CQVGuiControl* cell = row.m_lChildren[c];
+        if (cell == nullptr || !cell->IsVisible())
+            continue;
+        const CQVGuiExtent& e = cell->GetExtent();
+        std::snprintf(line, sizeof line, "    cell %d %d %d %d '%s'\n", inner.m_nLeft + e.m_nLeft,
+                      inner.m_nTop + e.m_nTop, e.m_nWidth, e.m_nHeight, OneLine(ControlText(cell), detail).c_str());
+        out += line;
+        if (detail == CQVGuiStateDump::kLooks)
+            out += Looks(cell, inner.m_nLeft, inner.m_nTop);
+    }
+    return out;
+}
+
 // The rows the list shows, placed on the panel as its controls are.
 std::string ListRows(const CQVGuiListBox& list, int detail) {
     std::string out;
@@ -203,6 +222,7 @@ std::string ListRows(const CQVGuiListBox& list, int detail) {
         out += line;
         if (detail == CQVGuiStateDump::kLooks)
             out += Looks(row, inner.m_nLeft, inner.m_nTop);
+        out += RowCells(*row, inner, detail);
     }
     return out;
 }

@@ -7,7 +7,9 @@
 // holds, with " bar <current>/<maximum>" for bars and
 // " list <selected>/<count>" for lists, followed by one line per row the
 // list shows: "    row <index> <left> <top> <width> <height> '<text>'", placed
-// on the panel as the controls are).
+// on the panel as the controls are, each followed by one line per visible
+// control the row holds besides its text, such as a key-map row's key box:
+// "    cell <left> <top> <width> <height> '<text>'").
 //
 // With the looks, each panel line is followed by what the panel draws
 // under its controls: "    back <r> <g> <b> <alpha>" (0-255) for the colour
@@ -15,7 +17,7 @@
 // black, "    back none" without a fill, then its border's image lines and
 // its pictures' (as below). A text's line breaks are written as "\n" (a
 // backslash and an n), and each visible label, button, edit box and list
-// row is followed by what it draws:
+// row and cell is followed by what it draws:
 //   "    text <left> <top> <width> <height> room <width> <height> widest
 //    <pixels> lines <count> rgb <r> <g> <b> line <height>[ unavailable]":
 //    the box its text's lines take on the panel (aligned as drawn, cut to

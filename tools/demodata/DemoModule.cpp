@@ -1981,20 +1981,34 @@ qeltest::TwoDATable KeyMap() {
         {"Action268", "1", "24", "0", "0", "2388"},   {"Action280A", "0", "73", "1", "1", "2389"},
         {"Action280B", "0", "69", "1", "1", "2390"},  {"Action281A", "0", "51", "1", "1", "2391"},
         {"Action281B", "0", "54", "1", "1", "2392"},  {"Action284A", "0", "67", "1", "1", "2393"},
-        {"Action284B", "0", "55", "1", "1", "2394"},
+        {"Action284B", "0", "55", "1", "1", "2394"},  {"Action217", "0", "52", "0", "0", "2446"},
+        // The screens' keys, as the HUD's buttons show them: G, I, C, K,
+        // P, J, M, O.
+        {"Action209", "0", "57", "0", "0", "2400"},   {"Action210", "0", "59", "0", "0", "2401"},
+        {"Action211", "0", "53", "0", "0", "2402"},   {"Action212", "0", "61", "0", "0", "2403"},
+        {"Action213", "0", "66", "0", "0", "2404"},   {"Action214", "0", "60", "0", "0", "2405"},
+        {"Action215", "0", "63", "0", "0", "2406"},   {"Action216", "0", "65", "0", "0", "2407"},
     };
     // The key-mapping screen: the axes and the walk key on the movement
-    // page, the rest on the game page; the walk key is shown but fixed.
+    // page, the mini-game's brake (the race's; the turret fires with it),
+    // active in mini-games only, on the mini-game page, the rest on the
+    // game page; the walk key is shown but fixed.
     int sortPos = 0;
     for (const Row& r : rows) {
         t.rowLabels.push_back(r.label);
         const bool scaled = r.scale[0] == '1';
         const std::string label = r.label;
         const bool movement = label.compare(0, 8, "Action28") == 0 || label == "Action268";
+        const bool miniGame = label == "Action217";
         const bool fixed = label == "Action268";
-        t.cells.push_back({"0", r.eventType, r.key, "1", "0", "0", "0", r.freeLook, "0", "0", "****", "****", r.scale,
-                           scaled ? "1.0" : "****", scaled ? "1.0" : "****", fixed ? "0" : "1", fixed ? "1" : "0",
-                           std::to_string(sortPos++), r.name, "0", movement ? "0" : "1"});
+        // A screen's key works over the screens too (the same key closes
+        // the screen it opened, another switches to its own).
+        const bool screenKey = label >= "Action209" && label <= "Action216";
+        t.cells.push_back({"0", r.eventType, r.key, miniGame ? "0" : "1", miniGame ? "1" : "0", screenKey ? "1" : "0",
+                           "0", r.freeLook,
+                           "0", "0", "****", "****", r.scale, scaled ? "1.0" : "****", scaled ? "1.0" : "****",
+                           fixed ? "0" : "1", fixed ? "1" : "0", std::to_string(sortPos++), r.name, "0",
+                           movement ? "0" : miniGame ? "2" : "1"});
     }
     return t;
 }
@@ -2119,11 +2133,17 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // Three feats every class may pick, one at level 1: two base feats and
     // an improvement of the first (the custom path's feat step and the
     // abilities screen's feat chart).
+    // Row 206 is the feat every player character is granted at its
+    // creation (its 25 hit points more): named, so that the list of feats
+    // granted shows what it is. The rows between are empty.
+    std::vector<std::vector<std::string>> feats = {{"Demo_Toughness", "2200", "2210", "ift_toughness", "****", "0"},
+                                                   {"Demo_Toughness2", "2201", "2211", "ift_toughness2", "0", "0"},
+                                                   {"Demo_Focus", "2202", "2212", "ift_focus", "****", "0"}};
+    feats.resize(206, {"****", "****", "****", "****", "****", "****"});
+    feats.push_back({"Demo_Resolve", "2203", "2213", "ift_resolve", "****", "****"});
     files.push_back({"override/feat.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                               {"Label", "Name", "Description", "Icon", "PrereqFeat1", "DEMO_List"},
-                                              {{"Demo_Toughness", "2200", "2210", "ift_toughness", "****", "0"},
-                                               {"Demo_Toughness2", "2201", "2211", "ift_toughness2", "0", "0"},
-                                               {"Demo_Focus", "2202", "2212", "ift_focus", "****", "0"}}))});
+                                              feats))});
     std::vector<std::vector<std::string>> featGain;
     for (int level = 1; level <= 50; ++level)
         featGain.push_back({level == 1 || level == 4 ? "1" : "0", "0"});
@@ -2206,9 +2226,9 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // sounds.
     files.push_back({"override/texpacks.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable({"Texture", "Gui", "DynMemRatio", "Mem", "StrrefName"},
-                                                                    {{"tpa", "gui_a", "0.3", "16777216", "0"},
-                                                                     {"tpb", "gui_b", "0.3", "33554432", "0"},
-                                                                     {"tpc", "gui_c", "0.3", "67108864", "0"}}))});
+                                                                    {{"tpa", "gui_a", "0.3", "16777216", "2447"},
+                                                                     {"tpb", "gui_b", "0.3", "33554432", "2448"},
+                                                                     {"tpc", "gui_c", "0.3", "67108864", "2449"}}))});
     files.push_back(
         {"override/inventorysnds.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                            {"InventorySound"}, {{"i_drop_small"}, {"i_drop_large"}}))});

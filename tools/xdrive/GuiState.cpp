@@ -11,6 +11,7 @@ namespace {
 constexpr unsigned kPanelVisible = 0x004;
 constexpr unsigned kPanelDeletePending = 0x200;
 constexpr unsigned kPanelDrawn = 0x040;
+constexpr int kOpaqueAlpha = 230;
 
 // The word after the line's start and the rest, split at the first space
 // (an empty word for a doubled space).
@@ -167,8 +168,29 @@ bool GuiState::Parse(const std::string& text) {
             last = &panel.controls.back().rows.back();
             continue;
         }
+        if (line.compare(0, 9, "    cell ") == 0) {
+            Control cell;
+            cell.isRow = true;
+            if (std::sscanf(line.c_str(), "    cell %d %d %d %d", &cell.box.left, &cell.box.top, &cell.box.width,
+                            &cell.box.height) != 4 ||
+                panel.controls.empty() || panel.controls.back().rows.empty() || !InRange(cell.box))
+                return false;
+            cell.box.left += panel.box.left;
+            cell.box.top += panel.box.top;
+            cell.visible = true;
+            cell.text = Quoted(line);
+            Control& row = panel.controls.back().rows.back();
+            cell.id = row.id;
+            row.cells.push_back(cell);
+            last = &row.cells.back();
+            continue;
+        }
         if (last == nullptr && line.compare(0, 9, "    back ") == 0) {
             panel.filled = line != "    back none";
+            int rgba[4] = {0, 0, 0, 0};
+            panel.opaque = std::sscanf(line.c_str(), "    back %d %d %d %d", &rgba[0], &rgba[1], &rgba[2],
+                                       &rgba[3]) == 4 &&
+                           rgba[3] >= kOpaqueAlpha;
             continue;
         }
         if (last == nullptr && line.compare(0, 10, "    image ") == 0) {

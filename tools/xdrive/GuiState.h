@@ -52,6 +52,9 @@ struct Control {
     TextLooks looks;
     std::vector<ImageLooks> images;
     std::vector<Control> rows;
+    // A row's cells: the controls it holds besides its text (a key-map
+    // row's key box), in the row's order.
+    std::vector<Control> cells;
 };
 
 struct Panel {
@@ -62,6 +65,9 @@ struct Panel {
     // The panel fills its box (a colour or translucent black) under its
     // controls; the images of its border.
     bool filled = false;
+    // The fill is a colour nearly opaque (alpha 230 of 255 or more): what
+    // lies under the panel does not show through.
+    bool opaque = false;
     std::vector<ImageLooks> images;
     std::vector<Control> controls;
     bool Visible() const;

@@ -115,6 +115,9 @@ CQVGuiOptionsGraphicsAdvanced::CQVGuiOptionsGraphicsAdvanced(CQVGuiManager* mana
     OrvekAddButtonIcon(&m_cCancel, 'b');
     SetUpOptions();
     SetActiveControl(&m_cAntiAlias);
+    // The help box speaks of the control that has the focus until the
+    // pointer enters another.
+    SetDescription(static_cast<uint32_t>(m_cAntiAlias.GetUserValue()));
     if (HighestAntiAlias() == 0) {
         m_cAntiAlias.SetEnabled(0);
         m_cAntiAliasLeft.SetEnabled(0);
@@ -202,12 +205,12 @@ void CQVGuiOptionsGraphicsAdvanced::SetUpOptions() {
         table.Unload2DArray();
         SetTexQualText();
     } else {
-        // Without the table there is no texture quality to choose.
+        // Without the table there is no texture quality to choose: the
+        // selector is not shown at all (a blank one would name nothing).
         for (CQVGuiButton* control : {&m_cTexQual, &m_cTexQualLeft, &m_cTexQualRight}) {
             control->SetEnabled(0);
+            control->SetVisible(0);
         }
-        m_cTexQualLeft.SetVisible(0);
-        m_cTexQualRight.SetVisible(0);
     }
 }
 

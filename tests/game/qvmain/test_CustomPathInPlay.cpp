@@ -152,8 +152,10 @@ TEST_F(CustomPath, FromTheTitleMenuThroughEveryStepIntoTheDemoModule) {
     auto* feats = TopAs<CQVGuiFeatsCharGen>();
     ASSERT_NE(feats, nullptr);
     EXPECT_EQ(feats->GetUnfoundTagCount(), 0);
-    ASSERT_EQ(feats->GetChart().GetRowCount(), 2);
-    EXPECT_EQ(feats->GetFeatList().GetNumControls(), 2);
+    // The chart's rows: the base feat with its improvement, the focus, and
+    // the player's granted feat, named.
+    ASSERT_EQ(feats->GetChart().GetRowCount(), 3);
+    EXPECT_EQ(feats->GetFeatList().GetNumControls(), 3);
     EXPECT_EQ(feats->GetCurrentFeat(), 0);
     EXPECT_EQ(feats->GetPicksLeft(), 1);
     EXPECT_EQ(feats->GetState(1), CQVGuiFeatsCharGen::kUnavailable);
@@ -226,10 +228,11 @@ TEST_F(CustomPath, FromTheTitleMenuThroughEveryStepIntoTheDemoModule) {
     EXPECT_EQ(s.m_lstSkillRanks[3], 4);
     EXPECT_EQ(s.HasFeat(0), 1);
     EXPECT_EQ(s.HasFeat(1), 0);
-    // The abilities screen's feat chart of the player holds the feat's line.
+    // The abilities screen's feat chart of the player holds the feat's line
+    // (and the granted feat's).
     CQVGuiSkillFlowChart chart;
     chart.CreateFeatChart(twin->m_pStats);
-    ASSERT_EQ(chart.GetRowCount(), 1);
+    ASSERT_EQ(chart.GetRowCount(), 2);
     EXPECT_EQ(chart.GetNodeId(0, 0), 0);
     EXPECT_EQ(chart.GetNodeId(1, 0), -1);
 }

@@ -53,7 +53,8 @@ TEST_F(TitleGalleries, MovieGalleryListsAndPlaysTheDemoMovie) {
     m_client->m_pcInternal->m_pMoviePlayer = player;
     CQVGuiControl* row = movies->m_cMovies.GetControl(0);
     ASSERT_NE(row->AsButton(), nullptr);
-    EXPECT_STREQ(row->AsButton()->GetText().CStr(), "demo_intro");
+    // Listed by its title, not by its file's name.
+    EXPECT_STREQ(row->AsButton()->GetText().CStr(), "Opening");
     row->HandleInputEvent(CQVGuiControl::kEventAccept, 1);
     ASSERT_EQ(player->played.size(), 1u);
     EXPECT_NE(player->played[0].find("demo_intro.bik"), std::string::npos) << player->played[0];

@@ -6,8 +6,8 @@ namespace demodata {
 
 std::vector<DemoModuleFile> DemoStringTableFiles() {
     static const char* const kCustom[] = {
-        "Texture quality",
-        "Frame buffer effects",
+        "Psi speed effect",
+        "Blur the view while psi speed is on.",
         "Too many cloud saves: delete some to save more.",
         "Cloud save",
         "Save in the cloud",

@@ -37,6 +37,7 @@ const DemoIcon kFeatIcons[] = {
     {"ift_toughness", "T", {130, 70, 40}},
     {"ift_toughness2", "T2", {150, 80, 40}},
     {"ift_focus", "F", {60, 60, 140}},
+    {"ift_resolve", "R", {140, 60, 60}},
 };
 
 const DemoIcon kPowerIcons[] = {

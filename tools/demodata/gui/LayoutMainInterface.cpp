@@ -142,8 +142,11 @@ std::string WriteMainInterfaceLayout() {
         w.Label("LBL_MAPVIEW", {666, 54, 120, 120}, nullptr);
         w.Button("BTN_MINIMAP", {666, 54, 120, 120}, nullptr);
         w.Label("LBL_CMBTMODEMSG", {250, 404, 300, 20}, nullptr, "");
-        const char* const screens[8][2] = {{"BTN_EQU", "E"}, {"BTN_INV", "I"}, {"BTN_CHAR", "C"}, {"BTN_ABI", "A"},
-                                           {"BTN_MSG", "M"}, {"BTN_JOU", "J"}, {"BTN_MAP", "P"}, {"BTN_OPT", "O"}};
+        // Each screen's button shows the key that opens it (the key map's
+        // actions 209 to 216): gear, inventory, character, skills and
+        // abilities, party (the screen BTN_MSG opens), journal, map, options.
+        const char* const screens[8][2] = {{"BTN_EQU", "G"}, {"BTN_INV", "I"}, {"BTN_CHAR", "C"}, {"BTN_ABI", "K"},
+                                           {"BTN_MSG", "P"}, {"BTN_JOU", "J"}, {"BTN_MAP", "M"}, {"BTN_OPT", "O"}};
         for (int i = 0; i < 8; ++i)
             w.Button(screens[i][0], {488 + i * 38, 6, 34, 30}, "hud_screenbutton", screens[i][1]);
         w.Label("LBL_ARROW_MARGIN", {24, 0, 8, 8}, nullptr);

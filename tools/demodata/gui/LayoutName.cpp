@@ -12,19 +12,20 @@
 namespace demodata {
 
 std::string WriteNameLayout() {
-    // Below the middle of the figure's view, which stays in sight.
-    return qeltest::GuiLayoutBytes({20, 290, 390, 190}, [](CResGFF& gff, CResStruct&, CResList& controls) {
-        DemoButton(gff, controls, "END_BTN", 0, {264, 150, 116, 32}, "Accept");
-        for (const auto& [tag, id, top, text] : {std::tuple{"MAIN_TITLE_LBL", 1, 8, "Name"},
-                                                 std::tuple{"SUB_TITLE_LBL", 2, 36, "Enter a name"}}) {
+    // Below the figure's view (which ends at 480), which stays in sight,
+    // and left of the path panels under the statistics.
+    return qeltest::GuiLayoutBytes({20, 484, 390, 112}, [](CResGFF& gff, CResStruct&, CResList& controls) {
+        DemoButton(gff, controls, "END_BTN", 0, {264, 76, 116, 32}, "Accept");
+        for (const auto& [tag, id, left, width, text] :
+             {std::tuple{"MAIN_TITLE_LBL", 1, 10, 120, "Name"}, std::tuple{"SUB_TITLE_LBL", 2, 140, 240, "Enter a name"}}) {
             CResStruct c;
-            qeltest::AddGuiControl(gff, controls, &c, tag, id, {10, top, 370, 24});
+            qeltest::AddGuiControl(gff, controls, &c, tag, id, {left, 4, width, 24});
             qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
         }
-        DemoButton(gff, controls, "BTN_RANDOM", 3, {137, 150, 116, 32}, "Random");
-        DemoButton(gff, controls, "BTN_BACK", 4, {10, 150, 116, 32}, "Back");
+        DemoButton(gff, controls, "BTN_RANDOM", 3, {137, 76, 116, 32}, "Random");
+        DemoButton(gff, controls, "BTN_BACK", 4, {10, 76, 116, 32}, "Back");
         CResStruct edit;
-        qeltest::AddGuiControl(gff, controls, &edit, "NAME_BOX_EDIT", 5, {10, 70, 370, 36});
+        qeltest::AddGuiControl(gff, controls, &edit, "NAME_BOX_EDIT", 5, {10, 34, 370, 36});
         qeltest::WriteGuiBorder(gff, edit, "BORDER", "", "", "uibit_fill_2bt", 2);
         qeltest::WriteGuiText(gff, edit, "fnt_d16x16", "");
         qeltest::WriteGuiMoveTo(gff, edit, -1, -1, -1, -1);

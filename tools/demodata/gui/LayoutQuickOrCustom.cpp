@@ -20,7 +20,8 @@ void QorcButton(CResGFF& gff, const CResList& controls, const char* tag, int id,
 }  // namespace
 
 std::string WriteQuickOrCustomLayout() {
-    return qeltest::GuiLayoutBytes({420, 420, 360, 170}, [](CResGFF& gff, CResStruct&, CResList& controls) {
+    // Below the statistics panel, which ends at 372.
+    return qeltest::GuiLayoutBytes({420, 380, 360, 170}, [](CResGFF& gff, CResStruct&, CResList& controls) {
         QorcButton(gff, controls, "QUICK_CHAR_BTN", 0, {10, 10, 150, 32}, "Quick", -1, 1);
         QorcButton(gff, controls, "CUST_CHAR_BTN", 1, {10, 50, 150, 32}, "Custom", 0, 4);
         {

@@ -25,8 +25,8 @@ void QuickPathButton(CResGFF& gff, const CResList& controls, const char* tag, in
 }  // namespace
 
 std::string WriteQuickPathLayout() {
-    // Below the statistics panel's last line (defence).
-    return qeltest::GuiLayoutBytes({420, 408, 360, 190}, [](CResGFF& gff, CResStruct&, CResList& controls) {
+    // Below the statistics panel (which ends at 372), its rows within it.
+    return qeltest::GuiLayoutBytes({420, 380, 360, 190}, [](CResGFF& gff, CResStruct&, CResList& controls) {
         // Row r: highlight 3r, button 3r + 1, number 3r + 2; cancel 9, back 10.
         for (int r = 0; r < 3; ++r) {
             const int top = 10 + r * 40;

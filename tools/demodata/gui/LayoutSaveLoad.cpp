@@ -76,7 +76,10 @@ std::string WriteSaveLoadLayout() {
 }
 
 std::string WriteSaveNameLayout() {
-    return qeltest::GuiLayoutBytes({0, 0, 400, 160}, [](CResGFF& gff, CResStruct&, CResList& controls) {
+    return qeltest::GuiLayoutBytes({0, 0, 400, 160}, [](CResGFF& gff, CResStruct& top, CResList& controls) {
+        // An opaque plate with a frame: the save list under it does not
+        // show through.
+        qeltest::WriteGuiBorder(gff, top, "BORDER", "uibit_brdr_16bct", "uibit_brdr_16bet", "uibit_fill_2bt", 2, 4);
         int id = 0;
         SaveLoadLabel(gff, controls, "LBL_TITLE", id++, {20, 10, 360, 24}, "Name this save");
         {

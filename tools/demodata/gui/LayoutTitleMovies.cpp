@@ -29,18 +29,20 @@ std::string WriteTitleMoviesLayout() {
 std::vector<DemoModuleFile> TitleGalleryFiles() {
     std::vector<DemoModuleFile> files;
     qeltest::TwoDATable movies =
-        qeltest::NumberedTable({"AlwaysShow", "StrrefName", "Order"}, {{"1", "0", "2"}, {"0", "0", "1"}});
+        qeltest::NumberedTable({"AlwaysShow", "StrrefName", "Order"}, {{"1", "2444", "2"}, {"0", "2445", "1"}});
     movies.rowLabels = {"demo_intro", "demo_outro"};
     files.push_back({"override/movies.2da", qeltest::WriteTwoDAText(movies)});
     // Planet 0's two songs are always listed, planet 1's once unlocked; a
     // song of planet 11 never is.
     files.push_back({"override/musictable.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
-                         {"FileName", "StrrefName", "UnlockPlanet"}, {{"mus_demo_day", "0", "0"},
-                                                                      {"mus_demo_night", "0", "0"},
-                                                                      {"mus_demo_battle", "0", "1"},
-                                                                      {"mus_demo_sting1", "0", "11"}}))});
-    // A quarter second of a flat colour with a tone.
+                         {"FileName", "StrrefName", "UnlockPlanet"}, {{"mus_demo_day", "2440", "0"},
+                                                                      {"mus_demo_night", "2441", "0"},
+                                                                      {"mus_demo_battle", "2442", "1"},
+                                                                      {"mus_demo_sting1", "2443", "11"}}))});
+    // A quarter second of a flat colour with a tone: the intro's first logo,
+    // which plays before the legal screen, and the movie of the move from
+    // the second module back to the first.
     qeltest::MovieSpec spec;
     spec.width = 32;
     spec.height = 24;
@@ -50,12 +52,23 @@ std::vector<DemoModuleFile> TitleGalleryFiles() {
     const std::string path = scratch.Join("demo.bik");
     const std::string bytes = qeltest::WriteMovie(path, spec) ? scratch.ReadFile("demo.bik") : std::string();
     if (!bytes.empty()) {
-        files.push_back({"movies/demo_intro.bik", bytes});
-        files.push_back({"movies/demo_outro.bik", bytes});
-        // The intro's first logo, which plays before the legal screen, and
-        // the movie of the move from the second module back to the first.
         files.push_back({"movies/logo01.bik", bytes});
         files.push_back({"movies/demo_move.bik", bytes});
+    }
+    // The galleries' movies play long enough to be seen: three seconds of
+    // a bright bar stepping across the colour (encoded, as only encoded
+    // pictures carry the bar).
+    qeltest::MovieSpec gallery = spec;
+    gallery.width = 64;
+    gallery.height = 48;
+    gallery.frames = 75;
+    gallery.mpeg4 = true;
+    const std::string galleryPath = scratch.Join("gallery.bik");
+    const std::string galleryBytes =
+        qeltest::WriteMovie(galleryPath, gallery) ? scratch.ReadFile("gallery.bik") : std::string();
+    if (!galleryBytes.empty()) {
+        files.push_back({"movies/demo_intro.bik", galleryBytes});
+        files.push_back({"movies/demo_outro.bik", galleryBytes});
     }
     files.push_back({"override/legal.tga",
                      DemoNoticeTga({"Demo game data", "", "Made by the project's", "own tools for its", "tests and its demo."}, 512,

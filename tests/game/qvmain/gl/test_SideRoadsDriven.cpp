@@ -530,11 +530,10 @@ TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheOptions) {
     SaveShot("gameplay");
     ASSERT_NO_FATAL_FAILURE(ClickOn("optgameplay_p", "BTN_KEYMAP"));
     ASSERT_TRUE(WaitFor("optkeymapping_p")) << Dump();
-    // The list's line ends "list <selected>/<entries>": the game and
-    // movement pages list their actions (the demo's key map has no
-    // mini-game actions).
+    // The list's line ends "list <selected>/<entries>": each page lists
+    // its actions (the mini-game's its brake).
     const std::pair<const char*, bool> pages[] = {
-        {"BTN_Filter_Game", true}, {"BTN_Filter_Mini", false}, {"BTN_Filter_Move", true}};
+        {"BTN_Filter_Game", true}, {"BTN_Filter_Mini", true}, {"BTN_Filter_Move", true}};
     for (const auto& [page, listed] : pages) {
         ASSERT_NO_FATAL_FAILURE(ClickOn("optkeymapping_p", page));
         const std::string list = ControlLine("optkeymapping_p", "LST_EventList");

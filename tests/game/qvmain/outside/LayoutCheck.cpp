@@ -11,6 +11,12 @@ namespace outside {
 
 namespace {
 
+// A colour of a text's box counts as its background when this share (in
+// per cent) of the box's pixels or more show it; the text's own pixels
+// (its colour within the tolerance) do not count.
+constexpr long kLargeShare = 10;
+constexpr int kTextTolerance = 24;
+
 // The layouts of the boxes that exist to say something.
 const char* const kTextBoxes[] = {"statussummary_p", "msgbox_p", "messagebox_p", "yesno_p", "okcancel_p"};
 
@@ -22,7 +28,8 @@ bool IsTextBox(const std::string& layout) {
 }
 
 bool IsButton(const Control& control) {
-    return control.tag.compare(0, 4, "BTN_") == 0;
+    const std::string& tag = control.tag;
+    return tag.compare(0, 4, "BTN_") == 0 || (tag.size() > 4 && tag.compare(tag.size() - 4, 4, "_BTN") == 0);
 }
 
 double Linear(int channel) {
@@ -133,8 +140,8 @@ void CheckPanel(const Panel& panel, const GuiState& state, const Screen& screen,
         CheckLines(panel, a, faults);
         // Inactive controls are outside the contrast rule.
         if (seen && (a.enabled || a.isRow) && !a.looks.unavailable) {
-            if (BackgroundOf(screen, a.looks.box, background)) {
-                Shown(a.looks.rgb, state.gamma, text);
+            Shown(a.looks.rgb, state.gamma, text);
+            if (WorstBackgroundOf(screen, a.looks.box, text, background)) {
                 const double ratio = ContrastRatio(text, background);
                 if (ratio < 4.5) {
                     char detail[128];
@@ -265,6 +272,18 @@ bool DrawsPicture(const Control& control) {
     return false;
 }
 
+// The images fill the box (a fill image with its texture).
+bool ShowsFill(const std::vector<ImageLooks>& images) {
+    for (const ImageLooks& image : images)
+        if (image.Fills() && !image.Blank())
+            return true;
+    return false;
+}
+
+bool DrawsFill(const Control& control) {
+    return ShowsFill(control.images);
+}
+
 // A picture of the panel wholly under a picture one of its later controls
 // draws over it: the portrait under its own back plate.
 void CheckBuried(const Panel& panel, std::vector<std::string>& faults) {
@@ -282,15 +301,278 @@ void CheckBuried(const Panel& panel, std::vector<std::string>& faults) {
     }
 }
 
+
+// The names of the fill images that back a text somewhere on the screen:
+// a border's tiles (a plain button's fill), not pictures.
+std::set<std::string> Tiles(const GuiState& state) {
+    std::set<std::string> tiles;
+    auto add = [&](const Control& control) {
+        if (!control.text.empty())
+            for (const ImageLooks& image : control.images)
+                if (image.Fills())
+                    tiles.insert(image.name);
+    };
+    for (const Panel& panel : state.panels) {
+        if (!panel.Drawn())
+            continue;
+        for (const Control& control : panel.controls) {
+            if (!control.visible)
+                continue;
+            add(control);
+            for (const Control& row : control.rows)
+                add(row);
+        }
+    }
+    return tiles;
+}
+
+// The images draw a picture: an icon, or a fill image with its texture
+// that is not a tile.
+bool ShowsPicture(const std::vector<ImageLooks>& images, const std::set<std::string>& tiles) {
+    for (const ImageLooks& image : images)
+        if (!image.Blank() && (image.role == "icon" || (image.Fills() && tiles.count(image.name) == 0)))
+            return true;
+    return false;
+}
+
+bool ShowsIcon(const std::vector<ImageLooks>& images) {
+    for (const ImageLooks& image : images)
+        if (!image.Blank() && image.role == "icon")
+            return true;
+    return false;
+}
+
+// A control a player acts on: a button or a check box.
+bool IsActing(const Control& control) {
+    const std::string& tag = control.tag;
+    return tag.compare(0, 4, "BTN_") == 0 || tag.compare(0, 3, "CB_") == 0 ||
+           (tag.size() > 4 && tag.compare(tag.size() - 4, 4, "_BTN") == 0);
+}
+
+// The row shows something: its text, a cell's text or a picture.
+bool RowShows(const Control& row, const std::set<std::string>& tiles) {
+    if (!row.text.empty() || ShowsPicture(row.images, tiles))
+        return true;
+    for (const Control& cell : row.cells)
+        if (!cell.text.empty() || ShowsPicture(cell.images, tiles))
+            return true;
+    return false;
+}
+
+// An image without its texture (the no-texture rule names it).
+bool AnyBlank(const std::vector<ImageLooks>& images) {
+    for (const ImageLooks& image : images)
+        if (image.Blank())
+            return true;
+    return false;
+}
+
+// Another control of the panel shows a text or a picture within the box (a
+// label over a frame-only button, as party slots have; an action's icon in
+// its column).
+bool ShownWithin(const Panel& panel, const Control& owner, const std::set<std::string>& tiles) {
+    for (const Control& control : panel.controls) {
+        if (&control == &owner || !control.visible)
+            continue;
+        if (control.looks.present && !control.text.empty() && Meet(owner.box, control.looks.box))
+            return true;
+        if (ShowsPicture(control.images, tiles) && Meet(owner.box, control.box))
+            return true;
+    }
+    return false;
+}
+
+// Buttons, check boxes and list rows that draw a plain fill with neither
+// a text nor a picture on it: a player cannot tell what they are. (A
+// control that draws nothing, or a frame alone, shows what lies under it.)
+void CheckBlank(const Panel& panel, const std::set<std::string>& tiles, std::vector<std::string>& faults) {
+    for (const Control& control : panel.controls) {
+        if (!control.visible)
+            continue;
+        // A highlight may show differently (a class's figure in its slot):
+        // the control is judged in its plain look.
+        if (IsActing(control) && !control.active && control.text.empty() && ShowsFill(control.images) &&
+            !ShowsPicture(control.images, tiles) && !AnyBlank(control.images) && !ShownWithin(panel, control, tiles))
+            faults.push_back(Where(panel, control) + ": blank: shows neither a text nor a picture");
+        for (const Control& row : control.rows)
+            if (!RowShows(row, tiles) && !AnyBlank(row.images))
+                faults.push_back(Where(panel, row) + ": blank: shows neither a text nor a picture");
+    }
+}
+
+// The texts a row shows within the columns from left to right (its own
+// and its cells').
+bool ShowsTextIn(const Control& row, int left, int right) {
+    auto within = [&](const Control& part) {
+        return part.looks.present && !part.text.empty() && part.looks.box.left < right &&
+               left < part.looks.box.left + part.looks.box.width;
+    };
+    if (within(row))
+        return true;
+    for (const Control& cell : row.cells)
+        if (within(cell))
+            return true;
+    return false;
+}
+
+// A heading over a list: a label with a text, not one of the list's rows,
+// just above the list (its bottom at most this far above the list's top)
+// and within its width.
+constexpr int kHeadingReach = 40;
+
+// A list's column with a value in its heading or in some rows and none in
+// others: a row without the text or a cell's text the other rows show, a
+// heading with a row that shows nothing under it.
+void CheckColumns(const Panel& panel, const std::set<std::string>& tiles, std::vector<std::string>& faults) {
+    for (const Control& list : panel.controls) {
+        if (!list.visible || list.rows.size() < 1)
+            continue;
+        size_t named = 0, cells = 0;
+        for (const Control& row : list.rows) {
+            named += row.text.empty() ? 0 : 1;
+            cells = std::max(cells, row.cells.size());
+        }
+        if (named > 0 && named < list.rows.size())
+            for (const Control& row : list.rows)
+                if (row.text.empty()) {
+                    faults.push_back(Where(panel, row) + ": empty column: no text where " + std::to_string(named) +
+                                     " of " + std::to_string(list.rows.size()) + " rows of " + list.tag +
+                                     " have one");
+                    break;
+                }
+        for (size_t k = 0; k < cells; ++k) {
+            size_t valued = 0;
+            const Control* empty = nullptr;
+            for (const Control& row : list.rows) {
+                const bool value = k < row.cells.size() && !row.cells[k].text.empty();
+                valued += value ? 1 : 0;
+                if (!value && empty == nullptr)
+                    empty = &row;
+            }
+            if (valued > 0 && empty != nullptr)
+                faults.push_back(Where(panel, *empty) + ": empty column: no value in cell " + std::to_string(k + 1) +
+                                 " where " + std::to_string(valued) + " of " + std::to_string(list.rows.size()) +
+                                 " rows of " + list.tag + " have one");
+        }
+        for (const Control& heading : panel.controls) {
+            if (!heading.visible || &heading == &list || heading.text.empty() || !heading.looks.present ||
+                heading.isList || IsActing(heading))
+                continue;
+            const Box& h = heading.looks.box;
+            // A caption over the whole list, not a column's heading.
+            if (h.width * 2 > list.box.width)
+                continue;
+            const int gap = list.box.top - (heading.box.top + heading.box.height);
+            if (gap < 0 || gap > kHeadingReach || h.left < list.box.left ||
+                h.left + h.width > list.box.left + list.box.width)
+                continue;
+            for (const Control& row : list.rows)
+                if (RowShows(row, tiles) && !ShowsTextIn(row, h.left, h.left + h.width)) {
+                    faults.push_back(Where(panel, row) + ": empty column: nothing under the heading '" +
+                                     heading.text + "' (" + heading.tag + ")");
+                    break;
+                }
+        }
+    }
+}
+
+// What a panel shows of a control: its text's box and its picture's.
+struct Part {
+    const Panel* panel;
+    const Control* control;
+    Box box;
+    bool text;
+};
+
+// The texts and the pictures the panel shows (its controls' and rows').
+std::vector<Part> ShownParts(const Panel& panel) {
+    std::vector<Part> parts;
+    auto add = [&](const Control& control) {
+        if (control.looks.present && !control.text.empty())
+            parts.push_back({&panel, &control, control.looks.box, true});
+        if (ShowsIcon(control.images) || DrawsFill(control))
+            parts.push_back({&panel, &control, control.box, false});
+    };
+    for (const Control& control : panel.controls) {
+        if (!control.visible)
+            continue;
+        add(control);
+        for (const Control& row : control.rows) {
+            add(row);
+            for (const Control& cell : row.cells)
+                add(cell);
+        }
+    }
+    return parts;
+}
+
+// Whether the panel puts an opaque backdrop under the box before it draws
+// the part of the control at the index: its own opaque colour or a fill
+// image of the panel's, or a fill of one of its controls up to that one
+// (the control's own included) that holds the box.
+bool Backed(const Panel& panel, const Control& part, const Box& box) {
+    if ((panel.opaque || ShowsFill(panel.images)) && Holds(panel.box, box))
+        return true;
+    for (const Control& control : panel.controls) {
+        if (!control.visible)
+            continue;
+        bool own = &control == &part;
+        if (DrawsFill(control) && Holds(control.box, box))
+            return true;
+        for (const Control& row : control.rows) {
+            own |= &row == &part;
+            if (DrawsFill(row) && Holds(row.box, box))
+                return true;
+            for (const Control& cell : row.cells)
+                own |= &cell == &part;
+        }
+        if (own)
+            return false;
+    }
+    return false;
+}
+
+// A panel drawn over another panel's texts or controls without an opaque
+// backdrop under what it draws there: the two show through each other.
+// Texts over texts are the overlap rule's.
+void CheckBackdrops(const GuiState& state, std::vector<std::string>& faults) {
+    const std::vector<size_t> order = state.DrawOrder();
+    for (size_t upper = 1; upper < order.size(); ++upper) {
+        const Panel& over = state.panels[order[upper]];
+        if (!over.Drawn())
+            continue;
+        const std::vector<Part> mine = ShownParts(over);
+        std::set<const Control*> reported;
+        for (size_t lower = 0; lower < upper; ++lower) {
+            const Panel& under = state.panels[order[lower]];
+            if (!under.Drawn() || !Meet(under.box, over.box))
+                continue;
+            for (const Part& below : ShownParts(under)) {
+                if (Covered(state, order, lower, below.box))
+                    continue;
+                for (const Part& above : mine) {
+                    if ((above.text && below.text) || !Meet(above.box, below.box) || reported.count(above.control) ||
+                        Backed(over, *above.control, above.box))
+                        continue;
+                    reported.insert(above.control);
+                    faults.push_back(Where(over, *above.control) + ": no backdrop: drawn over " +
+                                     Where(under, *below.control) +
+                                     (below.text ? " '" + below.control->text + "'" : std::string()));
+                }
+            }
+        }
+    }
+}
+
 // Texts that meet, on one panel or on two where the later one drawn does
 // not cover the earlier's text.
 void CheckOverlaps(const GuiState& state, std::vector<std::string>& faults) {
-    struct Shown {
+    struct Text {
         const Panel* panel;
         const Control* control;
     };
     const std::vector<size_t> order = state.DrawOrder();
-    std::vector<Shown> texts;
+    std::vector<Text> texts;
     for (size_t place = 0; place < order.size(); ++place) {
         const Panel& panel = state.panels[order[place]];
         if (panel.Drawn())
@@ -344,15 +626,67 @@ bool BackgroundOf(const Screen& screen, const Box& box, int rgb[3]) {
     return true;
 }
 
+bool WorstBackgroundOf(const Screen& screen, const Box& box, const int text[3], int rgb[3]) {
+    const int left = std::max(0, box.left), top = std::max(0, box.top);
+    const int right = std::min(screen.width, box.left + box.width);
+    const int bottom = std::min(screen.height, box.top + box.height);
+    if (left >= right || top >= bottom || screen.rgb.size() < static_cast<size_t>(screen.width) * screen.height * 3)
+        return false;
+    struct Bin {
+        long count = 0, sum[3] = {0, 0, 0};
+    };
+    std::map<int, Bin> bins;
+    long total = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint8_t* p = &screen.rgb[(static_cast<size_t>(y) * screen.width + x) * 3];
+            Bin& bin = bins[(p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3)];
+            ++bin.count;
+            ++total;
+            for (int c = 0; c < 3; ++c)
+                bin.sum[c] += p[c];
+        }
+    const Bin* commonest = nullptr;
+    for (const auto& [key, bin] : bins)
+        if (commonest == nullptr || bin.count > commonest->count)
+            commonest = &bin;
+    auto mean = [](const Bin& bin, int out[3]) {
+        for (int c = 0; c < 3; ++c)
+            out[c] = static_cast<int>(bin.sum[c] / bin.count);
+    };
+    mean(*commonest, rgb);
+    double worst = ContrastRatio(text, rgb);
+    for (const auto& [key, bin] : bins) {
+        if (&bin == commonest || bin.count * 100 < total * kLargeShare)
+            continue;
+        int colour[3];
+        mean(bin, colour);
+        // The text's own pixels.
+        if (std::abs(colour[0] - text[0]) <= kTextTolerance && std::abs(colour[1] - text[1]) <= kTextTolerance &&
+            std::abs(colour[2] - text[2]) <= kTextTolerance)
+            continue;
+        const double ratio = ContrastRatio(text, colour);
+        if (ratio < worst) {
+            worst = ratio;
+            std::copy(colour, colour + 3, rgb);
+        }
+    }
+    return true;
+}
+
 std::vector<std::string> CheckLayout(const GuiState& state, const Screen& screen) {
     std::vector<std::string> faults;
+    const std::set<std::string> tiles = Tiles(state);
     for (const Panel& panel : state.panels)
         if (panel.Drawn()) {
             CheckPanel(panel, state, screen, faults);
             CheckBuried(panel, faults);
+            CheckBlank(panel, tiles, faults);
+            CheckColumns(panel, tiles, faults);
         }
     CheckOverlaps(state, faults);
     CheckHidden(state, faults);
+    CheckBackdrops(state, faults);
     return faults;
 }
 

@@ -19,8 +19,9 @@
 //   "empty box"    a message or summary box shown with no text besides its
 //                  buttons';
 //   "contrast"     a text colour against the background under it on the
-//                  screen (the commonest colour in the text's box) under
-//                  4.5:1 (WCAG AA), read where the screen shows the panel
+//                  screen (the darkest and the lightest large colour in
+//                  the text's box, WorstBackgroundOf) under 4.5:1 (WCAG
+//                  AA), read where the screen shows the panel
 //                  (the panel on top, or one clear of it); inactive
 //                  controls (disabled, or shown in their unavailable look)
 //                  are outside the rule, as WCAG has it;
@@ -28,7 +29,19 @@
 //   "buried"       a control's picture (a fill, or an image of no border
 //                  part) wholly under a later control's picture on its
 //                  panel;
-//   "repeated row" a list showing the same text in two rows.
+//   "repeated row" a list showing the same text in two rows;
+//   "blank"        a button, check box or list row that shows neither a
+//                  text nor a picture (an icon, or a fill image of 32 px
+//                  or more: not a border's tile);
+//   "empty column" a list's column with a value in some rows and none in
+//                  another: the rows' texts, each cell (a key-map row's key
+//                  box), or a heading just above the list with a row that
+//                  shows no text under it;
+//   "no backdrop"  a text or picture of a panel drawn over another panel's
+//                  text or picture with nothing opaque under it (the
+//                  panel's opaque colour or fill, or a fill of its own or
+//                  of an earlier control): the two show through each other
+//                  (a text over a text is an overlap).
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +60,12 @@ double ContrastRatio(const int a[3], const int b[3]);
 // The commonest colour of the box's pixels (channels binned by 8, the
 // bin's mean); false when the box lies off the screen.
 bool BackgroundOf(const Screen& screen, const Box& box, int rgb[3]);
+// The background a text reads worst against: of the large colours of its
+// box (each shown by a tenth of its pixels or more, the commonest always,
+// the text's own colour not), the one of the lowest contrast with the
+// text's colour, which is the darkest or the lightest of them; false when
+// the box lies off the screen.
+bool WorstBackgroundOf(const Screen& screen, const Box& box, const int text[3], int rgb[3]);
 // Every fault of the visible panels.
 std::vector<std::string> CheckLayout(const GuiState& state, const Screen& screen);
 

@@ -324,6 +324,139 @@ const Case kCases[] = {
      "    row 0 0 0 200 20 'Medical pack'\n"
      "    row 1 0 20 200 20 'Medical pack'\n",
      "store_p LB_ITEMS: repeated row: 'Medical pack'"},
+    {"a value button with no text",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel optgraphicadv_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_ANTIALIAS 40 0 100 20 v1 e1 a0 ''\n"
+     "    image uibit_fill_2bt 16 16 fill\n"
+     "  1 BTN_ANTIALIASLEFT 0 0 20 20 v1 e1 a0 '<'\n"
+     "    text 6 2 8 16 room 20 20 widest 8 lines 1 rgb 255 255 255 line 16\n"
+     "    image uibit_fill_2bt 16 16 fill\n",
+     "optgraphicadv_p BTN_ANTIALIAS: blank: shows neither a text nor a picture"},
+    {"a portrait button",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel portcust_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_PORTRAIT 0 0 64 64 v1 e1 a0 ''\n"
+     "    image po_demo_m1 64 64 fill\n",
+     ""},
+    {"an action's icon in its column",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel mipc28x6_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_ACTION0 0 0 44 60 v1 e1 a0 ''\n"
+     "    image uibit_fill_2bt 16 16 fill\n"
+     "  1 LBL_ACTION0 6 14 32 32 v1 e1 a0 ''\n"
+     "    image ip_flare 32 32 fill\n"
+     "  2 BTN_BACK 0 70 60 20 v1 e1 a0 'Back'\n"
+     "    text 0 70 36 16 room 60 20 widest 36 lines 1 rgb 255 255 255 line 16\n"
+     "    image uibit_fill_2bt 16 16 fill\n",
+     ""},
+    {"a list row with no text",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel titlemusic_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LB_MUSIC 0 0 200 60 v1 e1 a0 '' list -1/1\n"
+     "    row 0 0 0 200 20 ''\n"
+     "    image uibit_fill_2bt 16 16 fill\n"
+     "  1 BTN_BACK 0 70 60 20 v1 e1 a0 'Back'\n"
+     "    text 0 70 36 16 room 60 20 widest 36 lines 1 rgb 255 255 255 line 16\n"
+     "    image uibit_fill_2bt 16 16 fill\n",
+     "titlemusic_p row 0: blank: shows neither a text nor a picture"},
+    {"a key column with a key in one row only",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel optkeymapping_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LST_EventList 0 0 200 60 v1 e1 a0 '' list -1/2\n"
+     "    row 0 0 0 200 20 'Pause'\n"
+     "    text 0 0 40 16 room 140 20 widest 40 lines 1 rgb 255 255 255\n"
+     "    cell 150 0 50 20 'Space'\n"
+     "    text 150 0 40 16 room 50 20 widest 40 lines 1 rgb 255 255 255\n"
+     "    row 1 0 20 200 20 'Forward'\n"
+     "    text 0 20 56 16 room 140 20 widest 56 lines 1 rgb 255 255 255\n"
+     "    cell 150 20 50 20 ''\n",
+     "optkeymapping_p row 1: empty column: no value in cell 1 where 1 of 2 rows of LST_EventList have one"},
+    {"a key column with a key in every row",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel optkeymapping_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LST_EventList 0 0 200 60 v1 e1 a0 '' list -1/2\n"
+     "    row 0 0 0 200 20 'Pause'\n"
+     "    text 0 0 40 16 room 140 20 widest 40 lines 1 rgb 255 255 255\n"
+     "    cell 150 0 50 20 'Space'\n"
+     "    text 150 0 40 16 room 50 20 widest 40 lines 1 rgb 255 255 255\n"
+     "    row 1 0 20 200 20 'Forward'\n"
+     "    text 0 20 56 16 room 140 20 widest 56 lines 1 rgb 255 255 255\n"
+     "    cell 150 20 50 20 'W'\n"
+     "    text 150 20 8 16 room 50 20 widest 8 lines 1 rgb 255 255 255\n",
+     ""},
+    {"a heading with nothing under it",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel equip_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_ATTACK 120 0 60 16 v1 e1 a0 'Attack'\n"
+     "    text 120 0 48 16 room 60 16 widest 48 lines 1 rgb 255 255 255\n"
+     "  1 LB_ITEMS 0 20 200 60 v1 e1 a0 '' list -1/1\n"
+     "    row 0 0 20 200 20 'Sidearm'\n"
+     "    text 0 20 56 16 room 100 20 widest 56 lines 1 rgb 255 255 255\n",
+     "equip_p row 0: empty column: nothing under the heading 'Attack' (LBL_ATTACK)"},
+    {"a heading with a value under it",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel equip_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_NAME 0 0 60 16 v1 e1 a0 'Name'\n"
+     "    text 0 0 32 16 room 60 16 widest 32 lines 1 rgb 255 255 255\n"
+     "  1 LB_ITEMS 0 20 200 60 v1 e1 a0 '' list -1/1\n"
+     "    row 0 0 20 200 20 'Sidearm'\n"
+     "    text 0 20 56 16 room 100 20 widest 56 lines 1 rgb 255 255 255\n",
+     ""},
+    {"a pop-up with no backdrop over a screen's button",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel custpnl_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_STEP 0 40 200 20 v1 e1 a0 ''\n"
+     "    image po_step 64 64 fill\n"
+     "panel skillinfo_p 20 30 160 60 flags 045 modal\n"
+     "    back none\n"
+     "  0 LBL_MESSAGE 0 10 160 20 v1 e1 a0 'Feats granted'\n"
+     "    text 0 12 104 16 room 160 20 widest 104 lines 1 rgb 255 255 255\n",
+     "skillinfo_p LBL_MESSAGE: no backdrop: drawn over custpnl_p BTN_STEP"},
+    {"a pop-up with a translucent shade over a screen's button",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel custpnl_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_STEP 0 40 200 20 v1 e1 a0 ''\n"
+     "    image po_step 64 64 fill\n"
+     "panel skillinfo_p 20 30 160 60 flags 045 modal\n"
+     "    back shade 100\n"
+     "  0 LBL_MESSAGE 0 10 160 20 v1 e1 a0 'Feats granted'\n"
+     "    text 0 12 104 16 room 160 20 widest 104 lines 1 rgb 255 255 255\n",
+     "skillinfo_p LBL_MESSAGE: no backdrop: drawn over custpnl_p BTN_STEP"},
+    {"a pop-up with an opaque backdrop over a screen's button",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel custpnl_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_STEP 0 40 200 20 v1 e1 a0 ''\n"
+     "    image po_step 64 64 fill\n"
+     "panel skillinfo_p 20 30 160 60 flags 045 modal\n"
+     "    back 20 40 40 255\n"
+     "  0 LBL_MESSAGE 0 10 160 20 v1 e1 a0 'Feats granted'\n"
+     "    text 0 12 104 16 room 160 20 widest 104 lines 1 rgb 255 255 255\n",
+     ""},
+    {"a pop-up whose own back plate lies under its text",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel custpnl_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_STEP 0 40 200 20 v1 e1 a0 ''\n"
+     "    image po_step 64 64 fill\n"
+     "panel savename_p 20 30 160 60 flags 045 modal\n"
+     "    back none\n"
+     "  0 LBL_BACK 0 0 160 60 v1 e1 a0 ''\n"
+     "    image uibit_fill_2bt 16 16 fill\n"
+     "  1 LBL_MESSAGE 0 10 160 20 v1 e1 a0 'Name this save'\n"
+     "    text 0 12 112 16 room 160 20 widest 112 lines 1 rgb 255 255 255\n",
+     ""},
     {"a hidden panel's faults",
      "gui 200 100 gamma 1.0 mouse 0 0\n"
      "panel store_p 0 0 200 100 flags 041\n"
@@ -351,6 +484,30 @@ TEST(LayoutCheck, FindsEachFaultOnItsFixture) {
         else
             EXPECT_TRUE(faults.size() == 1 && faults[0] == c.fault) << c.name << ":\n" << all;
     }
+}
+
+// A white text on a box that is mostly black with a band of a light
+// colour under part of it (a highlight bar): the commonest colour passes,
+// the lightest large one does not; the text's own pixels do not count.
+TEST(LayoutCheck, ContrastIsTakenAgainstTheWorstLargeColour) {
+    const int white[3] = {255, 255, 255}, light[3] = {200, 230, 210};
+    const Screen screen = Plain(kBlack, outside::Box{0, 10, 100, 6}, light);
+    int background[3];
+    ASSERT_TRUE(outside::WorstBackgroundOf(screen, outside::Box{0, 0, 100, 20}, white, background));
+    EXPECT_EQ(background[0], 200);
+    EXPECT_EQ(background[1], 230);
+    GuiState state;
+    ASSERT_TRUE(state.Parse("gui 200 100 gamma 1.0 mouse 0 0\n"
+                            "panel menu_p 0 0 200 100 flags 045\n"
+                            "    back none\n"
+                            "  0 BTN_A 0 0 100 20 v1 e1 a1 'Lit'\n"
+                            "    text 0 0 100 20 room 100 20 widest 30 lines 1 rgb 255 255 255\n"));
+    const std::vector<std::string> faults = CheckLayout(state, screen);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_EQ(faults[0], "menu_p BTN_A: contrast: 'Lit' 1.34:1 (255,255,255 on 200,230,210)");
+    // A band of the text's own colour is its pixels, not a background.
+    const Screen own = Plain(kBlack, outside::Box{0, 10, 100, 6}, white);
+    EXPECT_TRUE(CheckLayout(state, own).empty());
 }
 
 TEST(LayoutCheck, ContrastRatioFollowsWcag) {

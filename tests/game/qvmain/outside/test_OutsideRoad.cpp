@@ -32,6 +32,7 @@
 #include "DemoModule.h"
 #include "LayoutCheck.h"
 #include "OutsideGame.h"
+#include "OutsidePlayer.h"
 
 namespace {
 
@@ -40,6 +41,10 @@ using outside::Control;
 using outside::GuiState;
 using outside::OutsideGame;
 using outside::Screen;
+using outside::At;
+using outside::Near;
+using outside::NotBlack;
+using outside::OnScreen;
 
 // The key map's pause action.
 constexpr int kPauseAction = 224;
@@ -47,58 +52,6 @@ constexpr int kPauseAction = 224;
 constexpr int kUseTargetAction = 239;
 // The key map's action that steps the target through the objects near by.
 constexpr int kNextTargetAction = 205;
-
-// Faults the layout check finds today, each named, kept until its fix
-// lands (a line of the check's report holds the entry).
-const char* const kKnownFaults[] = {
-    nullptr,  // none today
-};
-
-bool Known(const std::string& fault) {
-    for (const char* known : kKnownFaults)
-        if (known != nullptr && fault.find(known) != std::string::npos)
-            return true;
-    return false;
-}
-
-// A channel of the demo data's colour as the screen shows it, through the
-// frame's gamma.
-int OnScreen(int channel, float gamma) {
-    return static_cast<int>(std::lround(255.0 * std::pow(channel / 255.0, static_cast<double>(gamma))));
-}
-
-bool Near(const uint8_t* p, const int rgb[3], int tolerance) {
-    for (int c = 0; c < 3; ++c)
-        if (std::abs(p[c] - rgb[c]) > tolerance)
-            return false;
-    return true;
-}
-
-const uint8_t* At(const Screen& screen, int x, int y) {
-    return &screen.rgb[(static_cast<size_t>(y) * screen.width + x) * 3];
-}
-
-// Whether the two reads show the same pixels in the box (clipped to the
-// window); reads of different sizes differ.
-bool SameIn(const Screen& a, const Screen& b, const Box& box) {
-    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size() ||
-        a.rgb.size() < static_cast<size_t>(a.width) * a.height * 3)
-        return false;
-    const int left = std::max(0, box.left), right = std::min(a.width, box.left + box.width);
-    const int top = std::max(0, box.top), bottom = std::min(a.height, box.top + box.height);
-    for (int y = top; y < bottom && left < right; ++y)
-        if (!std::equal(At(a, left, y), At(a, right - 1, y) + 3, At(b, left, y)))
-            return false;
-    return true;
-}
-
-// The share of the screen's pixels that are not black.
-double NotBlack(const Screen& screen) {
-    size_t lit = 0;
-    for (size_t i = 0; i + 2 < screen.rgb.size(); i += 3)
-        lit += screen.rgb[i] + screen.rgb[i + 1] + screen.rgb[i + 2] > 24 ? 1 : 0;
-    return screen.rgb.empty() ? 0.0 : static_cast<double>(lit) * 3.0 / static_cast<double>(screen.rgb.size());
-}
 
 bool IsFigure(const uint8_t* p) {
     return p[2] > p[0] + 20 && p[0] > p[1] + 20 && p[2] > 120;
@@ -163,206 +116,9 @@ int VehiclePixels(const Screen& screen) {
     return found;
 }
 
-class OutsideRoad : public ::testing::Test {
+class OutsideRoad : public outside::OutsidePlayer {
 protected:
-    void SetUp() override {
-        m_start = std::chrono::steady_clock::now();
-        const std::string why = m_game.Start(QEL_PLAY_SCRIPT, QEL_BUILD_DIR);
-        ASSERT_EQ(why, "");
-    }
-    void TearDown() override {
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-        std::printf("the road took %.1f s\n", seconds);
-        if (!m_screens.empty()) {
-            const Screen sheet = outside::MakeContactSheet(m_screens, 160, 120);
-            EXPECT_TRUE(outside::SavePng(sheet, std::string(QEL_SHOTS_DIR) + "/contact_sheet.png"));
-            if (const char* source = std::getenv("QEL_UPDATE_SCREENS")) {
-                EXPECT_TRUE(outside::SavePng(sheet, std::string(source) + "/docs/screens/road.png"));
-            }
-        }
-        for (const std::string& fault : m_allowed)
-            std::printf("allowed: %s\n", fault.c_str());
-        if (HasFailure())
-            std::printf("the game's folder: %s\nits output:\n%s\n", m_game.Folder().c_str(), m_game.Log().c_str());
-        else
-            std::filesystem::remove_all(m_game.Folder());
-    }
-
-    const GuiState& State() { return m_game.State(); }
-    std::string Top() { return m_game.State().TopLayout(); }
-    std::string Dump() {
-        std::ifstream in(m_game.Folder() + "/gui.txt");
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    // The window's pixels once the panel on top has held still for a
-    // moment (at most two seconds: a pulsing highlight never holds still).
-    // Only the panel's own box is watched: the area behind a panel that
-    // opens over it keeps moving (its plants sway), so the whole window
-    // would not hold still and the read would fall at any moment.
-    Screen SettledScreen() {
-        Screen last, now;
-        const outside::Panel* top = State().Find(Top());
-        const Box watched = top != nullptr ? top->box : Box{0, 0, 1 << 20, 1 << 20};
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        m_game.Read(last);
-        while (std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            if (!m_game.Read(now))
-                break;
-            if (SameIn(now, last, watched))
-                return now;
-            last.rgb.swap(now.rgb);
-            last.width = now.width;
-            last.height = now.height;
-        }
-        return last;
-    }
-
-    // The screen as it is now (or as the caller read it, for a screen that
-    // does not stay): kept as a PNG and in the contact sheet, and checked
-    // for readability; returned for the caller's own checks.
-    Screen Visit(const std::string& name, const Screen* read = nullptr) {
-        Screen screen = read != nullptr ? *read : SettledScreen();
-        GuiState state = State();
-        std::vector<std::string> faults;
-        if (screen.width > 0)
-            faults = outside::CheckLayout(state, screen);
-        // A busy game may not have drawn the frame of the state it wrote
-        // yet (two reads a frame apart look settled): where the check finds
-        // a fault, the screen is read again a second later and checked as
-        // it shows then.
-        if (read == nullptr && !faults.empty()) {
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            screen = SettledScreen();
-            state = State();
-            faults.clear();
-            if (screen.width > 0)
-                faults = outside::CheckLayout(state, screen);
-        }
-        EXPECT_GT(screen.width, 0) << name << ": the window's pixels";
-        if (screen.width <= 0)
-            return screen;
-        std::printf("%6.1f s  %s (%s)\n",
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count(), name.c_str(),
-                    state.TopLayout().c_str());
-        char file[160];
-        std::snprintf(file, sizeof file, "%s/road_%02d_%s.png", QEL_SHOTS_DIR, ++m_visits, name.c_str());
-        EXPECT_TRUE(outside::SavePng(screen, file)) << file;
-        // Each screen shows something; the contact sheet leaves out a screen
-        // of nothing but black.
-        const double lit = NotBlack(screen);
-        EXPECT_GT(lit, 0.02) << name << ": the screen is black";
-        if (lit > 0.001)
-            m_screens.push_back(screen);
-        for (const std::string& fault : faults) {
-            if (!m_seenFaults.insert(fault).second)
-                continue;
-            if (Known(fault))
-                m_allowed.push_back(name + ": " + fault);
-            else
-                ADD_FAILURE() << "screen " << name << ": " << fault;
-        }
-        return screen;
-    }
-
-    // The colour at the visible control's centre on the screen; empty
-    // without the control.
-    std::vector<int> ColourAt(const Screen& screen, const std::string& layout, const std::string& tag) {
-        const Control* control = State().FindControl(layout, tag);
-        if (control == nullptr || screen.width <= 0)
-            return {};
-        const int x = control->box.left + control->box.width / 2, y = control->box.top + control->box.height / 2;
-        if (x < 0 || y < 0 || x >= screen.width || y >= screen.height)
-            return {};
-        const uint8_t* p = At(screen, x, y);
-        return {p[0], p[1], p[2]};
-    }
-
-    // The visible control's centre on the panel on top; (-1, -1) without it.
-    std::pair<int, int> Centre(const std::string& layout, const std::string& tag) {
-        const Control* control = State().FindControl(layout, tag);
-        if (control == nullptr)
-            return {-1, -1};
-        return {control->box.left + control->box.width / 2, control->box.top + control->box.height / 2};
-    }
-
-    // The pointer moved to the point until the GUI sees it there (the game
-    // may drop the motion while it is busy, so it is moved again, from a
-    // step aside, each second).
-    void PointAt(int x, int y) {
-        bool seen = false;
-        for (int attempt = 0; attempt < 10 && !seen; ++attempt) {
-            m_game.X().MoveTo(x - 3, y - 3);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            m_game.X().MoveTo(x, y);
-            seen = m_game.WaitUntil([&] { return State().mouseX == x && State().mouseY == y; }, 1.0);
-        }
-        EXPECT_TRUE(seen) << "the GUI does not see the pointer at " << x << "," << y << "\n" << Dump();
-    }
-
-    // The pointer to the control of the panel on top, its highlight shown
-    // where it has one and the screen visited, then its click. A panel
-    // that comes over it for a moment (the load screen of a save going on)
-    // is waited out, and the pointer brought again.
-    void ClickOn(const std::string& layout, const std::string& tag, const std::string& visit = "") {
-        int x = -1, y = -1;
-        for (int attempt = 0; attempt < 3 && (attempt == 0 || Top() != layout); ++attempt) {
-            ASSERT_TRUE(m_game.WaitForTop(layout)) << "on top: " << Top() << ", not " << layout << "\n" << Dump();
-            std::tie(x, y) = Centre(layout, tag);
-            ASSERT_GE(x, 0) << layout << " " << tag << "\n" << Dump();
-            ASSERT_NO_FATAL_FAILURE(PointAt(x, y));
-            m_game.WaitUntil(
-                [&] {
-                    const Control* control = State().FindControl(layout, tag);
-                    return control != nullptr && control->active;
-                },
-                0.5);
-        }
-        ASSERT_EQ(Top(), layout) << Dump();
-        if (!visit.empty())
-            Visit(visit);
-        m_game.X().Click(x, y);
-    }
-
-    // A click on the list's row whose text holds the words ("" the first).
-    void ClickRow(const std::string& layout, const std::string& list, const std::string& words) {
-        const Control* box = State().FindControl(layout, list);
-        ASSERT_NE(box, nullptr) << Dump();
-        for (const Control& row : box->rows) {
-            if (row.text.find(words) != std::string::npos) {
-                const int x = row.box.left + row.box.width / 2, y = row.box.top + row.box.height / 2;
-                ASSERT_NO_FATAL_FAILURE(PointAt(x, y));
-                m_game.X().Click(x, y);
-                return;
-            }
-        }
-        FAIL() << "no row with '" << words << "' in " << layout << " " << list << "\n" << Dump();
-    }
-
-    // The texts of the panel's visible controls, one per line.
-    std::string Texts(const std::string& layout) {
-        std::string out;
-        if (const outside::Panel* panel = State().Find(layout))
-            for (const Control& control : panel->controls)
-                if (control.visible)
-                    out += control.text + "\n";
-        return out;
-    }
-
-    // The help windows a screen shows over itself the first time, put away
-    // one by one (each gone before the next is looked for).
-    void DismissHelp() {
-        for (int i = 0; i < 3 && m_game.WaitForTop("confirm_p", 1.5); ++i) {
-            const std::string said = Texts("confirm_p");
-            ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK", i == 0 ? "help" : ""));
-            ASSERT_TRUE(m_game.WaitUntil([&] { return Top() != "confirm_p" || Texts("confirm_p") != said; }, 10.0))
-                << Dump();
-        }
-    }
+    OutsideRoad() : OutsidePlayer("road") {}
 
     // The demo area shows: most samples of the band across the middle of
     // the window are not black.
@@ -426,62 +182,6 @@ protected:
         }
     }
 
-    // The keys typed into the focused edit box, one by one.
-    void Type(const char* text) {
-        for (const char* c = text; *c != '\0'; ++c) {
-            const char name[2] = {*c, '\0'};
-            ASSERT_TRUE(m_game.X().Key(name)) << name;
-        }
-    }
-
-    std::string Settings() {
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_game.Folder() + "/user/data"))
-            if (entry.path().filename() == "qvmirel2.ini") {
-                std::ifstream in(entry.path());
-                std::ostringstream text;
-                text << in.rdbuf();
-                return text.str();
-            }
-        return std::string();
-    }
-
-    // The X key symbol name of the key the settings file's key map binds to
-    // the action ("Action<id>"), for the keys the road uses: the input
-    // layer's keyboard codes from 6 on are Return, the arrows, the number
-    // pad, the shifts, alts and controls, Tab, Escape, the keys from Home
-    // on, F1 to F12, A to Z, 1 to 9 and 0, then Space.
-    std::string KeyOfAction(int action) { return KeyOfAction(std::to_string(action)); }
-    // The same for an axis's half ("284A").
-    std::string KeyOfAction(const std::string& action) {
-        const std::string line = SettingLine("Action" + action + "=");
-        if (line.empty())
-            return std::string();
-        const int index = std::atoi(line.c_str() + line.find('=') + 1) - 6;
-        if (index == 0)
-            return "Return";
-        if (index == 24)
-            return "Tab";
-        if (index >= 33 && index <= 44)
-            return "F" + std::to_string(index - 32);
-        if (index >= 45 && index <= 70)
-            return std::string(1, static_cast<char>('a' + index - 45));
-        if (index >= 71 && index <= 80)
-            return std::string(1, static_cast<char>(index == 80 ? '0' : '1' + index - 71));
-        if (index == 81)
-            return "space";
-        return std::string();
-    }
-
-    // The settings file's line that starts with the words, "" without one.
-    std::string SettingLine(const std::string& start) {
-        std::istringstream text(Settings());
-        std::string line;
-        while (std::getline(text, line))
-            if (line.compare(0, start.size(), start) == 0)
-                return line;
-        return std::string();
-    }
-
     // The legal screen as the X server shows it, once faded in: the demo
     // data's notice (white lines on dark blue, stretched over the window)
     // fills the window, and its text shows (white pixels, a small share).
@@ -505,18 +205,6 @@ protected:
         EXPECT_TRUE(m_game.WaitUntil(shown, 20.0))
             << "the legal notice does not show: its ground " << ground << ", its text " << ink;
         Visit("legal");
-    }
-
-    // A tab of the top menu, which stays over the screens it opens: the
-    // pointer to it, then its click; then the help the screen shows the
-    // first time put away, and the screen on top.
-    void OpenFromTheTopMenu(const std::string& tab, const std::string& layout) {
-        const auto [x, y] = Centre("top_p", tab);
-        ASSERT_GE(x, 0) << "top_p " << tab << "\n" << Dump();
-        ASSERT_NO_FATAL_FAILURE(PointAt(x, y));
-        m_game.X().Click(x, y);
-        ASSERT_NO_FATAL_FAILURE(DismissHelp());
-        ASSERT_TRUE(m_game.WaitForTop(layout, 20.0)) << "on top: " << Top() << ", not " << layout << "\n" << Dump();
     }
 
     // Every screen the top menu opens, each from the one before through
@@ -808,14 +496,8 @@ protected:
         ASSERT_TRUE(m_game.WaitUntil([&] { return Top() != "statussummary_p"; }, 10.0)) << Dump();
     }
 
-    OutsideGame m_game;
-    std::vector<Screen> m_screens;
     // The portrait's colour on the character generation's screen.
     std::vector<int> m_portrait;
-    int m_visits = 0;
-    std::set<std::string> m_seenFaults;
-    std::vector<std::string> m_allowed;
-    std::chrono::steady_clock::time_point m_start;
 };
 
 TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
@@ -971,6 +653,23 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
     ASSERT_NO_FATAL_FAILURE(DismissHelp());
     ASSERT_TRUE(m_game.WaitForTop("store_p", 5.0)) << Dump();
     Visit("store");
+    {
+        // The mode button names what it does: it shows the items to sell,
+        // and then the store's again.
+        const Control* mode = State().FindControl("store_p", "BTN_Examine");
+        ASSERT_NE(mode, nullptr) << Dump();
+        EXPECT_NE(mode->text.find("Sell"), std::string::npos) << mode->text;
+        ASSERT_NO_FATAL_FAILURE(ClickOn("store_p", "BTN_Examine"));
+        EXPECT_TRUE(m_game.WaitUntil([&] { return State().FindControl("store_p", "LB_INVITEMS") != nullptr; }, 10.0))
+            << Dump();
+        mode = State().FindControl("store_p", "BTN_Examine");
+        ASSERT_NE(mode, nullptr) << Dump();
+        EXPECT_NE(mode->text.find("Buy"), std::string::npos) << mode->text;
+        Visit("store_selling");
+        ASSERT_NO_FATAL_FAILURE(ClickOn("store_p", "BTN_Examine"));
+        EXPECT_TRUE(m_game.WaitUntil([&] { return State().FindControl("store_p", "LB_SHOPITEMS") != nullptr; }, 10.0))
+            << Dump();
+    }
     {
         const Control* before = State().FindControl("store_p", "LBL_CREDITS_VALUE");
         ASSERT_NE(before, nullptr) << Dump();
