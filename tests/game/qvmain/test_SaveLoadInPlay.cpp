@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "CGuiInGame.h"
 #include "CQVGuiManager.h"
+#include "CQVGuiMessageBox.h"
 #include "CQVGuiSaveLoad.h"
 #include "CQVGuiSaveLoadEntry.h"
 #include "CQVSModule.h"
@@ -111,6 +113,45 @@ TEST_F(NewGame, PlayerCharacterAutosaveResumes) {
     EXPECT_EQ(Server()->GetModule()->m_nCurrentYear, 3957u);
     EXPECT_EQ(Server()->GetModule()->m_nCurrentMonth, 7u);
     EXPECT_EQ(Server()->GetModule()->m_nCurrentDay, 12u);
+}
+
+// An autosave whose archive lost its end (its last file's data lies past
+// it) is not resumed with that file missing: the load goes back to the
+// main menu and says so.
+TEST_F(NewGame, PlayerCharacterAutosaveThatCannotBeUnpackedWholeIsReported) {
+    EnterDemoArea();
+    ASSERT_EQ(CServerQelAppSave::StorePlayerCharacters(*Server()), 1);
+    ASSERT_EQ(CServerQelAppSave::DoPCAutosave(*Server(), CQelString("demo"), nullptr), 1);
+    std::string saves;
+    ASSERT_TRUE(CSaveGameFolder::RealPath(CQelString("SAVES:"), &saves));
+    std::filesystem::path archive;
+    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(saves) / "000001 - AUTOSAVE"))
+        if (file.path().extension() == ".sav")
+            archive = file.path();
+    ASSERT_FALSE(archive.empty());
+    std::filesystem::resize_file(archive, std::filesystem::file_size(archive) - 4);
+    CQVGuiManager* manager = m_client->GetQVGuiManager();
+    auto* load = new CQVGuiSaveLoad(manager, 0, 0, 0);
+    manager->AddPanel(load, 3, 0);
+    CQVGuiSaveLoadEntry* autosave = nullptr;
+    for (int i = 0; i < load->m_cGames.GetNumControls(); ++i) {
+        auto* row = static_cast<CQVGuiSaveLoadEntry*>(load->m_cGames.GetControl(i));
+        if (row->m_nFlags & CQVGuiSaveLoadEntry::FLAG_PC_AUTOSAVE)
+            autosave = row;
+    }
+    ASSERT_NE(autosave, nullptr);
+    load->LoadGame(autosave, 0);
+    CGuiInGame* gui = m_client->m_pcInternal->m_pInGameGui;
+    ASSERT_NE(gui, nullptr);
+    bool told = false;
+    for (int i = 0; i < 120 && !told; ++i) {
+        usleep(10000);
+        Frame();
+        told = manager->GetTopModalPanel() == gui->m_pMessageBox &&
+               gui->m_pMessageBox->GetText() == CQelString(CGuiInGame::kSavedGameLoadFailedText);
+    }
+    EXPECT_TRUE(told) << "no message that the saved game could not be loaded";
+    EXPECT_TRUE(Server() == nullptr || Server()->GetModule() == nullptr) << "the autosave was resumed";
 }
 
 }  // namespace
