@@ -13,6 +13,7 @@
 #include "CQVGuiMessageBox.h"
 #include "CQVGuiSaveLoad.h"
 #include "CQVGuiSaveLoadEntry.h"
+#include "CQVPartyTable.h"
 #include "CQVSModule.h"
 #include "CQelFile.h"
 #include "CSaveGameFolder.h"
@@ -152,6 +153,26 @@ TEST_F(NewGame, PlayerCharacterAutosaveThatCannotBeUnpackedWholeIsReported) {
     }
     EXPECT_TRUE(told) << "no message that the saved game could not be loaded";
     EXPECT_TRUE(Server() == nullptr || Server()->GetModule() == nullptr) << "the autosave was resumed";
+}
+
+// The game clock that played time reads runs while the game runs, by the
+// frames' real time, and stands still while a test holds it.
+TEST_F(NewGame, TheGameClockRunsWithTheGame) {
+    EnterDemoArea();
+    const uint64_t start = CQVPartyTable::GameClockNow();
+    for (int i = 0; i < 10; ++i) {
+        usleep(20000);
+        Frame();
+    }
+    const uint64_t ran = CQVPartyTable::GameClockNow();
+    EXPECT_GE(ran - start, 1500000u) << "at least 0.15 s of the frames' 0.2 s";
+    CQVPartyTable::HoldGameClock(1);
+    for (int i = 0; i < 5; ++i) {
+        usleep(20000);
+        Frame();
+    }
+    CQVPartyTable::HoldGameClock(0);
+    EXPECT_EQ(CQVPartyTable::GameClockNow(), ran) << "held";
 }
 
 }  // namespace
