@@ -234,7 +234,8 @@ set(QEL_GL_LAUNCHER "" CACHE STRING "Command that gl tests run under, e.g. scrip
 set(QEL_GL_PROCESSORS 2 CACHE STRING "Cores a gl test counts for when tests run side by side")
 
 # The program once more as one test, every case in one process, so that a
-# case leaning on what an earlier one left behind fails here.
+# case leaning on what an earlier one left behind fails here (scripts/test
+# runs them in a shuffled order: GTEST_SHUFFLE, with the seed it prints).
 function(qel_test_whole target label env)
   if(label STREQUAL "gl")
     add_test(NAME ${target}_whole COMMAND ${QEL_GL_LAUNCHER} $<TARGET_FILE:${target}>)

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <unistd.h>
 
@@ -59,13 +60,43 @@ bool MakeFolder(const std::string& path) {
 namespace PVX {
 const char kWarningsLogPath[] = "{kApplicationSupportFolderType}\\Logs\\qvcWarnings.txt";
 
+namespace {
+
+// Serialises the writers of the warnings log: the size check, the start
+// again and the append are one step, so two threads at the full log do not
+// both start it again (the later one would drop or overwrite the other's
+// lines).
+std::mutex sWarningsLogLock;
+
+// A cut that fell inside a UTF-8 sequence drops the sequence's bytes
+// before the cut.
+void DropCutSequence(std::string& line) {
+    size_t start = line.size();
+    size_t continuation = 0;
+    while (start > 0 && continuation < 3 && (static_cast<unsigned char>(line[start - 1]) & 0xC0) == 0x80) {
+        --start;
+        ++continuation;
+    }
+    if (start == 0)
+        return;
+    const unsigned char lead = static_cast<unsigned char>(line[start - 1]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (length > continuation + 1)
+        line.resize(start - 1);
+}
+
+}  // namespace
+
 bool AppendWarningsLog(const std::string& text) {
     std::string line;
     line.reserve(text.size() < kMaxWarningsEntry ? text.size() + 1 : kMaxWarningsEntry + 1);
     bool gap = false;
+    bool cut = false;
     for (char c : text) {
-        if (line.size() >= kMaxWarningsEntry)
+        if (line.size() >= kMaxWarningsEntry) {
+            cut = true;
             break;
+        }
         const unsigned char u = static_cast<unsigned char>(c);
         if (u < 0x20 || u == 0x7F) {
             gap = !line.empty();
@@ -76,7 +107,10 @@ bool AppendWarningsLog(const std::string& text) {
         gap = false;
         line += c;
     }
+    if (cut)
+        DropCutSequence(line);
     line += '\n';
+    std::lock_guard<std::mutex> lock(sWarningsLogLock);
     FILE* log = PVX_fopen(kWarningsLogPath, "ab");
     if (log == nullptr)
         return false;

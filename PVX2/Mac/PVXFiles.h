@@ -25,11 +25,13 @@ extern const char kWarningsLogPath[];
 
 // Appends one entry to the warnings log as one line: each run of line
 // breaks, tabs and other control characters becomes one space, and text
-// past kMaxWarningsEntry bytes is cut. The log is opened, written in one
-// call and closed per entry, so each entry is on disk as it arrives. A log
+// past kMaxWarningsEntry bytes is cut (never inside a UTF-8 sequence). The
+// log is opened, written in one call and closed per entry, so each entry is
+// on disk as it arrives. A log
 // that has reached kMaxWarningsLogBytes is started again, its first line
 // saying so: the log keeps the latest entries and stays bounded. False when
-// the log cannot be written (the entry is lost). Any thread.
+// the log cannot be written (the entry is lost). Any thread: the writers
+// take turns.
 constexpr size_t kMaxWarningsEntry = 1024;
 constexpr long kMaxWarningsLogBytes = 1024 * 1024;
 bool AppendWarningsLog(const std::string& text);

@@ -48,16 +48,22 @@ void DoUITask(std::packaged_task<void()>&& task) {
 
 void RunUITasks(unsigned waitMs) {
     UITaskQueue& queue = Queue();
-    std::unique_lock<std::mutex> lock(queue.mutex);
-    if (queue.tasks.empty()) {
-        queue.wake.wait_for(lock, std::chrono::milliseconds(waitMs),
-                            [&] { return !queue.tasks.empty() || queue.wakeRequested; });
+    std::deque<std::packaged_task<void()>> batch;
+    {
+        std::unique_lock<std::mutex> lock(queue.mutex);
+        if (queue.tasks.empty()) {
+            queue.wake.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                [&] { return !queue.tasks.empty() || queue.wakeRequested; });
+        }
+        queue.wakeRequested = false;
+        batch.swap(queue.tasks);
     }
-    queue.wakeRequested = false;
-    while (!queue.tasks.empty()) {
-        queue.tasks.front()();
-        queue.tasks.pop_front();
-    }
+    // The tasks run without the lock: a task may wait for a thread that
+    // posts or wakes meanwhile (the window's creation waits for the X
+    // server's map event). What is posted while they run waits for the
+    // next call, after the events are pumped.
+    for (std::packaged_task<void()>& task : batch)
+        task();
 }
 
 void WakeUIThread() {

@@ -1,8 +1,8 @@
 #pragma once
 // The UI task queue. Window-system work must run on the UI thread (the main
 // thread); other threads post it here and wait until it has run. Tasks run
-// in posting order with the queue lock held, so a task must never post
-// another task.
+// in posting order, outside the queue's lock: while one runs (and waits,
+// say, for the X server), other threads may post and wake.
 #include <future>
 #include <thread>
 #include <utility>

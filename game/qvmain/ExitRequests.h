@@ -3,8 +3,8 @@
 // SIGINT (a desktop's log-out, a terminal's Ctrl-C, kill). The frame loop
 // takes them at its next pass and ends the game as its Exit does: the loop
 // stops, the game shuts down and saves its settings, exit code 0. A second
-// signal, while the game ends, ends the process at once. (The display's
-// loss is the platform layer's: PVXDisplayWatch.h.)
+// request of either kind, while the game ends, ends the process at once.
+// (The display's loss is the platform layer's: PVXDisplayWatch.h.)
 class ExitRequests {
 public:
     // The program's exit code when a signal ended it.
@@ -15,6 +15,7 @@ public:
     // Whether a signal asked the game to end since the last Clear.
     static bool Signalled();
     static void Clear();
-    // The signal handler, for tests to call as the system would.
+    // The signal handler, for tests to call as the system would (it puts
+    // back both signals' default actions).
     static void OnSignal(int signal);
 };

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "PlayProcess.h"
+#include "ProcessStacks.h"
 #include "XServer.h"
 
 namespace {
@@ -164,10 +165,11 @@ void SoakRun::Hang(const std::string& what) {
     Fault(what);
     // The stacks of every thread, for the report, before the game ends.
     const std::string stacks = m_sFolder + "/hang-stacks.txt";
-    const std::string command = "timeout 120 gdb -p " + std::to_string(m_nGame) +
-                                " -batch -ex 'thread apply all bt' >'" + stacks + "' 2>&1";
-    if (std::system(command.c_str()) == 0)
-        std::printf("soak: the stacks of the hung game are in %s\n", stacks.c_str());
+    if (FILE* out = std::fopen(stacks.c_str(), "w")) {
+        PrintStuckProcess(out, m_nGame, what, m_sFolder + "/play.log");
+        std::fclose(out);
+        std::printf("%ssoak: the stacks of the hung game are in %s\n", ReadFile(stacks).c_str(), stacks.c_str());
+    }
     kill(m_nGame, SIGKILL);
     waitpid(m_nGame, nullptr, 0);
     m_nGame = -1;
@@ -388,6 +390,7 @@ void SoakRun::StopGame() {
     }
     if (m_nGame > 0) {
         Fault("the game did not end on the window's close nor on SIGTERM");
+        PrintStuckProcess(stdout, m_nGame, "the game did not end", m_sFolder + "/play.log");
         kill(m_nGame, SIGKILL);
         waitpid(m_nGame, nullptr, 0);
         m_nGame = -1;

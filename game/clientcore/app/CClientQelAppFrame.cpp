@@ -310,6 +310,9 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         facade->DisplayMainMenu(0);
         if (m_pInGameGui != nullptr)
             m_pInGameGui->ShutDown();
+        if (m_pEndGameMessage != nullptr && m_pInGameGui != nullptr)
+            m_pInGameGui->ShowFaultMessage(CQelString(m_pEndGameMessage));
+        m_pEndGameMessage = nullptr;
         m_bEndGamePending = 0;
         m_bShowDeathMessage = 1;
         m_fEndGameDelay = 0.0f;

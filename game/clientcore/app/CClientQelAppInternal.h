@@ -507,6 +507,9 @@ public:
     int32_t m_bEndGamePending;
     float m_fEndGameDelay;
     int32_t m_bShowDeathMessage;
+    // Said (a fault message) once the pending end of the game has shown the
+    // main menu: why a load went back there. Static text; null for none.
+    const char* m_pEndGameMessage = nullptr;
     int32_t m_bGameOver;
     int32_t m_bSlowGame;
     int32_t m_bScreenshotPending;

@@ -142,8 +142,8 @@ int SaveLoadConnectToNewServer(CClientQelAppInternal* client) {
 
 // A load that cannot go on once the load screen shows: the load screen
 // goes, and the client's next frame ends what is left of the game and
-// shows the main menu.
-void SaveLoadReturnToMainMenu(CClientQelAppInternal* client) {
+// shows the main menu with the message saying why.
+void SaveLoadReturnToMainMenu(CClientQelAppInternal* client, const char* message) {
     if (CGuiInGame* gui = QVScreenInGameGui()) {
         gui->SetGlobalUnpauseableState(0);
     }
@@ -155,6 +155,7 @@ void SaveLoadReturnToMainMenu(CClientQelAppInternal* client) {
     client->m_bEndGamePending = 1;
     client->m_fEndGameDelay = 0.0f;
     client->m_bShowDeathMessage = 0;
+    client->m_pEndGameMessage = message;
 }
 
 }  // namespace
@@ -776,7 +777,7 @@ void CQVGuiSaveLoad::LoadGameCallback(void* target, CQVGuiControl*) {
     screen->LoadGame(screen->SelectedEntry(), 1);
 }
 
-int CQVGuiSaveLoad::CopyGameToFutureGame(uint32_t number, const CQelString& name) {
+int CQVGuiSaveLoad::CopyGameToFutureGame(uint32_t number, const CQelString& name, int base, int span) {
     CQelString folder;
     if (!SaveLoadFolder(number, name, &folder) || !SaveLoadEmptyFolder("FUTUREGAME:")) {
         return 0;
@@ -786,15 +787,17 @@ int CQVGuiSaveLoad::CopyGameToFutureGame(uint32_t number, const CQelString& name
     if (!erf.Read(archive) || !erf.ReadHeaderVariance(archive) || erf.m_lKeys.empty()) {
         return 0;
     }
-    CClientQelAppInternal* client = QVScreenClient();
-    const int span = client != nullptr ? client->m_aLoadStepShares[0] : 0;
-    erf.ExportFilesFromERF(archive, CQelString("FUTUREGAME:"), nullptr, &SaveLoadProgress, 0, span);
+    if (span < 0) {
+        CClientQelAppInternal* client = QVScreenClient();
+        span = client != nullptr ? client->m_aLoadStepShares[0] : 0;
+    }
+    erf.ExportFilesFromERF(archive, CQelString("FUTUREGAME:"), nullptr, &SaveLoadProgress, base, span);
     // Every file of the archive must have come out whole.
     return erf.MatchesFolder(archive, CQelString("FUTUREGAME:"));
 }
 
-int CQVGuiSaveLoad::UnpackGame(uint32_t number, const CQelString& name) {
-    if (!CopyGameToFutureGame(number, name)) {
+int CQVGuiSaveLoad::UnpackGame(uint32_t number, const CQelString& name, int base, int span) {
+    if (!CopyGameToFutureGame(number, name, base, span)) {
         return 0;
     }
     std::string inProgress, future;
@@ -858,7 +861,7 @@ void CQVGuiSaveLoad::LoadGame(CQVGuiSaveLoadEntry* entry, int fromBox) {
             client->LeaveGameInPlay();
         }
         if (!SaveLoadConnectToNewServer(client) || !LoadPCAutoSave(module)) {
-            SaveLoadReturnToMainMenu(client);
+            SaveLoadReturnToMainMenu(client, CGuiInGame::kSavedGameLoadFailedText);
         }
         MarkForDeletion(0);
         return;
@@ -875,7 +878,7 @@ void CQVGuiSaveLoad::LoadGame(CQVGuiSaveLoadEntry* entry, int fromBox) {
         client->SetLoadScreenHintUpdateTimer(0);
     }
     // A save that cannot be unpacked whole leaves the game in progress as
-    // it was.
+    // it was; the player is told, on this screen.
     // The folder as it was listed; the number and name parsed from it may
     // make another name ("0000005 - x" is not "000005 - x").
     const CQelString folder = entry->GetFolder();
@@ -885,13 +888,14 @@ void CQVGuiSaveLoad::LoadGame(CQVGuiSaveLoadEntry* entry, int fromBox) {
         }
         if (gui != nullptr) {
             gui->SetGlobalUnpauseableState(0);
+            gui->ShowFaultMessage(CQelString(CGuiInGame::kSavedGameLoadFailedText));
         }
         return;
     }
     MarkForDeletion(0);
     if (m_nMode & MODE_FROM_TITLE) {
         if (!SaveLoadConnectToNewServer(client)) {
-            SaveLoadReturnToMainMenu(client);
+            SaveLoadReturnToMainMenu(client, CGuiInGame::kSavedGameLoadFailedText);
             return;
         }
         client->m_sPlayerCharacterName = CQelString("test");
@@ -927,16 +931,14 @@ int CQVGuiSaveLoad::LoadPCAutoSave(const CQelString& module) {
     CSaveGameFolder::FolderName(1, CQelString(kAutosaveName), &folderName);
     const CQelString folder = CQelString(kSavesAlias) + folderName;
     const CQelString files = folder + CQelString("\\");
-    // The archive is read before the game in progress is emptied; a save
-    // that cannot be read leaves it as it was.
-    CERFFile erf;
-    const CQelString archive = files + CQelString("SAVEGAME");
-    if (!erf.Read(archive) || !erf.ReadHeaderVariance(archive) || !SaveLoadEmptyFolder("GAMEINPROGRESS:")) {
+    // The archive is unpacked beside the game in progress and takes its
+    // place only when every file came out whole; a save that cannot be
+    // unpacked leaves it as it was.
+    LoadScreenUpdate(0, 1, 10, 0);
+    if (!UnpackGame(1, CQelString(kAutosaveName), 10, 10)) {
         server->m_bLoadingModule = 0;
         return 0;
     }
-    LoadScreenUpdate(0, 1, 10, 0);
-    erf.ExportFilesFromERF(archive, CQelString("GAMEINPROGRESS:"), nullptr, &SaveLoadProgress, 10, 10);
     SaveLoadEmptyFolder("TEMP:");
     if (g_pQelResMan != nullptr) {
         g_pQelResMan->FileCopy(files + CQelString("pifo"), CQelString("TEMP:pifo"), kTypeIfo, kTypeIfo);

@@ -100,14 +100,16 @@ public:
     void ShowTooManyCloudSavesDialog();
     // Extracts the save's archive into "FUTUREGAME:" and puts that in place
     // of "GAMEINPROGRESS:"; 0, with the game in progress untouched, when the
-    // save cannot be read whole.
-    static int UnpackGame(uint32_t number, const CQelString& name);
-    static int CopyGameToFutureGame(uint32_t number, const CQelString& name);
+    // save cannot be read whole. The load bar goes from base over span (-1:
+    // over the first load step's share).
+    static int UnpackGame(uint32_t number, const CQelString& name, int base = 0, int span = -1);
+    static int CopyGameToFutureGame(uint32_t number, const CQelString& name, int base = 0, int span = -1);
     // Deletes the save folder (a direct child of "SAVES:", named as listed;
     // no symbolic link followed); 1 when it is gone.
     static int DeleteSaveFolder(const CQelString& folder);
     // Resumes the player-character autosave on the new server; 0 when its
-    // archive cannot be read (the game in progress is left as it was).
+    // archive cannot be unpacked whole (the game in progress is left as it
+    // was).
     int LoadPCAutoSave(const CQelString& module);
     // The autosave's start waypoint, date and time for the module load.
     static void HandOverAutosaveParams(const MIREL_AUTOSAVE_PARAMS& params, CServerQelAppInternal* server);

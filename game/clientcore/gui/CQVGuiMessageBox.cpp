@@ -215,9 +215,17 @@ void CQVGuiMessageBox::OnPanelAdded() {
         m_cBorder.m_cParams.SetFillImage(CResRef("pnl_datapad"), 1);
     const int inputClass = ClientInputClass();
     CQVGuiPanel::OnPanelAdded();
-    m_nSavedInputClass = -1;
+    // Shown again before its removal (its own callback shows it again as it
+    // closes): the manager adds it once more without removing it, and the
+    // input class and mouse position saved at the first showing are still
+    // the ones to go back to.
+    const bool shownAgain = m_bShowing != 0;
+    m_bShowing = 1;
+    if (!shownAgain)
+        m_nSavedInputClass = -1;
     if (inputClass >= 0 && inputClass != 2) {
-        m_nSavedInputClass = inputClass;
+        if (!shownAgain)
+            m_nSavedInputClass = inputClass;
         if (s_pfnSetInputClass != nullptr)
             s_pfnSetInputClass(2, 0);
     }
@@ -225,7 +233,8 @@ void CQVGuiMessageBox::OnPanelAdded() {
     SetActiveControl(&m_cOkButton, 0);
     if (gDontMoveCursor_Mac || IsJoystickConnected() || m_pManager == nullptr)
         return;
-    m_pManager->StoreCurrentMousePosition();
+    if (!shownAgain)
+        m_pManager->StoreCurrentMousePosition();
     const CQVGuiButton& target = m_bAllowCancel && !m_bMouseToOk ? m_cCancelButton : m_cOkButton;
     const CQVGuiExtent& e = target.GetExtent();
     m_pManager->MoveMouseToPosition(m_cExtent.m_nLeft + e.m_nLeft + e.m_nWidth / 2,
@@ -234,6 +243,7 @@ void CQVGuiMessageBox::OnPanelAdded() {
 
 void CQVGuiMessageBox::OnPanelRemoved() {
     CQVGuiPanel::OnPanelRemoved();
+    m_bShowing = 0;
     m_pCallback = nullptr;
     m_pCallbackTarget = nullptr;
     if (m_bDatapadStyle)

@@ -89,6 +89,8 @@ public:
     CQVGuiExtent m_cBasePanelExtent;
     CQVGuiExtent m_cBaseListExtent;
     int32_t m_nSavedInputClass = 0;
+    // Between OnPanelAdded and OnPanelRemoved: the box shows.
+    int32_t m_bShowing = 0;
     int32_t m_bDatapadStyle = 0;
     int32_t m_bMouseToOk = 0;
     int32_t m_bPausedCombat = 0;

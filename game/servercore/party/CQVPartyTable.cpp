@@ -28,7 +28,27 @@ const uint64_t kTicksPerSecond = 10000000ULL;
 }  // namespace
 
 uint64_t CQVPartyTable::s_nSessionStart = 0;
-uint64_t (*CQVPartyTable::s_pfnNowFileTime)() = CQVPartyTable::SystemFileTimeNow;
+uint64_t (*CQVPartyTable::s_pfnNowFileTime)() = CQVPartyTable::GameClockNow;
+
+namespace {
+
+uint64_t sGameClockTicks = 0;
+int sGameClockHeld = 0;
+
+}  // namespace
+
+uint64_t CQVPartyTable::GameClockNow() {
+    return sGameClockTicks;
+}
+
+void CQVPartyTable::AdvanceGameClock(uint64_t microseconds) {
+    if (!sGameClockHeld)
+        sGameClockTicks += microseconds * (kTicksPerSecond / 1000000);
+}
+
+void CQVPartyTable::HoldGameClock(int hold) {
+    sGameClockHeld = hold != 0;
+}
 
 uint64_t CQVPartyTable::SystemFileTimeNow() {
     timespec now{};

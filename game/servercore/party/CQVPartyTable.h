@@ -217,12 +217,23 @@ public:
     // PT_DISABLEREGEN: no hit points regenerate while set.
     int32_t m_bDisableRegen;
 
-    // The session start, system file time in 100-ns units; process-wide.
+    // The session start, a reading of s_pfnNowFileTime; process-wide.
     static uint64_t s_nSessionStart;
-    // The clock the session start and played time read: system file time in
-    // 100-ns units (clock_gettime based).
+    // The clock the session start and played time read, in 100-ns units:
+    // the game clock (GameClockNow) unless a test puts another in.
     static uint64_t (*s_pfnNowFileTime)();
+    // System file time in 100-ns units since 1601 (clock_gettime based).
     static uint64_t SystemFileTimeNow();
+
+    // The game clock: the time a game ran, in 100-ns units, process-wide.
+    // The server advances it by each frame's real time while it runs a game
+    // (a module entered, no load under way); the program's start, the
+    // menus and the loads do not count. Game thread.
+    static uint64_t GameClockNow();
+    static void AdvanceGameClock(uint64_t microseconds);
+    // Held (tests), the clock stands still: played time then is exactly
+    // what the table holds.
+    static void HoldGameClock(int hold);
 
 private:
     CQVSCreature* Creature(uint64_t id) const;

@@ -176,7 +176,8 @@ CServerQelAppInternal::~CServerQelAppInternal() {
 
 void CServerQelAppInternal::StartServices() {
     m_pFactionManager = new CFactionManager();
-    // A game starts or loads with this server: its playing time counts from now.
+    // A game starts or loads with this server: its playing time counts from
+    // now, on the game clock (which runs only while the game does).
     CQVPartyTable::ResetCurrentSessionStartTime();
     // A replay steps them as the recorded server's were stepped.
     m_pWorldTimer = new CWorldTimer(1);
@@ -364,6 +365,7 @@ int CServerQelAppInternal::MainLoop() {
         }
     } else {
         TakeTimerSnapshots();
+        AdvanceGameClock();
         m_pNetLayer->ProcessReceivedFrames(1);
         m_pNetLayer->UpdateStatusLoop(CNetLayer::APPLICATION_SERVER);
         TempDeathUpdate();
@@ -397,6 +399,15 @@ int CServerQelAppInternal::MainLoop() {
         }
     }
     return 0;
+}
+
+void CServerQelAppInternal::AdvanceGameClock() {
+    const bool running = m_nServerMode == SERVER_MODE_RUNNING && !StallActive() && m_bLoadingModule == 0 &&
+                         GetModule() != nullptr;
+    const uint64_t now = m_cTimers.GetHighResolutionTimer();
+    if (running && m_nGameClockReading != 0 && now > m_nGameClockReading)
+        CQVPartyTable::AdvanceGameClock(now - m_nGameClockReading);
+    m_nGameClockReading = running ? now : 0;
 }
 
 void CServerQelAppInternal::TakeTimerSnapshots() {

@@ -263,6 +263,9 @@ private:
     void FinishStagedModule(CQVReentrantServerStats& stats);
     void UnloadModule();
     void TakeTimerSnapshots();
+    // Advances the game clock that played time reads (CQVPartyTable) by the
+    // real time since the last frame that ran the game.
+    void AdvanceGameClock();
     void RunModuleMove();
     void RunPendingAutoSave();
     int ReviveIfSafe(uint32_t elapsed, CQVSCreature* lastMember);
@@ -278,4 +281,7 @@ private:
     static void InstallActiveTimerCall();
 
     CQelTimers m_cTimers;
+    // The microsecond reading at the last frame that ran the game; 0 when
+    // the last frame did not.
+    uint64_t m_nGameClockReading = 0;
 };

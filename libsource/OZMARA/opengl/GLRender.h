@@ -348,6 +348,10 @@ public:
     static int cm_nShadowVertexPool;
     static int cm_nShadowIndexPool;
     static void ReleaseShadowPools();
+    // The lens flares' quad (Scene::RenderLensFlares), requested at their
+    // first draw; a full shutdown deletes it with the pool manager, so that
+    // the next renderer requests its own.
+    static int cm_nLensFlarePool;
 
     // Quads and primitives from client memory or a pool (GLRenderImmediate.cpp).
     static void RenderObjectsVTCQuadUP(RenderVertexVTC* v, int count);

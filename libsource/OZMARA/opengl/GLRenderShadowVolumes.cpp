@@ -23,6 +23,7 @@
 uint16_t GLRender::m_UsedVertices[GLRender::kMaxMeshVertices];
 float* GLRender::cm_pUserShadowData = nullptr;
 int GLRender::cm_nShadowVertexPool = -1;
+int GLRender::cm_nLensFlarePool = -1;
 int GLRender::cm_nShadowIndexPool = -1;
 
 namespace {

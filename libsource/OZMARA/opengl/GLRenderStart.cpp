@@ -122,6 +122,8 @@ void GLRender::Shutdown(int full) {
     if (full) {
         OzmSkinReleasePools();
         ReleaseShadowPools();
+        DeletePool(cm_nLensFlarePool);
+        cm_nLensFlarePool = -1;
         delete manRef;
         manRef = nullptr;
     }

@@ -303,7 +303,9 @@ Vector FlareAnchor(const Vector& cameraSpace) {
 void Scene::RenderLensFlares() {
     if (renderlensflares == 0 || m_pLightManager == nullptr)
         return;
-    static int pool = -1;
+    // The renderer's, not this function's: a full shutdown of the renderer
+    // deletes it (a pool kept here would then name another's buffer).
+    int& pool = GLRender::cm_nLensFlarePool;
     if (pool == -1)
         GLRender::RequestPool(GLRender::kPoolVertexData, 96, 0x42, 0, &pool);
     List<PartLight*>* lights = m_pLightManager->GetLensFlareLights();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
@@ -166,6 +167,36 @@ TEST(UITasksTest, TaskPostedDuringTheWaitEndsTheWait) {
     poster.join();
     EXPECT_TRUE(ran);
     EXPECT_LT(waited, std::chrono::milliseconds(2000));
+}
+
+// A task that waits for another thread (the window's creation waits for
+// the X server) does not hold up threads that post or wake meanwhile; what
+// they post runs after it.
+TEST(UITasksTest, ATaskWaitingForAnotherThreadLetsItPostAndWake) {
+    std::atomic<bool> woke{false}, secondRan{false}, firstDone{false};
+    bool wokeWhileFirstRan = false;
+    std::thread helper;
+    std::thread poster([&] {
+        PVX::Internal::DoUITask(std::packaged_task<void()>([&] {
+            helper = std::thread([&] {
+                PVX::Internal::WakeUIThread();
+                woke = true;
+                PVX::Internal::DoUITask(std::packaged_task<void()>([&] { secondRan = true; }));
+            });
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!woke && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            wokeWhileFirstRan = woke;
+        }));
+        firstDone = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!(firstDone && secondRan) && std::chrono::steady_clock::now() < end)
+        PVX::Internal::RunUITasks(8);
+    poster.join();
+    helper.join();
+    EXPECT_TRUE(wokeWhileFirstRan);
+    EXPECT_TRUE(secondRan);
 }
 
 TEST(UITasksTest, TaskPostedOnTheUIThreadRunsAtOnce) {

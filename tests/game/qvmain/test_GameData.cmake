@@ -39,7 +39,9 @@ function(run_game name gamedata)
   if(ARGN)
     cmake_language(CALL ${ARGN} ${user})
   endif()
-  execute_process(COMMAND ${QVGAME} RESULT_VARIABLE code ERROR_VARIABLE err OUTPUT_QUIET TIMEOUT 60)
+  # A start that hangs prints its threads' stacks (into err) before it is killed.
+  execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../../../scripts/run-watched 60 ${QVGAME}
+                  RESULT_VARIABLE code ERROR_VARIABLE err OUTPUT_QUIET)
   set(out_code ${code} PARENT_SCOPE)
   set(out_err "${err}" PARENT_SCOPE)
   set(out_user ${user} PARENT_SCOPE)

@@ -6,6 +6,8 @@
 set -euo pipefail
 src=$1
 build=$2
+# A play that does not end in time prints its threads' stacks, then is killed.
+watched=("bash" "$src/scripts/run-watched" 90)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/scripts" "$work/user"
@@ -42,9 +44,10 @@ mine=$work/mine
 "$build/tools/demodata/demodata" "$mine"
 rm "$mine/devicedefaults.ini"
 mkfifo "$mine/devicedefaults.ini"
-PVX_GAMEDATA=$mine "$play" >"$work/play1.log" 2>&1 &
+PVX_GAMEDATA=$mine "${watched[@]}" --log "$work/play1.log" "$play" >"$work/play1.log" 2>&1 &
 game=$!
 if ! timeout 60 bash -c 'printf "; marker\n" >"$1"' _ "$mine/devicedefaults.ini"; then
+  bash "$src/scripts/stacks" "$game" 2>>"$work/play1.log"
   kill "$game" 2>/dev/null || true
   fail "the game did not read the PVX_GAMEDATA folder: $(cat "$work/play1.log")"
 fi
@@ -52,14 +55,14 @@ wait "$game" || fail "play on PVX_GAMEDATA exited with $?: $(cat "$work/play1.lo
 [[ ! -e $demo ]] || fail "play wrote demo data although PVX_GAMEDATA was set"
 
 # 2. Without PVX_GAMEDATA: demo data is written, stamped, and played.
-"$play" >"$work/play2.log" 2>&1 || fail "first play exited with $?: $(cat "$work/play2.log")"
+"${watched[@]}" --log "$work/play2.log" "$play" >"$work/play2.log" 2>&1 || fail "first play exited with $?: $(cat "$work/play2.log")"
 [[ -f $demo/qvMirel2.ini && -f $demo/mainkey.key ]] || fail "no demo data in $demo"
 grep -q '^demodata version [0-9]' "$demo/demodata.stamp" || fail "no stamp in $demo"
 
 # 3. A second play keeps the user's edit to the demo data.
 printf '; my own line\r\n' >>"$demo/qvMirel2.ini"
 edited=$(cat "$demo/qvMirel2.ini")
-"$play" >"$work/play3.log" 2>&1 || fail "second play exited with $?: $(cat "$work/play3.log")"
+"${watched[@]}" --log "$work/play3.log" "$play" >"$work/play3.log" 2>&1 || fail "second play exited with $?: $(cat "$work/play3.log")"
 [[ $(cat "$demo/qvMirel2.ini") == "$edited" ]] || fail "the second play lost the edit to qvMirel2.ini"
 
 # 4. Demo data of an older demodata: files as it wrote them are renewed,
@@ -68,7 +71,7 @@ printf 'old demo script' >"$demo/startup.txt"
 rm "$demo/config.txt"
 printf 'demodata version 0\n%s startup.txt\n%s qvMirel2.ini\n' "$(fnv 'old demo script')" \
   "$(fnv 'an older alias ini')" >"$demo/demodata.stamp"
-"$play" >"$work/play4.log" 2>&1 || fail "play on older demo data exited with $?: $(cat "$work/play4.log")"
+"${watched[@]}" --log "$work/play4.log" "$play" >"$work/play4.log" 2>&1 || fail "play on older demo data exited with $?: $(cat "$work/play4.log")"
 [[ -f $demo/startup.txt && ! -s $demo/startup.txt ]] || fail "startup.txt was not renewed"
 [[ -f $demo/config.txt ]] || fail "the missing config.txt was not written"
 [[ $(cat "$demo/qvMirel2.ini") == "$edited" ]] || fail "renewing older demo data lost the edit to qvMirel2.ini"
@@ -78,7 +81,7 @@ if grep -q 'qvMirel2.ini' "$demo/demodata.stamp"; then fail "the user's file is 
 
 # 5. A folder without a stamp: files that equal the demo data are adopted.
 rm "$demo/demodata.stamp"
-"$play" >"$work/play5.log" 2>&1 || fail "play on unstamped demo data exited with $?"
+"${watched[@]}" --log "$work/play5.log" "$play" >"$work/play5.log" 2>&1 || fail "play on unstamped demo data exited with $?: $(cat "$work/play5.log")"
 grep -q ' mainkey.key$' "$demo/demodata.stamp" || fail "the unchanged key file was not adopted"
 [[ $(cat "$demo/qvMirel2.ini") == "$edited" ]] || fail "an unstamped folder lost the edit to qvMirel2.ini"
 echo "test_Play: all passed"

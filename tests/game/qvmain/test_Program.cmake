@@ -32,7 +32,9 @@ else()
   endif()
 endif()
 
-execute_process(COMMAND ${QVGAME} RESULT_VARIABLE result TIMEOUT 90)
+# A run that hangs prints its threads' stacks before it is killed (exit 124).
+execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../../../scripts/run-watched 90 ${QVGAME}
+                RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "qvgame exited with ${result}")
 endif()

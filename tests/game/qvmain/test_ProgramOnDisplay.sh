@@ -16,6 +16,9 @@ qvgame=$1
 demodata=$2
 windowshade=$3
 work=$4
+# Prints the stacks of every thread of a game that did not get on in time,
+# and its log, before the game is killed.
+stacks=$(cd "$(dirname "$0")/../../.." && pwd)/scripts/stacks
 rm -rf "$work"
 mkdir -p "$work"
 "$demodata" "$work/gamedata" >"$work/demodata.log" 2>&1 || {
@@ -87,6 +90,7 @@ start_game() { # name [brightness]
     sleep 0.5
   done
   fail "$1: no title menu on the display (window and non-black share: ${shade:-none}); $(tail -5 "$run/game.log")"
+  kill -0 "$game" 2>/dev/null && bash "$stacks" "$game" "$run/game.log"
   return 1
 }
 
@@ -132,6 +136,7 @@ for signal in TERM INT; do
     wait_end 20
     if [[ $code == running ]]; then
       fail "$name: the game still runs 20 s after SIG$signal"
+      bash "$stacks" "$game" "$work/$name/game.log"
     else
       echo "$name: ended with $code after $ms ms"
       [[ $code == 0 ]] || fail "$name: exit code $code after SIG$signal; $(tail -5 "$work/$name/game.log")"
@@ -149,6 +154,7 @@ if start_game "$name"; then
   wait_end 20
   if [[ $code == running ]]; then
     fail "$name: the game still runs 20 s after its X server ended: $(ps -o pcpu=,nlwp= -p "$game")"
+    bash "$stacks" "$game" "$work/$name/game.log"
   else
     echo "$name: ended with $code after $ms ms"
     [[ $code == 1 ]] || fail "$name: exit code $code, expected 1; $(tail -5 "$work/$name/game.log")"

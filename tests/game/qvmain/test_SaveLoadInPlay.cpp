@@ -8,9 +8,12 @@
 #include <filesystem>
 #include <string>
 
+#include "CGuiInGame.h"
 #include "CQVGuiManager.h"
+#include "CQVGuiMessageBox.h"
 #include "CQVGuiSaveLoad.h"
 #include "CQVGuiSaveLoadEntry.h"
+#include "CQVPartyTable.h"
 #include "CQVSModule.h"
 #include "CQelFile.h"
 #include "CSaveGameFolder.h"
@@ -111,6 +114,65 @@ TEST_F(NewGame, PlayerCharacterAutosaveResumes) {
     EXPECT_EQ(Server()->GetModule()->m_nCurrentYear, 3957u);
     EXPECT_EQ(Server()->GetModule()->m_nCurrentMonth, 7u);
     EXPECT_EQ(Server()->GetModule()->m_nCurrentDay, 12u);
+}
+
+// An autosave whose archive lost its end (its last file's data lies past
+// it) is not resumed with that file missing: the load goes back to the
+// main menu and says so.
+TEST_F(NewGame, PlayerCharacterAutosaveThatCannotBeUnpackedWholeIsReported) {
+    EnterDemoArea();
+    ASSERT_EQ(CServerQelAppSave::StorePlayerCharacters(*Server()), 1);
+    ASSERT_EQ(CServerQelAppSave::DoPCAutosave(*Server(), CQelString("demo"), nullptr), 1);
+    std::string saves;
+    ASSERT_TRUE(CSaveGameFolder::RealPath(CQelString("SAVES:"), &saves));
+    std::filesystem::path archive;
+    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(saves) / "000001 - AUTOSAVE"))
+        if (file.path().extension() == ".sav")
+            archive = file.path();
+    ASSERT_FALSE(archive.empty());
+    std::filesystem::resize_file(archive, std::filesystem::file_size(archive) - 4);
+    CQVGuiManager* manager = m_client->GetQVGuiManager();
+    auto* load = new CQVGuiSaveLoad(manager, 0, 0, 0);
+    manager->AddPanel(load, 3, 0);
+    CQVGuiSaveLoadEntry* autosave = nullptr;
+    for (int i = 0; i < load->m_cGames.GetNumControls(); ++i) {
+        auto* row = static_cast<CQVGuiSaveLoadEntry*>(load->m_cGames.GetControl(i));
+        if (row->m_nFlags & CQVGuiSaveLoadEntry::FLAG_PC_AUTOSAVE)
+            autosave = row;
+    }
+    ASSERT_NE(autosave, nullptr);
+    load->LoadGame(autosave, 0);
+    CGuiInGame* gui = m_client->m_pcInternal->m_pInGameGui;
+    ASSERT_NE(gui, nullptr);
+    bool told = false;
+    for (int i = 0; i < 120 && !told; ++i) {
+        usleep(10000);
+        Frame();
+        told = manager->GetTopModalPanel() == gui->m_pMessageBox &&
+               gui->m_pMessageBox->GetText() == CQelString(CGuiInGame::kSavedGameLoadFailedText);
+    }
+    EXPECT_TRUE(told) << "no message that the saved game could not be loaded";
+    EXPECT_TRUE(Server() == nullptr || Server()->GetModule() == nullptr) << "the autosave was resumed";
+}
+
+// The game clock that played time reads runs while the game runs, by the
+// frames' real time, and stands still while a test holds it.
+TEST_F(NewGame, TheGameClockRunsWithTheGame) {
+    EnterDemoArea();
+    const uint64_t start = CQVPartyTable::GameClockNow();
+    for (int i = 0; i < 10; ++i) {
+        usleep(20000);
+        Frame();
+    }
+    const uint64_t ran = CQVPartyTable::GameClockNow();
+    EXPECT_GE(ran - start, 1500000u) << "at least 0.15 s of the frames' 0.2 s";
+    CQVPartyTable::HoldGameClock(1);
+    for (int i = 0; i < 5; ++i) {
+        usleep(20000);
+        Frame();
+    }
+    CQVPartyTable::HoldGameClock(0);
+    EXPECT_EQ(CQVPartyTable::GameClockNow(), ran) << "held";
 }
 
 }  // namespace

@@ -353,3 +353,41 @@ TEST(LensFlares, ElementsSitOnTheLineFromTheCentreToTheLight) {
     DeltaT = deltaBefore;
     g_OzmGlBackEnd = saved;
 }
+
+// A full shutdown of the renderer deletes its pools with the pool manager:
+// the flares drawn afterwards ask for a quad of their own instead of
+// writing four vertices into whatever pool took the old one's number.
+TEST(LensFlares, AfterTheRenderersFullShutdownTheFlaresDrawIntoAPoolOfTheirOwn) {
+    const OzmGlBackEndApi saved = g_OzmGlBackEnd;
+    g_OzmGlBackEnd = OzmGlBackEndApi{};
+    g_OzmGlBackEnd.Translatef = RecordTranslate;
+    const float deltaBefore = DeltaT;
+    DeltaT = 0.1f;
+    Scene scene("flarescene2");
+    scene.SetSceneFocus(Vector(0, 0, 0));
+    MdlNodeLight node;
+    node.m_fFlareRadius = 10.0f;
+    node.m_pFlareTextures.Add(nullptr);
+    node.m_pFlareSizes.Add(1.0f);
+    node.m_pFlarePositions.Add(1.0f);
+    node.m_pFlareColorShifts.Add(Vector());
+    PartLight light(&node);
+    light.m_vWorldPosition = Vector(1, 0, -2);
+    scene.m_pLightManager->GetLensFlareLights()->Add(&light);
+    GLRender::InitializeSystemPoolManager();
+    scene.RenderLensFlares();
+    GLRender::Shutdown(1);
+    int small = -1;
+    GLRender::RequestPool(GLRender::kPoolVertexData, 16, 0, 0, &small);
+    ASSERT_NE(small, -1);
+    g_Translations.clear();
+    light.m_fFlareVisibility = 0.0f;
+    scene.RenderLensFlares();
+    EXPECT_EQ(g_Translations.size(), 2u) << "the plane, then the element on the light";
+    GLRender::DeletePool(small);
+    GLRender::Shutdown(1);
+    scene.m_pLightManager->GetLensFlareLights()->Remove(&light);
+    node.m_pFlareTextures.Reset();
+    DeltaT = deltaBefore;
+    g_OzmGlBackEnd = saved;
+}

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstring>
+#include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "CQelDebug.h"
 #include "CQelString.h"
@@ -73,6 +79,86 @@ TEST(CQelDebug, TheLogStaysBounded) {
     EXPECT_EQ(log.rfind("Earlier warnings were removed: the log had reached 1024 KiB.\n", 0), 0u)
         << log.substr(0, 80);
     EXPECT_NE(log.find("Warning in g at line 2: the latest\n"), std::string::npos);
+}
+
+// Threads that warn at the moment the log is full (the module loader's
+// thread beside the game's) start it again once: the first line says so
+// and every line written after it is there, whole.
+TEST(CQelDebug, ThreadsWarningAtTheFullLogStartItAgainOnceAndLoseNothing) {
+    qeltest::IsolatedEnvironment env;
+    const int kThreads = 8, kLines = 20, kRounds = 10;
+    const std::string header = "Earlier warnings were removed: the log had reached 1024 KiB.";
+    for (int round = 0; round < kRounds; ++round) {
+        std::FILE* full = PVX_fopen(PVX::kWarningsLogPath, "wb");
+        ASSERT_NE(full, nullptr);
+        const std::string filler(PVX::kMaxWarningsLogBytes - 1, 'f');
+        std::fputs(filler.c_str(), full);
+        std::fputc('\n', full);
+        std::fclose(full);
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                while (!go)
+                    std::this_thread::yield();
+                for (int i = 0; i < kLines; ++i)
+                    PVX::AppendWarningsLog("thread " + std::to_string(t) + " line " + std::to_string(i) +
+                                           std::string(40, '.'));
+            });
+        }
+        go = true;
+        for (std::thread& thread : threads)
+            thread.join();
+        std::istringstream log(ReadWarningsLog());
+        std::string first;
+        std::getline(log, first);
+        EXPECT_EQ(first, header) << "round " << round;
+        std::set<std::string> lines;
+        int count = 0;
+        for (std::string line; std::getline(log, line); ++count)
+            lines.insert(line);
+        EXPECT_EQ(count, kThreads * kLines) << "round " << round;
+        EXPECT_EQ(lines.size(), static_cast<size_t>(kThreads * kLines)) << "round " << round;
+        for (int t = 0; t < kThreads; ++t)
+            for (int i = 0; i < kLines; ++i)
+                EXPECT_EQ(lines.count("thread " + std::to_string(t) + " line " + std::to_string(i) +
+                                      std::string(40, '.')),
+                          1u)
+                    << "round " << round << " thread " << t << " line " << i;
+        if (HasFailure())
+            break;
+    }
+}
+
+// The cut of a long entry leaves no part of a UTF-8 sequence behind.
+TEST(CQelDebug, TheCutOfALongEntryKeepsUtf8SequencesWhole) {
+    qeltest::IsolatedEnvironment env;
+    const size_t max = PVX::kMaxWarningsEntry;
+    const struct {
+        size_t before;  // ASCII bytes before the sequence
+        const char* sequence;
+        bool kept;
+    } cases[] = {
+        {max - 2, "\xC3\xA9", true},            // ends the entry exactly
+        {max - 1, "\xC3\xA9", false},           // one byte of two fits
+        {max - 2, "\xE2\x82\xAC", false},       // two of three
+        {max - 1, "\xE2\x82\xAC", false},       // one of three
+        {max - 3, "\xF0\x9F\x99\x82", false},   // three of four
+        {max - 4, "\xF0\x9F\x99\x82", true},
+    };
+    size_t logged = 0;
+    for (const auto& c : cases) {
+        const std::string text = std::string(c.before, 'a') + c.sequence + std::string(10, 'z');
+        ASSERT_TRUE(PVX::AppendWarningsLog(text));
+        const std::string log = ReadWarningsLog();
+        ASSERT_GE(log.size(), logged + c.before);
+        const std::string entry = log.substr(logged);
+        logged = log.size();
+        // The entry's end: the last two ASCII bytes, the sequence when it
+        // fits whole, the line's end.
+        EXPECT_EQ(entry.substr(c.before - 2), std::string("aa") + (c.kept ? c.sequence : "") + "\n")
+            << c.before << " ASCII bytes, then " << std::strlen(c.sequence);
+    }
 }
 
 TEST(CQelDebug, UnwritableLogLosesTheWarningQuietly) {

@@ -515,6 +515,43 @@ TEST_F(InGameGuiPanels, AScriptMessageBoxReopenedByItsCallbackKeepsItsPause) {
     EXPECT_EQ(App()->GetPausedByCombat(), 1) << "and the game stays paused under it";
 }
 
+// A box shown again by its own callback gives the player's control back
+// when the last showing closes: the input class it found at the first
+// showing comes back.
+TEST_F(InGameGuiPanels, AMessageBoxReopenedByItsCallbackGivesThePlayerControlBackAtTheEnd) {
+    CQVGuiManager* manager = Man();
+    ASSERT_EQ(App()->GetInputClass(), 0) << "play";
+    g_cQVCommandClientServices.DisplayMessageBox(5, CResRef());
+    world->Frame(0.02);
+    auto* box = dynamic_cast<CQVGuiMessageBox*>(manager->GetTopModalPanel());
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(App()->GetInputClass(), 2) << "the GUI's while the box shows";
+    static int s_shown = 0;
+    s_shown = 0;
+    box->SetCallback([](void* shown, CQVGuiControl*) {
+        ++*static_cast<int*>(shown);
+        g_cQVCommandClientServices.DisplayMessageBox(6, CResRef());
+    }, &s_shown);
+    const auto clickOk = [&] {
+        const CQVGuiExtent& panel = box->GetExtent();
+        const CQVGuiExtent& ok = box->m_cOkButton.GetExtent();
+        manager->HandleMouseMove(panel.m_nLeft + ok.m_nLeft + ok.m_nWidth / 2,
+                                 panel.m_nTop + ok.m_nTop + ok.m_nHeight / 2);
+        ASSERT_EQ(manager->GetControlUnderMouse(), &box->m_cOkButton);
+        manager->HandleLMouseDown(0);
+        manager->HandleLMouseUp();
+        world->Frame(0.02);
+    };
+    clickOk();
+    ASSERT_EQ(s_shown, 1);
+    ASSERT_EQ(manager->GetTopModalPanel(), box) << "shown again";
+    EXPECT_EQ(App()->GetInputClass(), 2);
+    clickOk();
+    EXPECT_EQ(manager->GetTopModalPanel(), nullptr) << "closed";
+    EXPECT_FALSE(manager->PanelExists(box));
+    EXPECT_EQ(App()->GetInputClass(), 0) << "the player's control is back";
+}
+
 // A fade does not cover the top menu's screens (nor the galaxy map, the
 // messages or the store): while one shows the fade draws nothing, and
 // afterwards it draws again.

@@ -506,6 +506,8 @@ protected:
         g_cClientShellServices.ReInitOzmara = m_savedReInit;
         CQVGuiOptionsGraphicsAdvanced::s_pfnAntiAliasSupported = &OzmQueryAntiAliasingMode;
         COzmInternal::SetDisplayModeSource(nullptr);
+        // The desktop a test's mode source reported is not the display's.
+        COzmaraInterface::ForgetDesktopResolution();
         OptionsScreensTest::TearDown();
     }
     decltype(CClientShellServices::ReInitOzmara) m_savedReInit = nullptr;
@@ -527,12 +529,17 @@ TEST_F(OptionsScreens171Test, EveryScreenBindsEveryTagOfItsDemoLayout) {
     }
 }
 
-// Three modes and a duplicate; the list can lose its last two modes.
+// Three modes and a duplicate; the list can lose its last two modes. The
+// desktop (the current settings) is 1920 x 1080 at 60 Hz.
 int g_nListedModes = 4;
 BOOL FixedModes(LPCSTR, DWORD index, DEVMODEA* mode) {
     const DEVMODEA modes[] = {Mode(1024, 720, 60), Mode(1024, 768, 60), Mode(1024, 768, 60),
                               Mode(1920, 1080, 50)};
-    if (static_cast<int>(index) >= g_nListedModes) {
+    if (index == ENUM_CURRENT_SETTINGS) {
+        *mode = Mode(1920, 1080, 60);
+        return 1;
+    }
+    if (index >= static_cast<DWORD>(g_nListedModes)) {
         return 0;
     }
     *mode = modes[index];
@@ -545,11 +552,12 @@ LONG NoChange(DEVMODEA*, DWORD) {
 TEST_F(OptionsScreens171Test, TheModeListDropsDuplicatesAndWritesOnlyASwitchThatSucceeded) {
     static const OzmDisplayModeSource source{&FixedModes, &NoChange};
     COzmInternal::SetDisplayModeSource(&source);
+    // The desktop as the source reports it, whatever an earlier case read.
+    COzmaraInterface::ForgetDesktopResolution();
     unsigned desktopWidth = 0, desktopHeight = 0;
     COzmaraInterface::GetDesktopResolution(&desktopWidth, &desktopHeight);
-    if (desktopWidth < 1024 || desktopHeight < 768) {
-        GTEST_SKIP() << "the desktop is smaller than the listed modes";
-    }
+    ASSERT_EQ(desktopWidth, 1920u);
+    ASSERT_EQ(desktopHeight, 1080u);
     g_nListedModes = 4;
     g_nScreenWidth = 1024;
     g_nScreenHeight = 768;

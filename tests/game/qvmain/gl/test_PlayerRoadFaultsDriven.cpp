@@ -380,15 +380,18 @@ TEST_F(PlayerRoadFaultsDriven, FullScreensFrameBarsCrossNoControl) {
 // played (the time the save records); its cloud choice reads as a choice,
 // not as a statement that a local save is in the cloud.
 TEST_F(PlayerRoadFaultsDriven, TheSaveScreenShowsTheGamesTimeAndItsCloudChoice) {
+    // The game clock held for the whole road, so that the time the road
+    // takes on a loaded machine does not add a minute.
+    struct HeldGameClock {
+        HeldGameClock() { CQVPartyTable::HoldGameClock(1); }
+        ~HeldGameClock() { CQVPartyTable::HoldGameClock(0); }
+    } held;
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
-    // A game played for a quarter of an hour so far (the session counted
-    // from here, so that the time the start took on a loaded machine does
-    // not add a minute).
+    // A game played for a quarter of an hour so far.
     CQVPartyTable* party = g_pAppManager->m_pServer->GetPartyTable();
     ASSERT_NE(party, nullptr);
     party->m_nPlayedSeconds = 15 * 60;
-    CQVPartyTable::ResetCurrentSessionStartTime();
     GoOnIfPaused();
     ASSERT_NO_FATAL_FAILURE(OpenTopScreen("BTN_OPT", "optionsingame_p"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_SAVEGAME"));

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "PlayProcess.h"
+#include "ProcessStacks.h"
 #include "XServer.h"
 
 namespace outside {
@@ -137,6 +138,11 @@ int OutsideGame::SoundPeak() const {
         peak = std::max(peak, std::abs(sample));
     }
     return peak;
+}
+
+void OutsideGame::PrintStacksIfRunning(const std::string& why) {
+    if (Running())
+        PrintStuckProcess(stdout, m_nGame, why, "");
 }
 
 std::string OutsideGame::Log() const {

@@ -44,6 +44,10 @@ public:
     XDriver& X() { return m_cX; }
     const std::string& Folder() const { return m_sFolder; }
     std::string Log() const;
+    // A game still running that did not get where a test waited for it:
+    // the stacks of its threads go to standard output (beside its log,
+    // Log()), before the game is killed.
+    void PrintStacksIfRunning(const std::string& why);
 
 private:
     std::string StartServer();

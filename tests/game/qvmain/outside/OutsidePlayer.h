@@ -115,10 +115,12 @@ protected:
         }
         for (const std::string& fault : m_allowed)
             std::printf("allowed: %s\n", fault.c_str());
-        if (HasFailure())
+        if (HasFailure()) {
             std::printf("the game's folder: %s\nits output:\n%s\n", m_game.Folder().c_str(), m_game.Log().c_str());
-        else
+            m_game.PrintStacksIfRunning("the outside run failed with the game running");
+        } else {
             std::filesystem::remove_all(m_game.Folder());
+        }
     }
 
     const GuiState& State() { return m_game.State(); }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CFactionManager.h"
@@ -328,6 +330,24 @@ TEST_F(PartyTable, ACompanionsCreditsArePooledOnce) {
     EXPECT_EQ(party.m_nGold, 30) << "the loaded companion brings no second share";
     EXPECT_EQ(party.m_nComponents, 2);
     EXPECT_EQ(party.m_nChemicals, 5);
+}
+
+// Played time is the game's own: real time that passes while no game runs
+// (the program's start, the menus, a load) does not count; the server's
+// frames advance the game clock while it runs a game, and a test may hold it.
+TEST_F(PartyTable, PlayedTimeRunsOnTheGameClock) {
+    CQVPartyTable::ResetCurrentSessionStartTime();
+    party.m_nPlayedSeconds = 100;
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_EQ(party.GetTotalPlayedSeconds(), 100u) << "no game ran";
+    CQVPartyTable::AdvanceGameClock(2600000);  // 2.6 s of frames
+    EXPECT_EQ(party.GetTotalPlayedSeconds(), 103u);
+    CQVPartyTable::HoldGameClock(1);
+    CQVPartyTable::AdvanceGameClock(5000000);
+    EXPECT_EQ(party.GetTotalPlayedSeconds(), 103u) << "held";
+    CQVPartyTable::HoldGameClock(0);
+    CQVPartyTable::AdvanceGameClock(1000000);
+    EXPECT_EQ(party.GetTotalPlayedSeconds(), 104u);
 }
 
 uint64_t g_nFakeNow = 0;

@@ -348,11 +348,14 @@ void RefusedCopySubImage(unsigned target, int level, int, int, int, int, int, in
 }
 
 TEST_F(FrameBufferEffectsGlTest, WhereTheDriverRefusesTheGammaPassTheFrameIsShownAsDrawn) {
-    gRealProgramString = GlEntry<ProgramString>("glProgramStringARB");
-    gRealCopyImage = GlEntry<CopyImage>("glCopyTexImage2D");
     for (const char* refused : {"program", "copy"}) {
         SCOPED_TRACE(refused);
         StartDevice();
+        // The driver's own entries, fetched from the device just started.
+        gRealProgramString = GlEntry<ProgramString>("glProgramStringARB");
+        gRealCopyImage = GlEntry<CopyImage>("glCopyTexImage2D");
+        ASSERT_NE(gRealProgramString, nullptr);
+        ASSERT_NE(gRealCopyImage, nullptr);
         if (std::string(refused) == "program") {
             g_OzmGlEffects.ProgramStringARB = RejectedProgramString;
         } else {

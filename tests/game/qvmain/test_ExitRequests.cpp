@@ -1,0 +1,38 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <unistd.h>
+
+#include "ExitRequests.h"
+
+namespace {
+
+const char* SignalName(int signal) {
+    return signal == SIGTERM ? "SIGTERM" : "SIGINT";
+}
+
+// The first request of either kind asks the game to end at its next frame;
+// the second, of either kind, ends the process at once, the way that
+// signal ends a process.
+TEST(ExitRequests, TheSecondRequestOfEitherKindEndsTheGameAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const struct {
+        int first, second;
+    } cases[] = {{SIGTERM, SIGINT}, {SIGINT, SIGTERM}, {SIGTERM, SIGTERM}, {SIGINT, SIGINT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(SignalName(c.first)) + " then " + SignalName(c.second));
+        EXPECT_EXIT(
+            {
+                ExitRequests::Install();
+                raise(c.first);
+                if (!ExitRequests::Signalled())
+                    _exit(3);  // the first did not ask
+                raise(c.second);
+                _exit(4);  // the second did not end it
+            },
+            testing::KilledBySignal(c.second), "");
+    }
+}
+
+}  // namespace
