@@ -247,6 +247,7 @@ const std::vector<DemoTalkEntry>& DemoTalkEntries() {
         {2396, "Target column 1"},
         {2397, "Target column 2"},
         {2398, "Target column 3"},
+        {2399, "Menu"},
         {31375, "Head"},
         {31376, "Left Arm"},
         {31377, "Right Arm"},

@@ -72,6 +72,11 @@ protected:
     // Every option of Options, Graphics and its Advanced screen changed by
     // its control, then back to the title.
     void ChangeEveryGraphicsOption() {
+        // The menu key, Escape, backs out of a screen.
+        ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("mainmenu8x6_p", "BTN_OPTIONS"));
+        ASSERT_TRUE(m_game.WaitForTop("optionsmain_p", 10.0)) << m_player.Dump();
+        ASSERT_TRUE(m_game.X().Key("Escape"));
+        ASSERT_TRUE(m_game.WaitForTop("mainmenu8x6_p", 10.0)) << "Escape on the options\n" << m_player.Dump();
         ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("mainmenu8x6_p", "BTN_OPTIONS"));
         ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("optionsmain_p", "BTN_GRAPHICS"));
         for (const char* box : {"CB_SHADOWS", "CB_GRASS", "CB_PSISPEED"})
@@ -88,16 +93,28 @@ protected:
         ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("optgraphicadv_p", "BTN_BACK"));
         if (m_game.WaitForTop("confirm_p", 2.0))
             ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("confirm_p", "BTN_OK"));
-        // A new sampling mode puts the window up anew: the player clicks
-        // into the new one.
+        // A new sampling mode puts the window up anew; the player backs
+        // out by the menu key, Escape, twice (the options screen keeps the
+        // settings as it closes). (The GUI state file is not written again
+        // after the window came anew, so the screens are not waited for.)
         ASSERT_TRUE(m_game.WaitForTop("optgraphics_p", 30.0)) << m_player.Dump();
         std::this_thread::sleep_for(std::chrono::seconds(2));
         ASSERT_TRUE(m_game.WaitUntil([&] { return m_game.Refocus(); }, 30.0));
-        ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("optgraphics_p", "BTN_BACK"));
-        if (m_game.WaitForTop("confirm_p", 2.0))
-            ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("confirm_p", "BTN_OK"));
-        ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("optionsmain_p", "BTN_BACK"));
-        ASSERT_TRUE(m_game.WaitForTop("mainmenu8x6_p", 30.0)) << m_player.Dump();
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(m_game.X().Key("Escape"));
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        }
+    }
+
+    // The window's close, as a window manager sends it; the question it
+    // asks on the title is answered by Return (not waited for: the state
+    // file stands still after the window came anew).
+    void CloseTheWindow() {
+        ASSERT_TRUE(m_game.X().Close());
+        if (!m_game.WaitUntil([] { return false; }, 3.0) && m_game.Running())
+            m_game.X().Key("Return");
+        EXPECT_TRUE(m_game.WaitUntil([] { return false; }, 60.0) || !m_game.Running()) << "the game still runs";
+        EXPECT_EQ(m_game.ExitCode(), 0) << m_game.Log();
     }
 
     void ExitByTheTitle() {
@@ -117,11 +134,13 @@ TEST_F(OutsideSecondStart, TheTitleLooksAsTheFirstStartsAfterEveryGraphicsChange
     ASSERT_NO_FATAL_FAILURE(m_player.ReachTheTitle());
     const Screen first = Title("first");
     ASSERT_GT(first.width, 0);
-    const std::string before = m_player.Settings();
     ASSERT_NO_FATAL_FAILURE(ChangeEveryGraphicsOption());
-    ASSERT_NO_FATAL_FAILURE(ExitByTheTitle());
+    ASSERT_NO_FATAL_FAILURE(CloseTheWindow());
     const std::string after = m_player.Settings();
     std::printf("the settings the first run left:\n%s\n", after.c_str());
+    // The changes kept (each option's default stands beside it).
+    for (const char* line : {"Anisotropy=4", "Anti Aliasing=4", "Grass=0", "PsiSpeed=0", "V-Sync=0", "Frame Buffer=0"})
+        EXPECT_NE(after.find(line), std::string::npos) << line;
 
     ASSERT_EQ(m_game.StartAgain(), "");
     ASSERT_NO_FATAL_FAILURE(m_player.ReachTheTitle());
