@@ -1970,6 +1970,9 @@ qeltest::TwoDATable KeyMap() {
         const char* freeLook;
         const char* scale;
         const char* name;  // the action's name on the key-mapping screen (talk table)
+        // Reported on the screens too (the key that opened a screen of the
+        // top menu closes it again, or switches to another one).
+        bool onScreens = false;
     };
     const Row rows[] = {
         {"Action204", "0", "101", "0", "0", "2380"},  {"Action205", "0", "30", "0", "0", "2381"},
@@ -1982,6 +1985,12 @@ qeltest::TwoDATable KeyMap() {
         {"Action280B", "0", "69", "1", "1", "2390"},  {"Action281A", "0", "51", "1", "1", "2391"},
         {"Action281B", "0", "54", "1", "1", "2392"},  {"Action284A", "0", "67", "1", "1", "2393"},
         {"Action284B", "0", "55", "1", "1", "2394"},
+        // The top menu's screens: Equip U, Inventory I, Character C,
+        // Abilities K, Messages P, Journal J, Map M, Options O.
+        {"Action209", "0", "71", "0", "0", "31387", true}, {"Action210", "0", "59", "0", "0", "48621", true},
+        {"Action211", "0", "53", "0", "0", "48782", true}, {"Action212", "0", "61", "0", "0", "48623", true},
+        {"Action213", "0", "66", "0", "0", "124289", true}, {"Action214", "0", "60", "0", "0", "48627", true},
+        {"Action215", "0", "63", "0", "0", "32181", true}, {"Action216", "0", "65", "0", "0", "1584", true},
     };
     // The key-mapping screen: the axes and the walk key on the movement
     // page, the rest on the game page; the walk key is shown but fixed.
@@ -1992,7 +2001,7 @@ qeltest::TwoDATable KeyMap() {
         const std::string label = r.label;
         const bool movement = label.compare(0, 8, "Action28") == 0 || label == "Action268";
         const bool fixed = label == "Action268";
-        t.cells.push_back({"0", r.eventType, r.key, "1", "0", "0", "0", r.freeLook, "0", "0", "****", "****", r.scale,
+        t.cells.push_back({"0", r.eventType, r.key, "1", "0", r.onScreens ? "1" : "0", "0", r.freeLook, "0", "0", "****", "****", r.scale,
                            scaled ? "1.0" : "****", scaled ? "1.0" : "****", fixed ? "0" : "1", fixed ? "1" : "0",
                            std::to_string(sortPos++), r.name, "0", movement ? "0" : "1"});
     }

@@ -308,8 +308,11 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
             g_cClientShellServices.DestroyServer();
         server = nullptr;
         facade->DisplayMainMenu(0);
-        if (m_pInGameGui != nullptr)
+        if (m_pInGameGui != nullptr) {
             m_pInGameGui->ShutDown();
+            // Nothing the game told outlives it.
+            m_pInGameGui->ClearHistories();
+        }
         m_bEndGamePending = 0;
         m_bShowDeathMessage = 1;
         m_fEndGameDelay = 0.0f;
