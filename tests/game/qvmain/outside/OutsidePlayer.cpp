@@ -216,6 +216,22 @@ void OutsidePlayer::ReachTheArea() {
 void OutsidePlayer::ReachTheTitle() {
     ASSERT_TRUE(m_game.WaitForTop("mainmenu8x6_p", 120.0)) << Top() << "\n" << m_game.Log();
     ASSERT_TRUE(m_game.X().Focus());
+    // The menu takes the pointer once it has faded in.
+    Screen screen;
+    m_game.WaitUntil([&] { return m_game.Read(screen) && screen.width > 0; }, 30.0);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::pair<int, int> at = Centre("mainmenu8x6_p", "BTN_NEWGAME");
+    const int x = at.first, y = at.second;
+    ASSERT_GE(x, 0) << Dump();
+    bool seen = false;
+    for (int attempt = 0; attempt < 60 && !seen; ++attempt) {
+        m_game.X().MoveTo(x - 3, y - 3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_game.X().MoveTo(x, y);
+        seen = m_game.WaitUntil([&] { return State().mouseX == x && State().mouseY == y; }, 1.0);
+    }
+    ASSERT_TRUE(seen)
+        << "the title takes no pointer\n" << Dump();
 }
 
 }  // namespace outside
