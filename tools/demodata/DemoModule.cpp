@@ -2028,6 +2028,12 @@ qeltest::TwoDATable KeyMap() {
                            fixed ? "0" : "1", fixed ? "1" : "0", std::to_string(sortPos++), r.name, "0",
                            movement ? "0" : miniGame ? "2" : "1"});
     }
+    // The menu key, Escape: in play it opens the game's menu, on a screen
+    // it backs out. It is not bound anew (the key-mapping screen gives up
+    // on Escape), so the screen does not list it.
+    t.rowLabels.push_back("Action223");
+    t.cells.push_back({"0", "0", "31", "1", "0", "1", "0", "1", "0", "0", "****", "****", "0", "****", "****", "0", "0",
+                       std::to_string(sortPos++), "2399", "0", "1"});
     return t;
 }
 

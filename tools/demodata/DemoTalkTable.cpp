@@ -257,6 +257,7 @@ const std::vector<DemoTalkEntry>& DemoTalkEntries() {
         {2396, "Target column 1"},
         {2397, "Target column 2"},
         {2398, "Target column 3"},
+        {2399, "Menu"},
         {2400, "Equipment"},
         {2401, "Inventory"},
         {2402, "Character"},

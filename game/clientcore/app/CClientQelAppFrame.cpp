@@ -308,8 +308,11 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
             g_cClientShellServices.DestroyServer();
         server = nullptr;
         facade->DisplayMainMenu(0);
-        if (m_pInGameGui != nullptr)
+        if (m_pInGameGui != nullptr) {
             m_pInGameGui->ShutDown();
+            // Nothing the game told outlives it.
+            m_pInGameGui->ClearHistories();
+        }
         if (m_pEndGameMessage != nullptr && m_pInGameGui != nullptr)
             m_pInGameGui->ShowFaultMessage(CQelString(m_pEndGameMessage));
         m_pEndGameMessage = nullptr;

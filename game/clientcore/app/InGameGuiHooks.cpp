@@ -96,6 +96,10 @@ void InstallPartyTableCalls() {
     s.GetLogCount = GuiLogCount;
     s.GetLogLine = GuiLogLine;
     s.AppendToLog = GuiAppendLog;
+    s.ClearLogs = [] {
+        if (CGuiInGame* gui = HookedGui())
+            gui->ClearHistories();
+    };
     s.GetStatusSummary = [](CStatusSummary* out) {
         if (const CGuiInGame* gui = HookedGui())
             gui->GetStatusSummary(out);

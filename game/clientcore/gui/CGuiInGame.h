@@ -340,6 +340,9 @@ public:
     // Add a line at the end of a history; an empty text is ignored. Each
     // keeps its newest 64 lines, oldest first.
     void AppendToMsgBuffer(const CQelString& text, uint32_t type, uint8_t colour);
+    // Empties the feedback, conversation and combat histories (the game
+    // they told of has ended, or a saved game brings its own).
+    void ClearHistories();
     void AppendToCombatBuffer(const CQelString& text, uint32_t type, uint8_t colour);
     void AppendToDialogBuffer(const CQelString& text, const CQelString& speakerName);
     // The speaker by its client id; an id the client does not know appends

@@ -53,6 +53,18 @@ void CGuiInGame::AppendLine(CGuiInGameMessage* buffer, uint32_t& count, const CQ
     line->m_nColour = colour;
 }
 
+void CGuiInGame::ClearHistories() {
+    for (uint32_t i = 0; i < m_nFeedbackCount; ++i)
+        m_pFeedbackBuffer[i] = CGuiInGameMessage();
+    for (uint32_t i = 0; i < m_nCombatCount; ++i)
+        m_pCombatBuffer[i] = CGuiInGameMessage();
+    for (uint32_t i = 0; i < m_nDialogCount; ++i)
+        m_pDialogBuffer[i] = CGuiInGameDialogMessage();
+    m_nFeedbackCount = 0;
+    m_nCombatCount = 0;
+    m_nDialogCount = 0;
+}
+
 void CGuiInGame::AppendToMsgBuffer(const CQelString& text, uint32_t type, uint8_t colour) {
     AppendLine(m_pFeedbackBuffer, m_nFeedbackCount, text, type, colour);
 }

@@ -483,6 +483,12 @@ void CQVPartyTable::ReadGuiState(CResGFF* gff, CResStruct* top) {
     static const LogFields kLogs[] = {{"PT_FB_MSG_LIST", "PT_FB_MSG_MSG", "PT_FB_MSG_TYPE", "PT_FB_MSG_COLOR"},
                                       {"PT_DLG_MSG_LIST", "PT_DLG_MSG_MSG", nullptr, nullptr},
                                       {"PT_COM_MSG_LIST", "PT_COM_MSG_MSG", "PT_COM_MSG_TYPE", "PT_COM_MSG_COOR"}};
+    // The table's logs are the whole history of its game: what the logs
+    // held (a game left, or this game's own lines before a module change
+    // wrote them into the table) goes first.
+    if (s.ClearLogs != nullptr) {
+        s.ClearLogs();
+    }
     for (int log = 0; log < 3 && s.AppendToLog != nullptr; ++log) {
         CResList list;
         const uint32_t count = ListOf(gff, top, kLogs[log].list, &list);

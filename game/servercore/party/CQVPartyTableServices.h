@@ -48,6 +48,8 @@ struct CQVPartyTableServices {
     // Line index of the log in its order; 0 when there is none.
     int (*GetLogLine)(int log, int index, CPartyLogLine* out) = nullptr;
     void (*AppendToLog)(int log, const CPartyLogLine& line) = nullptr;  // nothing
+    // Empties the three logs (a table read replaces them whole); nothing.
+    void (*ClearLogs)() = nullptr;
     // The summary shown after a load; the empty summary.
     void (*GetStatusSummary)(CStatusSummary* out) = nullptr;
     void (*SetStatusSummary)(const CStatusSummary& summary) = nullptr;  // nothing

@@ -135,6 +135,10 @@ void OzmTextureRelease(COzmTexture* texture);
 // Per-texture operations.
 unsigned OzmTextureGetTID(COzmTexture* texture);
 void OzmTextureBindTID(unsigned tid, bool cube, bool threeD);
+// The bound 2D texture sampled without anisotropy: the GUI's glyphs and
+// images lie flat on the screen, a texel about a pixel, where anisotropic
+// filtering only smears them (some drivers filter along a made-up axis).
+void OzmTextureSampleFlat();
 int OzmTextureSetAttributes(COzmTexture* texture, char* name);
 int OzmTextureMessage(COzmTexture* texture, char* line);
 void OzmTextureSetLayered(COzmTexture* texture, char* fileName, int* scheme, int count);

@@ -196,6 +196,10 @@ void OzmTextureBindTID(unsigned tid, bool cube, bool threeD) {
     ++countbinds;
 }
 
+void OzmTextureSampleFlat() {
+    OzmGlTexParameteri(kOzmGlTexture2D, kOzmGlTextureMaxAnisotropy, 1);
+}
+
 int OzmTextureSetAttributes(COzmTexture* texture, char* name) {
     COzmTextureBasic* basic = BasicOf(texture);
     if (basic == nullptr)

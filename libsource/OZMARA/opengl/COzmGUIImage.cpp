@@ -150,6 +150,7 @@ OzmGUIQuadLook OzmGUIQuadSetUp(Material* material, unsigned char flags, int q, V
     }
     OzmTextureMakeCurrent();
     material->BindTexture0();
+    OzmTextureSampleFlat();
     OzmGUIQuadLook look;
     const float insetU[4] = {hu, hu, 1.0f - hu, 1.0f - hu};
     const float insetV[4] = {1.0f - hv, hv, hv, 1.0f - hv};
@@ -324,6 +325,7 @@ void COzmGUIImage::DrawBatch(const float* data, int floats, bool coloured, Mater
     OzmTextureMakeCurrent();
     if (material != nullptr) {
         material->BindTexture0();
+        OzmTextureSampleFlat();
         material->SetGUIBlendingMode();
     }
     if (premultiplied && g_OzmGlEffects.BlendFuncSeparate != nullptr)

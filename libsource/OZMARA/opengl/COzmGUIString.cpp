@@ -380,8 +380,10 @@ void COzmGUIStringInternal::Draw(float alpha) {
         }
         y += offset;
     }
-    if (COzmTexture* font = ChooseFont())
+    if (COzmTexture* font = ChooseFont()) {
         font->Bind();
+        OzmTextureSampleFlat();
+    }
     if (g_OzmGl.Begin != nullptr)
         g_OzmGl.Begin(GL_QUADS);
     const float s = s_currentResolutionTextScalar;

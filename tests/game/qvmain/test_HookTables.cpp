@@ -383,7 +383,7 @@ protected:
                 ROW(t, ClearClientParty), ROW(t, ResetAllFollowData), ROW(t, GetFutureLeader),
                 ROW(t, SetFutureLeader), ROW(t, GetTutorialWindowFlags), ROW(t, SetTutorialWindowFlags),
                 ROW(t, GetLastGuiPanel), ROW(t, SetLastGuiPanel), ROW(t, GetLogCount), ROW(t, GetLogLine),
-                ROW(t, AppendToLog), ROW(t, GetStatusSummary), ROW(t, SetStatusSummary), ROW(t, GetJournalSortOrder),
+                ROW(t, AppendToLog), ROW(t, ClearLogs), ROW(t, GetStatusSummary), ROW(t, SetStatusSummary), ROW(t, GetJournalSortOrder),
                 ROW(t, SetJournalSortOrder), ROW(t, ShowGalaxyMapGui), ROW(t, ShowPartySelection),
                 ROW(t, SetInputClass),
             });

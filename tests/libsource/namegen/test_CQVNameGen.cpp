@@ -4,6 +4,7 @@
 
 #include "../qelresman/test_CQelResManFixture.h"
 #include "CQVNameGen.h"
+#include "DemoGuiScreens.h"
 #include "LtrWriter.h"
 #include "TwoDAWriter.h"
 #include "WinRuntimeExtras.h"
@@ -171,6 +172,29 @@ TEST_F(CQVNameGenTest, FullNamesShareTheLengthBudget) {
     }
     CQVNameGen gen;
     EXPECT_EQ(std::string(gen.GetRandomName(6, 5, 2).CStr()), "");
+}
+
+// The demo data's tables, as character generation's Random uses them: each
+// word of a full name starts and ends with a letter (an apostrophe or a
+// hyphen stands only inside a word).
+TEST_F(CQVNameGenTest, DemoNamesBeginAndEndWithALetter) {
+    for (const demodata::DemoModuleFile& file : demodata::NameGeneratorFiles())
+        Write(file.path, file.bytes);
+    m_man->RemoveResourceDirectory(CQelString("OVERRIDE:"));
+    ASSERT_EQ(m_man->AddResourceDirectory(CQelString("OVERRIDE:")), 1);
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        srand_wincompatible(seed);
+        CQVNameGen gen;
+        const std::string name = gen.GetRandomName(6, seed % 2 == 0 ? 5 : 6, 0).CStr();
+        ASSERT_FALSE(name.empty()) << seed;
+        for (size_t start = 0; start < name.size();) {
+            const size_t end = std::min(name.find(' ', start), name.size());
+            ASSERT_LT(start, end) << seed << " '" << name << "'";
+            EXPECT_TRUE(letter(name[start]) && letter(name[end - 1])) << seed << " '" << name << "'";
+            start = end + 1;
+        }
+    }
 }
 
 }  // namespace

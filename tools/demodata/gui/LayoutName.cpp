@@ -33,8 +33,19 @@ std::string WriteNameLayout() {
 }
 
 std::vector<DemoModuleFile> NameGeneratorFiles() {
-    // Every letter equally likely in every place.
-    const std::string letters = qeltest::WriteLtr(qeltest::MakeEvenLtr(28));
+    // Every letter equally likely in every place, but the apostrophe and
+    // the hyphen (the last two of the 28) only inside a name: a name's
+    // first three letters come from the start runs and its last from the
+    // end runs, which give them no share.
+    qeltest::LtrTable table = qeltest::MakeEvenLtr(28);
+    constexpr size_t kLetters = 26;
+    for (const int part : {0, 2})
+        for (std::vector<float>* run : {&table.single[part], &table.pairs[part], &table.triples[part]})
+            for (size_t k = 0; k < run->size(); ++k) {
+                const size_t i = k % table.letters;
+                (*run)[k] = i < kLetters ? static_cast<float>(i + 1) / static_cast<float>(kLetters) : 1.0f;
+            }
+    const std::string letters = qeltest::WriteLtr(table);
     return {{"override/humanm.ltr", letters}, {"override/humanf.ltr", letters}, {"override/humanl.ltr", letters}};
 }
 

@@ -466,11 +466,13 @@ TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheOptions) {
     if (!movies.empty()) {
         Click(movies[0].centre);
         Frames(10);
-        // A movie that plays is cut short by Escape.
+        // A movie that plays is cut short by Escape (the menu key, which
+        // may back out of the movies screen too).
         Tap(SDL_SCANCODE_ESCAPE);
         Frames(10);
     }
-    ASSERT_NO_FATAL_FAILURE(ClickOn("titlemovie_p", "BTN_BACK"));
+    if (WaitFor("titlemovie_p", 20))
+        ASSERT_NO_FATAL_FAILURE(ClickOn("titlemovie_p", "BTN_BACK"));
     ASSERT_TRUE(WaitFor("mainmenu8x6_p")) << Dump();
 
     ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_MUSIC"));

@@ -68,8 +68,21 @@ std::string OutsideGame::Start(const std::string& playScript, const std::string&
     const std::string server = StartServer();
     if (!server.empty())
         return server;
-    const PlayProcess play{m_sFolder, m_sDisplay, buildDir, false,
+    m_sBuildDir = buildDir;
+    return StartAgain();
+}
+
+std::string OutsideGame::StartAgain() {
+    if (Running())
+        return "the game still runs";
+    const bool again = m_nExitCode >= 0;
+    const PlayProcess play{m_sFolder, m_sDisplay, m_sBuildDir, again,
                            {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", m_sFolder + "/alsoft.conf"}}};
+    // The window of the last run is gone: the new one is looked up.
+    m_bWindow = false;
+    m_nExitCode = -1;
+    std::filesystem::remove(m_sFolder + "/gui.txt");
+    m_cState = GuiState();
     m_nGame = play.Start();
     return m_nGame > 0 ? "" : "no fork";
 }
@@ -104,6 +117,11 @@ bool OutsideGame::Read(Screen& screen) {
     screen.width = m_cX.Width();
     screen.height = m_cX.Height();
     return true;
+}
+
+bool OutsideGame::Refocus() {
+    m_bWindow = m_nGame > 0 && m_cX.FindWindowOf(m_nGame) != 0;
+    return m_bWindow && m_cX.Focus() != 0;
 }
 
 bool OutsideGame::WaitUntil(const std::function<bool()>& condition, double seconds) {

@@ -26,6 +26,10 @@ public:
 
     // Starts the X server and the script; "" on success, else what failed.
     std::string Start(const std::string& playScript, const std::string& buildDir);
+    // Once the game has ended: starts the script again in the same folder,
+    // on the same X server (the user folder as the last run left it, its
+    // output added to play.log); "" on success.
+    std::string StartAgain();
     // Polls (state file, window, process) every 50 ms until the condition
     // holds; false at the time limit or when the game ended first.
     bool WaitUntil(const std::function<bool()>& condition, double seconds);
@@ -35,6 +39,10 @@ public:
     // The window's pixels now; false without them.
     bool Read(Screen& screen);
     bool Running();
+    // Looks the game's window up again and gives it the input focus (after
+    // the game put up its window anew, as a change of the graphics
+    // settings does); false without a window.
+    bool Refocus();
     // The game's exit: its code, or 128 + the signal that ended it; -1
     // while it runs.
     int ExitCode() const { return m_nExitCode; }
@@ -53,6 +61,7 @@ private:
     std::string StartServer();
     std::string m_sFolder;
     std::string m_sDisplay;
+    std::string m_sBuildDir;
     pid_t m_nServer = -1;
     pid_t m_nGame = -1;
     int m_nExitCode = -1;

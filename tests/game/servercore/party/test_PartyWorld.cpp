@@ -561,4 +561,46 @@ TEST_F(PartyWorld, EmptyJournalWritesNothing) {
     EXPECT_EQ(s_order, 3);
 }
 
+// A table's logs replace what the logs held: a loaded save shows nothing
+// of the game it replaced, and a module change (its table written, then
+// read back) shows each line once.
+TEST_F(PartyWorld, ReadLogsReplaceTheHeldOnes) {
+    static std::vector<std::string> s_logs[3];
+    for (std::vector<std::string>& log : s_logs)
+        log.clear();
+    auto& s = g_cQVPartyTableServices;
+    s.GetLogCount = [](int log) { return static_cast<int>(s_logs[log].size()); };
+    s.GetLogLine = [](int log, int index, CPartyLogLine* out) {
+        out->m_sText = CQelString(s_logs[log][static_cast<size_t>(index)].c_str());
+        return 1;
+    };
+    s.AppendToLog = [](int log, const CPartyLogLine& line) { s_logs[log].push_back(line.m_sText.CStr()); };
+    s.ClearLogs = [] {
+        for (std::vector<std::string>& log : s_logs)
+            log.clear();
+    };
+    s_logs[0] = {"Experience gained: 10"};
+    s_logs[2] = {"Raider attacks"};
+    struct Step {
+        const char* what;
+        std::vector<std::string> held[3];
+    } steps[] = {
+        {"the table written and read back (a module change)", {{"Experience gained: 10"}, {}, {"Raider attacks"}}},
+        {"another game's lines held when the table is read (a load)", {{"Experience gained: 10"}, {}, {"Raider attacks"}}},
+    };
+    qeltest::RoundTripGff(
+        "PT  ", [&](CResGFF& gff, CResStruct& top) { party.WriteTableInfo(&gff, &top); },
+        [&](CResGFF& gff, CResStruct& top) {
+            for (Step& step : steps) {
+                if (step.what == steps[1].what) {
+                    s_logs[0] = {"Another game's line"};
+                    s_logs[1] = {"Another game's word"};
+                }
+                party.ReadTableInfo(&gff, &top);
+                for (int log = 0; log < 3; ++log)
+                    EXPECT_EQ(s_logs[log], step.held[log]) << step.what << ", log " << log;
+            }
+        });
+}
+
 }  // namespace
