@@ -195,6 +195,12 @@ int OzmGlCheck::ModeFromEnvironment() {
 void OzmGlCheck::Start() {
     Forget();
     SetMode(ModeFromEnvironment());
+    // Said once, so that a run's log shows the checks ran.
+    static bool s_bSaid = false;
+    if (s_nMode != kOff && !s_bSaid) {
+        s_bSaid = true;
+        std::fprintf(stderr, "GL checking mode: %s\n", s_nMode == kAbort ? "on, aborting at a fault" : "reporting");
+    }
 }
 
 void OzmGlCheck::Forget() {
