@@ -1,7 +1,7 @@
 #pragma once
-// What each pass of a frame asks of the driver: the renderer's GL tables
-// are wrapped with counting entries (draw calls, state changes, texture and
-// program binds, programs built, texel and buffer uploads), and GL queries
+// What each pass of a frame asks of the driver: the calls of the renderer's
+// wrapped GL tables are counted by their class (draw calls, state changes,
+// texture and program binds, programs built, texel and buffer uploads), and GL queries
 // run across each pass for the primitives it makes, the fragments it shades
 // (pipeline statistics, where the driver has them) and the samples that
 // reach the frame. The frame's passes tell the counter where each begins
@@ -10,18 +10,13 @@
 // game's work in it; that makes the frame slower than it is otherwise.
 #include <chrono>
 #include <cstring>
-#include <type_traits>
 #include <vector>
 
 #include "MacWGL.h"
 #include "OzmFramePass.h"
 #include "OzmGL.h"
-#include "OzmGLAssets.h"
 #include "OzmGLBackEnd.h"
-#include "OzmGLData.h"
-#include "OzmGLEffects.h"
-#include "OzmGLMesh.h"
-#include "OzmGLScene.h"
+#include "OzmGlWrap.h"
 
 namespace qelbench {
 
@@ -43,8 +38,6 @@ enum GlMetric {
 inline const char* const kGlMetricNames[kMetricCount] = {
     "draws", "clears", "states", "tex_binds", "prog_binds", "prog_builds", "uploads", "tris", "frags", "samples", "ms"};
 
-inline const char* const kPassNames[kOzmPassCount] = {"other",    "rooms",   "grass", "objects", "shadows",
-                                                      "emitters", "effects", "gamma", "gui"};
 
 struct GlPassTotals {
     double value[kOzmPassCount][kMetricCount] = {};
@@ -59,25 +52,22 @@ struct GlPassTotals {
 
 class GlPassCounter {
 public:
-    // Wraps the tables (once per context: the device fills them anew when
-    // it starts) and starts listening to the passes.
+    // Counts the calls of the renderer's wrapped tables (OzmGlWrap, which
+    // wraps them while someone counts) and starts listening to the passes.
     void Start(bool timing) {
         m_bTiming = timing;
         s_pCounter = this;
-        if (!m_bWrapped)
-            Wrap(true);
-        m_bWrapped = true;
+        OzmGlWrap::s_pfnCount = &GlPassCounter::OnCall;
+        OzmGlWrap::Use(kOzmWrapCount, true);
         LoadQueries();
         OzmFramePass::s_pfnListener = &GlPassCounter::OnPass;
     }
-    // The tables get their former entries back: the still frame's skip
-    // works again after the count.
+    // The tables are given back unless another user watches them.
     void Stop() {
         OzmFramePass::s_pfnListener = nullptr;
         s_pCounter = nullptr;
-        if (m_bWrapped)
-            Wrap(false);
-        m_bWrapped = false;
+        OzmGlWrap::Use(kOzmWrapCount, false);
+        OzmGlWrap::s_pfnCount = nullptr;
     }
     // Around one frame; the frame's counts go to totals.
     void BeginFrame() {
@@ -187,130 +177,12 @@ private:
                         std::strstr(reinterpret_cast<const char*>(list), "GL_ARB_pipeline_statistics_query") != nullptr;
     }
 
-    // One counting entry per table slot: it counts under metric, then calls
-    // the slot's former entry.
-    template <auto& Table, auto Slot, int Metric>
-    struct Counted {
-        using Entry = std::remove_reference_t<decltype(Table.*Slot)>;
-        static inline Entry s_pfnOriginal = nullptr;
-        template <class R, class... A>
-        static R Call(A... args) {
-            Count(Metric);
-            return s_pfnOriginal(args...);
-        }
-        template <class R, class... A>
-        static Entry Make(R (*)(A...)) {
-            return &Call<R, A...>;
-        }
-        // Wraps the slot's entry, or (wrap false) puts the former one back.
-        static void Install(bool wrap) {
-            Entry entry = Table.*Slot;
-            if (entry == nullptr)
-                return;
-            if (!wrap) {
-                if (entry == Make(entry))
-                    Table.*Slot = s_pfnOriginal;
-                return;
-            }
-            if (entry == Make(entry))
-                return;
-            s_pfnOriginal = entry;
-            Table.*Slot = Make(entry);
-        }
-    };
-
-    static void Wrap(bool wrap) {
-#define QEL_COUNT(table, slot, metric) \
-    Counted<table, &std::remove_reference_t<decltype(table)>::slot, metric>::Install(wrap)
-        QEL_COUNT(g_OzmGl, Clear, kClears);
-        QEL_COUNT(g_OzmGl, ClearColor, kStates);
-        QEL_COUNT(g_OzmGl, Enable, kStates);
-        QEL_COUNT(g_OzmGl, Disable, kStates);
-        QEL_COUNT(g_OzmGl, BlendFunc, kStates);
-        QEL_COUNT(g_OzmGl, Viewport, kStates);
-        QEL_COUNT(g_OzmGl, BindProgramARB, kProgramBinds);
-        QEL_COUNT(g_OzmGl, ProgramStringARB, kProgramBuilds);
-        QEL_COUNT(g_OzmGl, Begin, kDraws);
-        QEL_COUNT(g_OzmGl, BindTexture, kTextureBinds);
-        QEL_COUNT(g_OzmGl, TexParameteri, kStates);
-        QEL_COUNT(g_OzmGl, ActiveTextureARB, kStates);
-
-        QEL_COUNT(g_OzmGlData, BindBufferARB, kStates);
-        QEL_COUNT(g_OzmGlData, BufferDataARB, kUploads);
-        QEL_COUNT(g_OzmGlData, BufferSubDataARB, kUploads);
-        QEL_COUNT(g_OzmGlData, MapBufferARB, kUploads);
-        QEL_COUNT(g_OzmGlData, DrawArrays, kDraws);
-        QEL_COUNT(g_OzmGlData, DrawElements, kDraws);
-        QEL_COUNT(g_OzmGlData, TexParameterf, kStates);
-        QEL_COUNT(g_OzmGlData, TexImage2D, kUploads);
-        QEL_COUNT(g_OzmGlData, TexSubImage2D, kUploads);
-        QEL_COUNT(g_OzmGlData, TexImage3D, kUploads);
-        QEL_COUNT(g_OzmGlData, TexSubImage3D, kUploads);
-        QEL_COUNT(g_OzmGlData, CompressedTexImage2DARB, kUploads);
-        QEL_COUNT(g_OzmGlData, Build2DMipmaps, kUploads);
-
-        QEL_COUNT(g_OzmGlScene, PushAttrib, kStates);
-        QEL_COUNT(g_OzmGlScene, PopAttrib, kStates);
-        QEL_COUNT(g_OzmGlScene, DepthFunc, kStates);
-        QEL_COUNT(g_OzmGlScene, LightModelfv, kStates);
-        QEL_COUNT(g_OzmGlScene, StencilFunc, kStates);
-        QEL_COUNT(g_OzmGlScene, StencilOp, kStates);
-        QEL_COUNT(g_OzmGlScene, StencilMask, kStates);
-        QEL_COUNT(g_OzmGlScene, ClearStencil, kStates);
-        QEL_COUNT(g_OzmGlScene, ColorMask, kStates);
-        QEL_COUNT(g_OzmGlScene, ProgramEnvParameter4fARB, kStates);
-        QEL_COUNT(g_OzmGlScene, Fogfv, kStates);
-        QEL_COUNT(g_OzmGlScene, Fogf, kStates);
-        QEL_COUNT(g_OzmGlScene, Fogi, kStates);
-        QEL_COUNT(g_OzmGlScene, Lightfv, kStates);
-        QEL_COUNT(g_OzmGlScene, Lightf, kStates);
-        QEL_COUNT(g_OzmGlScene, TexEnvi, kStates);
-        QEL_COUNT(g_OzmGlScene, FrontFace, kStates);
-        QEL_COUNT(g_OzmGlScene, Scissor, kStates);
-        QEL_COUNT(g_OzmGlScene, StencilOpSeparate, kStates);
-
-        QEL_COUNT(g_OzmGlBackEnd, ActiveTextureARB, kStates);
-        QEL_COUNT(g_OzmGlBackEnd, ClientActiveTextureARB, kStates);
-        QEL_COUNT(g_OzmGlBackEnd, EnableClientState, kStates);
-        QEL_COUNT(g_OzmGlBackEnd, DisableClientState, kStates);
-        QEL_COUNT(g_OzmGlBackEnd, EnableVertexAttribArrayARB, kStates);
-        QEL_COUNT(g_OzmGlBackEnd, DisableVertexAttribArrayARB, kStates);
-        QEL_COUNT(g_OzmGlBackEnd, PolygonMode, kStates);
-
-        QEL_COUNT(g_OzmGlMesh, TexGeni, kStates);
-        QEL_COUNT(g_OzmGlMesh, FrontFace, kStates);
-
-        QEL_COUNT(g_OzmGlAssets, DepthMask, kStates);
-        QEL_COUNT(g_OzmGlAssets, AlphaFunc, kStates);
-        QEL_COUNT(g_OzmGlAssets, Materialfv, kStates);
-
-        QEL_COUNT(g_OzmGlEffects, Enable, kStates);
-        QEL_COUNT(g_OzmGlEffects, Disable, kStates);
-        QEL_COUNT(g_OzmGlEffects, BlendFunc, kStates);
-        QEL_COUNT(g_OzmGlEffects, BlendFuncSeparate, kStates);
-        QEL_COUNT(g_OzmGlEffects, DepthMask, kStates);
-        QEL_COUNT(g_OzmGlEffects, Viewport, kStates);
-        QEL_COUNT(g_OzmGlEffects, Begin, kDraws);
-        QEL_COUNT(g_OzmGlEffects, BindTexture, kTextureBinds);
-        QEL_COUNT(g_OzmGlEffects, TexParameteri, kStates);
-        QEL_COUNT(g_OzmGlEffects, TexImage1D, kUploads);
-        QEL_COUNT(g_OzmGlEffects, TexImage2D, kUploads);
-        QEL_COUNT(g_OzmGlEffects, CopyTexImage2D, kUploads);
-        QEL_COUNT(g_OzmGlEffects, CopyTexSubImage2D, kUploads);
-        QEL_COUNT(g_OzmGlEffects, BindFramebuffer, kStates);
-        QEL_COUNT(g_OzmGlEffects, DrawBuffer, kStates);
-        QEL_COUNT(g_OzmGlEffects, ReadBuffer, kStates);
-        QEL_COUNT(g_OzmGlEffects, ClearColor, kStates);
-        QEL_COUNT(g_OzmGlEffects, Clear, kClears);
-        QEL_COUNT(g_OzmGlEffects, BindProgramARB, kProgramBinds);
-        QEL_COUNT(g_OzmGlEffects, ProgramStringARB, kProgramBuilds);
-        QEL_COUNT(g_OzmGlEffects, ProgramEnvParameter4fARB, kStates);
-        QEL_COUNT(g_OzmGlEffects, StencilFunc, kStates);
-        QEL_COUNT(g_OzmGlEffects, StencilOp, kStates);
-        QEL_COUNT(g_OzmGlEffects, StencilMask, kStates);
-        QEL_COUNT(g_OzmGlEffects, PushAttrib, kStates);
-        QEL_COUNT(g_OzmGlEffects, PopAttrib, kStates);
-#undef QEL_COUNT
+    // A call of the wrapped tables, by its class.
+    static void OnCall(int callClass) {
+        static constexpr int kMetricOf[] = {-1, kDraws, kClears, kStates, kTextureBinds, kProgramBinds,
+                                            kProgramBuilds, kUploads};
+        if (callClass > 0 && callClass < static_cast<int>(sizeof(kMetricOf) / sizeof(kMetricOf[0])))
+            Count(kMetricOf[callClass]);
     }
 
     static inline GlPassCounter* s_pCounter = nullptr;
@@ -318,7 +190,6 @@ private:
     int m_nPass = 0;
     bool m_bTiming = false;
     bool m_bInFrame = false;
-    bool m_bWrapped = false;
     bool m_bStatistics = false;
     size_t m_nTaken = 0;
     std::vector<Span> m_vSpans;

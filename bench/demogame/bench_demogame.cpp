@@ -502,8 +502,9 @@ void CountPasses(Game& game, PassCounts& counts) {
         return;
     const bool vsync = GLRender::cm_bVSync;
     GLRender::cm_bVSync = false;
-    // The counter's entries wrap the still frame's, which then skips no
-    // frame: every counted frame is drawn whole.
+    // The still frame's skip off: every counted frame is drawn whole.
+    const bool skip = OzmStillFrame::s_bEnabled;
+    OzmStillFrame::s_bEnabled = false;
     qelbench::GlPassCounter counter;
     counter.Start(true);
     // A frame first, so that what a screen makes once is not counted.
@@ -518,6 +519,7 @@ void CountPasses(Game& game, PassCounts& counts) {
     }
     counts.fragments = counter.HasFragments();
     counter.Stop();
+    OzmStillFrame::s_bEnabled = skip;
     GLRender::cm_bVSync = vsync;
     counts.counted = true;
 }
@@ -565,7 +567,7 @@ void BM_DemoAreaPass(benchmark::State& state, int pass) {
 void RegisterPasses(const char* name, void (*run)(benchmark::State&, int)) {
     for (int pass = -1; pass <= kOzmPassCount; ++pass) {
         const std::string row = std::string(name) + "/" +
-                                (pass < 0 ? "bare" : pass == kOzmPassCount ? "frame" : qelbench::kPassNames[pass]);
+                                (pass < 0 ? "bare" : pass == kOzmPassCount ? "frame" : OzmFramePass::Name(pass));
         benchmark::RegisterBenchmark(row.c_str(), run, pass)
             ->UseManualTime()
             ->Iterations(1)

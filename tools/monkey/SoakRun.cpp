@@ -72,6 +72,8 @@ std::string Stamp(double seconds) {
 const char* const kSanitizerMarks[] = {
     "ERROR: AddressSanitizer",           "ERROR: LeakSanitizer",     "runtime error:",
     "ERROR: UndefinedBehaviorSanitizer", "WARNING: ThreadSanitizer", "WARNING: MemorySanitizer",
+    // The renderer's checking mode (QEL_GL_CHECK).
+    "GL check: ",
 };
 
 }  // namespace

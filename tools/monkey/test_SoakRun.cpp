@@ -71,6 +71,8 @@ TEST(SoakRun, SanitizerLineFindsTheReportsFirstLine) {
          "x.cpp:1:2: runtime error: load of misaligned address"},
         {"no newline ERROR: AddressSanitizer: stack-overflow",
          "no newline ERROR: AddressSanitizer: stack-overflow"},
+        {"frame\nGL check: glDrawArrays, draw 9 (pass grass): attribute 1 is a client pointer 0x20 on a null base\n",
+         "GL check: glDrawArrays, draw 9 (pass grass): attribute 1 is a client pointer 0x20 on a null base"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SoakRun::SanitizerLine(c.log), c.line) << c.log;

@@ -13,6 +13,8 @@
 #include "OzmGL.h"
 #include "OzmGLExt.h"
 #include "OzmGlobals.h"
+#include "OzmGlCheck.h"
+#include "OzmGlWrap.h"
 #include "OzmStillFrame.h"
 #include "VertexProgram.h"
 #include "WinDeviceContext.h"
@@ -233,8 +235,11 @@ int COzmInternalGL::Initialize(HWND, HWND renderWindow, unsigned width, unsigned
     }
     m_hGLContext = context;
     m_hDC = dc;
+    // The checking mode watches the context's calls from its first.
+    OzmGlCheck::Start();
     OzmGlLoad(GetProc);
     OzmStillFrame::Install();
+    OzmGlWrap::Loaded();
     StartBackEnd();
     BuildVertexPrograms();
     if (g_nAliasingMode > 0 && m_bMultisampled)

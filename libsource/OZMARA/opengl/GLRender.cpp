@@ -8,6 +8,7 @@
 #include "OzmGLBackEnd.h"
 #include "OzmGLData.h"
 #include "OzmGLExt.h"
+#include "OzmGlArrays.h"
 #include "OzmSwitches.h"
 #include "RequestPoolManagerSys.h"
 #include "RequestPoolManagerVBO.h"
@@ -37,8 +38,7 @@ const int kWeightState = 4, kBoneIndexState = 6;
 const void* PoolPointer(unsigned pool, int offset) {
     const uintptr_t fetched = GLRender::GetPoolManager()->GetPool(pool);
     if (OzmVertexBufferObjectARBAvailable()) {
-        if (g_OzmGlData.BindBufferARB != nullptr)
-            g_OzmGlData.BindBufferARB(GL_ARRAY_BUFFER_ARB, static_cast<unsigned>(fetched));
+        OzmGlArrays::BindBuffer(GL_ARRAY_BUFFER_ARB, static_cast<unsigned>(fetched));
         return reinterpret_cast<const void*>(static_cast<uintptr_t>(offset));
     }
     return reinterpret_cast<const void*>(fetched + static_cast<uintptr_t>(offset));
@@ -51,8 +51,8 @@ void TexCoordsOnUnit(unsigned unit, int stride, unsigned pool, int offset) {
 
 void AttributePointer(unsigned attribute, int size, int stride, unsigned pool, int offset) {
     const void* at = PoolPointer(pool, offset);
-    if (usearbvertexprograms && g_OzmGlData.VertexAttribPointerARB != nullptr)
-        g_OzmGlData.VertexAttribPointerARB(attribute, size, GL_FLOAT, GL_FALSE, stride, at);
+    if (usearbvertexprograms)
+        OzmGlArrays::AttributePointer(attribute, size, GL_FLOAT, false, stride, at);
 }
 
 }  // namespace
@@ -106,26 +106,22 @@ void GLRender::DeletePool(int pool) {
 
 void GLRender::SetVertexBuffer(int stride, int offset, unsigned pool, int) {
     const void* at = PoolPointer(pool, offset);
-    if (g_OzmGlData.VertexPointer != nullptr)
-        g_OzmGlData.VertexPointer(3, GL_FLOAT, stride, at);
+    OzmGlArrays::VertexPointer(3, GL_FLOAT, stride, at);
 }
 
 void GLRender::SetNormalBuffer(int stride, int offset, unsigned pool, int) {
     const void* at = PoolPointer(pool, offset);
-    if (g_OzmGlData.NormalPointer != nullptr)
-        g_OzmGlData.NormalPointer(GL_FLOAT, stride, at);
+    OzmGlArrays::NormalPointer(GL_FLOAT, stride, at);
 }
 
 void GLRender::SetTexCoordBuffer(int stride, int offset, unsigned pool, int) {
     const void* at = PoolPointer(pool, offset);
-    if (g_OzmGlData.TexCoordPointer != nullptr)
-        g_OzmGlData.TexCoordPointer(2, GL_FLOAT, stride, at);
+    OzmGlArrays::TexCoordPointer(2, GL_FLOAT, stride, at);
 }
 
 void GLRender::SetColorBuffer(int stride, int offset, unsigned pool, int) {
     const void* at = PoolPointer(pool, offset);
-    if (g_OzmGlData.ColorPointer != nullptr)
-        g_OzmGlData.ColorPointer(4, GL_UNSIGNED_BYTE, stride, at);
+    OzmGlArrays::ColorPointer(4, GL_UNSIGNED_BYTE, stride, at);
 }
 
 void GLRender::SetInterleavedBuffer(int, int flags, unsigned pool, int, MdlNodeTriMesh* mesh, int base) {

@@ -9,6 +9,7 @@
 #include "OzmGLBackEnd.h"
 #include "OzmGLData.h"
 #include "OzmGLExt.h"
+#include "OzmGlArrays.h"
 #include "OzmGLTexture.h"
 #include "OzmGlobals.h"
 
@@ -25,8 +26,7 @@ const int kGLRenderImmediateTexCoordArray = 0, kGLRenderImmediateNormalArray = 1
           kGLRenderImmediateColorArray = 2, kGLRenderImmediateVertexArray = 3;
 
 void BindArrayBuffer(unsigned name) {
-    if (g_OzmGlData.BindBufferARB != nullptr)
-        g_OzmGlData.BindBufferARB(GL_ARRAY_BUFFER_ARB, name);
+    OzmGlArrays::BindBuffer(GL_ARRAY_BUFFER_ARB, name);
 }
 
 void Begin(unsigned mode) {
@@ -65,17 +65,18 @@ void Arrays(bool colour, bool texCoords) {
     else
         GLRender::DisableClientState(kGLRenderImmediateTexCoordArray);
     GLRender::DisableClientState(kGLRenderImmediateNormalArray);
+    // A mesh's attributes (tangents, skin weights) are not read here.
+    OzmGlArrays::DisableAttributes();
 }
 
 // base is a client address, or 0 for offsets into the bound buffer.
 void Pointers(uintptr_t base, int stride, int colourOffset, int texOffset) {
     auto at = [base](int offset) { return reinterpret_cast<const void*>(base + static_cast<uintptr_t>(offset)); };
-    if (g_OzmGlData.VertexPointer != nullptr)
-        g_OzmGlData.VertexPointer(3, GL_FLOAT, stride, at(0));
-    if (colourOffset >= 0 && g_OzmGlData.ColorPointer != nullptr)
-        g_OzmGlData.ColorPointer(4, GL_UNSIGNED_BYTE, stride, at(colourOffset));
-    if (texOffset >= 0 && g_OzmGlData.TexCoordPointer != nullptr)
-        g_OzmGlData.TexCoordPointer(2, GL_FLOAT, stride, at(texOffset));
+    OzmGlArrays::VertexPointer(3, GL_FLOAT, stride, at(0));
+    if (colourOffset >= 0)
+        OzmGlArrays::ColorPointer(4, GL_UNSIGNED_BYTE, stride, at(colourOffset));
+    if (texOffset >= 0)
+        OzmGlArrays::TexCoordPointer(2, GL_FLOAT, stride, at(texOffset));
 }
 
 void Draw(unsigned mode, int first, int count) {
@@ -176,18 +177,15 @@ void GLRender::DrawLightmappedGrass(void* block, int positionStride, void*, int 
     const bool buffers = OzmVertexBufferObjectARBAvailable() != 0;
     if (buffers)
         BindArrayBuffer(0);
+    OzmGlArrays::DisableAttributes();
     const unsigned char* bytes = static_cast<const unsigned char*>(block);
     const size_t n = 4u * static_cast<size_t>(quads);
     const unsigned char* attributes = bytes + 12 * n;
-    if (g_OzmGlData.VertexPointer != nullptr)
-        g_OzmGlData.VertexPointer(3, GL_FLOAT, positionStride, bytes);
-    if (g_OzmGlData.NormalPointer != nullptr)
-        g_OzmGlData.NormalPointer(GL_FLOAT, attributeStride, attributes);
-    if (g_OzmGlData.TexCoordPointer != nullptr)
-        g_OzmGlData.TexCoordPointer(2, GL_FLOAT, attributeStride, attributes + 12);
+    OzmGlArrays::VertexPointer(3, GL_FLOAT, positionStride, bytes);
+    OzmGlArrays::NormalPointer(GL_FLOAT, attributeStride, attributes);
+    OzmGlArrays::TexCoordPointer(2, GL_FLOAT, attributeStride, attributes + 12);
     SelectClientTextureStage(1);
-    if (g_OzmGlData.TexCoordPointer != nullptr)
-        g_OzmGlData.TexCoordPointer(2, GL_FLOAT, attributeStride, attributes + 20);
+    OzmGlArrays::TexCoordPointer(2, GL_FLOAT, attributeStride, attributes + 20);
     SelectClientTextureStage(0);
     Draw(GL_QUADS, first, 4 * quads);
     if (buffers)

@@ -10,6 +10,7 @@
 #include "MacWGL.h"
 #include "OzmGLBackEnd.h"
 #include "OzmGLExt.h"
+#include "OzmGlArrays.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -39,16 +40,13 @@ void SetClientState(int index, bool on) {
         return;
     if (index >= kFirstAttributeIndex && index < kFirstAttributeIndex + 8) {
         const unsigned attribute = kAttributeArrays[index - kFirstAttributeIndex];
-        auto call = on ? g_OzmGlBackEnd.EnableVertexAttribArrayARB : g_OzmGlBackEnd.DisableVertexAttribArrayARB;
-        if (call != nullptr)
-            call(attribute);
+        on ? OzmGlArrays::EnableAttribute(attribute) : OzmGlArrays::DisableAttribute(attribute);
         return;
     }
     if (index == kVertexArrayRangeIndex && !(GLRender::existingextensions & NV_VERTEX_ARRAY_RANGE_BIT))
         return;
-    auto call = on ? g_OzmGlBackEnd.EnableClientState : g_OzmGlBackEnd.DisableClientState;
-    if (call != nullptr)
-        call(clientStateTranslationTable[index]);
+    on ? OzmGlArrays::EnableClientState(clientStateTranslationTable[index])
+       : OzmGlArrays::DisableClientState(clientStateTranslationTable[index]);
 }
 
 }  // namespace
@@ -75,8 +73,8 @@ void GLRender::SelectTextureStage(unsigned stage) {
 }
 
 void GLRender::SelectClientTextureStage(unsigned stage) {
-    if (OzmMultiTextureAvailable() && g_OzmGlBackEnd.ClientActiveTextureARB != nullptr)
-        g_OzmGlBackEnd.ClientActiveTextureARB(GL_TEXTURE0_ARB + stage);
+    if (OzmMultiTextureAvailable())
+        OzmGlArrays::SelectClientUnit(stage);
 }
 
 void GLRender::EnableClientState(int index) {

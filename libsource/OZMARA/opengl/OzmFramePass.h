@@ -25,6 +25,8 @@ public:
     OzmFramePass& operator=(const OzmFramePass&) = delete;
 
     static int Current() { return s_nCurrent; }
+    // "other", "rooms", "grass", ... ("?" outside the kinds).
+    static const char* Name(int pass);
     // Called with each pass as it begins (and with the outer pass again as
     // an inner one ends); null when nobody listens.
     static void (*s_pfnListener)(int pass);

@@ -8,11 +8,14 @@
 #include "OzmGLGui.h"
 #include "OzmGLMesh.h"
 #include "OzmGLScene.h"
+#include "OzmGlArrays.h"
 
 OzmGlApi g_OzmGl = {};
 
 void OzmGlLoad(void* (*getProc)(const char* name)) {
     g_OzmGl = OzmGlApi{};
+    // A new context holds no arrays and no buffers.
+    OzmGlArrays::Reset();
     OzmGlBackEndLoad(getProc);
     OzmGlDataLoad(getProc);
     OzmGlAssetsLoad(getProc);
@@ -39,12 +42,14 @@ void OzmGlLoad(void* (*getProc)(const char* name)) {
     OzmGlFetch(g_OzmGl.GenTextures, getProc, "glGenTextures");
     OzmGlFetch(g_OzmGl.DeleteTextures, getProc, "glDeleteTextures");
     OzmGlFetch(g_OzmGl.BindTexture, getProc, "glBindTexture");
+    OzmGlFetch(g_OzmGl.IsTexture, getProc, "glIsTexture");
     OzmGlFetch(g_OzmGl.TexParameteri, getProc, "glTexParameteri");
     OzmGlFetch(g_OzmGl.ActiveTextureARB, getProc, "glActiveTextureARB");
 }
 
 void OzmGlUnload() {
     g_OzmGl = OzmGlApi{};
+    OzmGlArrays::Reset();
     OzmGlBackEndLoad(nullptr);
     OzmGlDataLoad(nullptr);
     OzmGlAssetsLoad(nullptr);

@@ -22,6 +22,7 @@ struct OzmGlApi {
     void (*GenTextures)(int count, unsigned* names);
     void (*DeleteTextures)(int count, const unsigned* names);
     void (*BindTexture)(unsigned target, unsigned name);
+    unsigned char (*IsTexture)(unsigned name);
     void (*TexParameteri)(unsigned target, unsigned name, int value);
     void (*ActiveTextureARB)(unsigned stage);
 };

@@ -26,6 +26,7 @@ void OzmGlDataLoad(void* (*getProc)(const char* name)) {
     OzmGlFetch(gl.BufferDataARB, getProc, "glBufferDataARB");
     OzmGlFetch(gl.BufferSubDataARB, getProc, "glBufferSubDataARB");
     OzmGlFetch(gl.GetBufferParameterivARB, getProc, "glGetBufferParameterivARB");
+    OzmGlFetch(gl.GetBufferSubDataARB, getProc, "glGetBufferSubDataARB");
     OzmGlFetch(gl.MapBufferARB, getProc, "glMapBufferARB");
     OzmGlFetch(gl.UnmapBufferARB, getProc, "glUnmapBufferARB");
     OzmGlFetch(gl.VertexPointer, getProc, "glVertexPointer");

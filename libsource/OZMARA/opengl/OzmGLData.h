@@ -15,6 +15,7 @@ struct OzmGlDataApi {
     void (*BufferDataARB)(unsigned target, std::ptrdiff_t size, const void* data, unsigned usage);
     void (*BufferSubDataARB)(unsigned target, std::ptrdiff_t offset, std::ptrdiff_t size, const void* data);
     void (*GetBufferParameterivARB)(unsigned target, unsigned name, int* value);
+    void (*GetBufferSubDataARB)(unsigned target, std::ptrdiff_t offset, std::ptrdiff_t size, void* data);
     void* (*MapBufferARB)(unsigned target, unsigned access);
     unsigned char (*UnmapBufferARB)(unsigned target);
     // Client arrays and drawing.

@@ -15,6 +15,7 @@
 #include "OzmGLAssets.h"
 #include "OzmGLBackEnd.h"
 #include "OzmGLExt.h"
+#include "OzmGlArrays.h"
 #include "OzmGLMesh.h"
 #include "OzmGLScene.h"
 #include "OzmGlobals.h"
@@ -35,7 +36,6 @@ namespace {
 
 // Client-state indices of the back end's table.
 constexpr int kOzmSkinVPNormalArray = 1;
-constexpr int kWeightArray = 4, kSlotArray = 6;
 constexpr int kTangentArrays[3] = {8, 9, 10};
 
 const unsigned cSkinVPDeclaration[] = {2};
@@ -475,6 +475,9 @@ void RenderSkinnedVP(VertexPrimitiveSkinned* primitive) {
         EnvironmentPath(part, primitive);
     else
         PlainPath(part, node, primitive);
+    // The weights, bone indices and tangents SetupVertexArraysStandard
+    // turned on are read by no other draw.
+    OzmGlArrays::DisableAttributes();
     UnbindProgram();
     OzmGlDisable(GL_VERTEX_PROGRAM_ARB);
 }
@@ -524,6 +527,7 @@ void RenderSkinnedVPBlur(VertexPrimitiveSkinned* primitive) {
     RenderFlat(primitive);
     OzmSelectPixelShading(0);
     FrontFace(GL_CCW);
+    OzmGlArrays::DisableAttributes();
     OzmGlDisable(GL_VERTEX_PROGRAM_ARB);
 }
 
@@ -557,8 +561,7 @@ void RenderSkinnedShellVP(VertexPrimitiveSkinned* primitive) {
         program->Enable(part, false);
         DrawPsiWrapped(object, primitive);
     }
-    GLRender::DisableClientState(kWeightArray);
-    GLRender::DisableClientState(kSlotArray);
+    OzmGlArrays::DisableAttributes();
     OzmSkinVPStandardBlend();
     OzmSkinVPDepthWrites(true);
     UnbindProgram();

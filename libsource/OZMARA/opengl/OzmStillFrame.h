@@ -27,10 +27,12 @@
 
 class OzmStillFrame {
 public:
-    // Wraps the tables the context just filled (again after each load).
+    // Wraps the tables the context just filled (again after each load)
+    // while the switch is on; a frame's start follows the switch.
     static void Install();
-    // True while the tables hold the wrapping entries (tests that fill the
-    // tables with recorders replace them, and no frame is then skipped).
+    // True while the tables hold the wrapping entries for the skip (tests
+    // that fill the tables with recorders replace them, and no frame is
+    // then skipped).
     static bool Installed();
 
     // Starts a loop frame's hash. True when the frame runs as a probe:
@@ -64,7 +66,7 @@ public:
     // On by default; off, every frame draws and nothing is hashed.
     static bool s_bEnabled;
 
-    // The calls' hook (the wrapping entries).
+    // The calls' hook (the wrapping entries, OzmGlWrap).
     static void MixCall(int slot);
     static bool Hashing() { return s_bHashing; }
     // A call whose effect cannot be compared: the frame differs.
@@ -80,6 +82,8 @@ public:
 
 private:
     static bool s_bProbe;
+    // Install ran: the switch decides whether the tables are wrapped.
+    static bool s_bInstalled;
     static bool s_bHashing;
     static bool s_bProbed;
     static bool s_bStill;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "OzmGLData.h"
+#include "OzmGlArrays.h"
 #include "RequestPoolManagerSys.h"
 
 #include <GL/gl.h>
@@ -11,19 +12,18 @@
 
 namespace {
 
+// Through the renderer's array record, which turns off the arrays that
+// read a buffer before it is deleted or its storage changes size.
 void Bind(unsigned target, unsigned name) {
-    if (g_OzmGlData.BindBufferARB != nullptr)
-        g_OzmGlData.BindBufferARB(target, name);
+    OzmGlArrays::BindBuffer(target, name);
 }
 
 void Data(unsigned target, unsigned size, const void* data) {
-    if (g_OzmGlData.BufferDataARB != nullptr)
-        g_OzmGlData.BufferDataARB(target, static_cast<std::ptrdiff_t>(size), data, GL_DYNAMIC_DRAW_ARB);
+    OzmGlArrays::BufferData(target, static_cast<std::ptrdiff_t>(size), data, GL_DYNAMIC_DRAW_ARB);
 }
 
 void Delete(unsigned name) {
-    if (name != 0 && g_OzmGlData.DeleteBuffersARB != nullptr)
-        g_OzmGlData.DeleteBuffersARB(1, &name);
+    OzmGlArrays::DeleteBuffer(name);
 }
 
 }  // namespace

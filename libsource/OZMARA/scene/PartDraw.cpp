@@ -3,6 +3,7 @@
 // hologram variant and the bumped-out overlay.
 #include <cmath>
 
+#include "OzmGlArrays.h"
 #include "COzmTexture.h"
 #include "GLRender.h"
 #include "Gob.h"
@@ -13,6 +14,7 @@
 #include "OzmGLBackEnd.h"
 #include "OzmGLExt.h"
 #include "OzmGLScene.h"
+#include "OzmGlArrays.h"
 #include "OzmSwitches.h"
 #include "Part.h"
 #include "OzmModelRender.h"
@@ -230,6 +232,8 @@ void PartTriMesh::Draw(bool) {
     if (OzmBumpyShinyAvailable() && m_pGob != nullptr && !(m_pGob->m_fBumpedOutValue == 0.0f) &&
         currentscene != nullptr)
         DrawBumpedOut(this, node);
+    // The mesh's tangents (or a skin's weights) are read by no later draw.
+    OzmGlArrays::DisableAttributes();
     RestoreTextureMatrix();
     RestoreModelviewMatrix();
 }

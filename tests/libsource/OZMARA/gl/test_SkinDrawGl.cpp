@@ -1,7 +1,7 @@
 // Skinned meshes on a real context: the vertex-program skin and the forced
 // CPU blend draw the same pixels for the same pose, every skin draw leaves
-// the state between part draws as it found it, and the motion-blur skin
-// text loads.
+// the state between part draws as it found it, the model's buffer goes
+// with no array left on it, and the motion-blur skin text loads.
 #include <array>
 #include <cstring>
 #include <map>
@@ -20,10 +20,13 @@
 #include "NewCOzmObject.h"
 #include "OzmGL.h"
 #include "OzmGLExt.h"
+#include "OzmGlArrays.h"
+#include "OzmGlCheck.h"
 #include "OzmImageRead.h"
 #include "OzmResource.h"
 #include "OzmSkin.h"
 #include "Part.h"
+#include "RenderVertex.h"
 #include "Scene.h"
 #include "VertexPrimitive.h"
 #include "VertexProgram.h"
@@ -329,6 +332,62 @@ TEST_F(SkinDrawGlTest, TheEnvironmentAndHologramPathsKeepTheStateBetweenPartDraw
     node->m_bHologramDoNotDraw = 0;
     m_pSkin->m_bHologram = false;
     GLRender::m_pHologramFilterTexture = filter;
+}
+
+// A creature's model unloads after its skin was drawn: its pools go back
+// through the model's free list (as when the class selection closes), and
+// then a lit draw runs. No array may be left enabled on the deleted buffer
+// (GL would read it as a client pointer on a null base), and the lit draw
+// passes the checking mode.
+TEST_F(SkinDrawGlTest, AnUnloadedSkinLeavesNoArrayOnItsBufferForTheNextLitDraw) {
+    SkinDrawGlDrawnScene drawn;
+    const int mode = OzmGlCheck::GetMode();
+    OzmGlCheck::SetMode(OzmGlCheck::kReport);
+    const unsigned long failures = OzmGlCheck::Failures();
+    m_pGob->m_bDrawnThisFrame = true;
+    const Image skin = Render([&] { DrawSkin(false); });
+    EXPECT_GT(Covered(skin), 0);
+    Model* model = m_pSkin->m_pNode->m_pOwner->AsModel();
+    ASSERT_NE(model, nullptr);
+    const int pool = model->m_nVertexPool;
+    const unsigned buffer = static_cast<unsigned>(GLRender::GetPoolManager()->GetPool(static_cast<unsigned>(pool)));
+    ASSERT_NE(buffer, 0u);
+    model->AddToFreeTokenList(pool);
+    model->FreeTheFreeList();
+    model->m_nVertexPool = -1;
+
+    for (int kind = 0; kind < kOzmArrayCount; ++kind) {
+        const OzmGlArray& array = OzmGlArrays::Array(kind);
+        char name[32];
+        OzmGlArrays::Describe(kind, name, sizeof(name));
+        EXPECT_FALSE(array.enabled && array.buffer == 0 && array.pointer < 0x100000)
+            << name << " is left on at offset " << array.pointer << " of the deleted buffer";
+    }
+    auto attribute = GlEntry<void(APIENTRY*)(GLuint, GLenum, GLint*)>("glGetVertexAttribivARB");
+    for (GLuint index = 1; index < 16; ++index) {
+        GLint on = 0, bound = -1;
+        attribute(index, GL_VERTEX_ATTRIB_ARRAY_ENABLED_ARB, &on);
+        attribute(index, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING_ARB, &bound);
+        EXPECT_FALSE(on != 0 && bound == 0) << "attribute " << index << " reads no buffer";
+    }
+
+    OzmGlEnable(GL_LIGHTING);
+    OzmGlEnable(GL_LIGHT0);
+    RenderVertexVC corners[4] = {};
+    const float xy[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    for (int i = 0; i < 4; ++i) {
+        corners[i].position[0] = xy[i][0];
+        corners[i].position[1] = xy[i][1];
+        for (unsigned char& c : corners[i].color)
+            c = 255;
+    }
+    constexpr int kFan = 5;  // the renderer's triangle fan
+    const Image lit = Render([&] { GLRender::RenderObjectsVCUP(kFan, corners, 4); });
+    OzmGlDisable(GL_LIGHTING);
+    OzmGlDisable(GL_LIGHT0);
+    EXPECT_GT(Covered(lit), 0);
+    EXPECT_EQ(OzmGlCheck::Failures(), failures) << OzmGlCheck::LastFailure();
+    OzmGlCheck::SetMode(mode);
 }
 
 TEST_F(SkinDrawGlTest, TheMotionBlurSkinTextLoads) {
