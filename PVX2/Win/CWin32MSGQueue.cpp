@@ -179,6 +179,11 @@ void CWin32MSGQueue::WaitForWake(uint64_t seen) {
     mWakeCondition.wait(lock, [this, seen] { return mWakeCount != seen; });
 }
 
+bool CWin32MSGQueue::WaitForWakeUntil(uint64_t seen, std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(mWakeLock);
+    return mWakeCondition.wait_until(lock, deadline, [this, seen] { return mWakeCount != seen; });
+}
+
 void CWin32MSGQueue::Wake() {
     {
         std::lock_guard<std::mutex> lock(mWakeLock);

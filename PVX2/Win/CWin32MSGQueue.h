@@ -78,6 +78,8 @@ public:
     // a message, then wait until the count moves on.
     uint64_t WakeCount();
     void WaitForWake(uint64_t seen);
+    // As WaitForWake, no later than deadline: false when it passed first.
+    bool WaitForWakeUntil(uint64_t seen, std::chrono::steady_clock::time_point deadline);
 
 private:
     void Wake();

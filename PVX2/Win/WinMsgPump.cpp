@@ -1,5 +1,7 @@
 #include "WinMsgPump.h"
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "CWin32MSGQueue.h"
@@ -83,6 +85,24 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT min, UINT max) {
         if (PeekMessageA(msg, window, min, max, PM_REMOVE))
             return msg->message == WM_QUIT ? 0 : 1;
         queue->WaitForWake(seen);
+    }
+}
+
+BOOL WaitMessageTimeout(DWORD ms) {
+    CWin32MSGQueue* queue = CurrentQueue();
+    if (queue == nullptr) {
+        // Nothing can arrive: the whole time passes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return 0;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    MSG msg{};
+    for (;;) {
+        const uint64_t seen = queue->WakeCount();
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE))
+            return 1;
+        if (!queue->WaitForWakeUntil(seen, deadline))
+            return PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) ? 1 : 0;
     }
 }
 

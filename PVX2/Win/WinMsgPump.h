@@ -13,6 +13,10 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT min, UINT max, UINT flags);
 // Waits for a message and removes it: 0 for WM_QUIT, else 1; -1 for a null
 // msg or a thread without a queue (nothing could ever arrive).
 BOOL GetMessageA(MSG* msg, HWND window, UINT min, UINT max);
+// Waits up to ms milliseconds for a message in the calling thread's queue
+// (one already there ends the wait at once) and leaves it there: 1 when
+// there is one, 0 after the time (a thread without a queue sleeps it).
+BOOL WaitMessageTimeout(DWORD ms);
 // WM_KEYDOWN of VK_BACK posts WM_CHAR 8; 1 for the four key messages.
 BOOL TranslateMessage(const MSG* msg);
 // Calls the window's procedure; 0 for a null record or a dead window.

@@ -20,8 +20,10 @@
 //   fragments over the window's pixels (overdraw);
 // - the same area paused by the player (counter paused, and skipped as
 //   for the title menu);
-// - for the title menu and the paused area, the process's processor time
-//   over the wall time for a second of frames as the game runs them, with
+// - the player's inventory open over the area (timed as the paused area);
+// - for the title menu, the paused area and the open inventory, the
+//   process's processor time over the wall time for two seconds of frames
+//   as the game runs them (after a second to settle), with
 //   the still frame's skip (cpu_share) and without (cpu_share_drawn);
 // - the area's frame drawn off the window beside the same frame drawn
 //   straight into it;
@@ -327,11 +329,18 @@ void TimeFrames(benchmark::State& state, Game& game) {
 void CpuShares(benchmark::State& state, Game& game) {
     for (bool skip : {true, false}) {
         OzmStillFrame::s_bEnabled = skip;
+        // A second to settle first: the loop waits longer between frames
+        // once the picture has stayed still for a while.
+        const auto settle = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - settle < std::chrono::seconds(1))
+            game.Frame();
         rusage before{};
         getrusage(RUSAGE_SELF, &before);
         const auto start = std::chrono::steady_clock::now();
         double wall = 0.0;
-        while (wall < 1.0) {
+        const unsigned long frames = FrameLoopFrameCount();
+        const unsigned long skipped = OzmStillFrame::SkippedFrames();
+        while (wall < 2.0) {
             game.Frame();
             wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         }
@@ -341,6 +350,9 @@ void CpuShares(benchmark::State& state, Game& game) {
         const double cpu = seconds(after.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_utime) -
                            seconds(before.ru_stime);
         state.counters[skip ? "cpu_share" : "cpu_share_drawn"] = cpu / wall;
+        state.counters[skip ? "loop_fps" : "loop_fps_drawn"] = static_cast<double>(FrameLoopFrameCount() - frames) / wall;
+        if (skip)
+            state.counters["loop_skipped"] = static_cast<double>(OzmStillFrame::SkippedFrames() - skipped) / wall;
     }
     OzmStillFrame::s_bEnabled = true;
 }
@@ -433,6 +445,25 @@ void BM_DemoAreaPausedFrame(benchmark::State& state) {
 // The same paused area with every frame drawn: what the skip saves there.
 void BM_DemoAreaPausedFrameDrawn(benchmark::State& state) {
     PausedFrames(state, false);
+}
+
+// The player's inventory open over the area (it pauses the game), frame
+// after frame, then closed again.
+void BM_DemoInventoryFrame(benchmark::State& state) {
+    Game& game = TheGame();
+    if (!AreaShown(state, game))
+        return;
+    CGuiInGame* gui = game.client->m_pcInternal->m_pInGameGui;
+    gui->ShowQVInGameGui(1);
+    for (int i = 0; i < 20; ++i)
+        game.Frame();
+    CServerQelApp* server = g_pAppManager->m_pServer;
+    state.counters["paused"] = server != nullptr ? server->GetPauseState(2) : 0;
+    TimeFrames(state, game);
+    CpuShares(state, game);
+    gui->HideQVInGameGui(0);
+    for (int i = 0; i < 10; ++i)
+        game.Frame();
 }
 
 // The area's frame drawn off the window (as the game draws it while the
@@ -599,6 +630,10 @@ void RegisterAll() {
         ->MinTime(1.0)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_DemoAreaPausedFrameDrawn", BM_DemoAreaPausedFrameDrawn)
+        ->UseManualTime()
+        ->MinTime(1.0)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_DemoInventoryFrame", BM_DemoInventoryFrame)
         ->UseManualTime()
         ->MinTime(1.0)
         ->Unit(benchmark::kMillisecond);

@@ -52,6 +52,15 @@ float sRefreshRate = kDefaultRefreshRate;
 int sRequestedExitCode = -1;
 // A probe (a frame with no swap) waits for the display's rate.
 bool sWaitUnshown = true;
+// Frames skipped in a row (each a probe that drew what the window shows).
+unsigned long sStillFrames = 0;
+// After this many still frames the picture is taken to stay: the loop then
+// waits for a message (input, a posted request) no longer than kIdleWaitMs
+// before the next probe, instead of probing at the display's rate. The
+// game's update runs at each probe, so its timers still move the picture
+// within that wait.
+const unsigned long kStillFramesBeforeIdle = 30;
+const DWORD kIdleWaitMs = 50;
 
 // The current display mode's refresh rate; kDefaultRefreshRate when the
 // mode cannot be read or reports none.
@@ -218,6 +227,7 @@ void FrameLoopStart() {
     sLastWParam = 0;
     sRequestedExitCode = -1;
     sFrames = 0;
+    sStillFrames = 0;
     sTestFrames = ReadTestFrames();
     sFpsFrames = 0;
     sFpsLastTime = timeGetTime();
@@ -323,7 +333,8 @@ bool FrameLoopPass(WPARAM* exitCode) {
     if (!MoviePlaying(client))
         OzmRenderStrings();
     ShowFramesPerSecond();
-    OzmStillFrame::EndDrawing();
+    const bool skipped = OzmStillFrame::EndDrawing();
+    sStillFrames = skipped ? sStillFrames + 1 : 0;
     const bool swap = !probe && !MoviePlaying(client) && g_nReInitializing == 0;
     if (swap) {
         SwapRenderWindow();
@@ -339,7 +350,10 @@ bool FrameLoopPass(WPARAM* exitCode) {
     // A probe has no swap to wait for the display: the cap sleeps for the
     // rest of the display's frame.
     const float rate = FrameLoopRate();
-    sCap.Wait(!probe || rate > 0.0f || !sWaitUnshown ? rate : sRefreshRate);
+    if (sStillFrames >= kStillFramesBeforeIdle && sWaitUnshown)
+        WaitMessageTimeout(kIdleWaitMs);
+    else
+        sCap.Wait(!probe || rate > 0.0f || !sWaitUnshown ? rate : sRefreshRate);
     ++sFrames;
     CloseAfterTestFrames();
     return true;

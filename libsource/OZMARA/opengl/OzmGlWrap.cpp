@@ -25,6 +25,7 @@ enum StillKind {
     kUnseen,  // nothing: not part of the frame's hash
     kState,   // hashed and passed on
     kDraw,    // hashed, and held back in a probe
+    kDrawPart,  // a vertex or end of a begun draw: held back as its begin was
     kChange,  // passed on; the frame differs
 };
 
@@ -72,8 +73,8 @@ struct Wrapped {
         if constexpr (kHas<CheckHook>)
             if ((users & kOzmWrapCheck) != 0)
                 CheckHook(args...);
-        if constexpr (Still == kDraw) {
-            if ((users & kOzmWrapStillFrame) != 0 && OzmStillFrame::HoldBack()) {
+        if constexpr (Still == kDraw || Still == kDrawPart) {
+            if ((users & kOzmWrapStillFrame) != 0 && OzmStillFrame::HoldBack(Still == kDrawPart)) {
                 if constexpr (std::is_void_v<R>)
                     return;
                 else
@@ -140,9 +141,9 @@ void WrapMain(bool wrap) {
     QEL_WRAP(g_OzmGl, ProgramStringARB, kState, kOzmCallProgramBuild, &ozmstill::OnProgramString, nullptr,
              nullptr);
     QEL_WRAP(g_OzmGl, Begin, kDraw, kOzmCallDraw, nullptr, &ozmcheck::OnBegin, nullptr);
-    QEL_PLAIN(g_OzmGl, End, kDraw, kOzmCallUncounted);
+    QEL_PLAIN(g_OzmGl, End, kDrawPart, kOzmCallUncounted);
     QEL_PLAIN(g_OzmGl, Color4f, kState, kOzmCallUncounted);
-    QEL_PLAIN(g_OzmGl, Vertex3f, kDraw, kOzmCallUncounted);
+    QEL_PLAIN(g_OzmGl, Vertex3f, kDrawPart, kOzmCallUncounted);
     QEL_WRAP(g_OzmGl, GenTextures, kUnseen, kOzmCallUncounted, nullptr, nullptr, &ozmcheck::AfterGenTextures);
     QEL_WRAP(g_OzmGl, DeleteTextures, kUnseen, kOzmCallUncounted, nullptr, &ozmcheck::OnDeleteTextures, nullptr);
     QEL_WRAP(g_OzmGl, BindTexture, kState, kOzmCallTextureBind, nullptr, &ozmcheck::OnBindTexture, nullptr);
@@ -169,7 +170,7 @@ void WrapData(bool wrap) {
     QEL_WRAP(g_OzmGlData, Color4ubv, kState, kOzmCallUncounted, &ozmstill::OnColor4ubv, nullptr, nullptr);
     QEL_PLAIN(g_OzmGlData, Color3f, kState, kOzmCallUncounted);
     QEL_PLAIN(g_OzmGlData, TexCoord2f, kState, kOzmCallUncounted);
-    QEL_WRAP(g_OzmGlData, Vertex3fv, kDraw, kOzmCallUncounted, &ozmstill::OnVertex3fv, nullptr, nullptr);
+    QEL_WRAP(g_OzmGlData, Vertex3fv, kDrawPart, kOzmCallUncounted, &ozmstill::OnVertex3fv, nullptr, nullptr);
     QEL_PLAIN(g_OzmGlData, PushMatrix, kState, kOzmCallUncounted);
     QEL_PLAIN(g_OzmGlData, PopMatrix, kState, kOzmCallUncounted);
     QEL_PLAIN(g_OzmGlData, PixelStorei, kState, kOzmCallUncounted);
@@ -249,9 +250,9 @@ void WrapEffects(bool wrap) {
     QEL_PLAIN(g_OzmGlEffects, Ortho, kState, kOzmCallUncounted);
     QEL_PLAIN(g_OzmGlEffects, Viewport, kState, kOzmCallState);
     QEL_WRAP(g_OzmGlEffects, Begin, kDraw, kOzmCallDraw, nullptr, &ozmcheck::OnBegin, nullptr);
-    QEL_PLAIN(g_OzmGlEffects, End, kDraw, kOzmCallUncounted);
+    QEL_PLAIN(g_OzmGlEffects, End, kDrawPart, kOzmCallUncounted);
     QEL_PLAIN(g_OzmGlEffects, Color4f, kState, kOzmCallUncounted);
-    QEL_PLAIN(g_OzmGlEffects, Vertex2f, kDraw, kOzmCallUncounted);
+    QEL_PLAIN(g_OzmGlEffects, Vertex2f, kDrawPart, kOzmCallUncounted);
     QEL_PLAIN(g_OzmGlEffects, MultiTexCoord2fARB, kState, kOzmCallUncounted);
     QEL_PLAIN(g_OzmGlEffects, MultiTexCoord3fARB, kState, kOzmCallUncounted);
     QEL_WRAP(g_OzmGlEffects, GenTextures, kUnseen, kOzmCallUncounted, nullptr, nullptr,

@@ -9,6 +9,8 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <vector>
+
 bool OzmStillFrame::s_bEnabled = true;
 bool OzmStillFrame::s_bProbe = false;
 bool OzmStillFrame::s_bInstalled = false;
@@ -24,6 +26,10 @@ unsigned long OzmStillFrame::s_nSkipped = 0;
 unsigned long OzmStillFrame::s_nSwaps = 0;
 unsigned long OzmStillFrame::s_nSwapsSeen = 0;
 unsigned long OzmStillFrame::s_nChanges = 0;
+unsigned long OzmStillFrame::s_nHeldTextureDraws = 0;
+bool OzmStillFrame::s_bTexturesSame = false;
+bool OzmStillFrame::s_bHeldDraw = false;
+size_t OzmStillFrame::s_nTextureDraw = 0;
 unsigned OzmStillFrame::s_aReads[kReads] = {};
 unsigned OzmStillFrame::s_aShownReads[kReads] = {};
 int OzmStillFrame::s_nReads = 0;
@@ -39,6 +45,15 @@ const uint64_t kFnvPrime = 1099511628211ull;
 // frames or not); the arrays they read are the renderer's record
 // (OzmGlArrays).
 unsigned s_nDrawFramebuffer = 0;
+
+// The frame's hash at each draw into a texture, in order: this frame's, and
+// the shown frame's (which drew them all).
+std::vector<uint64_t> s_aTextureDraws;
+std::vector<uint64_t> s_aShownTextureDraws;
+// A frame drawing more into textures than this keeps no record (the
+// probe's then draw them).
+const size_t kMaxTextureDraws = 1u << 16;
+bool s_bTextureDrawsKept = false;
 
 size_t TypeBytes(unsigned type) {
     switch (type) {
@@ -244,6 +259,11 @@ bool OzmStillFrame::BeginFrame(bool mayProbe) {
     s_nHash = kFnvOffset;
     s_nReads = 0;
     s_nRecalled = 0;
+    s_aTextureDraws.clear();
+    s_bTextureDrawsKept = true;
+    s_bTexturesSame = s_bProbe;
+    s_bHeldDraw = false;
+    s_nTextureDraw = 0;
     return s_bProbe;
 }
 
@@ -292,8 +312,31 @@ void OzmStillFrame::ChangedBetweenFrames() {
         Invalidate();
 }
 
-bool OzmStillFrame::HoldBack() {
-    return s_bProbe && (s_nDrawFramebuffer == 0 || OzmFrameTarget::IsFramebuffer(s_nDrawFramebuffer));
+bool OzmStillFrame::HoldBack(bool part) {
+    if (part)
+        return s_bHeldDraw;
+    if (s_nDrawFramebuffer == 0 || OzmFrameTarget::IsFramebuffer(s_nDrawFramebuffer))
+        return s_bHeldDraw = s_bProbe;
+    s_bHeldDraw = false;
+    if (!s_bHashing)
+        return false;
+    // Into a texture: the hash so far covers every call of the frame up to
+    // and with this draw.
+    if (!s_bProbe) {
+        if (s_aTextureDraws.size() < kMaxTextureDraws)
+            s_aTextureDraws.push_back(s_nHash);
+        else
+            s_bTextureDrawsKept = false;
+        return false;
+    }
+    if (s_bTexturesSame && s_nTextureDraw < s_aShownTextureDraws.size() &&
+        s_aShownTextureDraws[s_nTextureDraw] == s_nHash) {
+        ++s_nTextureDraw;
+        ++s_nHeldTextureDraws;
+        return s_bHeldDraw = true;
+    }
+    s_bTexturesSame = false;
+    return false;
 }
 
 bool OzmStillFrame::EndDrawing() {
@@ -320,8 +363,12 @@ void OzmStillFrame::EndFrame(bool presented) {
     if (!presented || !s_bEnabled) {
         s_bStill = false;
         s_bShownValid = false;
+        s_aShownTextureDraws.clear();
         return;
     }
+    s_aShownTextureDraws.swap(s_aTextureDraws);
+    if (!s_bTextureDrawsKept)
+        s_aShownTextureDraws.clear();
     s_bStill = s_bShownValid && !s_bDirty && s_nHash == s_nShown;
     s_nShown = s_nHash;
     s_nShownReads = s_nReads < kReads ? s_nReads : 0;

@@ -17,7 +17,11 @@
 // that hashes as the shown frame is skipped (the window keeps its
 // picture); one that differs makes the next frame draw. Drawing into a
 // texture (a framebuffer other than the window's or the frame target's) is
-// never held back, so what a probe makes for later frames is made. A swap
+// held back while the probe's calls so far hash as the shown frame's did at
+// the same draw (the texture then holds what the probe would draw: shadows,
+// blurs and glow are not drawn again); from the first draw that differs on,
+// the probe draws into textures, so what it makes for later frames is
+// made (the next frame draws whole in any case). A swap
 // outside the frame loop, data handed to GL between frames, or Invalidate
 // (the window exposed or resized, a mode change, a movie), makes the next
 // frame draw. What a frame reads back from GL goes through Recall and
@@ -77,8 +81,11 @@ public:
     // next frame draws. The frame's own presentation (between EndDrawing
     // and EndFrame: the brightness pass's copy and ramp) does not count.
     static void ChangedBetweenFrames();
-    // True when a drawing call is held back now.
-    static bool HoldBack();
+    // True when a drawing call is held back now. part: a vertex or the end
+    // of a begun draw, held back as its begin was.
+    static bool HoldBack(bool part = false);
+    // Draws into textures held back since the process began.
+    static unsigned long HeldTextureDraws() { return s_nHeldTextureDraws; }
 
 private:
     static bool s_bProbe;
@@ -96,6 +103,12 @@ private:
     static unsigned long s_nSwaps;
     static unsigned long s_nSwapsSeen;
     static unsigned long s_nChanges;
+    static unsigned long s_nHeldTextureDraws;
+    // The probe's draws into textures still follow the shown frame's.
+    static bool s_bTexturesSame;
+    // The last begun draw was held back (its vertices and end follow it).
+    static bool s_bHeldDraw;
+    static size_t s_nTextureDraw;
     static const int kReads = 16;
     static unsigned s_aReads[kReads];
     static unsigned s_aShownReads[kReads];

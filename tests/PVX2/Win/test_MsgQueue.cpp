@@ -148,6 +148,45 @@ TEST_F(MsgQueueTest, GetMessageWaitsForAMessageAndEndsAtQuit) {
     EXPECT_EQ(got, expected);
 }
 
+// The frame loop's wait between probes of a still picture: a message
+// already queued or added during the wait ends it at once and stays queued;
+// otherwise the whole time passes, on a thread without a queue too.
+TEST_F(MsgQueueTest, WaitMessageTimeoutEndsAtAMessageOrAfterItsTime) {
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point start) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    Clock::time_point start = Clock::now();
+    EXPECT_EQ(WaitMessageTimeout(30), 0);  // this thread has no queue
+    EXPECT_GE(ms(start), 30);
+
+    std::atomic<bool> waiting{false};
+    std::vector<std::pair<BOOL, long long>> waits;
+    std::vector<MsgQueueGot> left;
+    QueueThread thread([&] {
+        Clock::time_point begin = Clock::now();
+        waits.push_back({WaitMessageTimeout(30), ms(begin)});
+        waiting = true;
+        begin = Clock::now();
+        waits.push_back({WaitMessageTimeout(5000), ms(begin)});
+        begin = Clock::now();
+        waits.push_back({WaitMessageTimeout(5000), ms(begin)});
+        left = Drain();
+    });
+    WaitUntil(waiting);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    PostMessage_Core(thread.Id(), nullptr, WM_USER, 2, 0, false);
+    thread.Join();
+    ASSERT_EQ(waits.size(), 3u);
+    EXPECT_EQ(waits[0].first, 0) << "a wait with nothing queued";
+    EXPECT_GE(waits[0].second, 30);
+    EXPECT_EQ(waits[1].first, 1) << "a wait that a posted message ends";
+    EXPECT_LT(waits[1].second, 2500) << "the posted message did not end the wait";
+    EXPECT_EQ(waits[2].first, 1) << "a wait with a message queued";
+    EXPECT_LT(waits[2].second, 2500) << "the queued message did not end the wait at once";
+    EXPECT_EQ(left, std::vector<MsgQueueGot>({{WM_USER, 2}})) << "the waits took the message";
+}
+
 TEST_F(MsgQueueTest, TranslateMessage) {
     struct Case {
         UINT message;

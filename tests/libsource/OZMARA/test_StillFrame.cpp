@@ -204,4 +204,75 @@ TEST_F(StillFrameTest, AProbeTakesTheValuesTheShownFrameReadBack) {
     }
 }
 
+int s_textureDraws = 0;
+int s_textureBound = 0;
+
+// A frame that first draws into a texture (a shadow map, a blur: four
+// draws, the one at differsAt taking another vertex range when it is not
+// -1), then into the window.
+bool TextureThenWindowFrame(int differsAt) {
+    const bool probe = OzmStillFrame::BeginFrame(true);
+    g_OzmGlEffects.BindFramebuffer(GL_FRAMEBUFFER, 5);
+    g_OzmGlEffects.Clear(GL_COLOR_BUFFER_BIT);
+    for (int i = 0; i < 4; ++i)
+        g_OzmGlData.DrawArrays(GL_TRIANGLES, i == differsAt ? 30 : 0, 3);
+    g_OzmGl.Begin(GL_QUADS);
+    g_OzmGl.Vertex3f(0.0f, 0.0f, 0.0f);
+    g_OzmGl.End();
+    g_OzmGlEffects.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    g_OzmGl.Clear(GL_COLOR_BUFFER_BIT);
+    g_OzmGlData.DrawArrays(GL_TRIANGLES, 0, 3);
+    const bool skipped = OzmStillFrame::EndDrawing();
+    if (!probe)
+        OzmStillFrame::Swapped();
+    OzmStillFrame::EndFrame(!probe);
+    return skipped;
+}
+
+// Drawing into a texture is held back in a probe while the probe's calls so
+// far are the shown frame's: a still frame draws nothing into its textures;
+// a probe that differs draws into them from the first draw that differs on
+// (the ones before it were the shown frame's), and the next frame draws
+// them all.
+TEST_F(StillFrameTest, AProbeDrawsIntoTexturesOnlyFromItsFirstDifferingDraw) {
+    g_OzmGlEffects.BindFramebuffer = [](unsigned, unsigned name) { s_textureBound = static_cast<int>(name); };
+    g_OzmGlEffects.Clear = [](unsigned) { s_textureDraws += s_textureBound != 0 ? 1 : 0; };
+    g_OzmGlData.DrawArrays = [](unsigned, int, int) { s_textureDraws += s_textureBound != 0 ? 1 : 0; };
+    g_OzmGl.Vertex3f = [](float, float, float) { s_textureDraws += s_textureBound != 0 ? 1 : 0; };
+    g_OzmGl.End = [] {};
+    OzmStillFrame::Install();
+    ASSERT_TRUE(OzmStillFrame::Installed());
+    // Of the clear, four draws and a begun draw's vertex.
+    const int kAll = 6;
+    struct Case {
+        const char* name;
+        int differsAt;
+        bool skipped;
+        int drawn;
+    };
+    const Case cases[] = {
+        {"the same frame", -1, true, 0},
+        {"the first draw differs", 0, false, kAll - 1},
+        {"the third draw differs", 2, false, kAll - 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OzmStillFrame::Invalidate();
+        for (int i = 0; i < 2; ++i) {
+            s_textureDraws = 0;
+            EXPECT_FALSE(TextureThenWindowFrame(-1)) << "frame " << i;
+            EXPECT_EQ(s_textureDraws, kAll) << "a drawn frame held its textures back";
+        }
+        s_textureDraws = 0;
+        EXPECT_EQ(TextureThenWindowFrame(c.differsAt), c.skipped);
+        EXPECT_EQ(s_textureDraws, c.drawn) << "the probe's draws into the texture";
+        if (!c.skipped) {
+            s_textureDraws = 0;
+            EXPECT_FALSE(TextureThenWindowFrame(c.differsAt));
+            EXPECT_EQ(s_textureDraws, kAll) << "the frame after a differing probe held its textures back";
+        }
+    }
+    s_textureBound = 0;
+}
+
 }  // namespace
