@@ -1996,6 +1996,15 @@ qeltest::TwoDATable KeyMap() {
                            scaled ? "1.0" : "****", scaled ? "1.0" : "****", fixed ? "0" : "1", fixed ? "1" : "0",
                            std::to_string(sortPos++), r.name, "0", movement ? "0" : "1"});
     }
+    // A conversation's numbered replies: keys 1 to 9 choose them (the reply
+    // actions 254 to 262, in the conversation's input class only, so that
+    // in play the same keys keep to the action bar). They are fixed and not
+    // listed on the key-mapping screen.
+    for (int reply = 0; reply < 9; ++reply) {
+        t.rowLabels.push_back("Action" + std::to_string(254 + reply));
+        t.cells.push_back({"0", "0", std::to_string(77 + reply), "0", "0", "0", "1", "0", "0", "0", "****", "****",
+                           "0", "****", "****", "0", "0", "-1", "0", "0", "1"});
+    }
     return t;
 }
 

@@ -755,7 +755,8 @@ TEST_F(PlayerRoadFaultsDriven, TheConversationsCameraShowsTheGuardAndThePlayer) 
         guardPixels = FigurePixelsNear(shot, guard, 130, 465);
         playerPixels = FigurePixelsNear(shot, player, 130, 465);
     };
-    ASSERT_NO_FATAL_FAILURE(road::TalkToTheGuard(*this));
+    // The reply is chosen by its number's key, as the numbered rows offer.
+    ASSERT_NO_FATAL_FAILURE(road::TalkToTheGuard(*this, road::Answer::kNumberKey));
     m_afterFrame = nullptr;
     ASSERT_TRUE(filmed);
     EXPECT_GT(guardPixels, 40) << "the guard at " << guard.x << "," << guard.y;
