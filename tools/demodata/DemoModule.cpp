@@ -641,11 +641,17 @@ void AddCompanionExperience(CResGFF& gff, CResStruct& top) {
 }
 
 // The companion the module makes available (party slot 0) when it loads.
+// She keeps her own level outside the party too (no autobalance row: the
+// demo's table scales nothing, and a creature of row 3, the default, would
+// show a level one below its own), and has the companion's portrait (row 8
+// of the portraits table).
 std::string CompanionTemplate() {
     return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         CreatureFields(gff, top, "demo_mira", "Mira");
         NonPlayerFields(gff, top, kFriendlyFaction, kPaceParty);
         AddCompanionExperience(gff, top);
+        gff.WriteFieldBYTE(&top, 0, "MultiplierSet");
+        gff.WriteFieldWORD(&top, 8, "PortraitId");
     });
 }
 
