@@ -340,6 +340,7 @@ void PistolFields(CResGFF& gff, CResStruct& pistol) {
     gff.WriteFieldINT(&pistol, 3, "BaseItem");
     gff.WriteFieldCQelString(&pistol, CQelString("demo_pistol"), "Tag");
     Name(gff, pistol, "LocalizedName", "Pistol");
+    Name(gff, pistol, "DescIdentified", "A light pistol with a slot for a scope.");
     gff.WriteFieldBYTE(&pistol, 1, "UpgradeLevel");
     gff.WriteFieldDWORD(&pistol, 60, "AddCost");
     gff.WriteFieldBYTE(&pistol, 1, "Identified");
@@ -361,6 +362,7 @@ void AddWorkbenchGoods(CResGFF& gff, CResList& list) {
     gff.WriteFieldINT(&scopes, 4, "BaseItem");
     gff.WriteFieldCQelString(&scopes, CQelString("demo_scope"), "Tag");
     Name(gff, scopes, "LocalizedName", "Targeting scope");
+    Name(gff, scopes, "DescIdentified", "A scope that fits a pistol's first slot.");
     gff.WriteFieldWORD(&scopes, 2, "StackSize");
     gff.WriteFieldBYTE(&scopes, 1, "UpgradeLevel");
     gff.WriteFieldDWORD(&scopes, 30, "AddCost");
@@ -756,11 +758,12 @@ void AddStore(CResGFF& gff, CResList& list) {
 }
 
 // An item template of the merchant's medical goods (base item 2).
-std::string MedicalTemplate(const char* tag, const char* name) {
-    return Gff("UTI ", "V3.2", [tag, name](CResGFF& gff, CResStruct& top) {
+std::string MedicalTemplate(const char* tag, const char* name, const char* description) {
+    return Gff("UTI ", "V3.2", [tag, name, description](CResGFF& gff, CResStruct& top) {
         gff.WriteFieldINT(&top, 2, "BaseItem");
         gff.WriteFieldCQelString(&top, CQelString(tag), "Tag");
         Name(gff, top, "LocalizedName", name);
+        Name(gff, top, "Description", description);
         gff.WriteFieldDWORD(&top, 40, "AddCost");
         gff.WriteFieldBYTE(&top, 1, "Dropable");
     });
@@ -772,6 +775,7 @@ std::string SidearmTemplate() {
         gff.WriteFieldINT(&top, 3, "BaseItem");
         gff.WriteFieldCQelString(&top, CQelString("demo_sidearm"), "Tag");
         Name(gff, top, "LocalizedName", "Sidearm");
+        Name(gff, top, "DescIdentified", "A plain sidearm: equip it in a hand to fire it.");
         gff.WriteFieldDWORD(&top, 20, "AddCost");
         gff.WriteFieldBYTE(&top, 1, "Identified");
         gff.WriteFieldBYTE(&top, 1, "Dropable");
@@ -1725,8 +1729,8 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demoroom1", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom1", 10.0f)},
         {"demoarea", kTypeVis, "demoroom0 1\r\n  demoroom1\r\ndemoroom1 1\r\n  demoroom0\r\n"},
         {"demochest", kTypePwk, ChestWalkmesh()},
-        {"demo_medpac", kTypeUti, MedicalTemplate("demo_medpac", "Medical pack")},
-        {"demo_stim", kTypeUti, MedicalTemplate("demo_stim", "Stim pack")},
+        {"demo_medpac", kTypeUti, MedicalTemplate("demo_medpac", "Medical pack", "Heals a few wounds when used.")},
+        {"demo_stim", kTypeUti, MedicalTemplate("demo_stim", "Stim pack", "Quickens the user for a short while.")},
         {"demo_scope", kTypeUti, ScopeTemplate()},
         {"demo_sidearm", kTypeUti, SidearmTemplate()},
         {"demo_pistol", kTypeUti, PistolTemplate()},
