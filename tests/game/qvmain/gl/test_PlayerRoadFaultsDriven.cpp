@@ -412,6 +412,16 @@ TEST_F(PlayerRoadFaultsDriven, TheDatapadFromTheLockerIsReadIntoTheJournal) {
     // The locker's buttons hold their texts ("Switch to Give").
     EXPECT_EQ(m_overflows, "");
     GoOnIfPaused();
+    // The emptied locker, while it is the target, is named with its mark.
+    if (DumpLine("target ") == "target lockertsfinv") {
+        auto* hud = dynamic_cast<CQVGuiMainInterface*>(m_client->m_pcInternal->m_pInGameGui->GetMainInterface());
+        ASSERT_NE(hud, nullptr);
+        const auto name = [&] { return std::string(hud->m_cTargetMenu.m_cName.m_cText.m_cParams.m_sText.CStr()); };
+        for (int i = 0; i < 60 && name().find('(') == std::string::npos; ++i)
+            Frames(1);
+        EXPECT_EQ(name().find("()"), std::string::npos) << name();
+        EXPECT_NE(name().find("(empty)"), std::string::npos) << name();
+    }
     ASSERT_NO_FATAL_FAILURE(OpenTopScreen("BTN_INV", "inventory_p"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_DATAPADS"));
     Frames(2);
