@@ -428,7 +428,8 @@ void AddBeacon(CResGFF& gff, CResList& list) {
 // raider's AI raised to its highest level and the beacon kept updating
 // always (AI state); the first player character's location kept in the
 // global "G_Demo_Beacon"; and a talent of the user's, kept with the action
-// that has the user use it on itself (combat action), after which the user
+// that has the user use it on itself (combat action; the user is told so
+// first, as a Psi class's bolt hurts), after which the user
 // touches the beacon (a placeable: always a hit), the result kept in the
 // global "G_Demo_Touch", and picks up the lesson pad lying by the beacon.
 std::string DemoBeaconScript() {
@@ -448,6 +449,8 @@ std::string DemoBeaconScript() {
         "CONST.I 4\nCONST.I 0\nCONST.S \"demo_raider\"\nACTION GetObjectByTag 2\nACTION SetCreatureAILevel 2\n"
         "CONST.I 1\nCONST.I 0\nCONST.S \"beacon01\"\nACTION GetObjectByTag 2\nACTION ForceAlwaysUpdate 2\n"
         "ACTION GetFirstPC 0\nACTION GetLocation 1\nCONST.S \"G_Demo_Beacon\"\nACTION SetGlobalLocation 2\n"
+        "CONST.S \"The beacon's light draws out your first power, and you turn it on yourself.\"\n"
+        "ACTION GetLastUsedBy 0\nACTION SendMessageToPC 2\n"
         "ACTION GetLastUsedBy 0\nACTION GetLastUsedBy 0\nCONST.I 0\nACTION GetCreatureTalentByCategory 2\n"
         "STATE act 0 8\nACTION GetLastUsedBy 0\nACTION AssignCommand 2\nMOVSP -8\n"
         "CONST.I 1\nCONST.S \"G_Demo_Lit\"\nACTION IncrementGlobalNumber 2\nRETN\n"

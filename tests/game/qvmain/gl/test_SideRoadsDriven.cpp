@@ -808,6 +808,14 @@ TEST_F(SideRoadsDriven, TheBeaconUsedByClicksRunsItsScript) {
     EXPECT_NEAR(kept.m_vPosition.y, player->m_vPosition.y, 1.5f);
     EXPECT_LT(kept.m_vPosition.y, 3.5f) << "the player walked up to the beacon";
     Frames(10);
+    // The player is told why a power of its own comes at it.
+    const CGuiInGame* gui = m_client->m_pcInternal->m_pInGameGui;
+    std::string told;
+    for (uint32_t i = 0; i < gui->GetMessageBufferSize(); ++i)
+        told += std::string(gui->GetMessageBuffer()[i].m_sText.CStr()) + "\n";
+    for (uint32_t i = 0; i < gui->GetCombatBufferSize(); ++i)
+        told += std::string(gui->GetCombatBuffer()[i].m_sText.CStr()) + "\n";
+    EXPECT_NE(told.find("you turn it on yourself"), std::string::npos) << told;
     ExpectAreaDrawn(Screenshot());
 }
 
