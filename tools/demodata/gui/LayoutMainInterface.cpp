@@ -87,9 +87,7 @@ std::string WriteMainInterfaceLayout() {
         w.Label("LBL_COMBATBG3", {460, 440, 90, 44}, "hud_combatbg");
         w.Label("LBL_ACTIONDESCBG", {246, 484, 308, 22}, "hud_namebg");
         w.Label("LBL_CMBTMSGBG", {244, 400, 312, 28}, "hud_namebg");
-        // The minimap keeps below the room the pause notice takes at the right
-        // edge under the screen buttons (four lines of text).
-        w.Label("LBL_MAPBORDER", {660, 136, 132, 132}, "hud_mapborder");
+        w.Label("LBL_MAPBORDER", {660, 48, 132, 132}, "hud_mapborder");
         WriteHudColumns(w, "ACTION", 6, 250, 520);
         for (int slot = 1; slot <= 4; ++slot) {
             // The fourth slot is bound but never driven: it draws nothing,
@@ -121,7 +119,7 @@ std::string WriteMainInterfaceLayout() {
                                            {"LBL_DARKSHIFT", "Shift"},        {"LBL_LIGHTSHIFT", "Shift"},
                                            {"LBL_ITEMRCVD", "Item received"}, {"LBL_ITEMLOST", "Item lost"}};
         for (int i = 0; i < 8; ++i)
-            w.Label(notices[i][0], {612, 276 + i * 22, 140, 20}, "hud_notice", notices[i][1]);
+            w.Label(notices[i][0], {612, 200 + i * 22, 140, 20}, "hud_notice", notices[i][1]);
         // The target menu is authored in its own coordinates: the name line,
         // the health bar, then three low columns, 150 pixels wide in all.
         w.Label("LBL_NAME", {0, 0, 150, 18}, nullptr, "");
@@ -140,19 +138,19 @@ std::string WriteMainInterfaceLayout() {
         w.Button("BTN_CLEARALL", {520, 446, 24, 24}, "hud_clear");
         w.Label("LBL_ACTIONDESC", {250, 486, 300, 18}, nullptr, "");
         w.Label("LBL_ARROW", {0, 0, 16, 16}, "hud_maparrow");
-        w.Label("LBL_MAP", {666, 142, 120, 120}, "hud_map");
-        w.Label("LBL_MAPVIEW", {666, 142, 120, 120}, nullptr);
-        w.Button("BTN_MINIMAP", {666, 142, 120, 120}, nullptr);
+        w.Label("LBL_MAP", {666, 54, 120, 120}, "hud_map");
+        w.Label("LBL_MAPVIEW", {666, 54, 120, 120}, nullptr);
+        w.Button("BTN_MINIMAP", {666, 54, 120, 120}, nullptr);
         w.Label("LBL_CMBTMODEMSG", {250, 404, 300, 20}, nullptr, "");
         const char* const screens[8][2] = {{"BTN_EQU", "E"}, {"BTN_INV", "I"}, {"BTN_CHAR", "C"}, {"BTN_ABI", "A"},
                                            {"BTN_MSG", "M"}, {"BTN_JOU", "J"}, {"BTN_MAP", "P"}, {"BTN_OPT", "O"}};
         for (int i = 0; i < 8; ++i)
             w.Button(screens[i][0], {488 + i * 38, 6, 34, 30}, "hud_screenbutton", screens[i][1]);
         w.Label("LBL_ARROW_MARGIN", {24, 0, 8, 8}, nullptr);
-        w.Toggle("TB_PAUSE", {760, 280, 32, 32});
-        w.Toggle("TB_SOLO", {760, 320, 32, 32});
-        w.Toggle("TB_STEALTH", {760, 360, 32, 32});
-        w.Button("BTN_SWAPWEAPONS", {760, 400, 32, 32}, "hud_swap");
+        w.Toggle("TB_PAUSE", {760, 200, 32, 32});
+        w.Toggle("TB_SOLO", {760, 240, 32, 32});
+        w.Toggle("TB_STEALTH", {760, 280, 32, 32});
+        w.Button("BTN_SWAPWEAPONS", {760, 320, 32, 32}, "hud_swap");
     });
 }
 
