@@ -15,3 +15,9 @@ void CQVGuiDrawable::UpdatePulsing(float dt) {
     const float target = m_bAlphaPulsingUp ? 1.0f : 0.4f;
     m_fPulsingAlpha = start + (kPulsePeriod - m_fAlphaPulseTimer) / kPulsePeriod * (target - start);
 }
+
+float CQVGuiDrawable::TextPulsingAlpha() {
+    const float swing = (m_fPulsingAlpha - 0.4f) / 0.6f;
+    const float clamped = swing < 0.0f ? 0.0f : swing > 1.0f ? 1.0f : swing;
+    return kTextPulseFloor + clamped * (1.0f - kTextPulseFloor);
+}

@@ -47,6 +47,12 @@ public:
     static bool m_bAlphaPulsingUp;
     static float m_fPulsingAlpha;
     static const Vector NO_COLOURING;
+    // The alpha a pulsing text is drawn with: the shared pulse narrowed to
+    // kTextPulseFloor..1.0, so that a highlighted text throbs yet stays as
+    // readable as a steady one (at 0.4 it would fade to about 2:1 against
+    // its highlight; borders and images keep the whole swing).
+    static constexpr float kTextPulseFloor = 0.85f;
+    static float TextPulsingAlpha();
 
 protected:
     CQVGuiExtent m_cExtent;

@@ -218,7 +218,7 @@ void CQVGuiText::Draw(float) {
         if (m_pString == nullptr)
             return;
     }
-    m_pString->Draw((m_cParams.m_nFlags & CQVGuiTextParams::kPulsing) != 0 ? m_fPulsingAlpha : m_cParams.m_fAlpha);
+    m_pString->Draw((m_cParams.m_nFlags & CQVGuiTextParams::kPulsing) != 0 ? TextPulsingAlpha() : m_cParams.m_fAlpha);
 }
 
 void CQVGuiText::Load(CResGFF* gff, CResStruct& parent, const CQelString& label) {

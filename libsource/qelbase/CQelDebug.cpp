@@ -13,17 +13,58 @@ CQelDebug::~CQelDebug() {
     delete m_pInternal;
 }
 
-void CQelDebug::Warning(int line, const char* file, const char* message) {
-    std::string entry = "Warning in ";
-    entry += file != nullptr && *file != '\0' ? file : "(unknown file)";
-    entry += " at line " + std::to_string(line);
-    if (message != nullptr && *message != '\0') {
-        entry += ": ";
-        entry += message;
+namespace {
+
+// This file's own place in the source tree; what comes before it in
+// __FILE__ is the folder the program was built from.
+constexpr const char kOwnPath[] = "libsource/qelbase/CQelDebug.cpp";
+
+bool StartsWith(const std::string& text, const std::string& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+}  // namespace
+
+std::string CQelDebug::SourcePath(const char* file) {
+    if (file == nullptr || *file == '\0')
+        return std::string();
+    std::string path = file;
+    for (char& c : path)
+        c = c == '\\' ? '/' : c;
+    const std::string own = __FILE__;
+    const size_t ownAt = own.size() >= sizeof kOwnPath - 1 ? own.size() - (sizeof kOwnPath - 1) : 0;
+    const std::string root = own.compare(ownAt, std::string::npos, kOwnPath) == 0 ? own.substr(0, ownAt) : "";
+    if (!root.empty() && StartsWith(path, root))
+        return path.substr(root.size());
+    // A path relative to the build folder ("../../libsource/...") or taken
+    // from another tree: what follows its last "../" or "./", or else the
+    // file name alone when it is absolute.
+    for (const char* up : {"../", "./"}) {
+        const size_t at = path.rfind(up);
+        if (at != std::string::npos && (at == 0 || path[at - 1] == '/' || path[at - 1] == '.'))
+            return path.substr(at + std::char_traits<char>::length(up));
     }
+    if (path[0] == '/')
+        return path.substr(path.rfind('/') + 1);
+    return path;
+}
+
+std::string CQelDebug::FormatWarning(int line, const char* file, const char* message) {
+    std::string text = message != nullptr ? message : "";
+    // Line breaks and blanks at its end would stand before the source.
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.pop_back();
+    std::string entry = "Warning: ";
+    entry += text.empty() ? "an internal check failed" : text;
+    const std::string source = SourcePath(file);
+    entry += " (" + (source.empty() ? std::string("unknown source") : source) + ", line " + std::to_string(line) + ")";
+    return entry;
+}
+
+void CQelDebug::Warning(int line, const char* file, const char* message) {
     // Opening creates the Logs folder when it is missing; a log that cannot
     // be opened loses the warning.
-    PVX::AppendWarningsLog(entry);
+    PVX::AppendWarningsLog(FormatWarning(line, file, message));
 }
 
 void CQelDebug::GetCurrentTimestamp(CQelString& out) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 class CQelString;
 class CQelDebugInternal;
@@ -17,10 +18,16 @@ public:
     CQelDebug& operator=(const CQelDebug&) = delete;
 
     // Appends one warning, with the caller's own source line and file name,
-    // to the log as one line ("Warning in <file> at line <n>: <message>").
-    // Safe on any thread: the log is opened, appended in one write and
-    // closed within the call; no state is shared.
+    // to the log as one line ("Warning: <message> (<file>, line <n>)", the
+    // file relative to the source tree). The message says what happened in
+    // a player's words. Safe on any thread: the log is opened, appended in
+    // one write and closed within the call; no state is shared.
     static void Warning(int line, const char* file, const char* message);
+    // The log's line for a warning (without its line break).
+    static std::string FormatWarning(int line, const char* file, const char* message);
+    // The source file's path relative to the source tree: __FILE__ less the
+    // folder the program was built from ("" for none).
+    static std::string SourcePath(const char* file);
 
     // The first 19 characters of ctime's text for now, e.g.
     // "Sun Dec 13 01:57:33" (no year).

@@ -1,5 +1,8 @@
 #include "CQelResMan.h"
 
+#include <cctype>
+#include <string>
+
 #include "CQelBase.h"
 #include "CQelDebug.h"
 #include "CQelKeyTable.h"
@@ -37,6 +40,23 @@ uint32_t TableIdFlag(unsigned kind) {
         default:
             return 0;
     }
+}
+
+// A source's name as the player knows it: "MODULES:001grl" is the file
+// 001grl in the game data's modules folder ("modules/001grl"), "OVERRIDE:"
+// its override folder ("override").
+std::string DataName(const CQelString& name) {
+    std::string text = name.CStr();
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos)
+        return text;
+    for (size_t i = 0; i < colon; ++i)
+        text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    if (colon + 1 == text.size())
+        text.resize(colon);
+    else
+        text[colon] = '/';
+    return text;
 }
 
 }  // namespace
@@ -192,8 +212,10 @@ int CQelResMan::RemoveKeyTable(const CQelString& name, unsigned kind) {
         }
         if (TableBusy(table)) {
             CQelString text;
-            text.Format("Resource source %s removed while its resources are in use; removal deferred",
-                        name.CStr());
+            text.Format("The game data \"%s\" was closed while the game still used some of its contents; they "
+                        "stay loaded until no longer used, and nothing was lost. If the game misbehaves from here "
+                        "on, restart it",
+                        DataName(name).c_str());
             CQelDebug::Warning(__LINE__, __FILE__, text.CStr());
             table->m_bDisabled = 1;
             CQelKeyTable::Changed();

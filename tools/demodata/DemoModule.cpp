@@ -341,6 +341,7 @@ void PistolFields(CResGFF& gff, CResStruct& pistol) {
     gff.WriteFieldINT(&pistol, 3, "BaseItem");
     gff.WriteFieldCQelString(&pistol, CQelString("demo_pistol"), "Tag");
     Name(gff, pistol, "LocalizedName", "Pistol");
+    Name(gff, pistol, "DescIdentified", "A light pistol with a slot for a scope.");
     gff.WriteFieldBYTE(&pistol, 1, "UpgradeLevel");
     gff.WriteFieldDWORD(&pistol, 60, "AddCost");
     gff.WriteFieldBYTE(&pistol, 1, "Identified");
@@ -362,6 +363,7 @@ void AddWorkbenchGoods(CResGFF& gff, CResList& list) {
     gff.WriteFieldINT(&scopes, 4, "BaseItem");
     gff.WriteFieldCQelString(&scopes, CQelString("demo_scope"), "Tag");
     Name(gff, scopes, "LocalizedName", "Targeting scope");
+    Name(gff, scopes, "DescIdentified", "A scope that fits a pistol's first slot.");
     gff.WriteFieldWORD(&scopes, 2, "StackSize");
     gff.WriteFieldBYTE(&scopes, 1, "UpgradeLevel");
     gff.WriteFieldDWORD(&scopes, 30, "AddCost");
@@ -427,7 +429,8 @@ void AddBeacon(CResGFF& gff, CResList& list) {
 // raider's AI raised to its highest level and the beacon kept updating
 // always (AI state); the first player character's location kept in the
 // global "G_Demo_Beacon"; and a talent of the user's, kept with the action
-// that has the user use it on itself (combat action), after which the user
+// that has the user use it on itself (combat action; the user is told so
+// first, as a Psi class's bolt hurts), after which the user
 // touches the beacon (a placeable: always a hit), the result kept in the
 // global "G_Demo_Touch", and picks up the lesson pad lying by the beacon.
 std::string DemoBeaconScript() {
@@ -447,6 +450,8 @@ std::string DemoBeaconScript() {
         "CONST.I 4\nCONST.I 0\nCONST.S \"demo_raider\"\nACTION GetObjectByTag 2\nACTION SetCreatureAILevel 2\n"
         "CONST.I 1\nCONST.I 0\nCONST.S \"beacon01\"\nACTION GetObjectByTag 2\nACTION ForceAlwaysUpdate 2\n"
         "ACTION GetFirstPC 0\nACTION GetLocation 1\nCONST.S \"G_Demo_Beacon\"\nACTION SetGlobalLocation 2\n"
+        "CONST.S \"The beacon's light draws out your first power, and you turn it on yourself.\"\n"
+        "ACTION GetLastUsedBy 0\nACTION SendMessageToPC 2\n"
         "ACTION GetLastUsedBy 0\nACTION GetLastUsedBy 0\nCONST.I 0\nACTION GetCreatureTalentByCategory 2\n"
         "STATE act 0 8\nACTION GetLastUsedBy 0\nACTION AssignCommand 2\nMOVSP -8\n"
         "CONST.I 1\nCONST.S \"G_Demo_Lit\"\nACTION IncrementGlobalNumber 2\nRETN\n"
@@ -657,11 +662,17 @@ void AddCompanionExperience(CResGFF& gff, CResStruct& top) {
 }
 
 // The companion the module makes available (party slot 0) when it loads.
+// She keeps her own level outside the party too (no autobalance row: the
+// demo's table scales nothing, and a creature of row 3, the default, would
+// show a level one below its own), and has the companion's portrait (row 8
+// of the portraits table).
 std::string CompanionTemplate() {
     return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         CreatureFields(gff, top, "demo_mira", "Mira");
         NonPlayerFields(gff, top, kFriendlyFaction, kPaceParty);
         AddCompanionExperience(gff, top);
+        gff.WriteFieldBYTE(&top, 0, "MultiplierSet");
+        gff.WriteFieldWORD(&top, 8, "PortraitId");
     });
 }
 
@@ -766,11 +777,12 @@ void AddStore(CResGFF& gff, CResList& list) {
 }
 
 // An item template of the merchant's medical goods (base item 2).
-std::string MedicalTemplate(const char* tag, const char* name) {
-    return Gff("UTI ", "V3.2", [tag, name](CResGFF& gff, CResStruct& top) {
+std::string MedicalTemplate(const char* tag, const char* name, const char* description) {
+    return Gff("UTI ", "V3.2", [tag, name, description](CResGFF& gff, CResStruct& top) {
         gff.WriteFieldINT(&top, 2, "BaseItem");
         gff.WriteFieldCQelString(&top, CQelString(tag), "Tag");
         Name(gff, top, "LocalizedName", name);
+        Name(gff, top, "Description", description);
         gff.WriteFieldDWORD(&top, 40, "AddCost");
         gff.WriteFieldBYTE(&top, 1, "Dropable");
     });
@@ -782,6 +794,7 @@ std::string SidearmTemplate() {
         gff.WriteFieldINT(&top, 3, "BaseItem");
         gff.WriteFieldCQelString(&top, CQelString("demo_sidearm"), "Tag");
         Name(gff, top, "LocalizedName", "Sidearm");
+        Name(gff, top, "DescIdentified", "A plain sidearm: equip it in a hand to fire it.");
         gff.WriteFieldDWORD(&top, 20, "AddCost");
         gff.WriteFieldBYTE(&top, 1, "Identified");
         gff.WriteFieldBYTE(&top, 1, "Dropable");
@@ -1735,8 +1748,8 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demoroom1", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom1", 10.0f)},
         {"demoarea", kTypeVis, "demoroom0 1\r\n  demoroom1\r\ndemoroom1 1\r\n  demoroom0\r\n"},
         {"demochest", kTypePwk, ChestWalkmesh()},
-        {"demo_medpac", kTypeUti, MedicalTemplate("demo_medpac", "Medical pack")},
-        {"demo_stim", kTypeUti, MedicalTemplate("demo_stim", "Stim pack")},
+        {"demo_medpac", kTypeUti, MedicalTemplate("demo_medpac", "Medical pack", "Heals a few wounds when used.")},
+        {"demo_stim", kTypeUti, MedicalTemplate("demo_stim", "Stim pack", "Quickens the user for a short while.")},
         {"demo_scope", kTypeUti, ScopeTemplate()},
         {"demo_sidearm", kTypeUti, SidearmTemplate()},
         {"demo_pistol", kTypeUti, PistolTemplate()},
@@ -2034,6 +2047,15 @@ qeltest::TwoDATable KeyMap() {
     t.rowLabels.push_back("Action223");
     t.cells.push_back({"0", "0", "31", "1", "0", "1", "0", "1", "0", "0", "****", "****", "0", "****", "****", "0", "0",
                        std::to_string(sortPos++), "2399", "0", "1"});
+    // A conversation's numbered replies: keys 1 to 9 choose them (the reply
+    // actions 254 to 262, in the conversation's input class only, so that
+    // in play the same keys keep to the action bar). They are fixed and not
+    // listed on the key-mapping screen.
+    for (int reply = 0; reply < 9; ++reply) {
+        t.rowLabels.push_back("Action" + std::to_string(254 + reply));
+        t.cells.push_back({"0", "0", std::to_string(77 + reply), "0", "0", "0", "1", "0", "0", "0", "****", "****",
+                           "0", "****", "****", "0", "0", "-1", "0", "0", "1"});
+    }
     return t;
 }
 

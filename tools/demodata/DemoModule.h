@@ -117,8 +117,9 @@ inline constexpr DemoTexture kDemoGuiTextures[] = {{"800x600back", {16, 40, 96}}
                                                    {"uibit_brdr_16bct", {60, 160, 130}},
                                                    {"uibit_brdr_16bet", {90, 200, 160}},
                                                    // A button's highlight: dark enough for the
-                                                   // highlight text colour to read on it.
-                                                   {"uibit_hilite", {50, 30, 100}}};
+                                                   // highlight text colour to read on it at
+                                                   // 4.5:1 even at the low end of its pulse.
+                                                   {"uibit_hilite", {30, 16, 64}}};
 
 // The bytes of a module capsule holding the entries in order.
 std::string WriteModuleCapsule(const std::vector<CapsuleEntry>& entries);

@@ -668,6 +668,10 @@ const std::vector<DemoTalkEntry>& DemoTalkEntries() {
         {124449, "Click a portrait to choose."},
         {125001, "Party members"},
         {125002, "Targets"},
+        // The mark after an emptied container's name over it ("Locker
+        // (empty)"), or a searched one's.
+        {125550, "empty"},
+        {125551, "searched"},
         {125552, "Buy"},
         {125553, "Sell"},
         {125554, "That slot is locked."},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,41 @@ TEST_F(DrawableTest, Pulse) {
         CQVGuiDrawable::UpdatePulsing(s.dt);
         EXPECT_NEAR(CQVGuiDrawable::m_fPulsingAlpha, s.alpha, 1e-5) << s.dt;
     }
+}
+
+// A highlighted button's text throbs with the pulse but stays readable: its
+// alpha keeps to the top of the swing (at 0.4 the highlight colour fades to
+// about 2:1 against its fill), while a pulsing fill keeps the whole swing.
+TEST_F(DrawableTest, PulsingTextStaysReadable) {
+    m_rec.SetTexture("fil", 16, 16);
+    CQVGuiButton button;
+    CQVGuiTextParams text(CQelString("New Game"), CResRef("fnt_d16x16"), Vector(1.0f, 1.0f, 1.0f), 18, 1.0f);
+    CQVGuiBorderParams border, hilight;
+    hilight.SetFillImage(CResRef("fil"), 2);
+    hilight.SetPulsingAlpha(1, 0, 1);
+    button.Initialize(CQVGuiExtent(0, 0, 200, 40), text, border, hilight);
+    button.SetActive(1);
+    ASSERT_TRUE(button.m_cText.m_cParams.m_nFlags & CQVGuiTextParams::kPulsing);
+    const auto alphaOf = [&](const char* kind) {
+        for (const std::string& line : m_rec.Only(kind))
+            return std::stof(line.substr(line.rfind(" alpha ") + 7));
+        return -1.0f;
+    };
+    float lowestText = 2.0f, highestText = -1.0f, lowestFill = 2.0f;
+    for (int step = 0; step < 40; ++step) {
+        CQVGuiDrawable::UpdatePulsing(0.05f);
+        m_rec.Clear();
+        button.Draw(0.0f);
+        const float textAlpha = alphaOf("String"), fillAlpha = alphaOf("Image");
+        ASSERT_GE(textAlpha, 0.0f) << step;
+        lowestText = std::min(lowestText, textAlpha);
+        highestText = std::max(highestText, textAlpha);
+        lowestFill = std::min(lowestFill, fillAlpha);
+    }
+    EXPECT_GE(lowestText, CQVGuiDrawable::kTextPulseFloor - 1e-4f);
+    EXPECT_LT(lowestText, 0.95f);  // it still throbs
+    EXPECT_NEAR(highestText, 1.0f, 0.02f);
+    EXPECT_LT(lowestFill, 0.45f);
 }
 
 // Edit text: the caret shows as "_", the maximum length holds.

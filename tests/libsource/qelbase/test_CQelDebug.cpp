@@ -30,25 +30,26 @@ std::string ReadWarningsLog() {
     return text;
 }
 
-// Each warning is on disk as it is reported, as one line in plain words;
-// its text is taken as it is (no format), line breaks and all control
-// characters folded into single spaces.
+// Each warning is on disk as it is reported, as one line in plain words
+// with the source file and line after it; its text is taken as it is (no
+// format), line breaks and all control characters folded into single
+// spaces.
 TEST(CQelDebug, EachWarningIsAppendedAsOneLineAsItArrives) {
     qeltest::IsolatedEnvironment env;
     ASSERT_EQ(ReadWarningsLog(), "<missing>");
 
     CQelDebug::Warning(12, "qellinkedlistinternal", "100% odd %s");
-    EXPECT_EQ(ReadWarningsLog(), "Warning in qellinkedlistinternal at line 12: 100% odd %s\n");
+    EXPECT_EQ(ReadWarningsLog(), "Warning: 100% odd %s (qellinkedlistinternal, line 12)\n");
     const struct {
         int line;
         const char* file;
         const char* message;
         const char* logged;
     } cases[] = {
-        {7, "src/file", nullptr, "Warning in src/file at line 7\n"},
-        {8, nullptr, "", "Warning in (unknown file) at line 8\n"},
+        {7, "src/file", nullptr, "Warning: an internal check failed (src/file, line 7)\n"},
+        {8, nullptr, "", "Warning: an internal check failed (unknown source, line 8)\n"},
         {9, "f", "two\r\n\r\nlines\tand a\x1b[31m colour\n",
-         "Warning in f at line 9: two lines and a [31m colour\n"},
+         "Warning: two lines and a [31m colour (f, line 9)\n"},
     };
     std::string expected = ReadWarningsLog();
     for (const auto& c : cases) {
@@ -57,6 +58,33 @@ TEST(CQelDebug, EachWarningIsAppendedAsOneLineAsItArrives) {
         EXPECT_EQ(ReadWarningsLog(), expected) << c.line;
     }
     EXPECT_EQ(expected.find("occured"), std::string::npos);
+}
+
+// The log names a source file by its place in the source tree, never by the
+// folder the program was built in (a player's log shows no build machine's
+// paths), whether the compiler gave the path absolute or relative to the
+// build folder.
+TEST(CQelDebug, SourceFilesAreNamedRelativeToTheSourceTree) {
+    const std::string own = __FILE__;
+    const std::string root = own.substr(0, own.rfind("tests/libsource/qelbase/"));
+    const struct {
+        std::string file;
+        const char* named;
+    } cases[] = {
+        {root + "libsource/qelresman/CQelResMan.cpp", "libsource/qelresman/CQelResMan.cpp"},
+        {"../../libsource/qelresman/CQelResMan.cpp", "libsource/qelresman/CQelResMan.cpp"},
+        {"./game/rules/CQVRules.cpp", "game/rules/CQVRules.cpp"},
+        {"/elsewhere/build/tree/PVX2/Mac/PVXFiles.cpp", "PVXFiles.cpp"},
+        {"libsource\\qelbase\\x.cpp", "libsource/qelbase/x.cpp"},
+        {"qellinkedlistinternal", "qellinkedlistinternal"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CQelDebug::SourcePath(c.file.c_str()), c.named) << c.file;
+    EXPECT_EQ(CQelDebug::SourcePath(nullptr), "");
+    EXPECT_EQ(CQelDebug::FormatWarning(197, (root + "libsource/qelresman/CQelResMan.cpp").c_str(), "it happened"),
+              "Warning: it happened (libsource/qelresman/CQelResMan.cpp, line 197)");
+    EXPECT_EQ(CQelDebug::FormatWarning(3, __FILE__, "m").find(root.empty() ? "\x01" : root), std::string::npos);
 }
 
 // A long text is cut; a full log starts again with a line saying so, so it
@@ -78,7 +106,7 @@ TEST(CQelDebug, TheLogStaysBounded) {
     EXPECT_LE(log.size(), static_cast<size_t>(PVX::kMaxWarningsLogBytes));
     EXPECT_EQ(log.rfind("Earlier warnings were removed: the log had reached 1024 KiB.\n", 0), 0u)
         << log.substr(0, 80);
-    EXPECT_NE(log.find("Warning in g at line 2: the latest\n"), std::string::npos);
+    EXPECT_NE(log.find("Warning: the latest (g, line 2)\n"), std::string::npos);
 }
 
 // Threads that warn at the moment the log is full (the module loader's

@@ -7,6 +7,7 @@
 #include "CQelKeyTable.h"
 #include "CQelStringList.h"
 #include "KeyFileWriter.h"
+#include "WarningsLog.h"
 #include "test_CQelResManFixture.h"
 
 namespace {
@@ -290,6 +291,15 @@ TEST_F(CQelResManTest, RebuildAndDestroyMoveAttachedObjects) {
     // release, and lookups no longer see the directory meanwhile.
     EXPECT_EQ(m_man->RemoveResourceDirectory(CQelString("OVERRIDE:")), 1);
     EXPECT_EQ(m_man->m_lPendingRemoval.Count(), 1);
+    // The warnings log says so in a player's words, naming the folder as the
+    // game data has it and the source by its place in the source tree.
+    const std::string log = qeltest::ReadWarningsLog();
+    EXPECT_NE(log.find("Warning: The game data \"override\" was closed while the game still used some of its "
+                       "contents"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("(libsource/qelresman/CQelResMan.cpp, line "), std::string::npos) << log;
+    EXPECT_EQ(log.find("OVERRIDE:"), std::string::npos) << log;
     EXPECT_EQ(m_man->Exists(CResRef("keep"), kTga, nullptr), 0);
     EXPECT_EQ(keep->Bytes(), "keep");
     m_man->Update();

@@ -32,7 +32,7 @@ struct DemoPortrait {
 const DemoPortrait kDemoPortraits[] = {
     {"po_demo_m1", 0, 1, 200, 80, 40},  {"po_demo_m2", 0, 1, 40, 160, 60},  {"po_demo_m3", 0, 1, 60, 60, 200},
     {"po_demo_m4", 0, 1, 160, 160, 40}, {"po_demo_f1", 1, 1, 200, 60, 200}, {"po_demo_f2", 1, 1, 40, 200, 200},
-    {"po_demo_f3", 1, 1, 120, 40, 120}, {"po_demo_f4", 1, 1, 220, 220, 220}, {"po_demo_npc", 0, 0, 30, 30, 30},
+    {"po_demo_f3", 1, 1, 120, 40, 120}, {"po_demo_f4", 1, 1, 220, 220, 220}, {"po_demo_npc", 0, 0, 150, 120, 60},
 };
 
 }  // namespace

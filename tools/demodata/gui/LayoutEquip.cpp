@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoGui.h"
 #include "DemoGuiScreens.h"
 #include "ImageWriter.h"
 #include "LayoutParts.h"
@@ -43,7 +44,11 @@ std::string WriteEquipLayout() {
         // them.
         DemoLabel(gff, controls, "LBL_DEF_BACK", id++, {515, 500, 260, 44}, nullptr, "uibit_fill_2bt");
         DemoLabel(gff, controls, "LBL_BACK1", id++, {515, 378, 260, 122}, nullptr, "uibit_fill_2bt");
-        DemoLabel(gff, controls, "LBL_ATTACK_INFO", id++, {520, 380, 250, 20}, "Attack");
+        // The headings are the labels the choice of an item hides with the
+        // figures under them ("LBL_ATTACKMOD" and "LBL_DAMTEXT", which the
+        // game fills with nothing); "LBL_ATTACK_INFO" and "LBL_DEF_INFO"
+        // stay in both views, so they hold no text.
+        DemoLabel(gff, controls, "LBL_ATTACK_INFO", id++, {520, 380, 120, 20}, "");
         DemoLabel(gff, controls, "LBL_TOHIT", id++, {650, 400, 120, 20}, "To hit");
         DemoLabel(gff, controls, "LBL_DAMAGE", id++, {520, 400, 120, 20}, "Damage");
         const char* const figures[8] = {"LBL_ATKL",  "LBL_TOHITL",  "LBL_ATKR",  "LBL_TOHITR",
@@ -51,11 +56,11 @@ std::string WriteEquipLayout() {
         for (int i = 0; i < 8; ++i)
             DemoLabel(gff, controls, figures[i], id++, {520 + (i % 2) * 130, 420 + (i / 2) * 20, 120, 20},
                       "");
-        DemoLabel(gff, controls, "LBL_DEF_INFO", id++, {520, 502, 120, 20}, "Defence");
+        DemoLabel(gff, controls, "LBL_DEF_INFO", id++, {520, 502, 120, 20}, "");
         DemoLabel(gff, controls, "LBL_DEF_TEXT", id++, {520, 522, 120, 20}, "Armour class");
         DemoLabel(gff, controls, "LBL_DEF", id++, {650, 522, 60, 20}, "");
-        DemoLabel(gff, controls, "LBL_ATTACKMOD", id++, {650, 380, 120, 20}, "");
-        DemoLabel(gff, controls, "LBL_DAMTEXT", id++, {520, 360, 120, 20}, "");
+        DemoLabel(gff, controls, "LBL_ATTACKMOD", id++, {520, 380, 120, 20}, "Attack");
+        DemoLabel(gff, controls, "LBL_DAMTEXT", id++, {520, 502, 120, 20}, "Defence");
         DemoLabel(gff, controls, "LBL_CANTEQUIP", id++, {200, 500, 300, 24}, "");
         DemoButton(gff, controls, "BTN_EQUIP", id++, {200, 540, 120, 32}, "Equip");
         DemoButton(gff, controls, "BTN_BACK", id++, {640, 550, 120, 32}, "Back");
@@ -67,32 +72,21 @@ std::string WriteEquipLayout() {
 }
 
 std::vector<DemoModuleFile> EquipSlotTextures() {
-    // 16 x 16: a light frame round a flat fill, one colour per kind of slot
-    // (blue, green, red): weapons, worn, carried.
+    // The picture of an empty slot: letters naming the slot on one colour
+    // per kind of slot (blue, green, red): weapons, worn, carried; the
+    // screen names the slot only while the pointer is on it.
     static const struct {
         const char* name;
-        uint8_t b, g, r;
+        const char* letters;
+        uint8_t rgb[3];
     } kSlots[] = {
-        {"iweap_l", 150, 90, 60},    {"iweap_r", 150, 90, 60},    {"ihead", 70, 120, 80},
-        {"iforearm_l", 70, 120, 80}, {"iforearm_r", 70, 120, 80}, {"iarmor", 70, 120, 80},
-        {"ihands", 70, 120, 80},     {"iimplant", 60, 90, 140},   {"ibelt", 60, 90, 140},
+        {"iweap_l", "LW", {60, 90, 150}},    {"iweap_r", "RW", {60, 90, 150}},  {"ihead", "He", {80, 120, 70}},
+        {"iforearm_l", "LA", {80, 120, 70}}, {"iforearm_r", "RA", {80, 120, 70}}, {"iarmor", "Bo", {80, 120, 70}},
+        {"ihands", "Ha", {80, 120, 70}},     {"iimplant", "Im", {140, 90, 60}}, {"ibelt", "Be", {140, 90, 60}},
     };
-    constexpr int kSide = 16;
     std::vector<DemoModuleFile> files;
-    for (const auto& t : kSlots) {
-        qeltest::TgaImage image;
-        image.width = kSide;
-        image.height = kSide;
-        for (int y = 0; y < kSide; ++y) {
-            for (int x = 0; x < kSide; ++x) {
-                const bool edge = x == 0 || y == 0 || x == kSide - 1 || y == kSide - 1;
-                image.pixels.push_back(static_cast<char>(edge ? 200 : t.b));
-                image.pixels.push_back(static_cast<char>(edge ? 200 : t.g));
-                image.pixels.push_back(static_cast<char>(edge ? 200 : t.r));
-            }
-        }
-        files.push_back({std::string("override/") + t.name + ".tga", qeltest::WriteTga(image)});
-    }
+    for (const auto& t : kSlots)
+        files.push_back({std::string("override/") + t.name + ".tga", DemoIconTga(t.letters, t.rgb)});
     return files;
 }
 

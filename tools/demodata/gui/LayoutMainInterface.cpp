@@ -168,7 +168,7 @@ std::vector<DemoModuleFile> MainInterfaceTextures() {
         {"hud_portrait", 150, 110, 90},   {"hud_barback", 20, 20, 20},       {"hud_vitality", 20, 28, 190},
         {"hud_psi", 200, 90, 30},         {"hud_levelup", 40, 220, 250},     {"hud_backplate", 70, 50, 40},
         {"hud_debilitated", 200, 60, 200}, {"hud_disabled", 90, 90, 90},     {"hud_goodeffect", 60, 220, 60},
-        {"hud_badeffect", 60, 60, 230},   {"hud_queue", 140, 80, 140},       {"hud_notice", 30, 150, 210},
+        {"hud_badeffect", 60, 60, 230},   {"hud_queue", 140, 80, 140},       {"hud_notice", 10, 60, 100},
         {"hud_namebg", 50, 40, 30},       {"hud_moulding", 110, 120, 130},   {"hud_combatbg", 70, 40, 70},
         {"hud_clear", 40, 40, 160},       {"hud_mapborder", 100, 140, 100},  {"hud_maparrow", 255, 255, 255},
         {"hud_map", 60, 90, 60},          {"hud_screenbutton", 110, 70, 20}, {"hud_menubg", 80, 60, 30},

@@ -1,6 +1,7 @@
 #include "RoadQuest.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,7 +128,7 @@ bool FramesUntil(RoadDriven& road, int frames, Check check) {
 }  // namespace quest
 
 
-void TalkToTheGuard(RoadDriven& road) {
+void TalkToTheGuard(RoadDriven& road, Answer answer) {
     ASSERT_EQ(road.TopLayout(), quest::kHud) << road.Dump();
     const quest::Progress before = quest::PlayerProgress(road);
     RoadPoint guard = quest::TurnToward(road, "demo_guard");
@@ -151,7 +152,22 @@ void TalkToTheGuard(RoadDriven& road) {
     EXPECT_NE(quest::GuiDump(road).find("Halt. The gate is shut."), std::string::npos) << quest::GuiDump(road);
     // The pointer comes back half a second after the replies show.
     road.Frames(20);
-    road.Click(road.RowWith(quest::kConversation, "LB_REPLIES", "Open it"));
+    if (answer == Answer::kNumberKey) {
+        // The reply's row starts with its number ("1. Open it..."): the
+        // number's key on the keyboard's top row chooses it.
+        int number = 0;
+        std::istringstream rows(road.RowTexts(quest::kConversation, "LB_REPLIES"));
+        for (std::string line; std::getline(rows, line);)
+            if (line.find("Open it") != std::string::npos) {
+                const size_t digit = line.find_first_of("123456789");
+                number = digit != std::string::npos ? std::atoi(line.c_str() + digit) : 0;
+            }
+        ASSERT_GE(number, 1) << road.RowTexts(quest::kConversation, "LB_REPLIES");
+        ASSERT_LE(number, 9);
+        road.Tap(static_cast<SDL_Scancode>(SDL_SCANCODE_1 + number - 1));
+    } else {
+        road.Click(road.RowWith(quest::kConversation, "LB_REPLIES", "Open it"));
+    }
     ASSERT_TRUE(quest::FramesUntil(road, 120, [&] { return road.TopLayout() == quest::kHud; })) << road.Dump();
     // The reply's script gives the player the guard's experience, which the
     // status summary then tells.

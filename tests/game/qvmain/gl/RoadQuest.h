@@ -10,9 +10,11 @@
 namespace road {
 
 // The player clicks the guard (target, then talk); the guard's line shows,
-// the first reply is clicked and its script runs (the player is given the
-// guard's experience); the conversation ends with the HUD on top.
-void TalkToTheGuard(RoadDriven& road);
+// the first reply is chosen (clicked, or by its number's key) and its
+// script runs (the player is given the guard's experience); the
+// conversation ends with the HUD on top.
+enum class Answer { kClick, kNumberKey };
+void TalkToTheGuard(RoadDriven& road, Answer answer = Answer::kClick);
 // The player targets the raider, pauses (unless a sighting has paused the
 // game), queues two attacks while paused (the HUD's action queue shows
 // them), unpauses and the fight goes on until the raider dies.

@@ -608,6 +608,10 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
     const RoadPoint sidearm = road.RowWith("store_p", "LB_SHOPITEMS", "Sidearm");
     ASSERT_GE(sidearm.x, 0) << storequit::Dump(road);
     road.Click(sidearm);
+    // The chosen item's description tells what it is.
+    const std::string store = storequit::Dump(road);
+    EXPECT_EQ(store.find("No description."), std::string::npos) << store;
+    EXPECT_NE(store.find("equip it in a hand"), std::string::npos) << store;
     ASSERT_NO_FATAL_FAILURE(road.ClickOn("store_p", "BTN_Accept"));
     // A price above the level's threshold asks first.
     if (road.TopLayout() == "confirm_p") {

@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "CQVCCreature.h"
 #include "DrawnGlFixture.h"
 #include "Gob.h"
+#include "GuiStateDump.h"
 #include "NewCOzmObject.h"
 #include "OzmSceneControl.h"
 #include "Part.h"
@@ -99,6 +101,20 @@ protected:
         Gob* gob = dynamic_cast<Gob*>(held);
         return gob != nullptr ? FindBladePart(gob->m_pRootPart) : nullptr;
     }
+    // The quoted texts of the panel's visible controls, one a line, from
+    // the state dump.
+    std::string VisibleTextsOf(const std::string& layout) {
+        std::istringstream dump(qeltest::GuiStateDump(*Manager()));
+        std::string out;
+        bool inPanel = false;
+        for (std::string line; std::getline(dump, line);) {
+            if (line.compare(0, 6, "panel ") == 0)
+                inPanel = line.compare(6, layout.size() + 1, layout + " ") == 0;
+            else if (inPanel && line.find(" v1 ") != std::string::npos && line.find('\'') != std::string::npos)
+                out += line.substr(line.find('\'')) + "\n";
+        }
+        return out;
+    }
     // The equipment screen from the HUD: the right hand's slot opens its
     // choice, the blade's row puts it in the hand, Equip keeps it, Back
     // closes the screen.
@@ -107,11 +123,17 @@ protected:
         Frames(2);
         ASSERT_NO_FATAL_FAILURE(DismissHelp());
         ASSERT_TRUE(WaitFor("equip_p")) << Dump();
+        for (const char* heading : {"'Attack'", "'Defence'"})
+            EXPECT_NE(VisibleTextsOf("equip_p").find(heading), std::string::npos) << heading << "\n" << Dump();
         ASSERT_NO_FATAL_FAILURE(ClickOn("equip_p", "BTN_INV_WEAP_R"));
         ASSERT_NO_FATAL_FAILURE(DismissHelp());
         ASSERT_TRUE(WaitFor("equip_p")) << Dump();
         const road::RoadPoint row = RowWith("equip_p", "LB_ITEMS", "Energy blade");
         ASSERT_GE(row.x, 0) << "the blade is carried from the start\n" << RowTexts("equip_p", "LB_ITEMS") << Dump();
+        // The choice hides the weapon figures and the armour class: their
+        // headings go with them.
+        for (const char* heading : {"'Attack'", "'Defence'"})
+            EXPECT_EQ(VisibleTextsOf("equip_p").find(heading), std::string::npos) << heading << "\n" << Dump();
         Click(row);
         ASSERT_NO_FATAL_FAILURE(ClickOn("equip_p", "BTN_EQUIP"));
         Frames(2);

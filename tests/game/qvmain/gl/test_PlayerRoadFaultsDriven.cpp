@@ -415,6 +415,16 @@ TEST_F(PlayerRoadFaultsDriven, TheDatapadFromTheLockerIsReadIntoTheJournal) {
     // The locker's buttons hold their texts ("Switch to Give").
     EXPECT_EQ(m_overflows, "");
     GoOnIfPaused();
+    // The emptied locker, while it is the target, is named with its mark.
+    if (DumpLine("target ") == "target lockertsfinv") {
+        auto* hud = dynamic_cast<CQVGuiMainInterface*>(m_client->m_pcInternal->m_pInGameGui->GetMainInterface());
+        ASSERT_NE(hud, nullptr);
+        const auto name = [&] { return std::string(hud->m_cTargetMenu.m_cName.m_cText.m_cParams.m_sText.CStr()); };
+        for (int i = 0; i < 60 && name().find('(') == std::string::npos; ++i)
+            Frames(1);
+        EXPECT_EQ(name().find("()"), std::string::npos) << name();
+        EXPECT_NE(name().find("(empty)"), std::string::npos) << name();
+    }
     ASSERT_NO_FATAL_FAILURE(OpenTopScreen("BTN_INV", "inventory_p"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_DATAPADS"));
     Frames(2);
@@ -758,7 +768,8 @@ TEST_F(PlayerRoadFaultsDriven, TheConversationsCameraShowsTheGuardAndThePlayer) 
         guardPixels = FigurePixelsNear(shot, guard, 130, 465);
         playerPixels = FigurePixelsNear(shot, player, 130, 465);
     };
-    ASSERT_NO_FATAL_FAILURE(road::TalkToTheGuard(*this));
+    // The reply is chosen by its number's key, as the numbered rows offer.
+    ASSERT_NO_FATAL_FAILURE(road::TalkToTheGuard(*this, road::Answer::kNumberKey));
     m_afterFrame = nullptr;
     ASSERT_TRUE(filmed);
     EXPECT_GT(guardPixels, 40) << "the guard at " << guard.x << "," << guard.y;

@@ -27,6 +27,7 @@
 #include "CQVPartyTable.h"
 #include "CQVSItem.h"
 #include "CQVSPlayer.h"
+#include "CQVGuiPartySelection.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQelBase.h"
@@ -62,6 +63,12 @@ protected:
         DismissHelp();
         ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_NPC0"));
         EXPECT_NE(ControlText("partyselect_p", "LBL_NPC_NAME").find("Mira"), std::string::npos) << Dump();
+        // Her own level and class, and her portrait in her slot.
+        EXPECT_EQ(ControlText("partyselect_p", "LBL_NPC_LEVEL"), "Level 1 Soldier") << Dump();
+        const auto* party = dynamic_cast<CQVGuiPartySelection*>(m_client->m_pcInternal->m_pInGameGui->m_apScreens[4]);
+        ASSERT_NE(party, nullptr);
+        EXPECT_TRUE(party->m_aSlots[0].m_cPortrait.IsVisible());
+        EXPECT_STREQ(party->m_aSlots[0].m_cPortrait.m_cBorder.m_cParams.m_cFill.GetResRefStr(), "po_demo_npc");
         ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_ACCEPT"));
         SaveShot("partyselect");
         ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_DONE"));
@@ -802,6 +809,14 @@ TEST_F(SideRoadsDriven, TheBeaconUsedByClicksRunsItsScript) {
     EXPECT_NEAR(kept.m_vPosition.y, player->m_vPosition.y, 1.5f);
     EXPECT_LT(kept.m_vPosition.y, 3.5f) << "the player walked up to the beacon";
     Frames(10);
+    // The player is told why a power of its own comes at it.
+    const CGuiInGame* gui = m_client->m_pcInternal->m_pInGameGui;
+    std::string told;
+    for (uint32_t i = 0; i < gui->GetMessageBufferSize(); ++i)
+        told += std::string(gui->GetMessageBuffer()[i].m_sText.CStr()) + "\n";
+    for (uint32_t i = 0; i < gui->GetCombatBufferSize(); ++i)
+        told += std::string(gui->GetCombatBuffer()[i].m_sText.CStr()) + "\n";
+    EXPECT_NE(told.find("you turn it on yourself"), std::string::npos) << told;
     ExpectAreaDrawn(Screenshot());
 }
 
