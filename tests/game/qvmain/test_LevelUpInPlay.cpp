@@ -24,6 +24,7 @@
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
 #include "CQVGuiSkillInfoBox.h"
+#include "CQVCLevelUpStats.h"
 #include "CQVGuiSkillsCharGen.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
@@ -238,6 +239,9 @@ TEST_F(LevelUpInPlay, ActionMenuListsAKnownPower) {
 TEST_F(LevelUpInPlay, RecommendedSkillsSpendThePointsTheRanksTake) {
     CQVGuiInGameCharacter* sheet = SheetInLevelUpMode();
     ASSERT_NE(sheet, nullptr);
+    // Points kept from earlier levels (a clever character's many), which
+    // the level's own are added to when the step opens.
+    m_client->GetPlayerCreature()->m_pStats->m_nSkillPoints = 15;
     sheet->HandleInputEvent(39, 1);
     Frame();
     CQVGuiLevelUpPanel* panel = nullptr;
