@@ -2097,6 +2097,19 @@ qeltest::TwoDATable AnimationsTable() {
         {"Label", "Name", "Looping", "FireForget", "Stationary", "Pause", "Walking", "Running", "Attack"}, rows);
 }
 
+// The rank at which the classes recommend the skill of the row: the class
+// skills 0 and 3 first, then the others the skill step shows (its eight
+// rows) in row order; the rest none.
+std::string DemoSkillRecommendation(int row) {
+    if (row == 0)
+        return "1";
+    if (row == 3)
+        return "2";
+    if (row >= 8)
+        return "****";
+    return std::to_string(row < 3 ? row + 2 : row + 1);
+}
+
 }  // namespace
 
 std::vector<DemoModuleFile> DemoModuleFiles() {
@@ -2159,8 +2172,10 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // Twelve skills, more than the abilities screen's ten rows, each with
     // the intelligence as its key ability.
     // Skills 0 and 3 are the classes' class skills (the "DEMO" columns), so
-    // the custom path's skill step has ranks to buy; they are also the
-    // skills the step's Recommended spends the points on, skill 0 first.
+    // the custom path's skill step has ranks to buy. The step's Recommended
+    // spends the points on every skill the step shows, skill 0 first, then
+    // 3, then the others in order: the class skills' ranks soon reach their
+    // ceiling and the points left go to the others.
     // Each skill has an icon of its own (DemoIcons.cpp). The first eight
     // are the skills the game gives a meaning to, in its numbering: computer
     // use, demolitions, stealth, awareness, persuade, repair, security and
@@ -2172,7 +2187,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     for (int row = 0; row < 12; ++row)
         skills.push_back({"Demo_Skill" + std::to_string(row), std::to_string(2000 + row),
                           std::to_string(2100 + row), kSkillIcons[row], "INT", "0", row == 0 || row == 3 ? "1" : "0",
-                          row == 0 ? "1" : row == 3 ? "2" : "****"});
+                          DemoSkillRecommendation(row)});
     files.push_back({"override/skills.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable(
                          {"Label", "Name", "Description", "Icon", "KeyAbility", "Untrained", "DEMO_Class",

@@ -642,7 +642,23 @@ int CClientOptions::LoadOptions(int) {
     LoadGraphicsAndSoundOptions();
     LoadMoviesAndCheats();
     LoadLateGameOptions();
+    ApplyRendererSwitches();
     return 1;
+}
+
+// The defaults set the shadow and grass values without reaching the
+// renderer, and a settings file may lack their keys: the renderer takes
+// what the options screens will show. Soft shadows only go with shadows.
+void CClientOptions::ApplyRendererSwitches() {
+    if (m_nShadows == 0) {
+        OzmDisableShadows();
+    } else if (m_nSoftShadows != 0) {
+        OzmEnableSoftShadows();
+    } else {
+        OzmEnableShadows();
+        OzmDisableSoftShadows();
+    }
+    m_nGrass != 0 ? OzmEnableGrass() : OzmDisableGrass();
 }
 
 int CClientOptions::SaveOptions() {

@@ -90,6 +90,8 @@ public:
     void SetAutoLevelUpNPCs(int on);
     void SetUseSmallFonts(int on);
     void SetShadows(unsigned value);
+    // Gives the renderer the shadow, soft-shadow and grass values held here.
+    void ApplyRendererSwitches();
     void SetSoftShadows(unsigned value);
     void SetGrass(int value);
     void SetTexQual(uint8_t quality);

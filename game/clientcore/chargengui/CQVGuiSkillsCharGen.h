@@ -47,6 +47,7 @@ public:
     CQVGuiButton& GetPointsButton(int row) { return m_aPoints[row]; }
     CQVGuiButton& GetMinusButton(int row) { return m_aMinus[row]; }
     CQVGuiButton& GetPlusButton(int row) { return m_aPlus[row]; }
+    CQVGuiButton& GetRecommendedButton() { return m_cRecommended; }
     CQVGuiLabel& GetRemainingLabel() { return m_cRemaining; }
     CQVGuiLabel& GetCostLabel() { return m_cCost; }
     CQVGuiLabel& GetClassSkillLabel() { return m_cClassSkill; }

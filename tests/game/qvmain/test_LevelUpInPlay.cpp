@@ -24,6 +24,8 @@
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
 #include "CQVGuiSkillInfoBox.h"
+#include "CQVCLevelUpStats.h"
+#include "CQVGuiSkillsCharGen.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQelArrayList.h"
@@ -230,6 +232,53 @@ TEST_F(LevelUpInPlay, ActionMenuListsAKnownPower) {
     ASSERT_EQ(list.m_nCount, 1);
     EXPECT_EQ(list[0].m_nActionId, CQVGuiInterfaceAction::kPowerBit | 0u);
     EXPECT_STREQ(list[0].m_cIcon.GetResRefStr(), "ip_flare");
+}
+
+// The skills step's Recommended spends every point a rank can still be
+// bought with: afterwards no row's plus button buys one more.
+TEST_F(LevelUpInPlay, RecommendedSkillsSpendThePointsTheRanksTake) {
+    CQVGuiInGameCharacter* sheet = SheetInLevelUpMode();
+    ASSERT_NE(sheet, nullptr);
+    // Points kept from earlier levels (a clever character's many), which
+    // the level's own are added to when the step opens.
+    m_client->GetPlayerCreature()->m_pStats->m_nSkillPoints = 15;
+    sheet->HandleInputEvent(39, 1);
+    Frame();
+    CQVGuiLevelUpPanel* panel = nullptr;
+    for (int i = 0; i < g_pGuiMan->GetModalCount(); ++i)
+        if (auto* p = dynamic_cast<CQVGuiLevelUpPanel*>(g_pGuiMan->GetModalPanel(i)))
+            panel = p;
+    ASSERT_NE(panel, nullptr);
+    while (g_pGuiMan->GetTopModalPanel() != panel && g_pGuiMan->GetModalCount() > 0) {
+        g_pGuiMan->GetTopModalPanel()->HandleInputEvent(39, 1);
+        Frame();
+    }
+    ASSERT_TRUE(panel->IsStepShown(CQVGuiLevelUpPanel::kStepSkills));
+    CQVGuiSkillsCharGen* skills = nullptr;
+    for (int guard = 0; guard < 4 && skills == nullptr; ++guard) {
+        panel->GetStepButton(CQVGuiLevelUpPanel::kStepSkills).HandleInputEvent(39, 1);
+        Frame();
+        for (int i = 0; i < 3 && skills == nullptr; ++i) {
+            skills = dynamic_cast<CQVGuiSkillsCharGen*>(g_pGuiMan->GetTopModalPanel());
+            if (skills == nullptr && g_pGuiMan->GetTopModalPanel() != panel) {
+                g_pGuiMan->GetTopModalPanel()->HandleInputEvent(39, 1);  // an OK-only box over it
+                Frame();
+            }
+        }
+    }
+    ASSERT_NE(skills, nullptr);
+    const int opening = skills->GetPointsLeft();
+    ASSERT_GT(opening, 0);
+    skills->GetRecommendedButton().HandleInputEvent(39, 1);
+    Frame();
+    const int left = skills->GetPointsLeft();
+    EXPECT_LT(left, opening);
+    for (int row = 0; row < CQVGuiSkillsCharGen::kRows; ++row) {
+        skills->SelectRow(row);
+        skills->GetPlusButton(row).HandleInputEvent(39, 1);
+        EXPECT_EQ(skills->GetPointsLeft(), left) << "row " << row << " still buys a rank of the " << left
+                                                 << " points left (of " << opening << ")";
+    }
 }
 
 TEST_F(LevelUpInPlay, CancelRestoresAndAForcedLevelUpOffersNoCancel) {

@@ -21,6 +21,7 @@
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
 #include "CQVGuiOptionsMain.h"
+#include "CQVGuiOptionsFeedback.h"
 #include "CQVGuiOptionsGraphics.h"
 #include "CQVGuiOptionsMouse.h"
 #include "CQVGuiOptionsSound.h"
@@ -28,6 +29,7 @@
 #include "CQelInput.h"
 #include "CServerQelAppServices.h"
 #include "NewGameFixture.h"
+#include "OzmSwitches.h"
 #include "PVXPaths.h"
 
 namespace newgame {
@@ -211,6 +213,100 @@ TEST_F(OptionsInPlay, TheMenuInputOpensTheInGameOptionsWhoseChangesAreKept) {
     EXPECT_EQ(client->m_bEndGamePending, 0);
     gui->m_pMessageBox->HandleInputEvent(502, 1);
     EXPECT_EQ(client->m_bEndGamePending, 1);
+}
+
+}  // namespace
+}  // namespace newgame
+
+namespace newgame {
+namespace {
+
+// The border a check box draws in its state (not highlighted) draws its
+// box: a frame (edges are drawn only with a corner image) around an inside;
+// checked and unchecked insides differ.
+void ExpectADrawnBox(CQVGuiButtonToggle& box, const std::string& what) {
+    for (const int checked : {0, 1}) {
+        const CQVGuiBorder& border = checked ? box.m_cSelected : box.m_cBorder;
+        EXPECT_NE(border.m_pCorner, nullptr) << what << (checked ? " checked" : " unchecked") << ": no frame";
+        EXPECT_NE(border.m_pEdge, nullptr) << what << (checked ? " checked" : " unchecked") << ": no frame";
+        EXPECT_NE(border.m_pFill, nullptr) << what << (checked ? " checked" : " unchecked") << ": no inside";
+    }
+    EXPECT_FALSE(box.m_cSelected.m_cParams.m_cFill == box.m_cBorder.m_cParams.m_cFill)
+        << what << ": checked looks as unchecked";
+}
+
+// Graphics' check boxes and the feedback list's rows draw their box on and
+// off, and a row's mark follows a press on it.
+TEST_F(OptionsInPlay, CheckBoxesDrawTheirBoxCheckedOrNot) {
+    m_client->DisplayMainMenu(1);
+    auto* menu = dynamic_cast<CQVGuiMainMenu*>(m_client->m_pcInternal->m_pMainMenuPanel);
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < 8; ++i) {
+        Frame();
+    }
+    Press(menu->m_cOptionsButton);
+    auto* optionsMenu = Top<CQVGuiOptionsMain>();
+    ASSERT_NE(optionsMenu, nullptr);
+
+    Press(optionsMenu->m_cGraphics);
+    auto* graphics = Top<CQVGuiOptionsGraphics>();
+    ASSERT_NE(graphics, nullptr);
+    ExpectADrawnBox(graphics->m_cShadows, "Shadows");
+    ExpectADrawnBox(graphics->m_cGrass, "Grass");
+    Cancel();
+
+    Press(optionsMenu->m_cFeedback);
+    auto* feedback = Top<CQVGuiOptionsFeedback>();
+    ASSERT_NE(feedback, nullptr);
+    ASSERT_EQ(feedback->m_cOptions.GetNumControls(), CQVGuiOptionsFeedback::kRowCount);
+    CClientOptions& options = m_client->m_pcInternal->m_cOptions;
+    for (int row = 0; row < CQVGuiOptionsFeedback::kRowCount; ++row) {
+        auto* box = feedback->m_cOptions.GetControl(row)->AsButtonToggle();
+        ASSERT_NE(box, nullptr) << row;
+        ExpectADrawnBox(*box, "feedback row " + std::to_string(row));
+        EXPECT_EQ(box->GetSelected(), options.GetFeedbackFlag(CQVGuiOptionsFeedback::kRows[row].bit) != 0) << row;
+    }
+    auto* first = feedback->m_cOptions.GetControl(0)->AsButtonToggle();
+    const int was = first->GetSelected();
+    Press(*first);
+    EXPECT_NE(first->GetSelected(), was);
+    EXPECT_EQ(first->GetSelected(), options.GetFeedbackFlag(CQVGuiOptionsFeedback::kRows[0].bit) != 0);
+    Cancel();
+    Cancel();
+}
+
+// The shadow and grass values the graphics screen shows are the renderer's
+// from the start, whatever the renderer held before (a software renderer's
+// defaults and a graphics card's differ).
+TEST_F(OptionsInPlay, TheRendererDrawsTheShadowsTheGraphicsScreenShows) {
+    const int quality = CClientOptions::s_nGpuQualityLevel;
+    for (const int level : {0, 2}) {
+        CClientOptions::s_nGpuQualityLevel = level;
+        // The renderer as the other level left it.
+        level == 0 ? OzmEnableSoftShadows() : OzmDisableShadows();
+        ASSERT_EQ(m_client->LoadOptions(1), 1);
+        CClientOptions& options = m_client->m_pcInternal->m_cOptions;
+        EXPECT_EQ(enableshadows, options.m_nShadows) << "level " << level;
+        EXPECT_EQ(enablesoftshadows, options.m_nShadows != 0 && options.m_nSoftShadows != 0) << "level " << level;
+        EXPECT_EQ(enablegrass, options.m_nGrass) << "level " << level;
+
+        m_client->DisplayMainMenu(1);
+        auto* menu = dynamic_cast<CQVGuiMainMenu*>(m_client->m_pcInternal->m_pMainMenuPanel);
+        ASSERT_NE(menu, nullptr);
+        for (int i = 0; i < 8; ++i) {
+            Frame();
+        }
+        Press(menu->m_cOptionsButton);
+        auto* optionsMenu = Top<CQVGuiOptionsMain>();
+        ASSERT_NE(optionsMenu, nullptr);
+        Press(optionsMenu->m_cGraphics);
+        auto* graphics = Top<CQVGuiOptionsGraphics>();
+        ASSERT_NE(graphics, nullptr);
+        EXPECT_EQ(graphics->m_cShadows.GetSelected(), enableshadows) << "level " << level;
+        Cancel();
+        Cancel();
+    }
+    CClientOptions::s_nGpuQualityLevel = quality;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace demodata {
 std::string WriteOptionsFeedbackLayout() {
     return qeltest::GuiLayoutBytes({0, 0, 800, 600}, [](CResGFF& gff, CResStruct&, CResList& controls) {
         int id = 0;
-        DemoScrollList(gff, controls, "LB_OPTIONS", id++, {60, 120, 340, 360}, 7, 40);
+        DemoScrollList(gff, controls, "LB_OPTIONS", id++, {60, 120, 340, 360}, 7, 40, OptionsCheckboxBorders);
         OptionsTitle(gff, controls, "LBL_TITLE", id++, "Feedback");
         OptionsDescription(gff, controls, "LB_DESC", id++, {420, 120, 340, 300});
         OptionsButton(gff, controls, "BTN_BACK", id++, {60, 520, 160, 36}, "Back", -1, -1);

@@ -15,14 +15,21 @@ void OptionsButton(CResGFF& gff, const CResList& controls, const char* tag, int 
     qeltest::WriteGuiMoveTo(gff, c, up, left, down, right);
 }
 
+void OptionsCheckboxBorders(CResGFF& gff, const CResStruct& c) {
+    // Every state draws the box's frame (a border draws its edges only with
+    // a corner image); the mark is the filled inside.
+    qeltest::WriteGuiBorder(gff, c, "BORDER", "uibit_brdr_16bet", "uibit_brdr_16bet", "uibit_fill_2bt", 2, 2);
+    qeltest::WriteGuiBorder(gff, c, "HILIGHT", "uibit_brdr_16bet", "uibit_brdr_16bet", "uibit_fill_2bt", 2, 2);
+    qeltest::WriteGuiBorder(gff, c, "SELECTED", "uibit_brdr_16bet", "uibit_brdr_16bet", "uibit_brdr_16bct", 2, 2);
+    qeltest::WriteGuiBorder(gff, c, "HILIGHTSELECTED", "uibit_brdr_16bet", "uibit_brdr_16bet", "uibit_brdr_16bct", 2,
+                            2);
+}
+
 void OptionsCheckbox(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,
                      const char* text, int up, int down) {
     CResStruct c;
     qeltest::AddGuiControl(gff, controls, &c, tag, id, rect);
-    qeltest::WriteGuiBorder(gff, c, "BORDER", "", "uibit_brdr_16bet", "", 0, 2);
-    qeltest::WriteGuiBorder(gff, c, "HILIGHT", "", "uibit_brdr_16bet", "uibit_fill_2bt", 2, 2);
-    qeltest::WriteGuiBorder(gff, c, "SELECTED", "", "uibit_brdr_16bet", "uibit_brdr_16bct", 2, 2);
-    qeltest::WriteGuiBorder(gff, c, "HILIGHTSELECTED", "", "uibit_brdr_16bet", "uibit_brdr_16bct", 2, 2);
+    OptionsCheckboxBorders(gff, c);
     qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
     qeltest::WriteGuiMoveTo(gff, c, up, -1, down, -1);
 }

@@ -11,6 +11,8 @@ namespace demodata {
 
 void OptionsButton(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,
                    const char* text, int up, int down, int left = -1, int right = -1);
+// A check box's four borders: its frame in every state, filled when checked.
+void OptionsCheckboxBorders(CResGFF& gff, const CResStruct& c);
 void OptionsCheckbox(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,
                      const char* text, int up, int down);
 void OptionsSlider(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,

@@ -7,7 +7,7 @@
 namespace demodata {
 
 void DemoScrollList(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,
-                    int protoType, int protoHeight) {
+                    int protoType, int protoHeight, void (*protoBorders)(CResGFF&, const CResStruct&)) {
     CResStruct c;
     qeltest::AddGuiControl(gff, controls, &c, tag, id, rect);
     qeltest::WriteGuiBorder(gff, c, "BORDER", "uibit_brdr_16bct", "uibit_brdr_16bet", "uibit_fill_2bt", 0, 4);
@@ -25,6 +25,10 @@ void DemoScrollList(CResGFF& gff, const CResList& controls, const char* tag, int
     gff.WriteFieldINT(&proto, protoType, "CONTROLTYPE");
     qeltest::WriteGuiExtent(gff, proto, {0, 0, rect.width - 24, protoHeight});
     qeltest::WriteGuiText(gff, proto, "dialogfont16x16", "", 0xFFFFFFFF, 17);
+    if (protoBorders != nullptr) {
+        protoBorders(gff, proto);
+        return;
+    }
     qeltest::WriteGuiBorder(gff, proto, "BORDER", "", "", "uibit_fill_2bt", 2);
     qeltest::WriteGuiBorder(gff, proto, "HILIGHT", "", "", "uibit_hilite", 2);
 }

@@ -10,7 +10,8 @@
 namespace demodata {
 
 void DemoScrollList(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,
-                    int protoType, int protoHeight);
+                    int protoType, int protoHeight,
+                    void (*protoBorders)(CResGFF&, const CResStruct&) = nullptr);
 void DemoLabel(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,
                      const char* text, const char* fill = nullptr);
 void DemoButton(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,
