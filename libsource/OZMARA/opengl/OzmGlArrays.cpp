@@ -22,21 +22,6 @@ std::unordered_map<unsigned, long long>& BufferSizes() {
     return *sizes;
 }
 
-size_t ArrayTypeBytes(unsigned type) {
-    switch (type) {
-        case GL_BYTE:
-        case GL_UNSIGNED_BYTE:
-            return 1;
-        case GL_SHORT:
-        case GL_UNSIGNED_SHORT:
-            return 2;
-        case GL_DOUBLE:
-            return 8;
-        default:
-            return 4;
-    }
-}
-
 // The fixed-function array a GL array name stands for (-1 untracked).
 int KindOf(unsigned array, unsigned clientUnit) {
     switch (array) {
@@ -114,7 +99,7 @@ void OzmGlArrays::DeleteBuffer(unsigned name) {
 void OzmGlArrays::SetPointer(int kind, int size, unsigned type, int stride, const void* pointer) {
     OzmGlArray& array = s_aArrays[kind];
     array.pointer = reinterpret_cast<uintptr_t>(pointer);
-    array.bytes = size > 0 ? static_cast<size_t>(size) * ArrayTypeBytes(type) : 0;
+    array.bytes = size > 0 ? static_cast<size_t>(size) * TypeBytes(type) : 0;
     array.stride = stride > 0 ? static_cast<size_t>(stride) : array.bytes;
     array.buffer = s_nArrayBuffer;
 }
@@ -245,4 +230,19 @@ void OzmGlArrays::Reset() {
     s_nElementBuffer = 0;
     s_nClientUnit = 0;
     BufferSizes().clear();
+}
+
+size_t OzmGlArrays::TypeBytes(unsigned type) {
+    switch (type) {
+        case GL_BYTE:
+        case GL_UNSIGNED_BYTE:
+            return 1;
+        case GL_SHORT:
+        case GL_UNSIGNED_SHORT:
+            return 2;
+        case GL_DOUBLE:
+            return 8;
+        default:
+            return 4;
+    }
 }

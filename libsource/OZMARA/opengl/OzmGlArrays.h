@@ -67,6 +67,8 @@ public:
     // A buffer's storage in bytes; -1 for a name never given storage or
     // deleted.
     static long long BufferSize(unsigned name);
+    // Bytes of one value of a GL data type (GL_FLOAT, GL_UNSIGNED_SHORT...).
+    static size_t TypeBytes(unsigned type);
     // "vertex", "normal", "colour", "texcoord 2", "attribute 4".
     static void Describe(int kind, char* out, size_t size);
     // A new context, or none: nothing set, no buffers.

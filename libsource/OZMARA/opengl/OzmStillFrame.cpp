@@ -55,21 +55,6 @@ std::vector<uint64_t> s_aShownTextureDraws;
 const size_t kMaxTextureDraws = 1u << 16;
 bool s_bTextureDrawsKept = false;
 
-size_t TypeBytes(unsigned type) {
-    switch (type) {
-        case GL_BYTE:
-        case GL_UNSIGNED_BYTE:
-            return 1;
-        case GL_SHORT:
-        case GL_UNSIGNED_SHORT:
-            return 2;
-        case GL_DOUBLE:
-            return 8;
-        default:
-            return 4;
-    }
-}
-
 template <class T>
 void MixValue(const T& value) {
     if (OzmStillFrame::Hashing())
@@ -189,7 +174,7 @@ void OnDrawElements(unsigned, int count, unsigned type, const void* indices) {
     if (indices == nullptr)
         return;
     const size_t n = static_cast<size_t>(count);
-    OzmStillFrame::Mix(indices, n * TypeBytes(type));
+    OzmStillFrame::Mix(indices, n * OzmGlArrays::TypeBytes(type));
     MixAllVertices(0, HighestIndex(indices, n, type) + 1);
 }
 
