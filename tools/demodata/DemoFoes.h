@@ -21,8 +21,9 @@ void WriteFoeScripts(CResGFF& gff, CResStruct& creature);
 std::vector<CapsuleEntry> FoeScriptResources();
 
 // How near (m) a foe lets an enemy come before it attacks unprovoked, and
-// how far it follows one it fights.
-constexpr float kFoeGuardDistance = 3.0f;
+// how far it follows one it fights. Two metres: the raider stands three
+// from the locker, which a player opens without a fight.
+constexpr float kFoeGuardDistance = 2.0f;
 constexpr float kFoePursuitDistance = 12.0f;
 
 }  // namespace demodata

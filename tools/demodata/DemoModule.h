@@ -119,7 +119,11 @@ inline constexpr DemoTexture kDemoGuiTextures[] = {{"800x600back", {16, 40, 96}}
                                                    // A button's highlight: dark enough for the
                                                    // highlight text colour to read on it at
                                                    // 4.5:1 even at the low end of its pulse.
-                                                   {"uibit_hilite", {30, 16, 64}}};
+                                                   {"uibit_hilite", {30, 16, 64}},
+                                                   // A ticked check box's inside: lighter than the
+                                                   // fill of an unticked one, dark enough for the
+                                                   // box's white text to read on it.
+                                                   {"uibit_check_on", {0, 70, 40}}};
 
 // The bytes of a module capsule holding the entries in order.
 std::string WriteModuleCapsule(const std::vector<CapsuleEntry>& entries);

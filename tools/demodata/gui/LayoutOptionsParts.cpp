@@ -20,8 +20,8 @@ void OptionsCheckboxBorders(CResGFF& gff, const CResStruct& c) {
     // a corner image); the mark is the filled inside.
     qeltest::WriteGuiBorder(gff, c, "BORDER", "uibit_brdr_16bet", "uibit_brdr_16bet", "uibit_fill_2bt", 2, 2);
     qeltest::WriteGuiBorder(gff, c, "HILIGHT", "uibit_brdr_16bet", "uibit_brdr_16bet", "uibit_fill_2bt", 2, 2);
-    qeltest::WriteGuiBorder(gff, c, "SELECTED", "uibit_brdr_16bet", "uibit_brdr_16bet", "uibit_brdr_16bct", 2, 2);
-    qeltest::WriteGuiBorder(gff, c, "HILIGHTSELECTED", "uibit_brdr_16bet", "uibit_brdr_16bet", "uibit_brdr_16bct", 2,
+    qeltest::WriteGuiBorder(gff, c, "SELECTED", "uibit_brdr_16bet", "uibit_brdr_16bet", "uibit_check_on", 2, 2);
+    qeltest::WriteGuiBorder(gff, c, "HILIGHTSELECTED", "uibit_brdr_16bet", "uibit_brdr_16bet", "uibit_check_on", 2,
                             2);
 }
 

@@ -24,7 +24,7 @@ using outside::Screen;
 
 // Escape closes the screen on top. It closes none yet (the input layer
 // binds no key to the GUI's back event): set when it does.
-constexpr bool kEscapeCloses = false;
+constexpr bool kEscapeCloses = true;
 
 class OutsideScreens : public outside::OutsidePlayer {
 protected:

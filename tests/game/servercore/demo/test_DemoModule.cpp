@@ -183,8 +183,11 @@ TEST_F(DemoModuleTest, OpeningADoorRunsOnTheNextFrameAndOpensItsPair) {
     ASSERT_NE(door, nullptr);
     ASSERT_NE(pair, nullptr);
     ASSERT_EQ(door->m_nTargetState, CQVSDoor::DOOR_STATE_CLOSED);
+    // The module's creatures may have events of their own queued (their
+    // perception of the player): the open is one more.
+    const int queued = App()->m_pServerAIMaster->m_lEventQueue.Count();
     CQVSObject::PostAIEvent(0, pair->m_idSelf, door->m_idSelf, CServerAIMaster::EVENT_OPEN_OBJECT, nullptr);
-    EXPECT_EQ(App()->m_pServerAIMaster->m_lEventQueue.Count(), 1);
+    EXPECT_EQ(App()->m_pServerAIMaster->m_lEventQueue.Count(), queued + 1);
     EXPECT_EQ(door->m_nTargetState, CQVSDoor::DOOR_STATE_CLOSED) << "nothing happens before the frame";
     Frame();
     EXPECT_NE(door->m_nTargetState, CQVSDoor::DOOR_STATE_CLOSED);
