@@ -287,7 +287,8 @@ TEST_F(OffRoadDriven, CheatsTheVisorTheTerminalAndTheWorkbench) {
     // The scope's properties in short, and the pistol's description with
     // the attack bonus the scope lends it.
     EXPECT_EQ(ShownText("upgrade_p", "LBL_PROPERTY"), "Attack Bonus: +1\\n") << Dump();
-    EXPECT_EQ(ShownText("upgrade_p", "LB_DESC", true), "Attack: +1\\n\\nNo description.") << Dump();
+    EXPECT_EQ(ShownText("upgrade_p", "LB_DESC", true), "Attack: +1\\n\\nA light pistol with a slot for a scope.")
+        << Dump();
     SaveShot("workbench");
     ASSERT_NO_FATAL_FAILURE(ClickOn("upgrade_p", "BTN_ASSEMBLE"));
     ASSERT_TRUE(WaitFor("upgradesel_p")) << Dump();

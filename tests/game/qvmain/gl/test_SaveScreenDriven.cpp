@@ -189,10 +189,11 @@ TEST_F(SaveScreenDriven, ALoadThatCannotGoOnReturnsToTheMainMenu) {
         const char* what;
         bool serverMade;
         bool pcAutosave;
+        bool told;  // the main menu comes with a message saying so
     } cases[] = {
-        {"no server", false, false},
-        {"no server for the autosave", false, true},
-        {"unreadable autosave", true, true},
+        {"no server", false, false, false},
+        {"no server for the autosave", false, true, true},
+        {"unreadable autosave", true, true, false},
     };
     g_realCreateServer = m_createServer;
     g_realDestroyServer = g_cClientShellServices.DestroyServer;
@@ -207,6 +208,12 @@ TEST_F(SaveScreenDriven, ALoadThatCannotGoOnReturnsToTheMainMenu) {
         ASSERT_NO_FATAL_FAILURE(OpenTheLoadScreen());
         ASSERT_NO_FATAL_FAILURE(ClickTheFirstRow());
         ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD"));
+        if (c.told) {
+            Frames(2);
+            ASSERT_EQ(TopLayout(), "confirm_p") << Dump();
+            EXPECT_NE(Dump().find("'The saved game could not be loaded.'"), std::string::npos) << Dump();
+            ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+        }
         EXPECT_TRUE(BackOnTheMainMenu()) << TopLayout() << "\n" << Dump();
         g_cClientShellServices.DestroyServer = g_realDestroyServer;
         if (c.serverMade) {
