@@ -30,7 +30,8 @@ void OptionsCheckbox(CResGFF& gff, const CResList& controls, const char* tag, in
     CResStruct c;
     qeltest::AddGuiControl(gff, controls, &c, tag, id, rect);
     OptionsCheckboxBorders(gff, c);
-    qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);
+    // Centred, clear of the box's frame.
+    qeltest::WriteGuiText(gff, c, "fnt_d16x16", text, 0xFFFFFFFF, 18);
     qeltest::WriteGuiMoveTo(gff, c, up, -1, down, -1);
 }
 
