@@ -110,9 +110,9 @@ TEST_F(OutsideScreens, EveryScreenOfTheTitleMenu) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Visit("key_mapping_minigame");
     // Escape on the key-mapping screen backs out of the gameplay screen
-    // beneath it too (a fault not mended yet): its Back button instead.
+    // beneath it too (a fault not mended yet): its Cancel button instead.
     m_allowed.push_back("Escape on optkeymapping_p not pressed: it backs out two screens");
-    ASSERT_NO_FATAL_FAILURE(ClickOn("optkeymapping_p", "BTN_BACK"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optkeymapping_p", "BTN_Cancel"));
     ASSERT_TRUE(m_game.WaitForTop("optgameplay_p", 10.0)) << Top() << "\n" << Dump();
     ASSERT_NO_FATAL_FAILURE(Open("optgameplay_p", "BTN_MOUSE", "optmouse_p", "mouse"));
     ASSERT_NO_FATAL_FAILURE(Escape("optgameplay_p"));
