@@ -193,7 +193,7 @@ TEST_F(SaveScreenDriven, ALoadThatCannotGoOnReturnsToTheMainMenu) {
     } cases[] = {
         {"no server", false, false, true},
         {"no server for the autosave", false, true, true},
-        {"unreadable autosave", true, true, false},
+        {"unreadable autosave", true, true, true},
     };
     g_realCreateServer = m_createServer;
     g_realDestroyServer = g_cClientShellServices.DestroyServer;
@@ -208,8 +208,9 @@ TEST_F(SaveScreenDriven, ALoadThatCannotGoOnReturnsToTheMainMenu) {
         ASSERT_NO_FATAL_FAILURE(OpenTheLoadScreen());
         ASSERT_NO_FATAL_FAILURE(ClickTheFirstRow());
         ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD"));
-        Frames(2);
-        if (c.told || TopLayout() == "confirm_p") {
+        for (int i = 0; i < 200 && TopLayout() != "confirm_p"; ++i)
+            Frames(1);
+        if (c.told) {
             ASSERT_EQ(TopLayout(), "confirm_p") << Dump();
             EXPECT_NE(Dump().find("'The saved game could not be loaded.'"), std::string::npos) << Dump();
             ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
