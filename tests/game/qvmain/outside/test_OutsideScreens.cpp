@@ -88,10 +88,11 @@ protected:
     void BackToPlay() {
         for (int round = 0; round < 20 && Top() != "mipc28x6_p"; ++round) {
             const std::string top = Top();
-            if (top == "confirm_p" || top == "statussummary_p")
+            if (top == "confirm_p" || top == "statussummary_p") {
                 ASSERT_NO_FATAL_FAILURE(ClickOn(top, "BTN_OK"));
-            else if (top == "pause_p")
+            } else if (top == "pause_p") {
                 ASSERT_TRUE(m_game.X().Key("space"));
+            }
             m_game.WaitUntil([&] { return Top() != top; }, 3.0);
         }
         ASSERT_EQ(Top(), "mipc28x6_p") << Dump();
