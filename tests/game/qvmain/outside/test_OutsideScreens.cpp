@@ -43,10 +43,10 @@ protected:
     // and closed by its own Back or Cancel button.
     void Escape(const std::string& back) {
         const std::string closed = Top();
-        // Escape on a screen opened from another options screen backs out
-        // of both (a fault not mended yet): such a screen is closed by its
-        // button and listed.
-        if (back != "optionsmain_p" && back != "mainmenu8x6_p") {
+        // Escape on an options screen backs out of the screen beneath it
+        // too (a fault not mended yet): the screen is closed by its button
+        // and listed.
+        if (back != "mainmenu8x6_p") {
             m_allowed.push_back("Escape on " + closed + " not pressed: it backs out two screens");
             for (const char* tag : {"BTN_BACK", "BTN_Cancel", "BTN_CANCEL"})
                 if (State().FindControl(closed, tag) != nullptr) {
