@@ -214,11 +214,12 @@ TEST_F(SaveScreenDriven, ALoadThatCannotGoOnReturnsToTheMainMenu) {
             ASSERT_EQ(TopLayout(), "confirm_p") << Dump();
             EXPECT_NE(Dump().find("'The saved game could not be loaded.'"), std::string::npos) << Dump();
         }
-        // Each message the failed load gave is put away.
-        for (int told = 0; told < 3 && TopLayout() == "confirm_p"; ++told) {
-            ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
-            for (int i = 0; i < 20 && TopLayout() == "confirm_p"; ++i)
-                Frames(1);
+        // Each message the failed load gave is put away, also one that
+        // comes once the main menu shows.
+        for (int i = 0; i < 120; ++i) {
+            if (TopLayout() == "confirm_p")
+                ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+            Frames(1);
         }
         EXPECT_TRUE(BackOnTheMainMenu()) << TopLayout() << "\n" << Dump();
         g_cClientShellServices.DestroyServer = g_realDestroyServer;
