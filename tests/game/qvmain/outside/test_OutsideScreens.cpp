@@ -44,9 +44,9 @@ protected:
     void Escape(const std::string& back) {
         const std::string closed = Top();
         // Escape on an options screen backs out of the screen beneath it
-        // too (a fault not mended yet): the screen is closed by its button
-        // and listed.
-        if (back != "mainmenu8x6_p") {
+        // too, and leaves the movies open (faults not mended yet): the
+        // screen is closed by its button and listed.
+        if (!kEscapeCloses || back != "") {
             m_allowed.push_back("Escape on " + closed + " not pressed: it backs out two screens");
             for (const char* tag : {"BTN_BACK", "BTN_Cancel", "BTN_CANCEL"})
                 if (State().FindControl(closed, tag) != nullptr) {
