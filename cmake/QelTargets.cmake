@@ -316,8 +316,12 @@ function(qel_fuzz target)
   endif()
   set(options -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 -artifact_prefix=${CMAKE_CURRENT_BINARY_DIR}/)
   add_test(NAME ${target} COMMAND ${target} -runs=0 ${options} ${corpus} ${regressions})
+  # The random run starts from the seeds and the committed inputs too (read
+  # only: what it finds goes to the corpus): an entry that ignores short
+  # inputs gets no coverage from libFuzzer's empty first input, and libFuzzer
+  # then stops with "no interesting inputs were found".
   add_test(NAME ${target}_random COMMAND sh -c "exec \"$0\" -max_total_time=\${QEL_FUZZ_SECONDS:-${QEL_FUZZ_SECONDS}} \"$@\""
-    $<TARGET_FILE:${target}> ${options} ${corpus})
+    $<TARGET_FILE:${target}> ${options} ${corpus} ${regressions})
   # A run over its budget is a slow input; libFuzzer's own timeout can hang
   # while it reports one, so CTest ends such a run.
   set_tests_properties(${target} PROPERTIES LABELS fuzz TIMEOUT 600)
