@@ -699,9 +699,9 @@ int C2DA::ReadInt(int row, int column, int* out) const {
         return 1;
     }
     if (length > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        unsigned value = 0;
-        std::sscanf(text, "%x", &value);
-        *out = static_cast<int>(value);
+        // The value a "%x" scan gives: the hex digits after the prefix as an
+        // unsigned long (the largest when they overflow), cut to 32 bits.
+        *out = static_cast<int>(static_cast<unsigned>(std::strtoul(text, nullptr, 16)));
     } else {
         *out = std::atoi(text);
     }

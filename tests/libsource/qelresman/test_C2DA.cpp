@@ -82,6 +82,8 @@ TEST(C2DA, CellConversionsInBothForms) {
     const Case cases[] = {
         {"0x1F", 31, 31, 31.0f}, {"0X1f", 31, 31, 31.0f}, {"017", 17, 15, 17.0f}, {"-12", -12, -12, -12.0f},
         {"2.5", 2, 2, 2.5f},     {"abc", 0, 0, 0.0f},     {"0x", 0, 0, 0.0f},     {"1e2", 1, 1, 100.0f},
+        {"0xFFFFFFFF", -1, -1, 4294967295.0f},  {"0x7fffffff", 2147483647, 2147483647, 2147483647.0f},
+        {"0xg1", 0, 0, 0.0f},    {"0x1f ", 31, 31, 31.0f},
     };
     TwoDATable table;
     table.columns = {"value"};
