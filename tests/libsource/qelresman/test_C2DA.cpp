@@ -177,6 +177,37 @@ TEST(C2DA, CellsEndAtBlanksZeroBytesAndLineBreaks) {
     }
 }
 
+// Rows read the same wherever their tokens, quotes and breaks fall against
+// the 64-byte blocks the reader classifies its copy in: a padding cell moves
+// everything after it one byte a turn, over more than two blocks. Plain rows,
+// rows with quoted cells, and rows whose quotes the block reader leaves to
+// the byte reader (a quote inside a token, one running over its break).
+TEST(C2DA, RowsReadTheSameWhereverTheyMeetTheBlocks) {
+    for (int pad = 1; pad <= 140; ++pad) {
+        const std::string x(static_cast<size_t>(pad), 'x');
+        Loaded t("2DA V2.0\nDEFAULT: dv\nA B C\n"
+                 "r0 " + x + " \"two words\" last\n"
+                 "R1 \"q\" \"a\tb\" ****\r\n"
+                 "r2 y\n"
+                 "r3 ab\"c d\" \"e\n"
+                 "f\" " + x + "\n"
+                 "r4 \"" + x + "\"\t" + x + "z tail extra\n"
+                 "r5 " + x + "\n");
+        ASSERT_EQ(t.result, 1) << pad;
+        ASSERT_EQ(t.table.GetNumRows(), 6) << pad;
+        const std::string cells[6][3] = {{x, "two words", "last"}, {"q", "a\tb", ""},   {"y", "dv", "dv"},
+                                         {"ab\"c", "d\"", "e\nf"},  {x, x + "z", "tail"}, {x, "dv", "dv"}};
+        for (int row = 0; row < 6; ++row) {
+            EXPECT_EQ(t.table.GetRowIndex(("R" + std::to_string(row)).c_str()), row) << pad;
+            for (int column = 0; column < 3; ++column) {
+                CQelString text;
+                t.table.GetCQelStringEntry(row, column, &text);
+                EXPECT_EQ(std::string(text.CStr()), cells[row][column]) << pad << " " << row << " " << column;
+            }
+        }
+    }
+}
+
 // A cell of control bytes (other than tab and the breaks) and bytes above
 // 127 is one cell, whatever its length and wherever it ends: at a blank, a
 // break or the end of the bytes.
