@@ -4,7 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -203,6 +208,181 @@ void ParseTextRow(CopyCursor& c, int columns, const char* base, uint32_t empty, 
         }
     }
     FinishCopyLine(c);
+}
+
+// The bytes of the table's copy classified 64 at a time, one bit a byte.
+struct BlockMasks {
+    uint64_t blank;  // space, tab
+    uint64_t brk;    // CR, LF
+    uint64_t zero;
+    uint64_t quote;
+};
+
+#if defined(__SSE2__)
+inline uint64_t Bits16(__m128i v, char c) {
+    return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+}
+#endif
+
+inline BlockMasks ClassifyBlock(const char* p) {
+    BlockMasks m{0, 0, 0, 0};
+#if defined(__SSE2__)
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const int shift = 16 * i;
+        m.blank |= (Bits16(v, ' ') | Bits16(v, '\t')) << shift;
+        m.brk |= (Bits16(v, '\r') | Bits16(v, '\n')) << shift;
+        m.zero |= Bits16(v, 0) << shift;
+        m.quote |= Bits16(v, '"') << shift;
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        const uint64_t bit = 1ull << i;
+        const uint8_t kind = ClassOf(p[i]);
+        m.blank |= kind == kBlank ? bit : 0;
+        m.brk |= kind == kBreak ? bit : 0;
+        m.zero |= kind == kZero ? bit : 0;
+        m.quote |= p[i] == '"' ? bit : 0;
+    }
+#endif
+    return m;
+}
+
+// Each bit set where an odd number of the word's set bits lie at or below it.
+inline uint64_t PrefixXor(uint64_t x) {
+    x ^= x << 1;
+    x ^= x << 2;
+    x ^= x << 4;
+    x ^= x << 8;
+    x ^= x << 16;
+    x ^= x << 32;
+    return x;
+}
+
+// Bytes after the copy's last text, so that a block read at its end stays
+// within it.
+constexpr uint32_t kBlockPadding = 64;
+
+// A token of a row found by its masks, as offsets in the copy.
+struct Span {
+    uint32_t start;
+    uint32_t end;
+};
+
+// A row read from its masks, the tokens of its line all at once: what
+// ParseTextRow reads, for a line that holds no zero byte and whose quotes
+// each open a token after a blank (or at the line's start) and close it
+// before a blank or the line's break, with text between them. Any other line
+// gives false before anything is written, and ParseTextRow reads it. The
+// copy must hold kBlockPadding bytes after its end.
+bool ParseSimpleRow(CopyCursor& c, int columns, char* base, uint32_t empty, uint32_t fill, uint32_t* cells,
+                    uint32_t* label, Span* spans) {
+    const size_t rowStart = static_cast<size_t>(c.p - base);
+    const size_t wanted = static_cast<size_t>(columns) + 1;
+    size_t found = 0;
+    size_t pendingStart = 0;
+    bool pending = false;
+    uint64_t tokenCarry = 0;
+    uint64_t insideCarry = 0;
+    uint64_t blankCarry = 0;
+    uint64_t closeCarry = 0;
+    uint64_t openCarry = 0;
+    uint64_t bad = 0;
+    size_t stop = 0;
+    const size_t firstBlock = rowStart >> 6;
+    for (size_t block = firstBlock;; ++block) {
+        const size_t blockBase = block << 6;
+        const BlockMasks m = ClassifyBlock(base + blockBase);
+        // The row's first byte may open a quote as if a blank stood before it.
+        uint64_t from = ~0ull;
+        uint64_t before = blankCarry;
+        if (block == firstBlock) {
+            from <<= rowStart & 63;
+            before = 1ull << (rowStart & 63);
+        }
+        // The line ends at its first break or zero byte; a zero before the
+        // copy's end is a line this reader leaves alone.
+        const uint64_t ends = (m.brk | m.zero) & from;
+        const uint64_t stopBit = ends & (~ends + 1);
+        const uint64_t line = (stopBit != 0 ? stopBit - 1 : ~0ull) & from;
+        const uint64_t quotes = m.quote & line;
+        const uint64_t inside = PrefixXor(quotes) ^ insideCarry;
+        const uint64_t opens = quotes & inside;
+        const uint64_t closes = quotes & ~inside;
+        before |= m.blank << 1;
+        bad |= opens & ~before;
+        bad |= ((closes << 1) | closeCarry) & ~(m.blank | m.brk | stopBit) & (line | stopBit);
+        bad |= ((opens << 1) | openCarry) & closes;
+        bad |= inside & stopBit;
+        const uint64_t text = ~quotes & (~(m.blank | m.brk | m.zero) | inside) & line;
+        const uint64_t previous = (text << 1) | tokenCarry;
+        uint64_t starts = text & ~previous;
+        uint64_t stops = ~text & previous & (line | stopBit);
+        // Tokens past the row's cells go to the spare last span.
+        if (pending && stops != 0) {
+            spans[found < wanted ? found : wanted] = {
+                static_cast<uint32_t>(pendingStart),
+                static_cast<uint32_t>(blockBase + __builtin_ctzll(stops))};
+            ++found;
+            stops &= stops - 1;
+            pending = false;
+        }
+        while (starts != 0) {
+            const size_t start = blockBase + __builtin_ctzll(starts);
+            starts &= starts - 1;
+            if (stops == 0) {
+                pending = true;
+                pendingStart = start;
+                break;
+            }
+            spans[found < wanted ? found : wanted] = {
+                static_cast<uint32_t>(start), static_cast<uint32_t>(blockBase + __builtin_ctzll(stops))};
+            ++found;
+            stops &= stops - 1;
+        }
+        if (stopBit != 0) {
+            stop = blockBase + __builtin_ctzll(stopBit);
+            break;
+        }
+        tokenCarry = text >> 63;
+        insideCarry = (inside >> 63) != 0 ? ~0ull : 0;
+        blankCarry = m.blank >> 63;
+        closeCarry = closes >> 63;
+        openCarry = opens >> 63;
+    }
+    if (bad != 0 || (base[stop] == 0 && base + stop != c.end)) {
+        return false;
+    }
+    // The tokens are written as ParseTextRow writes them: each terminated
+    // where it ends, the label lowered, "****" the empty text.
+    const size_t taken = found < wanted ? found : wanted;
+    *label = empty;
+    if (taken > 0) {
+        char* const text = base + spans[0].start;
+        for (uint32_t k = 0; k < spans[0].end - spans[0].start; ++k) {
+            text[k] = AsciiLower(text[k]);
+        }
+        *label = spans[0].start;
+        base[spans[0].end] = 0;
+    }
+    for (size_t i = 1; i < taken; ++i) {
+        const Span span = spans[i];
+        if (span.end - span.start == 4 && std::memcmp(base + span.start, "****", 4) == 0) {
+            cells[i - 1] = empty;
+        } else {
+            cells[i - 1] = span.start;
+            base[span.end] = 0;
+        }
+    }
+    for (size_t i = taken > 0 ? taken - 1 : 0; i < static_cast<size_t>(columns); ++i) {
+        cells[i] = fill;
+    }
+    c.p = base + stop;
+    if (c.p < c.end) {
+        ++c.p;
+    }
+    c.pendingBreak = nullptr;
+    return true;
 }
 
 bool TokenEqualsNoCase(const Token& token, const char* text) {
@@ -446,13 +626,14 @@ int C2DA::ParseText(const char* p, const char* end) {
     // empty text (which also ends the copy for the scans) and the default value.
     uint32_t bytes = static_cast<uint32_t>(end - p);
     uint32_t defaultLength = static_cast<uint32_t>(std::strlen(m_sDefault.CStr()));
-    m_aText.reset(new char[static_cast<size_t>(bytes) + 2 + defaultLength]);
+    m_aText.reset(new char[static_cast<size_t>(bytes) + 2 + defaultLength + kBlockPadding]);
     char* copy = m_aText.get();
     std::memcpy(copy, p, bytes);
     uint32_t empty = bytes;
     uint32_t fill = bytes + 1;
     copy[empty] = 0;
     std::memcpy(copy + fill, m_sDefault.CStr(), defaultLength + 1);
+    std::memset(copy + fill + defaultLength + 1, 0, kBlockPadding);
 
     CopyCursor c{copy, copy + bytes, nullptr};
     CopyCursor header = c;
@@ -478,12 +659,28 @@ int C2DA::ParseText(const char* p, const char* end) {
     uint64_t cells = lines * static_cast<uint64_t>(columns);
     m_aCell.reserve(cells < bytes ? cells : bytes);
     m_aRowLabel.reserve(lines < bytes ? lines : bytes);
+    // Room for the tokens of a row read from its masks, and a spare one.
+    Span local[128];
+    std::vector<Span> wide;
+    Span* spans = local;
+    if (static_cast<size_t>(columns) + 2 > std::size(local)) {
+        wide.resize(static_cast<size_t>(columns) + 2);
+        spans = wide.data();
+    }
     uint64_t rows = 0;
     for (SkipCopyBlankLines(c); c.p < c.end; SkipCopyBlankLines(c)) {
         if ((rows + 1) * static_cast<uint64_t>(columns) > kMaxTextCells) {
             return 0;
         }
-        ParseTextRow(c, columns, copy, empty, fill, m_aRowLabel, m_aCell);
+        const size_t first = m_aCell.size();
+        m_aCell.resize(first + static_cast<size_t>(columns));
+        uint32_t label = empty;
+        if (!ParseSimpleRow(c, columns, copy, empty, fill, m_aCell.data() + first, &label, spans)) {
+            m_aCell.resize(first);
+            ParseTextRow(c, columns, copy, empty, fill, m_aRowLabel, m_aCell);
+        } else {
+            m_aRowLabel.push_back(label);
+        }
         ++rows;
     }
     m_nNumRows = static_cast<int32_t>(rows);
@@ -699,9 +896,9 @@ int C2DA::ReadInt(int row, int column, int* out) const {
         return 1;
     }
     if (length > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        unsigned value = 0;
-        std::sscanf(text, "%x", &value);
-        *out = static_cast<int>(value);
+        // The value a "%x" scan gives: the hex digits after the prefix as an
+        // unsigned long (the largest when they overflow), cut to 32 bits.
+        *out = static_cast<int>(static_cast<unsigned>(std::strtoul(text, nullptr, 16)));
     } else {
         *out = std::atoi(text);
     }

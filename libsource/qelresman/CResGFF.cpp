@@ -109,6 +109,7 @@ void CResGFF::Forget() {
     m_nFieldDataRoom = m_nFieldIndicesRoom = m_nListIndicesRoom = 0;
     m_nFieldIndicesWaste = m_nListIndicesWaste = 0;
     m_aLabelId.clear();
+    m_nIndexIds = 0;
     m_nLabelSerial = 0;
     m_aLabelLast.clear();
     m_aLabelSlot.clear();
@@ -163,6 +164,9 @@ void CResGFF::AddLabelId(uint32_t index) {
 // AddLabelId's work once the id of the label's bytes is known (kNone when
 // they are new).
 void CResGFF::EnterLabelId(uint32_t index, const GffLabelKey& key, uint32_t id) {
+    if (id == kNone && index == m_nIndexIds && index == m_aLabelId.size()) {
+        ++m_nIndexIds;
+    }
     m_aLabelLast.push_back(index);
     if (id != kNone) {
         m_aLabelId.push_back(id);
@@ -207,6 +211,7 @@ uint32_t NextLabelSerial() {
 void CResGFF::BuildLabelIds() {
     m_nLabelSerial = NextLabelSerial();
     m_aLabelId.clear();
+    m_nIndexIds = 0;
     m_aLabelLast.clear();
     m_aLabelSlot.clear();
     if (m_pHeader == nullptr || m_pLabel == nullptr) {
@@ -228,8 +233,7 @@ inline uint32_t CResGFF::FieldLabelId(const CResGFFStruct* st, uint32_t position
     if (fieldIndex >= m_pHeader->m_nFieldCount) {
         return kNone;
     }
-    uint32_t labelIndex = m_pField[fieldIndex].m_nLabelIndex;
-    return labelIndex < m_aLabelId.size() ? m_aLabelId[labelIndex] : kNone;
+    return LabelIdOf(m_pField[fieldIndex].m_nLabelIndex);
 }
 
 int CResGFF::StructRepeatsLabel(const CResGFFStruct* st) const {
@@ -257,13 +261,14 @@ int CResGFF::StructRepeatsLabel(const CResGFFStruct* st) const {
     const CResGFFField* fields = m_pField;
     const uint32_t* ids = m_aLabelId.data();
     const size_t idCount = m_aLabelId.size();
+    const uint32_t indexIds = m_nIndexIds;
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t fieldIndex = GffGet32(run + 4ull * i);
         const uint32_t labelIndex = fieldIndex < fieldCount ? fields[fieldIndex].m_nLabelIndex : kNone;
         if (labelIndex >= idCount) {
             continue;
         }
-        const uint32_t id = ids[labelIndex];
+        const uint32_t id = labelIndex < indexIds ? labelIndex : ids[labelIndex];
         const uint64_t bit = 1ull << (id % 64);
         uint64_t& word = id < 64 ? low : seen[id / 64];
         if ((word & bit) != 0) {
@@ -679,8 +684,7 @@ inline const CResGFFField* CResGFF::FirstFieldWithIdAt(const CResGFFStruct* st, 
     if (fieldIndex >= m_pHeader->m_nFieldCount) {
         return nullptr;
     }
-    const uint32_t labelIndex = m_pField[fieldIndex].m_nLabelIndex;
-    if (labelIndex >= m_aLabelId.size() || m_aLabelId[labelIndex] != id) {
+    if (LabelIdOf(m_pField[fieldIndex].m_nLabelIndex) != id) {
         return nullptr;
     }
     return position == 0 || !SearchFromFirst(st) ? &m_pField[fieldIndex] : nullptr;

@@ -261,6 +261,17 @@ private:
     int m_bDemanded;
 
     std::vector<uint32_t> m_aLabelId;
+    // How many of the first labels have their own index as id (none of them
+    // repeats the bytes of one before it): a field's label index below this
+    // is its label id, read without a look in m_aLabelId.
+    uint32_t m_nIndexIds = 0;
+    // The label id of a field's label index; kNone past the labels.
+    uint32_t LabelIdOf(uint32_t labelIndex) const {
+        if (labelIndex < m_nIndexIds) {
+            return labelIndex;
+        }
+        return labelIndex < m_aLabelId.size() ? m_aLabelId[labelIndex] : 0xFFFFFFFFu;
+    }
     // Names the label ids: changed whenever they are built afresh or
     // forgotten, so a handle made under other ids is not trusted.
     uint32_t m_nLabelSerial = 0;

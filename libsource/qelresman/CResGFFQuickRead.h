@@ -11,7 +11,6 @@ namespace CResGFFQuick {
 constexpr uint32_t kWideStruct = 32;
 constexpr uint8_t kLabelsUnchecked = 0;
 constexpr uint8_t kLabelsUnique = 1;
-constexpr uint32_t kNoProbe = 0xFFFFFFFFu;
 }  // namespace CResGFFQuick
 
 // Null when the quick way cannot tell (the caller then asks FindField, which
@@ -22,7 +21,8 @@ __attribute__((always_inline)) inline const CResGFFField* CResGFF::QuickFieldByH
     using namespace CResGFFQuick;
     const CResGFFHeader* h = m_pHeader;
     if (s == nullptr || h == nullptr || label.serial != m_nLabelSerial || label.serial == 0 ||
-        s->m_nStructIndex >= h->m_nStructCount || m_pStruct == nullptr || m_pField == nullptr) {
+        s->m_nStructIndex >= h->m_nStructCount || m_pStruct == nullptr || m_pField == nullptr ||
+        label.id >= m_aLabelId.size()) {
         return nullptr;
     }
     const CResGFFStruct* st = &m_pStruct[s->m_nStructIndex];
@@ -41,23 +41,21 @@ __attribute__((always_inline)) inline const CResGFFField* CResGFF::QuickFieldByH
     // The field where the search starts, else the struct's first field (a
     // reader going on to the next struct of a list).
     const uint32_t hint = m_nSearchHint.load(std::memory_order_relaxed);
-    const uint32_t probes[2] = {hint < count ? hint : 0, hint != 0 && hint < count ? 0 : kNoProbe};
-    uint32_t position = 0;
+    uint32_t position = hint < count ? hint : 0;
     const CResGFFField* field = nullptr;
-    for (uint32_t probe : probes) {
-        if (probe == kNoProbe) {
-            break;
-        }
-        position = probe;
+    for (;;) {
         const uint32_t fieldIndex = run != nullptr ? GffGet32(run + 4ull * position) : st->m_nDataOrDataOffset;
         if (fieldIndex >= h->m_nFieldCount) {
             return nullptr;
         }
-        const uint32_t labelIndex = m_pField[fieldIndex].m_nLabelIndex;
-        if (labelIndex < m_aLabelId.size() && m_aLabelId[labelIndex] == label.id) {
+        if (LabelIdOf(m_pField[fieldIndex].m_nLabelIndex) == label.id) {
             field = &m_pField[fieldIndex];
             break;
         }
+        if (position == 0) {
+            break;
+        }
+        position = 0;
     }
     if (field == nullptr) {
         return nullptr;

@@ -82,6 +82,8 @@ TEST(C2DA, CellConversionsInBothForms) {
     const Case cases[] = {
         {"0x1F", 31, 31, 31.0f}, {"0X1f", 31, 31, 31.0f}, {"017", 17, 15, 17.0f}, {"-12", -12, -12, -12.0f},
         {"2.5", 2, 2, 2.5f},     {"abc", 0, 0, 0.0f},     {"0x", 0, 0, 0.0f},     {"1e2", 1, 1, 100.0f},
+        {"0xFFFFFFFF", -1, -1, 4294967295.0f},  {"0x7fffffff", 2147483647, 2147483647, 2147483647.0f},
+        {"0xg1", 0, 0, 0.0f},    {"0x1f ", 31, 31, 31.0f},
     };
     TwoDATable table;
     table.columns = {"value"};
@@ -171,6 +173,37 @@ TEST(C2DA, CellsEndAtBlanksZeroBytesAndLineBreaks) {
             CQelString text;
             t.table.GetCQelStringEntry(row, column, &text);
             EXPECT_STREQ(text.CStr(), expected[row][column]) << row << " " << column;
+        }
+    }
+}
+
+// Rows read the same wherever their tokens, quotes and breaks fall against
+// the 64-byte blocks the reader classifies its copy in: a padding cell moves
+// everything after it one byte a turn, over more than two blocks. Plain rows,
+// rows with quoted cells, and rows whose quotes the block reader leaves to
+// the byte reader (a quote inside a token, one running over its break).
+TEST(C2DA, RowsReadTheSameWhereverTheyMeetTheBlocks) {
+    for (int pad = 1; pad <= 140; ++pad) {
+        const std::string x(static_cast<size_t>(pad), 'x');
+        Loaded t("2DA V2.0\nDEFAULT: dv\nA B C\n"
+                 "r0 " + x + " \"two words\" last\n"
+                 "R1 \"q\" \"a\tb\" ****\r\n"
+                 "r2 y\n"
+                 "r3 ab\"c d\" \"e\n"
+                 "f\" " + x + "\n"
+                 "r4 \"" + x + "\"\t" + x + "z tail extra\n"
+                 "r5 " + x + "\n");
+        ASSERT_EQ(t.result, 1) << pad;
+        ASSERT_EQ(t.table.GetNumRows(), 6) << pad;
+        const std::string cells[6][3] = {{x, "two words", "last"}, {"q", "a\tb", ""},   {"y", "dv", "dv"},
+                                         {"ab\"c", "d\"", "e\nf"},  {x, x + "z", "tail"}, {x, "dv", "dv"}};
+        for (int row = 0; row < 6; ++row) {
+            EXPECT_EQ(t.table.GetRowIndex(("R" + std::to_string(row)).c_str()), row) << pad;
+            for (int column = 0; column < 3; ++column) {
+                CQelString text;
+                t.table.GetCQelStringEntry(row, column, &text);
+                EXPECT_EQ(std::string(text.CStr()), cells[row][column]) << pad << " " << row << " " << column;
+            }
         }
     }
 }
