@@ -69,7 +69,70 @@ public:
         IDIOM_COMMAND = 33,
         IDIOM_STORE_STATE = 34,
         IDIOM_OBJECT_CONSTANT = 35,
-        IDIOM_LAST = 35,
+        // Folded forms, made for any code whether fused or not: an
+        // operation (int arithmetic and logic, float arithmetic, a
+        // comparison, an equality of plain cells; see OP_*) that takes its
+        // right operand, or both, straight from the instructions pushing
+        // them (a copy of one cell, an int or float constant, or one copy
+        // of two cells for both; the shape, SHAPE_*, is added to the kind),
+        // and leaves its result pushed (OPERATE), copied down one cell with
+        // the stack pointer then moved (OPERATE_STORE), or tested by the
+        // jump if zero / not zero after it (OPERATE_BRANCH). ASSIGN: one
+        // pushed cell or constant copied down, the stack pointer then moved.
+        // BRANCH_CELL: a copied cell tested by the jump after it.
+        // STORE_MOVE: the top copied down one cell, the stack pointer then
+        // moved.
+        IDIOM_OPERATE = 36,
+        IDIOM_OPERATE_STORE = 44,
+        IDIOM_OPERATE_BRANCH = 52,
+        IDIOM_ASSIGN = 60,
+        IDIOM_BRANCH_CELL = 61,
+        IDIOM_STORE_MOVE = 62,
+        IDIOM_LAST = 62,
+    };
+    // Where a folded operation's operands come from: S the stack, C a
+    // copied cell, K a constant; PAIR one copy of two cells.
+    enum : uint8_t {
+        SHAPE_SS = 0,
+        SHAPE_SC = 1,
+        SHAPE_SK = 2,
+        SHAPE_CC = 3,
+        SHAPE_CK = 4,
+        SHAPE_KC = 5,
+        SHAPE_KK = 6,
+        SHAPE_PAIR = 7,
+        SHAPES = 8,
+    };
+    // The operation of a folded step, with the operand types it needs.
+    enum : uint8_t {
+        // Two ints, an int: add, subtract, multiply, and, or, bitwise or,
+        // xor, bitwise and, shift left, shift right rounding toward zero,
+        // shift right, divide, modulo.
+        OP_ADD = 0, OP_SUBTRACT, OP_MULTIPLY, OP_LOGICAL_AND, OP_LOGICAL_OR, OP_OR, OP_XOR, OP_AND,
+        OP_SHIFT_LEFT, OP_SHIFT_RIGHT_TO_ZERO, OP_SHIFT_RIGHT, OP_DIVIDE, OP_MODULO,
+        // Two ints, 1 or 0: >=, >, <, <=.
+        OP_GEQ, OP_GT, OP_LT, OP_LEQ,
+        // Two floats, a float: add, subtract, multiply, divide.
+        OP_FLOAT_ADD, OP_FLOAT_SUBTRACT, OP_FLOAT_MULTIPLY, OP_FLOAT_DIVIDE,
+        // Two floats, 1 or 0.
+        OP_FLOAT_GEQ, OP_FLOAT_GT, OP_FLOAT_LT, OP_FLOAT_LEQ,
+        // An int, float or object on the right, any plain cell on the left.
+        OP_EQUAL, OP_NOT_EQUAL,
+        OP_NONE,
+    };
+    // Which operands are floats among a folded step's constants; JUMPED:
+    // its next step is the target of a jump that followed it. PREFIX: a
+    // compare-and-branch step that first increments (PREFIX_INCREMENT) or
+    // decrements an int cell (m_nPrefix, from the base with
+    // PREFIX_FROM_BASE), as an increment in place followed, or jumping
+    // back to, the test does.
+    enum : uint8_t {
+        FOLD_PREFIX = 1,
+        FOLD_PREFIX_INCREMENT = 2,
+        FOLD_PREFIX_FROM_BASE = 4,
+        FOLD_FIRST_FLOAT = 8,
+        FOLD_SECOND_FLOAT = 16,
+        FOLD_JUMPED = 32,
     };
     // Codes larger than this are run without marks (a table takes up to
     // about 50 bytes a code byte).
@@ -93,6 +156,8 @@ public:
         uint8_t m_nOp;      // the comparison or arithmetic opcode; 1 increment, 0 decrement
         uint8_t m_nFlags;   // STEP_*
         uint8_t m_nCount;   // instructions it stands for
+        uint8_t m_nFold;    // FOLD_*
+        uint8_t m_nOperation;  // OP_* of a folded operation
         int32_t m_nFirst;   // the first copy's offset, or the constant pushed
         int32_t m_nSecond;  // the second copy's offset or constant; the constant compared; the text's length
         int32_t m_nStore;   // the copy down's offset
@@ -107,6 +172,8 @@ public:
         // charge the budget once for the whole run when it is entered.
         int32_t m_nPos;
         int32_t m_nRun;
+        // The cell a prefixed step increments or decrements.
+        int32_t m_nPrefix;
         // The steps at m_nNext and m_nTarget, or null; and the interpreter's code for the
         // kind, set by the interpreter the first time it runs the table.
         const Step* m_pNext;
@@ -152,6 +219,8 @@ public:
     static void Mark(const uint8_t* code, int size, uint8_t* marks, bool fused = true);
     // The step of the mark at pos.
     static Step Decode(const uint8_t* code, int pos, uint8_t mark);
+    // The folded step starting at pos, or IDIOM_NONE in its kind.
+    static Step Fold(const uint8_t* code, int size, int pos);
 
 private:
     Table m_lTables[kTables];

@@ -16,6 +16,16 @@ namespace {
 using Stack = CVirtualMachineStack;
 using namespace vqcode;
 
+// A cell whose copy or release involves no owned object (the stack's own
+// test, kept inline in the steps).
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool Plain(uint8_t type) {
+    return type != Stack::TYPE_STRING && static_cast<uint8_t>(type - Stack::TYPE_STRUCTURE_FIRST) >
+                                             Stack::TYPE_STRUCTURE_LAST - Stack::TYPE_STRUCTURE_FIRST;
+}
+
 
 
 // A fused step's sum, difference (op 21) or product (any other op) of two
@@ -30,6 +40,193 @@ inline uint32_t FusedArithmetic(uint8_t op, bool isFloat, uint32_t x, uint32_t y
 }
 
 
+// The result of a folded operation and the cell it lands in: the stack
+// pointer after the operation is at + 1.
+struct Operated {
+    uint32_t value;
+    uint8_t type;
+    int at;
+};
+
+// Reads a folded step's operands (from the stack, or from the cells and
+// constants its pushes would have pushed; kShape says which) and computes
+// its operation. False, nothing changed, when a check the instructions one
+// by one would make fails, or the pushes would need more room than the
+// stack has.
+template <int kShape>
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool Operate(const CVirtualMachineIdioms::Step& step, const uint8_t* types, const uint64_t* values, int sp,
+                    int base, int total, Operated* out) {
+    using Idioms = CVirtualMachineIdioms;
+    constexpr bool kFirstOnStack = kShape <= Idioms::SHAPE_SK;
+    const uint8_t flags = step.m_nFlags;
+    uint8_t lt;
+    uint8_t rt;
+    uint32_t l;
+    uint32_t r;
+    if constexpr (kShape == Idioms::SHAPE_SS) {
+        if (sp < 2) {
+            return false;
+        }
+        lt = types[sp - 2];
+        l = static_cast<uint32_t>(values[sp - 2]);
+        rt = types[sp - 1];
+        r = static_cast<uint32_t>(values[sp - 1]);
+        out->at = sp - 2;
+    } else if constexpr (kFirstOnStack) {
+        if (sp < 1 || sp + 1 > total) {
+            return false;
+        }
+        lt = types[sp - 1];
+        l = static_cast<uint32_t>(values[sp - 1]);
+        if constexpr (kShape == Idioms::SHAPE_SK) {
+            rt = (step.m_nFold & Idioms::FOLD_SECOND_FLOAT) ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
+            r = static_cast<uint32_t>(step.m_nSecond);
+        } else {
+            const int64_t from = static_cast<int64_t>((flags & Idioms::STEP_SECOND_FROM_BASE) ? base : sp) + step.m_nSecond;
+            if (from < 0 || from >= sp) {
+                return false;
+            }
+            rt = types[from];
+            r = static_cast<uint32_t>(values[from]);
+        }
+        out->at = sp - 1;
+    } else if constexpr (kShape == Idioms::SHAPE_PAIR) {
+        const int64_t from = static_cast<int64_t>((flags & Idioms::STEP_FIRST_FROM_BASE) ? base : sp) + step.m_nFirst;
+        if (sp + 2 > total || from < 0 || from + 2 > sp) {
+            return false;
+        }
+        lt = types[from];
+        l = static_cast<uint32_t>(values[from]);
+        rt = types[from + 1];
+        r = static_cast<uint32_t>(values[from + 1]);
+        out->at = sp;
+    } else {
+        if (sp + 2 > total) {
+            return false;
+        }
+        if constexpr (kShape == Idioms::SHAPE_KC || kShape == Idioms::SHAPE_KK) {
+            lt = (step.m_nFold & Idioms::FOLD_FIRST_FLOAT) ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
+            l = static_cast<uint32_t>(step.m_nFirst);
+        } else {
+            const int64_t from = static_cast<int64_t>((flags & Idioms::STEP_FIRST_FROM_BASE) ? base : sp) + step.m_nFirst;
+            if (from < 0 || from >= sp) {
+                return false;
+            }
+            lt = types[from];
+            l = static_cast<uint32_t>(values[from]);
+        }
+        if constexpr (kShape == Idioms::SHAPE_CK || kShape == Idioms::SHAPE_KK) {
+            rt = (step.m_nFold & Idioms::FOLD_SECOND_FLOAT) ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
+            r = static_cast<uint32_t>(step.m_nSecond);
+        } else {
+            // The second push may copy the first.
+            const int64_t from =
+                static_cast<int64_t>((flags & Idioms::STEP_SECOND_FROM_BASE) ? base : sp + 1) + step.m_nSecond;
+            if (from < 0 || from > sp) {
+                return false;
+            }
+            rt = from == sp ? lt : types[from];
+            r = from == sp ? l : static_cast<uint32_t>(values[from]);
+        }
+        out->at = sp;
+    }
+    // The commonest operations first, on branches rather than the table.
+    const uint8_t operation = step.m_nOperation;
+    if (operation == Idioms::OP_ADD || operation == Idioms::OP_LT) {
+        if (lt != Stack::TYPE_INT || rt != Stack::TYPE_INT) {
+            return false;
+        }
+        out->value = operation == Idioms::OP_ADD ? l + r : (static_cast<int32_t>(l) < static_cast<int32_t>(r) ? 1u : 0u);
+        out->type = Stack::TYPE_INT;
+        return true;
+    }
+    const bool ints = lt == Stack::TYPE_INT && rt == Stack::TYPE_INT;
+    const bool floats = lt == Stack::TYPE_FLOAT && rt == Stack::TYPE_FLOAT;
+    const int32_t li = static_cast<int32_t>(l);
+    const int32_t ri = static_cast<int32_t>(r);
+    const float lf = BitsFloat(l);
+    const float rf = BitsFloat(r);
+    const uint32_t shift = r % 32;
+    uint32_t value;
+    uint8_t type = Stack::TYPE_INT;
+    switch (step.m_nOperation) {
+#define VM_INT_CASE(op_, expression_) \
+    case Idioms::op_:                 \
+        if (!ints) {                  \
+            return false;             \
+        }                             \
+        value = (expression_);        \
+        break;
+#define VM_FLOAT_CASE(op_, expression_) \
+    case Idioms::op_:                   \
+        if (!floats) {                  \
+            return false;               \
+        }                               \
+        value = (expression_);          \
+        break;
+        VM_INT_CASE(OP_ADD, l + r)
+        VM_INT_CASE(OP_SUBTRACT, l - r)
+        VM_INT_CASE(OP_MULTIPLY, l * r)
+        VM_INT_CASE(OP_LOGICAL_AND, (l != 0 && r != 0) ? 1u : 0u)
+        VM_INT_CASE(OP_LOGICAL_OR, (l != 0 || r != 0) ? 1u : 0u)
+        VM_INT_CASE(OP_OR, l | r)
+        VM_INT_CASE(OP_XOR, l ^ r)
+        VM_INT_CASE(OP_AND, l & r)
+        VM_INT_CASE(OP_SHIFT_LEFT, l << shift)
+        VM_INT_CASE(OP_SHIFT_RIGHT_TO_ZERO, li >= 0 ? static_cast<uint32_t>(li >> shift) : 0u - ((0u - l) >> shift))
+        VM_INT_CASE(OP_SHIFT_RIGHT, static_cast<uint32_t>(li >> shift))
+        VM_INT_CASE(OP_GEQ, li >= ri ? 1u : 0u)
+        VM_INT_CASE(OP_GT, li > ri ? 1u : 0u)
+        VM_INT_CASE(OP_LT, li < ri ? 1u : 0u)
+        VM_INT_CASE(OP_LEQ, li <= ri ? 1u : 0u)
+        VM_FLOAT_CASE(OP_FLOAT_GEQ, lf >= rf ? 1u : 0u)
+        VM_FLOAT_CASE(OP_FLOAT_GT, lf > rf ? 1u : 0u)
+        VM_FLOAT_CASE(OP_FLOAT_LT, lf < rf ? 1u : 0u)
+        VM_FLOAT_CASE(OP_FLOAT_LEQ, lf <= rf ? 1u : 0u)
+#undef VM_INT_CASE
+#undef VM_FLOAT_CASE
+        case Idioms::OP_DIVIDE:
+            if (!ints || ri == 0) {
+                return false;
+            }
+            value = ri == -1 ? 0u - l : static_cast<uint32_t>(li / ri);
+            break;
+        case Idioms::OP_MODULO:
+            if (!ints || ri == 0) {
+                return false;
+            }
+            value = ri == -1 ? 0u : static_cast<uint32_t>(li % ri);
+            break;
+        case Idioms::OP_FLOAT_ADD:
+        case Idioms::OP_FLOAT_SUBTRACT:
+        case Idioms::OP_FLOAT_MULTIPLY:
+        case Idioms::OP_FLOAT_DIVIDE: {
+            const uint8_t op = step.m_nOperation;
+            if (!floats || (op == Idioms::OP_FLOAT_DIVIDE && rf == 0.0f)) {
+                return false;
+            }
+            value = FloatBits(op == Idioms::OP_FLOAT_ADD        ? lf + rf
+                              : op == Idioms::OP_FLOAT_SUBTRACT ? lf - rf
+                              : op == Idioms::OP_FLOAT_MULTIPLY ? lf * rf
+                                                                : lf / rf);
+            type = Stack::TYPE_FLOAT;
+            break;
+        }
+        default:  // OP_EQUAL, OP_NOT_EQUAL
+            if (!(rt == Stack::TYPE_INT || rt == Stack::TYPE_FLOAT || rt == Stack::TYPE_OBJECT) ||
+                !Plain(lt)) {
+                return false;
+            }
+            value = (step.m_nOperation == Idioms::OP_EQUAL) == (l == r) ? 1u : 0u;
+            break;
+    }
+    out->value = value;
+    out->type = type;
+    return true;
+}
 
 // A text append in place: the cell's text grows by the bytes, its array
 // doubling when full.
@@ -55,20 +252,25 @@ void AppendText(CQelString* text, size_t length, const char* bytes, size_t count
 // its result; so the checks are made once and whole iterations then run on
 // the values alone, changing what the steps one by one change. Returns -1
 // when a check fails (nothing done), 0 before an iteration the budget cannot
-// hold whole, 1 after a test that leaves the loop.
-int RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineIdioms::Step& a,
-                   const CVirtualMachineIdioms::Step& c, uint8_t* types, uint64_t* values, int sp, int base, int total,
-                   int* count, int budget) {
+// hold whole, 1 after a test that leaves the loop; with the count then.
+struct LoopRun {
+    int result;
+    int count;
+};
+
+LoopRun RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineIdioms::Step& a,
+                       const CVirtualMachineIdioms::Step& c, uint8_t* types, uint64_t* values, int sp, int base,
+                       int total, int count, int budget) {
     using Idioms = CVirtualMachineIdioms;
     auto cell = [&](uint8_t flags, uint8_t fromBase, int32_t offset, int top) -> int64_t {
         return static_cast<int64_t>((flags & fromBase) ? base : top) + offset;
     };
     if (sp + 2 > total || a.m_nMove != -1) {
-        return -1;
+        return {-1, count};
     }
     const int64_t tested = cell(t.m_nFlags, Idioms::STEP_FIRST_FROM_BASE, t.m_nFirst, sp);
     if (tested < 0 || tested >= sp || types[tested] != Stack::TYPE_INT) {
-        return -1;
+        return {-1, count};
     }
     const bool isFloat = (a.m_nFlags & Idioms::STEP_FLOAT) != 0;
     const uint8_t want = isFloat ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
@@ -79,26 +281,26 @@ int RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineId
     const int64_t second = cell(a.m_nFlags, Idioms::STEP_SECOND_FROM_BASE, a.m_nSecond, sp + 1);
     if (pair) {
         if (first < 0 || first + 2 > sp || types[first] != want || types[first + 1] != want) {
-            return -1;
+            return {-1, count};
         }
     } else {
         if (!firstConstant && (first < 0 || first >= sp || types[first] != want)) {
-            return -1;
+            return {-1, count};
         }
         // The second copy may read the first push, whose type is the sum's.
         if (!secondConstant && (second < 0 || second > sp || (second < sp && types[second] != want))) {
-            return -1;
+            return {-1, count};
         }
     }
     // The store: its cell already holds the sum's type, so no iteration
     // changes a type.
     const int64_t to = cell(a.m_nFlags, Idioms::STEP_STORE_TO_BASE, a.m_nStore, sp + 1);
     if (to < 0 || to > sp || (to < sp && types[to] != want)) {
-        return -1;
+        return {-1, count};
     }
     const int64_t stepped = cell(c.m_nFlags, Idioms::STEP_FIRST_FROM_BASE, c.m_nFirst, sp);
     if (stepped < 0 || stepped >= sp) {
-        return -1;
+        return {-1, count};
     }
     const bool stepsInt = types[stepped] == Stack::TYPE_INT;
     const int32_t limit = t.m_nSecond;
@@ -108,7 +310,7 @@ int RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineId
     const uint32_t firstValue = static_cast<uint32_t>(a.m_nFirst);
     const uint32_t secondValue = static_cast<uint32_t>(a.m_nSecond);
     const int whole = t.m_nCount + a.m_nCount + c.m_nCount;
-    int n = *count;
+    int n = count;
     int result = 0;
     while (n <= budget - whole) {
         const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[tested]));
@@ -139,8 +341,7 @@ int RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineId
         }
         n += whole;
     }
-    *count = n;
-    return result;
+    return {result, n};
 }
 
 }  // namespace
@@ -157,15 +358,51 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
     uint64_t* values = s.m_pStackNodes;
     int total = s.m_nTotalSize;
     int base = s.m_nBasePointer;
-    const int32_t* const index = table.m_lIndex.data();
-    const Idioms::Step* const steps = table.m_lSteps.data();
-    const int codeSize = static_cast<int>(table.m_lIndex.size());
     int sp = s.m_nStackPointer;
     int count = *executed;
     int pos = *position;
-    const Idioms::Step* next = pos >= 0 && pos < codeSize && index[pos] >= 0 ? &steps[index[pos]] : nullptr;
-    int failed = 0;
-    // pos is always where the step about to run starts.
+    // What only the uncommon steps and the way out use is read back from
+    // memory where used, so that the registers are left to the state above.
+    struct Cold {
+        const Idioms::Table* table;
+        const uint8_t* code;
+        int* position;
+        int* executed;
+        bool memo;
+        // The step a call is made from.
+        const Idioms::Step* step;
+    };
+    Cold cold{&table, code, position, executed, memo, nullptr};
+    Cold* volatile const coldAt = &cold;
+    // The step at a position, or null.
+    auto stepAt = [coldAt](int at) -> const Idioms::Step* {
+        const Idioms::Table& t = *coldAt->table;
+        const int size = static_cast<int>(t.m_lIndex.size());
+        const int32_t i = at >= 0 && at < size ? t.m_lIndex[static_cast<size_t>(at)] : -1;
+        return i >= 0 ? &t.m_lSteps[static_cast<size_t>(i)] : nullptr;
+    };
+    const Idioms::Step* next = stepAt(pos);
+    const Idioms::Step* step = nullptr;
+    // pos is where the step about to run starts, when it is entered.
+    // Around a call the state goes to the machine and is read back after
+    // it, so that none of it need live through the call.
+#define VM_SAVE()                     \
+    do {                              \
+        s.m_nStackPointer = sp;       \
+        s.m_nBasePointer = base;      \
+        m_nInstructionsExecuted = count; \
+        coldAt->step = step;          \
+    } while (0)
+#define VM_LOAD()                     \
+    do {                              \
+        types = s.m_pchStackTypes;    \
+        values = s.m_pStackNodes;     \
+        total = s.m_nTotalSize;       \
+        sp = s.m_nStackPointer;       \
+        base = s.m_nBasePointer;      \
+        count = m_nInstructionsExecuted; \
+        step = coldAt->step;          \
+    } while (0)
     // The cell a copy reads or writes with the stack pointer at top.
     auto cell = [&](bool fromBase, int32_t offset, int top) -> int64_t {
         return static_cast<int64_t>(fromBase ? base : top) + offset;
@@ -175,24 +412,31 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
         const int64_t target = static_cast<int64_t>(sp) + cells;
         if (target >= 0 && target < sp) {
             // One plain cell, the usual case, needs no release.
-            if (target + 1 == sp && Stack::IsPlainType(types[target])) {
+            if (target + 1 == sp && Plain(types[target])) {
                 sp = static_cast<int>(target);
                 return;
             }
-            s.m_nStackPointer = sp;
+            VM_SAVE();
             s.SetStackPointer(static_cast<int>(target));
-            sp = static_cast<int>(target);
+            VM_LOAD();
         }
     };
     // Each step changes nothing before all its checks have passed, except
     // cells above the stack pointer, which nothing sees.
     // Each kind's code ends in its own jump to the next step's.
     static void* const kSteps[] = {
-        &&leave, &&compareJump, &&arithmetic, &&textAppend, &&storePop, &&stepJump, &&leave, &&leave,
-        &&leave, &&leave, &&leave, &&leave, &&leave, &&leave, &&leave, &&leave,
+        &&noStep, &&compareJump, &&arithmetic, &&textAppend, &&storePop, &&stepJump, &&noStep, &&noStep,
+        &&noStep, &&noStep, &&noStep, &&noStep, &&noStep, &&noStep, &&noStep, &&noStep,
         &&jumpTo, &&call, &&returnFrom, &&reserve, &&constant, &&pushCells, &&move, &&copyDown,
         &&intBinary, &&compare, &&floatArithmetic, &&equal, &&jumpZero, &&stepInPlace, &&unary, &&saveBase,
         &&restoreBase, &&command, &&storeState, &&objectConstant,
+        &&operatePushSS, &&operatePushSC, &&operatePushSK, &&operatePushCC,
+        &&operatePushCK, &&operatePushKC, &&operatePushKK, &&operatePushPAIR,
+        &&operateStoreSS, &&operateStoreSC, &&operateStoreSK, &&operateStoreCC,
+        &&operateStoreCK, &&operateStoreKC, &&operateStoreKK, &&operateStorePAIR,
+        &&operateBranchSS, &&operateBranchSC, &&operateBranchSK, &&operateBranchCC,
+        &&operateBranchCK, &&operateBranchKC, &&operateBranchKK, &&operateBranchPAIR,
+        &&assign, &&branchCell, &&storePop,
     };
     static_assert(sizeof kSteps / sizeof kSteps[0] == Idioms::IDIOM_LAST + 1, "a label for every kind");
     if (!table.m_bThreaded) {
@@ -201,7 +445,6 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
         }
         table.m_bThreaded = true;
     }
-    const Idioms::Step* step = nullptr;
 // Enters the step next (none: leave), charging the budget for its whole
 // straight run at once when the budget holds it (else the general loop
 // counts the instructions one by one).
@@ -229,6 +472,20 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
         next = step->m_pNext;                           \
         VM_ENTER();                                     \
     } while (0)
+// Goes on at the target or at the next step: a branch of its own for each
+// way (not a select), so that the next step's loads need not wait for the
+// test.
+#define VM_BRANCH(taken_)              \
+    do {                               \
+        if (taken_) {                  \
+            pos = step->m_nTarget;     \
+            next = step->m_pTarget;    \
+            VM_ENTER();                \
+        }                              \
+        pos = step->m_nNext;           \
+        next = step->m_pNext;          \
+        VM_ENTER();                    \
+    } while (0)
     VM_ENTER();
     {
         {
@@ -249,7 +506,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                     goto leaveCharged;
                 }
                 pos = m_pnRunTimeInstructPtr[--m_nInstructPtrLevel];
-                next = pos >= 0 && pos < codeSize && index[pos] >= 0 ? &steps[index[pos]] : nullptr;
+                next = stepAt(pos);
                 VM_ENTER();
         reserve:
         constant:
@@ -282,7 +539,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 }
                 if (n == 1) {
                     // The usual case, a local or an argument, without the loops.
-                    if (!Stack::IsPlainType(types[from])) {
+                    if (!Plain(types[from])) {
                         goto leaveCharged;
                     }
                     types[sp] = types[from];
@@ -291,7 +548,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                     VM_FALL_THROUGH();
                 }
                 for (int i = 0; i < n; ++i) {
-                    if (!Stack::IsPlainType(types[from + i])) {
+                    if (!Plain(types[from + i])) {
                         goto leaveCharged;
                     }
                 }
@@ -310,7 +567,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 }
                 const int from = sp - n;
                 if (n == 1) {
-                    if (!Stack::IsPlainType(types[from]) || !Stack::IsPlainType(types[to])) {
+                    if (!Plain(types[from]) || !Plain(types[to])) {
                         goto leaveCharged;
                     }
                     types[to] = types[from];
@@ -318,7 +575,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                     VM_FALL_THROUGH();
                 }
                 for (int i = 0; i < n; ++i) {
-                    if (!Stack::IsPlainType(types[from + i]) || !Stack::IsPlainType(types[to + i])) {
+                    if (!Plain(types[from + i]) || !Plain(types[to + i])) {
                         goto leaveCharged;
                     }
                 }
@@ -416,7 +673,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 const uint8_t upper = types[sp - 1];
                 const uint8_t lower = types[sp - 2];
                 if (!(upper == Stack::TYPE_INT || upper == Stack::TYPE_FLOAT || upper == Stack::TYPE_OBJECT) ||
-                    !Stack::IsPlainType(lower)) {
+                    !Plain(lower)) {
                     goto leaveCharged;
                 }
                 const bool same = static_cast<uint32_t>(values[sp - 1]) == static_cast<uint32_t>(values[sp - 2]);
@@ -491,31 +748,24 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 }
                 // The command sees the machine as the general loop leaves
                 // it: the stack in place and the budget with this
-                // instruction counted. A nested run may replace the memo's
+                // instruction counted (a command ends its run: the count
+                // holds it and no more). A nested run may replace the memo's
                 // tables, so nothing of the table is read after the call.
-                const int at = step->m_nPos;
-                const int after = step->m_nNext;
-                const Idioms::Step* const afterStep = step->m_pNext;
-                s.m_nStackPointer = sp;
-                s.m_nBasePointer = base;
-                // A command ends its run: the count holds it and no more.
-                m_nInstructionsExecuted = count;
+                VM_SAVE();
                 const int built = m_cIdioms.TablesBuilt();
                 const int returned = m_pCmdImplementer->ExecuteCommand(step->m_nFirst, step->m_nSecond);
-                count = m_nInstructionsExecuted;
-                types = s.m_pchStackTypes;
-                values = s.m_pStackNodes;
-                total = s.m_nTotalSize;
-                sp = s.m_nStackPointer;
-                base = s.m_nBasePointer;
+                VM_LOAD();
                 if (returned < 0) {
-                    failed = returned;
-                    pos = at;
-                    goto leave;
+                    pos = step->m_nPos;
+                    s.m_nStackPointer = sp;
+                    s.m_nBasePointer = base;
+                    *coldAt->executed = count;
+                    *coldAt->position = pos;
+                    return returned;
                 }
-                pos = after;
-                next = afterStep;
-                if (memo && m_cIdioms.TablesBuilt() != built) {
+                pos = step->m_nNext;
+                next = step->m_pNext;
+                if (coldAt->memo && m_cIdioms.TablesBuilt() != built) {
                     goto leave;
                 }
                 VM_ENTER();
@@ -530,9 +780,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 const uint8_t compare = step->m_nOp;
                 const bool value = compare == 13 ? l >= r : compare == 14 ? l > r : compare == 15 ? l < r : l <= r;
                 const bool taken = value != ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0);
-                pos = taken ? step->m_nTarget : step->m_nNext;
-                next = taken ? step->m_pTarget : step->m_pNext;
-                VM_ENTER();
+                VM_BRANCH(taken);
             }
         arithmetic: {
                 if (sp + 2 > total) {
@@ -578,7 +826,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 types[sp] = want;
                 values[sp] = result;
                 const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp + 1);
-                if (to < 0 || to > sp || !Stack::IsPlainType(types[to])) {
+                if (to < 0 || to > sp || !Plain(types[to])) {
                     goto leaveCharged;
                 }
                 types[to] = want;
@@ -604,24 +852,136 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                     goto leaveCharged;
                 }
                 s.m_nTextLeft -= 3 * joined;
-                const char* bytes = reinterpret_cast<const char*>(code + step->m_nTarget);
+                const char* bytes = reinterpret_cast<const char*>(coldAt->code + step->m_nTarget);
+                VM_SAVE();
                 if (text == nullptr) {
                     values[from] = Stack::FromPointer(new CQelString(bytes, length));
                 } else {
                     AppendText(text, had, bytes, static_cast<size_t>(length));
                 }
+                VM_LOAD();
                 VM_FALL_THROUGH();
             }
         storePop: {
                 const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp);
-                if (sp < 1 || to < 0 || to + 1 > sp || !Stack::IsPlainType(types[sp - 1]) ||
-                    !Stack::IsPlainType(types[to])) {
+                if (sp < 1 || to < 0 || to + 1 > sp || !Plain(types[sp - 1]) ||
+                    !Plain(types[to])) {
                     goto leaveCharged;
                 }
                 types[to] = types[sp - 1];
                 values[to] = values[sp - 1];
                 moveDown(step->m_nMove);
                 VM_FALL_THROUGH();
+            }
+#define VM_OPERATE_HANDLERS(shape_)                                                     \
+    operatePush##shape_ : {                                                             \
+        Operated o;                                                                     \
+        if (!Operate<Idioms::SHAPE_##shape_>(*step, types, values, sp, base, total, &o)) { \
+            goto leaveCharged;                                                          \
+        }                                                                               \
+        types[o.at] = o.type;                                                           \
+        values[o.at] = o.value;                                                         \
+        sp = o.at + 1;                                                                  \
+        VM_FALL_THROUGH();                                                              \
+    }                                                                                   \
+    operateStore##shape_ : {                                                            \
+        Operated o;                                                                     \
+        if (!Operate<Idioms::SHAPE_##shape_>(*step, types, values, sp, base, total, &o)) { \
+            goto leaveCharged;                                                          \
+        }                                                                               \
+        const int top = o.at + 1;                                                       \
+        const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, top); \
+        /* The cell the result lands in holds it already when it is the one copied to. */ \
+        if (to < 0 || to >= top || (to != o.at && !Plain(types[to]))) {   \
+            goto leaveCharged;                                                          \
+        }                                                                               \
+        types[o.at] = o.type;                                                           \
+        values[o.at] = o.value;                                                         \
+        types[to] = o.type;                                                             \
+        values[to] = o.value;                                                           \
+        /* A move down one cell takes off the result, a plain cell. */                  \
+        if (step->m_nMove == -1) {                                                      \
+            sp = o.at;                                                                  \
+        } else {                                                                        \
+            sp = top;                                                                   \
+            moveDown(step->m_nMove);                                                    \
+        }                                                                               \
+        VM_FALL_THROUGH();                                                              \
+    }                                                                                   \
+    operateBranch##shape_ : {                                                           \
+        int64_t stepped = -1;                                                           \
+        if (step->m_nFold & Idioms::FOLD_PREFIX) {                                      \
+            stepped = cell(step->m_nFold & Idioms::FOLD_PREFIX_FROM_BASE, step->m_nPrefix, sp); \
+            if (stepped < 0 || stepped >= sp) {                                         \
+                goto leaveCharged;                                                      \
+            }                                                                           \
+            if (types[stepped] == Stack::TYPE_INT) {                                    \
+                const uint32_t v = static_cast<uint32_t>(values[stepped]);              \
+                values[stepped] = (step->m_nFold & Idioms::FOLD_PREFIX_INCREMENT) ? v + 1u : v - 1u; \
+            } else {                                                                    \
+                stepped = -1;                                                           \
+            }                                                                           \
+        }                                                                               \
+        Operated o;                                                                     \
+        if (!Operate<Idioms::SHAPE_##shape_>(*step, types, values, sp, base, total, &o)) { \
+            /* The increment is taken back: the general loop makes it again. */         \
+            if (stepped >= 0) {                                                         \
+                const uint32_t v = static_cast<uint32_t>(values[stepped]);              \
+                values[stepped] = (step->m_nFold & Idioms::FOLD_PREFIX_INCREMENT) ? v - 1u : v + 1u; \
+            }                                                                           \
+            goto leaveCharged;                                                          \
+        }                                                                               \
+        /* The jump pops the result. */                                                 \
+        sp = o.at;                                                                      \
+        VM_BRANCH((o.value == 0) == ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0)); \
+    }
+        VM_OPERATE_HANDLERS(SS)
+        VM_OPERATE_HANDLERS(SC)
+        VM_OPERATE_HANDLERS(SK)
+        VM_OPERATE_HANDLERS(CC)
+        VM_OPERATE_HANDLERS(CK)
+        VM_OPERATE_HANDLERS(KC)
+        VM_OPERATE_HANDLERS(KK)
+        VM_OPERATE_HANDLERS(PAIR)
+#undef VM_OPERATE_HANDLERS
+        assign: {
+                if (sp >= total) {
+                    goto leaveCharged;
+                }
+                uint8_t type;
+                uint64_t value;
+                if (step->m_nFlags & Idioms::STEP_FIRST_CONSTANT) {
+                    type = (step->m_nFold & Idioms::FOLD_FIRST_FLOAT) ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
+                    value = static_cast<uint32_t>(step->m_nFirst);
+                } else {
+                    const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                    if (from < 0 || from >= sp || !Plain(types[from])) {
+                        goto leaveCharged;
+                    }
+                    type = types[from];
+                    value = values[from];
+                }
+                const int top = sp + 1;
+                const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, top);
+                if (to < 0 || to >= top || (to != sp && !Plain(types[to]))) {
+                    goto leaveCharged;
+                }
+                types[sp] = type;
+                values[sp] = value;
+                types[to] = type;
+                values[to] = value;
+                sp = top;
+                moveDown(step->m_nMove);
+                VM_FALL_THROUGH();
+            }
+        branchCell: {
+                const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                if (sp >= total || from < 0 || from >= sp || types[from] != Stack::TYPE_INT) {
+                    goto leaveCharged;
+                }
+                const bool zero = static_cast<uint32_t>(values[from]) == 0;
+                const bool taken = zero == ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0);
+                VM_BRANCH(taken);
             }
         stepJump: {
                 const int64_t at = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
@@ -639,19 +999,29 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 if (next != nullptr && next->m_nKind == Idioms::IDIOM_COMPARE_JUMP) {
                     const Idioms::Step& test = *next;
                     if (test.m_pNext != nullptr && test.m_pNext->m_nKind == Idioms::IDIOM_ARITHMETIC &&
-                        test.m_pNext->m_pNext == step &&
-                        RunCountedLoop(test, *test.m_pNext, *step, types, values, sp, base, total, &count,
-                                       kInstructionBudget) == 1) {
-                        pos = test.m_nTarget;
-                        next = test.m_pTarget;
+                        test.m_pNext->m_pNext == step) {
+                        const LoopRun run = RunCountedLoop(test, *test.m_pNext, *step, types, values, sp, base, total,
+                                                           count, kInstructionBudget);
+                        count = run.count;
+                        if (run.result == 1) {
+                            pos = test.m_nTarget;
+                            next = test.m_pTarget;
+                        }
                     }
                 }
                 VM_ENTER();
             }
         }
     }
+#undef VM_BRANCH
 #undef VM_FALL_THROUGH
 #undef VM_ENTER
+#undef VM_SAVE
+#undef VM_LOAD
+noStep:
+    // Kinds no table holds.
+    pos = step->m_nPos;
+    goto leave;
 leaveCharged:
     // The step did not run: neither it nor the rest of its run counts.
     count -= step->m_nRun;
@@ -659,7 +1029,7 @@ leaveCharged:
 leave:
     s.m_nStackPointer = sp;
     s.m_nBasePointer = base;
-    *executed = count;
-    *position = pos;
-    return failed;
+    *coldAt->executed = count;
+    *coldAt->position = pos;
+    return 0;
 }
