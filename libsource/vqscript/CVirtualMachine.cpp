@@ -15,6 +15,17 @@ namespace {
 // The script that needs the player's input held back while it runs.
 const char kInputLockScript[] = "a_createzr52";
 
+// Whether the name holds the input-locking script's name anywhere.
+bool NamesInputLockScript(const char* name) {
+    constexpr size_t kLength = sizeof kInputLockScript - 1;
+    for (const char* p = name; *p != '\0'; ++p) {
+        if (*p == kInputLockScript[0] && std::strncmp(p, kInputLockScript, kLength) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 CVirtualMachine::CVirtualMachine()
@@ -25,7 +36,7 @@ CVirtualMachine::~CVirtualMachine() {
 }
 
 int CVirtualMachine::RunScript(const CQelString& name, uint32_t caller, int callerValid) {
-    if (std::strstr(name.CStr(), kInputLockScript) != nullptr) {
+    if (NamesInputLockScript(name.CStr())) {
         g_inputDisabledTime = 1.0f;
     }
     return m_pVirtualMachineInternal->RunScript(name, caller, callerValid);
