@@ -143,6 +143,28 @@ private:
     // the steps then stop after a command that built a table.
     int RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code, int* executed,
                   bool memo);
+    // What the steps leave off at: the stack and base pointers, the count,
+    // the position and the step entered next (or, with resume, the step
+    // after which they go on), and what they ask to be done outside.
+    struct StepState {
+        int sp;
+        int base;
+        int count;
+        int pos;
+        const CVirtualMachineIdioms::Step* next;
+        const CVirtualMachineIdioms::Step* step;
+        bool resume;
+        int request;
+        // The cell a text is made in, or the stack pointer a move goes to.
+        int64_t target;
+    };
+    // The requests: none (the steps stopped), an engine command at step, a
+    // move of the stack pointer to target releasing cells, a text appended
+    // to the cell at target.
+    enum { kStepLeave = 0, kStepCommand, kStepMove, kStepText };
+    // Runs steps from state->next (or on after state->step, resuming) until
+    // one stops or needs a call; the request.
+    int RunSteps(const CVirtualMachineIdioms::Table& table, StepState* state);
     // Empties the value stack for a top-level run.
     void ResetRunTimeStack();
     // Sets the stack pointer to height: cells above are released; cells a

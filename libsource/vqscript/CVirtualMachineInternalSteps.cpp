@@ -258,7 +258,10 @@ struct LoopRun {
     int count;
 };
 
-LoopRun RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineIdioms::Step& a,
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline LoopRun RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineIdioms::Step& a,
                        const CVirtualMachineIdioms::Step& c, uint8_t* types, uint64_t* values, int sp, int base,
                        int total, int count, int budget) {
     using Idioms = CVirtualMachineIdioms;
@@ -347,80 +350,46 @@ LoopRun RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachi
 }  // namespace
 
 
-int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code,
-                                       int* executed, bool memo) {
+int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table, StepState* state) {
     using Idioms = CVirtualMachineIdioms;
     Stack& s = m_cRunTimeStack;
-    // The stack lives in these locals while steps run; it goes back to the
-    // stack object on the way out and around engine commands, after which
-    // the arrays are read again (a command may grow them).
+    // The state lives in these locals while steps run; it goes back to
+    // *state on the way out, which each step needing a call (a command, a
+    // text made or grown, cells released) takes: no call is made in here,
+    // so that the registers are left to the state. The arrays are read
+    // again at each entry (a command may grow them).
     uint8_t* types = s.m_pchStackTypes;
     uint64_t* values = s.m_pStackNodes;
-    int total = s.m_nTotalSize;
-    int base = s.m_nBasePointer;
-    int sp = s.m_nStackPointer;
-    int count = *executed;
-    int pos = *position;
-    // What only the uncommon steps and the way out use is read back from
-    // memory where used, so that the registers are left to the state above.
-    struct Cold {
-        const Idioms::Table* table;
-        const uint8_t* code;
-        int* position;
-        int* executed;
-        bool memo;
-        // The step a call is made from.
-        const Idioms::Step* step;
-    };
-    Cold cold{&table, code, position, executed, memo, nullptr};
-    Cold* volatile const coldAt = &cold;
-    // The step at a position, or null.
-    auto stepAt = [coldAt](int at) -> const Idioms::Step* {
-        const Idioms::Table& t = *coldAt->table;
-        const int size = static_cast<int>(t.m_lIndex.size());
-        const int32_t i = at >= 0 && at < size ? t.m_lIndex[static_cast<size_t>(at)] : -1;
-        return i >= 0 ? &t.m_lSteps[static_cast<size_t>(i)] : nullptr;
-    };
-    const Idioms::Step* next = stepAt(pos);
-    const Idioms::Step* step = nullptr;
+    const int total = s.m_nTotalSize;
+    int base = state->base;
+    int sp = state->sp;
+    int count = state->count;
+    int pos = state->pos;
+    const Idioms::Step* next = state->next;
+    const Idioms::Step* step = state->step;
     // pos is where the step about to run starts, when it is entered.
-    // Around a call the state goes to the machine and is read back after
-    // it, so that none of it need live through the call.
-#define VM_SAVE()                     \
-    do {                              \
-        s.m_nStackPointer = sp;       \
-        s.m_nBasePointer = base;      \
-        m_nInstructionsExecuted = count; \
-        coldAt->step = step;          \
-    } while (0)
-#define VM_LOAD()                     \
-    do {                              \
-        types = s.m_pchStackTypes;    \
-        values = s.m_pStackNodes;     \
-        total = s.m_nTotalSize;       \
-        sp = s.m_nStackPointer;       \
-        base = s.m_nBasePointer;      \
-        count = m_nInstructionsExecuted; \
-        step = coldAt->step;          \
-    } while (0)
     // The cell a copy reads or writes with the stack pointer at top.
     auto cell = [&](bool fromBase, int32_t offset, int top) -> int64_t {
         return static_cast<int64_t>(fromBase ? base : top) + offset;
     };
-    // Moves the stack pointer as instruction 27 does.
-    auto moveDown = [&](int32_t cells) {
-        const int64_t target = static_cast<int64_t>(sp) + cells;
-        if (target >= 0 && target < sp) {
-            // One plain cell, the usual case, needs no release.
-            if (target + 1 == sp && Plain(types[target])) {
-                sp = static_cast<int>(target);
-                return;
-            }
-            VM_SAVE();
-            s.SetStackPointer(static_cast<int>(target));
-            VM_LOAD();
-        }
-    };
+    // Moves the stack pointer as instruction 27 does, then goes on as
+    // VM_FALL_THROUGH; cells to release are released outside.
+#define VM_MOVE_DOWN_AND_GO_ON(cells_)                                 \
+    do {                                                              \
+        const int64_t target_ = static_cast<int64_t>(sp) + (cells_);  \
+        if (target_ >= 0 && target_ < sp) {                           \
+            int64_t plain_ = target_;                                 \
+            while (plain_ < sp && Plain(types[plain_])) {             \
+                ++plain_;                                             \
+            }                                                         \
+            if (plain_ < sp) {                                        \
+                state->target = target_;                              \
+                goto requestMove;                                     \
+            }                                                         \
+            sp = static_cast<int>(target_);                           \
+        }                                                             \
+        VM_FALL_THROUGH();                                            \
+    } while (0)
     // Each step changes nothing before all its checks have passed, except
     // cells above the stack pointer, which nothing sees.
     // Each kind's code ends in its own jump to the next step's.
@@ -486,6 +455,10 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
         next = step->m_pNext;          \
         VM_ENTER();                    \
     } while (0)
+    // Back from a call a step needed: on after it as it would have gone.
+    if (state->resume) {
+        VM_FALL_THROUGH();
+    }
     VM_ENTER();
     {
         {
@@ -506,7 +479,11 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                     goto leaveCharged;
                 }
                 pos = m_pnRunTimeInstructPtr[--m_nInstructPtrLevel];
-                next = stepAt(pos);
+                {
+                    const int size = static_cast<int>(table.m_lIndex.size());
+                    const int32_t i = pos >= 0 && pos < size ? table.m_lIndex[static_cast<size_t>(pos)] : -1;
+                    next = i >= 0 ? &table.m_lSteps[static_cast<size_t>(i)] : nullptr;
+                }
                 VM_ENTER();
         reserve:
         constant:
@@ -586,8 +563,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 VM_FALL_THROUGH();
             }
         move:
-                moveDown(step->m_nMove);
-                VM_FALL_THROUGH();
+                VM_MOVE_DOWN_AND_GO_ON(step->m_nMove);
         intBinary: {
                 if (sp < 2 || types[sp - 1] != Stack::TYPE_INT || types[sp - 2] != Stack::TYPE_INT) {
                     goto leaveCharged;
@@ -746,29 +722,10 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 if (m_pCmdImplementer == nullptr) {
                     goto leaveCharged;
                 }
-                // The command sees the machine as the general loop leaves
-                // it: the stack in place and the budget with this
-                // instruction counted (a command ends its run: the count
-                // holds it and no more). A nested run may replace the memo's
-                // tables, so nothing of the table is read after the call.
-                VM_SAVE();
-                const int built = m_cIdioms.TablesBuilt();
-                const int returned = m_pCmdImplementer->ExecuteCommand(step->m_nFirst, step->m_nSecond);
-                VM_LOAD();
-                if (returned < 0) {
-                    pos = step->m_nPos;
-                    s.m_nStackPointer = sp;
-                    s.m_nBasePointer = base;
-                    *coldAt->executed = count;
-                    *coldAt->position = pos;
-                    return returned;
-                }
-                pos = step->m_nNext;
-                next = step->m_pNext;
-                if (coldAt->memo && m_cIdioms.TablesBuilt() != built) {
-                    goto leave;
-                }
-                VM_ENTER();
+                // Made outside, with the count holding this instruction
+                // (a command ends its run).
+                state->request = kStepCommand;
+                goto request;
             }
         compareJump: {
                 const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
@@ -832,8 +789,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 types[to] = want;
                 values[to] = result;
                 ++sp;
-                moveDown(step->m_nMove);
-                VM_FALL_THROUGH();
+                VM_MOVE_DOWN_AND_GO_ON(step->m_nMove);
             }
         textAppend: {
                 const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
@@ -842,25 +798,11 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                     cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp + 1) != from) {
                     goto leaveCharged;
                 }
-                const int length = step->m_nSecond;
-                CQelString* text = s.GetString(static_cast<int>(from));
-                const size_t had = text != nullptr ? std::strlen(text->CStr()) : 0;
-                const size_t joined = had + static_cast<size_t>(length);
-                // The copy, the constant, the join and the copy back each
-                // charge the run's text budget.
-                if (joined > Stack::kMaxTextLength || 3 * joined > s.m_nTextLeft) {
-                    goto leaveCharged;
-                }
-                s.m_nTextLeft -= 3 * joined;
-                const char* bytes = reinterpret_cast<const char*>(coldAt->code + step->m_nTarget);
-                VM_SAVE();
-                if (text == nullptr) {
-                    values[from] = Stack::FromPointer(new CQelString(bytes, length));
-                } else {
-                    AppendText(text, had, bytes, static_cast<size_t>(length));
-                }
-                VM_LOAD();
-                VM_FALL_THROUGH();
+                // The text is made or grown outside; its budget is checked
+                // there.
+                state->target = from;
+                state->request = kStepText;
+                goto request;
             }
         storePop: {
                 const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp);
@@ -870,8 +812,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 }
                 types[to] = types[sp - 1];
                 values[to] = values[sp - 1];
-                moveDown(step->m_nMove);
-                VM_FALL_THROUGH();
+                VM_MOVE_DOWN_AND_GO_ON(step->m_nMove);
             }
 #define VM_OPERATE_HANDLERS(shape_)                                                     \
     operatePush##shape_ : {                                                             \
@@ -904,7 +845,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
             sp = o.at;                                                                  \
         } else {                                                                        \
             sp = top;                                                                   \
-            moveDown(step->m_nMove);                                                    \
+            VM_MOVE_DOWN_AND_GO_ON(step->m_nMove);                                      \
         }                                                                               \
         VM_FALL_THROUGH();                                                              \
     }                                                                                   \
@@ -971,8 +912,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 types[to] = type;
                 values[to] = value;
                 sp = top;
-                moveDown(step->m_nMove);
-                VM_FALL_THROUGH();
+                VM_MOVE_DOWN_AND_GO_ON(step->m_nMove);
             }
         branchCell: {
                 const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
@@ -1016,8 +956,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
 #undef VM_BRANCH
 #undef VM_FALL_THROUGH
 #undef VM_ENTER
-#undef VM_SAVE
-#undef VM_LOAD
+#undef VM_MOVE_DOWN_AND_GO_ON
 noStep:
     // Kinds no table holds.
     pos = step->m_nPos;
@@ -1027,9 +966,102 @@ leaveCharged:
     count -= step->m_nRun;
     pos = step->m_nPos;
 leave:
-    s.m_nStackPointer = sp;
-    s.m_nBasePointer = base;
-    *coldAt->executed = count;
-    *coldAt->position = pos;
-    return 0;
+    state->request = kStepLeave;
+request:
+    state->sp = sp;
+    state->base = base;
+    state->count = count;
+    state->pos = pos;
+    state->step = step;
+    return state->request;
+requestMove:
+    state->request = kStepMove;
+    goto request;
+}
+
+int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code,
+                                       int* executed, bool memo) {
+    using Idioms = CVirtualMachineIdioms;
+    Stack& s = m_cRunTimeStack;
+    StepState state;
+    state.sp = s.m_nStackPointer;
+    state.base = s.m_nBasePointer;
+    state.count = *executed;
+    state.pos = *position;
+    const int size = static_cast<int>(table.m_lIndex.size());
+    const int32_t first = state.pos >= 0 && state.pos < size ? table.m_lIndex[static_cast<size_t>(state.pos)] : -1;
+    state.next = first >= 0 ? &table.m_lSteps[static_cast<size_t>(first)] : nullptr;
+    int result = 0;
+    state.resume = false;
+    for (;;) {
+        const int request = RunSteps(table, &state);
+        state.resume = false;
+        if (request == kStepLeave) {
+            break;
+        }
+        const Idioms::Step& step = *state.step;
+        if (request == kStepMove) {
+            // Cells that own strings or structures are released.
+            s.m_nStackPointer = state.sp;
+            s.SetStackPointer(static_cast<int>(state.target));
+            state.sp = static_cast<int>(state.target);
+            state.resume = true;
+        } else if (request == kStepText) {
+            const int from = static_cast<int>(state.target);
+            const int length = step.m_nSecond;
+            CQelString* text = s.GetString(from);
+            const size_t had = text != nullptr ? std::strlen(text->CStr()) : 0;
+            const size_t joined = had + static_cast<size_t>(length);
+            // The copy, the constant, the join and the copy back each charge
+            // the run's text budget.
+            if (joined > Stack::kMaxTextLength || 3 * joined > s.m_nTextLeft) {
+                // The step does not run: neither it nor the rest of its run
+                // counts.
+                state.count -= step.m_nRun;
+                state.pos = step.m_nPos;
+                break;
+            }
+            s.m_nTextLeft -= 3 * joined;
+            const char* bytes = reinterpret_cast<const char*>(code + step.m_nTarget);
+            if (text == nullptr) {
+                s.SetValue(from, Stack::FromPointer(new CQelString(bytes, length)));
+            } else {
+                AppendText(text, had, bytes, static_cast<size_t>(length));
+            }
+            state.resume = true;
+        } else if (request == kStepCommand) {
+            // The command sees the machine as the general loop leaves it: the
+            // stack in place and the budget with this instruction counted. A
+            // nested run may replace the memo's tables, so nothing of the
+            // table is read after the call.
+            s.m_nStackPointer = state.sp;
+            s.m_nBasePointer = state.base;
+            m_nInstructionsExecuted = state.count;
+            const int at = step.m_nPos;
+            const int after = step.m_nNext;
+            const Idioms::Step* const afterStep = step.m_pNext;
+            const int built = m_cIdioms.TablesBuilt();
+            const int returned = m_pCmdImplementer->ExecuteCommand(step.m_nFirst, step.m_nSecond);
+            state.count = m_nInstructionsExecuted;
+            state.sp = s.m_nStackPointer;
+            state.base = s.m_nBasePointer;
+            if (returned < 0) {
+                result = returned;
+                state.pos = at;
+                break;
+            }
+            state.pos = after;
+            state.next = afterStep;
+            if (memo && m_cIdioms.TablesBuilt() != built) {
+                break;
+            }
+        } else {
+            break;
+        }
+    }
+    s.m_nStackPointer = state.sp;
+    s.m_nBasePointer = state.base;
+    *executed = state.count;
+    *position = state.pos;
+    return result;
 }
