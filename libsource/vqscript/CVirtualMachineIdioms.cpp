@@ -510,7 +510,73 @@ bool IsStoreMove(const uint8_t* code, int size, int pos) {
 
 }  // namespace
 
+namespace {
+
+// One push of a push pair: a copy of one cell, or a constant of a plain
+// type (an int or float constant, or a reserved cell).
+struct PairPush {
+    int length = 0;
+    bool constant = false;
+    bool fromBase = false;
+    uint8_t type = 0;
+    int32_t value = 0;
+};
+
+PairPush ReadPairPush(const uint8_t* code, int size, int pos) {
+    PairPush push;
+    if (CVirtualMachineIdioms::InstructionLength(code, size, pos) == 0) {
+        return push;
+    }
+    const uint8_t opcode = code[pos];
+    const uint8_t type = code[pos + 1];
+    if ((opcode == 3 || opcode == 39) && IdiomCells(code + pos + 6) == 1) {
+        push.length = 8;
+        push.fromBase = opcode == 39;
+        push.value = IdiomCellOffset(code + pos + 2);
+    } else if (opcode == 4 && (type == kIdiomInt || type == kIdiomFloat)) {
+        push.length = 6;
+        push.constant = true;
+        push.type = type;
+        push.value = IdiomRead32(code + pos + 2);
+    } else if (opcode == 2 && type >= kIdiomInt && type <= 6) {
+        push.length = 2;
+        push.constant = true;
+        push.type = type;
+        push.value = type == 6 ? static_cast<int32_t>(0x7F000000) : 0;
+    }
+    return push;
+}
+
+}  // namespace
+
 CVirtualMachineIdioms::Step CVirtualMachineIdioms::Fold(const uint8_t* code, int size, int pos) {
+    Step step = FoldOwn(code, size, pos);
+    if (step.m_nKind != IDIOM_NONE) {
+        return step;
+    }
+    // Two pushes in a row, unless the second folds into what follows it.
+    const PairPush first = ReadPairPush(code, size, pos);
+    if (first.length == 0) {
+        return step;
+    }
+    const PairPush second = ReadPairPush(code, size, pos + first.length);
+    if (second.length == 0 || FoldOwn(code, size, pos + first.length).m_nKind != IDIOM_NONE) {
+        return step;
+    }
+    step.m_nKind = static_cast<uint8_t>(int{IDIOM_PUSH_PAIR} + (first.constant ? (second.constant ? PAIR_KK : PAIR_KC)
+                                                                          : (second.constant ? PAIR_CK : PAIR_CC)));
+    step.m_nFlags = static_cast<uint8_t>((first.fromBase ? STEP_FIRST_FROM_BASE : 0) |
+                                         (second.fromBase ? STEP_SECOND_FROM_BASE : 0));
+    step.m_nFirst = first.value;
+    step.m_nSecond = second.value;
+    step.m_nOp = first.type;
+    step.m_nStore = second.type;
+    step.m_nCount = 2;
+    step.m_nNext = pos + first.length + second.length;
+    return step;
+}
+
+CVirtualMachineIdioms::Step CVirtualMachineIdioms::FoldOwn(const uint8_t* code, int size, int pos) {
     Step step{};
     step.m_nKind = IDIOM_NONE;
     step.m_nPos = pos;

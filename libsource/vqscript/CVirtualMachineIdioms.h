@@ -88,7 +88,17 @@ public:
         IDIOM_ASSIGN = 60,
         IDIOM_BRANCH_CELL = 61,
         IDIOM_STORE_MOVE = 62,
-        IDIOM_LAST = 62,
+        // Two pushes in a row, each a copied cell or a constant (an int or
+        // float constant, or a reserved plain cell; the constants' types in
+        // m_nOp and m_nStore): PAIR_* is added to the kind.
+        IDIOM_PUSH_PAIR = 63,
+        IDIOM_LAST = 66,
+    };
+    enum : uint8_t {
+        PAIR_CC = 0,
+        PAIR_CK = 1,
+        PAIR_KC = 2,
+        PAIR_KK = 3,
     };
     // Where a folded operation's operands come from: S the stack, C a
     // copied cell, K a constant; PAIR one copy of two cells.
@@ -221,6 +231,12 @@ public:
     static Step Decode(const uint8_t* code, int pos, uint8_t mark);
     // The folded step starting at pos, or IDIOM_NONE in its kind.
     static Step Fold(const uint8_t* code, int size, int pos);
+
+private:
+    // The same without push pairs.
+    static Step FoldOwn(const uint8_t* code, int size, int pos);
+
+public:
 
 private:
     Table m_lTables[kTables];

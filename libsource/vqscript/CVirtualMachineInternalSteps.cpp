@@ -406,6 +406,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
         &&operateBranchSS, &&operateBranchSC, &&operateBranchSK, &&operateBranchCC,
         &&operateBranchCK, &&operateBranchKC, &&operateBranchKK, &&operateBranchPAIR,
         &&assign, &&branchCell, &&storePop,
+        &&pushPairCC, &&pushPairCK, &&pushPairKC, &&pushPairKK,
     };
     static_assert(sizeof kSteps / sizeof kSteps[0] == Idioms::IDIOM_LAST + 1, "a label for every kind");
     if (!table.m_bThreaded) {
@@ -885,6 +886,53 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
         VM_OPERATE_HANDLERS(KK)
         VM_OPERATE_HANDLERS(PAIR)
 #undef VM_OPERATE_HANDLERS
+#define VM_PUSH_PAIR_HANDLER(shape_, firstConstant_, secondConstant_)                     \
+    pushPair##shape_ : {                                                                  \
+        if (sp + 2 > total) {                                                             \
+            goto leaveCharged;                                                            \
+        }                                                                                 \
+        uint8_t firstType;                                                                \
+        uint64_t firstValue;                                                              \
+        if (firstConstant_) {                                                             \
+            firstType = step->m_nOp;                                                      \
+            firstValue = static_cast<uint32_t>(step->m_nFirst);                          \
+        } else {                                                                          \
+            const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp); \
+            if (from < 0 || from >= sp || !Plain(types[from])) {                          \
+                goto leaveCharged;                                                        \
+            }                                                                             \
+            firstType = types[from];                                                      \
+            firstValue = values[from];                                                    \
+        }                                                                                 \
+        uint8_t secondType;                                                               \
+        uint64_t secondValue;                                                             \
+        if (secondConstant_) {                                                            \
+            secondType = static_cast<uint8_t>(step->m_nStore);                            \
+            secondValue = static_cast<uint32_t>(step->m_nSecond);                        \
+        } else {                                                                          \
+            /* The second push may copy the first. */                                     \
+            const int64_t from = cell(step->m_nFlags & Idioms::STEP_SECOND_FROM_BASE, step->m_nSecond, sp + 1); \
+            if (from < 0 || from > sp) {                                                  \
+                goto leaveCharged;                                                        \
+            }                                                                             \
+            secondType = from == sp ? firstType : types[from];                            \
+            secondValue = from == sp ? firstValue : values[from];                         \
+            if (!Plain(secondType)) {                                                     \
+                goto leaveCharged;                                                        \
+            }                                                                             \
+        }                                                                                 \
+        types[sp] = firstType;                                                            \
+        values[sp] = firstValue;                                                          \
+        types[sp + 1] = secondType;                                                       \
+        values[sp + 1] = secondValue;                                                     \
+        sp += 2;                                                                          \
+        VM_FALL_THROUGH();                                                                \
+    }
+        VM_PUSH_PAIR_HANDLER(CC, false, false)
+        VM_PUSH_PAIR_HANDLER(CK, false, true)
+        VM_PUSH_PAIR_HANDLER(KC, true, false)
+        VM_PUSH_PAIR_HANDLER(KK, true, true)
+#undef VM_PUSH_PAIR_HANDLER
         assign: {
                 if (sp >= total) {
                     goto leaveCharged;
