@@ -18,8 +18,8 @@ const char kInputLockScript[] = "a_createzr52";
 // Whether the name holds the input-locking script's name anywhere.
 bool NamesInputLockScript(const char* name) {
     constexpr size_t kLength = sizeof kInputLockScript - 1;
-    for (const char* p = name; *p != '\0'; ++p) {
-        if (*p == kInputLockScript[0] && std::strncmp(p, kInputLockScript, kLength) == 0) {
+    for (const char* p = std::strchr(name, kInputLockScript[0]); p != nullptr; p = std::strchr(p + 1, kInputLockScript[0])) {
+        if (std::strncmp(p, kInputLockScript, kLength) == 0) {
             return true;
         }
     }
@@ -140,7 +140,8 @@ int CVirtualMachine::StackPopInteger(int* value) {
         return 0;
     }
     *value = stack.GetInt(top);
-    stack.SetStackPointer(top);
+    // A plain cell: nothing to release.
+    stack.m_nStackPointer = top;
     return 1;
 }
 
@@ -151,7 +152,8 @@ int CVirtualMachine::StackPopFloat(float* value) {
         return 0;
     }
     *value = stack.GetFloat(top);
-    stack.SetStackPointer(top);
+    // A plain cell: nothing to release.
+    stack.m_nStackPointer = top;
     return 1;
 }
 
@@ -174,7 +176,8 @@ int CVirtualMachine::StackPopObject(uint32_t* id) {
         return 0;
     }
     *id = stack.GetObject(top);
-    stack.SetStackPointer(top);
+    // A plain cell: nothing to release.
+    stack.m_nStackPointer = top;
     return 1;
 }
 
