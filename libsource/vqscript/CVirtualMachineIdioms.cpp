@@ -182,6 +182,7 @@ uint8_t SingleMark(const uint8_t* code, int size, int pos) {
         case 4:
             return type == kIdiomInt || type == kIdiomFloat ? I::IDIOM_CONSTANT
                    : type == 6                              ? I::IDIOM_OBJECT_CONSTANT
+                   : type == kIdiomString                   ? I::IDIOM_TEXT_CONSTANT
                                                             : I::IDIOM_NONE;
         case 3:
         case 39:
@@ -193,6 +194,9 @@ uint8_t SingleMark(const uint8_t* code, int size, int pos) {
         case 20: case 21: case 22: case 23: case 24:
             if (type == kIdiomIntInt) {
                 return I::IDIOM_INT_BINARY;
+            }
+            if (opcode == 20 && type == kIdiomStringString) {
+                return I::IDIOM_JOIN;
             }
             return opcode >= 20 && opcode <= 23 && type == kIdiomFloatFloat ? I::IDIOM_FLOAT_ARITHMETIC
                                                                               : I::IDIOM_NONE;
@@ -405,8 +409,16 @@ CVirtualMachineIdioms::Step CVirtualMachineIdioms::Decode(const uint8_t* code, i
             break;
         case IDIOM_SAVE_BASE:
         case IDIOM_RESTORE_BASE:
+        case IDIOM_JOIN:
             step.m_nNext = pos + 2;
             break;
+        case IDIOM_TEXT_CONSTANT: {
+            const int length = static_cast<int16_t>((uint16_t(at[2]) << 8) | uint16_t(at[3]));
+            step.m_nSecond = length;
+            step.m_nTarget = pos + 4;
+            step.m_nNext = pos + 4 + (length > 0 ? length : 0);
+            break;
+        }
         case IDIOM_COMMAND:
             step.m_nFirst = static_cast<uint16_t>((uint16_t(at[2]) << 8) | uint16_t(at[3]));
             step.m_nSecond = at[4];
@@ -750,7 +762,8 @@ bool CVirtualMachineIdioms::Build(Table* out, const uint8_t* code, int size, boo
         if (table.m_lMarks[pos] != IDIOM_NONE) {
             table.m_lIndex[pos] = static_cast<int32_t>(table.m_lSteps.size());
             const uint8_t mark = table.m_lMarks[pos];
-            table.m_lSteps.push_back(mark >= IDIOM_OPERATE ? Fold(code, size, pos) : Decode(code, pos, mark));
+            const bool folded = mark >= IDIOM_OPERATE && mark < IDIOM_TEXT_CONSTANT;
+            table.m_lSteps.push_back(folded ? Fold(code, size, pos) : Decode(code, pos, mark));
         }
     }
     auto stepAt = [&](int32_t pos) { return pos >= 0 && pos < size ? table.m_lIndex[pos] : -1; };

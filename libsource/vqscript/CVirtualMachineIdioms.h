@@ -92,7 +92,11 @@ public:
         // float constant, or a reserved plain cell; the constants' types in
         // m_nOp and m_nStore): PAIR_* is added to the kind.
         IDIOM_PUSH_PAIR = 63,
-        IDIOM_LAST = 66,
+        // A text constant (its length in m_nSecond, its bytes at
+        // m_nTarget); a join of two texts.
+        IDIOM_TEXT_CONSTANT = 67,
+        IDIOM_JOIN = 68,
+        IDIOM_LAST = 68,
     };
     enum : uint8_t {
         PAIR_CC = 0,

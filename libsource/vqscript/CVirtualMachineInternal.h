@@ -161,10 +161,16 @@ private:
     // The requests: none (the steps stopped), an engine command at step, a
     // move of the stack pointer to target releasing cells, a text appended
     // to the cell at target.
-    enum { kStepLeave = 0, kStepCommand, kStepMove, kStepText };
+    // Strings or structures among the cells a copy copies; a text constant;
+    // a join of two texts.
+    enum { kStepLeave = 0, kStepCommand, kStepMove, kStepText, kStepCopy, kStepTextConstant, kStepJoin };
     // Runs steps from state->next (or on after state->step, resuming) until
     // one stops or needs a call; the request.
     int RunSteps(const CVirtualMachineIdioms::Table& table, StepState* state);
+    // Does what a request other than a command asks, as the step's
+    // instructions would; 0, nothing changed, when one of them would fail
+    // (the general loop then runs them and reports it).
+    int RunStepOutside(const CVirtualMachineIdioms::Step& step, int request, StepState* state, const uint8_t* code);
     // Empties the value stack for a top-level run.
     void ResetRunTimeStack();
     // Sets the stack pointer to height: cells above are released; cells a

@@ -229,11 +229,12 @@ inline bool Operate(const CVirtualMachineIdioms::Step& step, const uint8_t* type
 }
 
 // A text append in place: the cell's text grows by the bytes, its array
-// doubling when full.
+// doubling when full, up to what the longest text needs.
 void AppendText(CQelString* text, size_t length, const char* bytes, size_t count) {
     const size_t needed = length + count + 1;
     if (text->m_pText == nullptr || text->m_nCapacity < needed) {
-        const size_t capacity = needed * 2;
+        constexpr size_t kLongest = CVirtualMachineStack::kMaxTextLength + 1;
+        const size_t capacity = needed * 2 <= kLongest ? needed * 2 : (needed > kLongest ? needed : kLongest);
         char* grown = new char[capacity];
         std::memcpy(grown, text->CStr(), length);
         delete[] text->m_pText;
@@ -406,7 +407,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
         &&operateBranchSS, &&operateBranchSC, &&operateBranchSK, &&operateBranchCC,
         &&operateBranchCK, &&operateBranchKC, &&operateBranchKK, &&operateBranchPAIR,
         &&assign, &&branchCell, &&storePop,
-        &&pushPairCC, &&pushPairCK, &&pushPairKC, &&pushPairKK,
+        &&pushPairCC, &&pushPairCK, &&pushPairKC, &&pushPairKK, &&textConstant, &&join,
     };
     static_assert(sizeof kSteps / sizeof kSteps[0] == Idioms::IDIOM_LAST + 1, "a label for every kind");
     if (!table.m_bThreaded) {
@@ -518,7 +519,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                 if (n == 1) {
                     // The usual case, a local or an argument, without the loops.
                     if (!Plain(types[from])) {
-                        goto leaveCharged;
+                        goto requestCopy;
                     }
                     types[sp] = types[from];
                     values[sp] = values[from];
@@ -527,7 +528,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                 }
                 for (int i = 0; i < n; ++i) {
                     if (!Plain(types[from + i])) {
-                        goto leaveCharged;
+                        goto requestCopy;
                     }
                 }
                 for (int i = 0; i < n; ++i) {
@@ -546,7 +547,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                 const int from = sp - n;
                 if (n == 1) {
                     if (!Plain(types[from]) || !Plain(types[to])) {
-                        goto leaveCharged;
+                        goto requestCopy;
                     }
                     types[to] = types[from];
                     values[to] = values[from];
@@ -554,7 +555,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                 }
                 for (int i = 0; i < n; ++i) {
                     if (!Plain(types[from + i]) || !Plain(types[to + i])) {
-                        goto leaveCharged;
+                        goto requestCopy;
                     }
                 }
                 for (int i = 0; i < n; ++i) {
@@ -933,6 +934,20 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
         VM_PUSH_PAIR_HANDLER(KC, true, false)
         VM_PUSH_PAIR_HANDLER(KK, true, true)
 #undef VM_PUSH_PAIR_HANDLER
+        textConstant:
+                // Made outside.
+                if (sp >= total) {
+                    goto leaveCharged;
+                }
+                state->request = kStepTextConstant;
+                goto request;
+        join:
+                // Two texts, joined outside.
+                if (sp < 2 || types[sp - 1] != Stack::TYPE_STRING || types[sp - 2] != Stack::TYPE_STRING) {
+                    goto leaveCharged;
+                }
+                state->request = kStepJoin;
+                goto request;
         assign: {
                 if (sp >= total) {
                     goto leaveCharged;
@@ -1025,6 +1040,153 @@ request:
 requestMove:
     state->request = kStepMove;
     goto request;
+requestCopy:
+    // Strings or structures to copy: the checks of the instruction have
+    // passed.
+    state->request = kStepCopy;
+    goto request;
+}
+
+namespace {
+
+bool TextIsEmpty(const CQelString* text) {
+    return text == nullptr || text->m_pText == nullptr || text->m_pText[0] == 0;
+}
+
+// The bytes of text that copying the string cells among n cells from from
+// charges; false when a copy would refuse one.
+bool CopiedText(const CVirtualMachineStack& s, int from, int n, size_t* charged) {
+    size_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        if (s.GetType(from + i) == CVirtualMachineStack::TYPE_STRING) {
+            const CQelString* text = s.GetString(from + i);
+            const size_t length = text != nullptr ? std::strlen(text->CStr()) : 0;
+            if (length > CVirtualMachineStack::kMaxTextLength) {
+                return false;
+            }
+            total += length;
+        }
+    }
+    *charged = total;
+    return total <= s.m_nTextLeft;
+}
+
+}  // namespace
+
+int CVirtualMachineInternal::RunStepOutside(const CVirtualMachineIdioms::Step& step, int request, StepState* state,
+                                            const uint8_t* code) {
+    using Idioms = CVirtualMachineIdioms;
+    Stack& s = m_cRunTimeStack;
+    const bool fromBase = (step.m_nFlags & Idioms::STEP_FIRST_FROM_BASE) != 0;
+    if (request == kStepCopy) {
+        // As the general loop copies, once nothing can refuse a copy.
+        const int n = step.m_nSecond;
+        const int sp = state->sp;
+        const int64_t at = static_cast<int64_t>(fromBase ? state->base : sp) + step.m_nFirst;
+        size_t charged = 0;
+        if (s.m_pVMachine == nullptr) {
+            return 0;
+        }
+        s.m_nStackPointer = sp;
+        if (step.m_nKind == Idioms::IDIOM_PUSH_CELLS) {
+            const int from = static_cast<int>(at);
+            if (!CopiedText(s, from, n, &charged)) {
+                return 0;
+            }
+            for (int i = 0; i < n; ++i) {
+                if (!Stack::IsPlainType(s.GetType(from + i))) {
+                    s.AssignLocationToLocation(from + i, s.m_nStackPointer);
+                } else {
+                    s.PushValue(s.GetType(from + i), s.GetValue(from + i));
+                }
+            }
+        } else {
+            const int to = static_cast<int>(at);
+            const int from = sp - n;
+            // Overlapping cells would be copied from cells already copied to.
+            if ((to != from && to < from + n && from < to + n) || !CopiedText(s, from, n, &charged)) {
+                return 0;
+            }
+            for (int i = 0; i < n; ++i) {
+                if (Stack::IsPlainType(s.GetType(from + i)) && Stack::IsPlainType(s.GetType(to + i))) {
+                    s.m_pchStackTypes[to + i] = s.GetType(from + i);
+                    s.m_pStackNodes[to + i] = s.GetValue(from + i);
+                } else {
+                    s.AssignLocationToLocation(from + i, to + i);
+                }
+            }
+        }
+        state->sp = s.m_nStackPointer;
+        return 1;
+    }
+    if (request == kStepTextConstant) {
+        const int length = step.m_nSecond;
+        if (length > 0 && (static_cast<size_t>(length) > Stack::kMaxTextLength ||
+                           static_cast<size_t>(length) > s.m_nTextLeft)) {
+            return 0;
+        }
+        CQelString* text = nullptr;
+        if (length > 0) {
+            s.ChargeText(static_cast<size_t>(length));
+            const char* bytes = reinterpret_cast<const char*>(code + step.m_nTarget);
+            const void* zero = std::memchr(bytes, 0, static_cast<size_t>(length));
+            text = new CQelString(bytes, zero != nullptr ? int(static_cast<const char*>(zero) - bytes) : length);
+        }
+        s.m_nStackPointer = state->sp;
+        s.PushValue(Stack::TYPE_STRING, Stack::FromPointer(text));
+        state->sp = s.m_nStackPointer;
+        return 1;
+    }
+    if (request == kStepJoin) {
+        // The right text appended to the left one in place, charged as the
+        // join of the two.
+        const int top = state->sp - 2;
+        CQelString* left = s.GetString(top);
+        CQelString* right = s.GetString(top + 1);
+        if (!TextIsEmpty(right)) {
+            const size_t had = left != nullptr ? std::strlen(left->CStr()) : 0;
+            const size_t added = std::strlen(right->m_pText);
+            if (had + added > Stack::kMaxTextLength || had + added > s.m_nTextLeft) {
+                return 0;
+            }
+            s.ChargeText(had + added);
+            if (left == nullptr) {
+                s.SetValue(top, Stack::FromPointer(right));
+                right = nullptr;
+            } else {
+                AppendText(left, had, right->m_pText, added);
+            }
+        }
+        delete right;
+        state->sp = top + 1;
+        return 1;
+    }
+    if (request == kStepMove) {
+        // Cells that own strings or structures are released.
+        s.m_nStackPointer = state->sp;
+        s.SetStackPointer(static_cast<int>(state->target));
+        state->sp = static_cast<int>(state->target);
+        return 1;
+    }
+    // kStepText
+    const int from = static_cast<int>(state->target);
+    const int length = step.m_nSecond;
+    CQelString* text = s.GetString(from);
+    const size_t had = text != nullptr ? std::strlen(text->CStr()) : 0;
+    const size_t joined = had + static_cast<size_t>(length);
+    // The copy, the constant, the join and the copy back each charge the
+    // run's text budget.
+    if (joined > Stack::kMaxTextLength || 3 * joined > s.m_nTextLeft) {
+        return 0;
+    }
+    s.m_nTextLeft -= 3 * joined;
+    const char* bytes = reinterpret_cast<const char*>(code + step.m_nTarget);
+    if (text == nullptr) {
+        s.SetValue(from, Stack::FromPointer(new CQelString(bytes, length)));
+    } else {
+        AppendText(text, had, bytes, static_cast<size_t>(length));
+    }
+    return 1;
 }
 
 int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code,
@@ -1048,33 +1210,13 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
             break;
         }
         const Idioms::Step& step = *state.step;
-        if (request == kStepMove) {
-            // Cells that own strings or structures are released.
-            s.m_nStackPointer = state.sp;
-            s.SetStackPointer(static_cast<int>(state.target));
-            state.sp = static_cast<int>(state.target);
-            state.resume = true;
-        } else if (request == kStepText) {
-            const int from = static_cast<int>(state.target);
-            const int length = step.m_nSecond;
-            CQelString* text = s.GetString(from);
-            const size_t had = text != nullptr ? std::strlen(text->CStr()) : 0;
-            const size_t joined = had + static_cast<size_t>(length);
-            // The copy, the constant, the join and the copy back each charge
-            // the run's text budget.
-            if (joined > Stack::kMaxTextLength || 3 * joined > s.m_nTextLeft) {
+        if (request != kStepCommand) {
+            if (!RunStepOutside(step, request, &state, code)) {
                 // The step does not run: neither it nor the rest of its run
-                // counts.
+                // counts, and the general loop takes it.
                 state.count -= step.m_nRun;
                 state.pos = step.m_nPos;
                 break;
-            }
-            s.m_nTextLeft -= 3 * joined;
-            const char* bytes = reinterpret_cast<const char*>(code + step.m_nTarget);
-            if (text == nullptr) {
-                s.SetValue(from, Stack::FromPointer(new CQelString(bytes, length)));
-            } else {
-                AppendText(text, had, bytes, static_cast<size_t>(length));
             }
             state.resume = true;
         } else if (request == kStepCommand) {
