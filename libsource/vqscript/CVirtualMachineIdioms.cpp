@@ -198,6 +198,9 @@ uint8_t SingleMark(const uint8_t* code, int size, int pos) {
             if (opcode == 20 && type == kIdiomStringString) {
                 return I::IDIOM_JOIN;
             }
+            if (opcode >= 20 && opcode <= 23 && type >= 0x3A && type <= 0x3C) {
+                return I::IDIOM_VECTOR;
+            }
             return opcode >= 20 && opcode <= 23 && type == kIdiomFloatFloat ? I::IDIOM_FLOAT_ARITHMETIC
                                                                               : I::IDIOM_NONE;
         case 13: case 14: case 15: case 16:
@@ -397,6 +400,7 @@ CVirtualMachineIdioms::Step CVirtualMachineIdioms::Decode(const uint8_t* code, i
             step.m_nNext = pos + 2;
             break;
         case IDIOM_UNARY:
+        case IDIOM_VECTOR:
             step.m_nOp = at[0];
             step.m_nFlags = at[1];
             step.m_nNext = pos + 2;

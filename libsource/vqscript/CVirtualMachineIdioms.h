@@ -96,7 +96,10 @@ public:
         // m_nTarget); a join of two texts.
         IDIOM_TEXT_CONSTANT = 67,
         IDIOM_JOIN = 68,
-        IDIOM_LAST = 68,
+        // Vector arithmetic: the opcode in m_nOp, the operand types in
+        // m_nFlags (vector and vector, vector and float, float and vector).
+        IDIOM_VECTOR = 69,
+        IDIOM_LAST = 69,
     };
     enum : uint8_t {
         PAIR_CC = 0,

@@ -408,6 +408,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
         &&operateBranchCK, &&operateBranchKC, &&operateBranchKK, &&operateBranchPAIR,
         &&assign, &&branchCell, &&storePop,
         &&pushPairCC, &&pushPairCK, &&pushPairKC, &&pushPairKK, &&textConstant, &&join,
+        &&vector,
     };
     static_assert(sizeof kSteps / sizeof kSteps[0] == Idioms::IDIOM_LAST + 1, "a label for every kind");
     if (!table.m_bThreaded) {
@@ -948,6 +949,60 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                 }
                 state->request = kStepJoin;
                 goto request;
+        vector: {
+                // As the general loop: popped, then computed; an operation
+                // the types do not have pops its operands and pushes
+                // nothing.
+                const uint8_t kind = static_cast<uint8_t>(step->m_nOp - 20);
+                const bool pair = step->m_nFlags == 0x3A;
+                const int operands = pair ? 6 : 4;
+                if (sp < operands) {
+                    goto leaveCharged;
+                }
+                for (int i = sp - operands; i < sp; ++i) {
+                    if (types[i] != Stack::TYPE_FLOAT) {
+                        goto leaveCharged;
+                    }
+                }
+                const int low = sp - operands;
+                if (pair) {
+                    if (kind >= 2) {
+                        sp = low;
+                        VM_FALL_THROUGH();
+                    }
+                    for (int i = 0; i < 3; ++i) {
+                        const float a = BitsFloat(static_cast<uint32_t>(values[low + i]));
+                        const float b = BitsFloat(static_cast<uint32_t>(values[low + 3 + i]));
+                        values[low + i] = FloatBits(kind == 0 ? a + b : a - b);
+                    }
+                    sp = low + 3;
+                    VM_FALL_THROUGH();
+                }
+                if (kind < 2) {
+                    sp = low;
+                    VM_FALL_THROUGH();
+                }
+                // The vector below the float, or the float below the vector.
+                const bool vectorFirst = step->m_nFlags == 0x3B;
+                const int at = vectorFirst ? low : low + 1;
+                float f = BitsFloat(static_cast<uint32_t>(values[vectorFirst ? low + 3 : low]));
+                if (kind == 3) {
+                    if (f == 0.0f) {
+                        goto leaveCharged;
+                    }
+                    f = 1.0f / f;
+                }
+                float v[3];
+                for (int i = 0; i < 3; ++i) {
+                    v[i] = BitsFloat(static_cast<uint32_t>(values[at + i]));
+                }
+                for (int i = 0; i < 3; ++i) {
+                    types[low + i] = Stack::TYPE_FLOAT;
+                    values[low + i] = FloatBits(v[i] * f);
+                }
+                sp = low + 3;
+                VM_FALL_THROUGH();
+            }
         assign: {
                 if (sp >= total) {
                     goto leaveCharged;

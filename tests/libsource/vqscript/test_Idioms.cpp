@@ -144,7 +144,17 @@ private:
     }
 
     void Piece() {
-        switch (Pick(0, 17)) {
+        switch (Pick(0, 18)) {
+            case 18: {  // vector arithmetic on pushed floats, mostly of the right count
+                static const int kTypes[] = {0x3A, 0x3B, 0x3C};
+                const int type = kTypes[Pick(0, 2)];
+                const int floats = Pick(0, 5) == 0 ? Pick(2, 6) : (type == 0x3A ? 6 : 4);
+                for (int i = 0; i < floats; ++i) {
+                    PushFloat();
+                }
+                Op(Pick(20, 23), type);
+                break;
+            }
             case 14:
             case 15:
                 FoldedOperation();
