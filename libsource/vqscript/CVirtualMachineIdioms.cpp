@@ -217,6 +217,7 @@ uint8_t SingleMark(const uint8_t* code, int size, int pos) {
         case 42: return I::IDIOM_SAVE_BASE;
         case 43: return I::IDIOM_RESTORE_BASE;
         case 5: return I::IDIOM_COMMAND;
+        case 33: return I::IDIOM_DESTRUCT;
         case 28:
         case 44: return I::IDIOM_STORE_STATE;
         default: return I::IDIOM_NONE;
@@ -423,6 +424,12 @@ CVirtualMachineIdioms::Step CVirtualMachineIdioms::Decode(const uint8_t* code, i
             step.m_nNext = pos + 4 + (length > 0 ? length : 0);
             break;
         }
+        case IDIOM_DESTRUCT:
+            step.m_nFirst = IdiomCells(at + 2);
+            step.m_nSecond = IdiomCells(at + 4);
+            step.m_nStore = IdiomCells(at + 6);
+            step.m_nNext = pos + 8;
+            break;
         case IDIOM_COMMAND:
             step.m_nFirst = static_cast<uint16_t>((uint16_t(at[2]) << 8) | uint16_t(at[3]));
             step.m_nSecond = at[4];

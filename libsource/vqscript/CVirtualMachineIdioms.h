@@ -99,7 +99,10 @@ public:
         // Vector arithmetic: the opcode in m_nOp, the operand types in
         // m_nFlags (vector and vector, vector and float, float and vector).
         IDIOM_VECTOR = 69,
-        IDIOM_LAST = 69,
+        // A destruct: cells in all in m_nFirst, skipped in m_nSecond, kept in
+        // m_nStore.
+        IDIOM_DESTRUCT = 70,
+        IDIOM_LAST = 70,
     };
     enum : uint8_t {
         PAIR_CC = 0,

@@ -408,7 +408,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
         &&operateBranchCK, &&operateBranchKC, &&operateBranchKK, &&operateBranchPAIR,
         &&assign, &&branchCell, &&storePop,
         &&pushPairCC, &&pushPairCK, &&pushPairKC, &&pushPairKK, &&textConstant, &&join,
-        &&vector,
+        &&vector, &&destruct,
     };
     static_assert(sizeof kSteps / sizeof kSteps[0] == Idioms::IDIOM_LAST + 1, "a label for every kind");
     if (!table.m_bThreaded) {
@@ -1001,6 +1001,31 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                     values[low + i] = FloatBits(v[i] * f);
                 }
                 sp = low + 3;
+                VM_FALL_THROUGH();
+            }
+        destruct: {
+                // Plain cells only; the kept cells move down over the
+                // skipped ones, the rest go.
+                const int all = step->m_nFirst;
+                const int skip = step->m_nSecond;
+                const int keep = step->m_nStore;
+                if (all < 0 || skip < 0 || keep < 0 || all > sp || skip + keep > all ||
+                    (keep > 0 && skip > 0 && s.m_pVMachine == nullptr)) {
+                    goto leaveCharged;
+                }
+                for (int i = sp - all; i < sp; ++i) {
+                    if (!Plain(types[i])) {
+                        goto leaveCharged;
+                    }
+                }
+                const int top = sp - all + keep + skip;
+                if (skip > 0) {
+                    for (int i = 0; i < keep; ++i) {
+                        types[top - keep - skip + i] = types[top - keep + i];
+                        values[top - keep - skip + i] = values[top - keep + i];
+                    }
+                }
+                sp = top - skip;
                 VM_FALL_THROUGH();
             }
         assign: {

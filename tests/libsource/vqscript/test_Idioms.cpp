@@ -144,7 +144,16 @@ private:
     }
 
     void Piece() {
-        switch (Pick(0, 18)) {
+        switch (Pick(0, 19)) {
+            case 19: {  // a destruct of a few cells, keeping some of them
+                const int all = Pick(0, 6);
+                const int keep = Pick(0, all);
+                Op(33, 0);
+                Put16(4 * all);
+                Put16(4 * Pick(0, all - keep));
+                Put16(4 * keep);
+                break;
+            }
             case 18: {  // vector arithmetic on pushed floats, mostly of the right count
                 static const int kTypes[] = {0x3A, 0x3B, 0x3C};
                 const int type = kTypes[Pick(0, 2)];
