@@ -470,7 +470,6 @@ TEST_F(ScriptRunTest, AModulesWorkingSetStaysPrepared) {
     EXPECT_EQ(cache.Count(), size_t(kScripts));
 }
 
-}  // namespace
 
 // The cache looks up exactly the resource names: 1 to 16 of [a-zA-Z0-9_].
 TEST_F(ScriptRunTest, OnlyResourceNamesAreLookedUp) {
@@ -495,3 +494,5 @@ TEST_F(ScriptRunTest, OnlyResourceNamesAreLookedUp) {
         EXPECT_EQ(vm.GetInternal()->m_cScriptCache.Get(CQelString(c.name), &prepared), c.resource ? 0 : -95) << c.name;
     }
 }
+
+}  // namespace
