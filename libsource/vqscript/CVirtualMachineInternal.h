@@ -163,7 +163,9 @@ private:
     // to the cell at target.
     // Strings or structures among the cells a copy copies; a text constant;
     // a join of two texts.
-    enum { kStepLeave = 0, kStepCommand, kStepMove, kStepText, kStepCopy, kStepTextConstant, kStepJoin };
+    // whole iterations of the counted loop a step jumps back into (the test
+    // in next).
+    enum { kStepLeave = 0, kStepCommand, kStepMove, kStepText, kStepCopy, kStepTextConstant, kStepJoin, kStepCountedLoop };
     // Runs steps from state->next (or on after state->step, resuming) until
     // one stops or needs a call; the request.
     int RunSteps(const CVirtualMachineIdioms::Table& table, StepState* state);

@@ -259,10 +259,7 @@ struct LoopRun {
     int count;
 };
 
-#if defined(__GNUC__)
-__attribute__((always_inline))
-#endif
-inline LoopRun RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineIdioms::Step& a,
+LoopRun RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineIdioms::Step& a,
                        const CVirtualMachineIdioms::Step& c, uint8_t* types, uint64_t* values, int sp, int base,
                        int total, int count, int budget) {
     using Idioms = CVirtualMachineIdioms;
@@ -1083,13 +1080,10 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                     const Idioms::Step& test = *next;
                     if (test.m_pNext != nullptr && test.m_pNext->m_nKind == Idioms::IDIOM_ARITHMETIC &&
                         test.m_pNext->m_pNext == step) {
-                        const LoopRun run = RunCountedLoop(test, *test.m_pNext, *step, types, values, sp, base, total,
-                                                           count, kInstructionBudget);
-                        count = run.count;
-                        if (run.result == 1) {
-                            pos = test.m_nTarget;
-                            next = test.m_pTarget;
-                        }
+                        // Run outside, where its own loop has the registers.
+                        state->request = kStepCountedLoop;
+                        state->next = next;
+                        goto request;
                     }
                 }
                 VM_ENTER();
@@ -1290,6 +1284,19 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
             break;
         }
         const Idioms::Step& step = *state.step;
+        if (request == kStepCountedLoop) {
+            // Whole iterations of the loop the step jumps back into, then on
+            // at the test (or after the loop) as the steps would go.
+            const Idioms::Step& test = *state.next;
+            const LoopRun run = RunCountedLoop(test, *test.m_pNext, step, s.m_pchStackTypes, s.m_pStackNodes, state.sp,
+                                               state.base, s.m_nTotalSize, state.count, kInstructionBudget);
+            state.count = run.count;
+            if (run.result == 1) {
+                state.pos = test.m_nTarget;
+                state.next = test.m_pTarget;
+            }
+            continue;
+        }
         if (request != kStepCommand) {
             if (!RunStepOutside(step, request, &state, code)) {
                 // The step does not run: neither it nor the rest of its run
