@@ -786,22 +786,6 @@ bool CVirtualMachineIdioms::Build(Table* out, const uint8_t* code, int size, boo
         step.m_pHandler = nullptr;
     }
     table.m_bThreaded = false;
-    // An increment or decrement in place going on to a compare-and-branch
-    // (the step of a loop's counter and its test) is one step.
-    for (Step& step : table.m_lSteps) {
-        const Step* next = step.m_pNext;
-        if (step.m_nKind != IDIOM_STEP || next == nullptr || next->m_nKind < IDIOM_OPERATE_BRANCH ||
-            next->m_nKind >= IDIOM_OPERATE_BRANCH + int{SHAPES} || step.m_nCount + next->m_nCount > 255) {
-            continue;
-        }
-        Step joined = *next;
-        joined.m_nPos = step.m_nPos;
-        joined.m_nCount = static_cast<uint8_t>(step.m_nCount + next->m_nCount);
-        joined.m_nPrefix = step.m_nFirst;
-        joined.m_nFold = static_cast<uint8_t>(next->m_nFold | FOLD_PREFIX | (step.m_nOp ? FOLD_PREFIX_INCREMENT : 0) |
-                                              ((step.m_nFlags & STEP_FIRST_FROM_BASE) ? FOLD_PREFIX_FROM_BASE : 0));
-        step = joined;
-    }
     // A step falling through into a jump goes on at the jump's target: the
     // jump is counted with it, and its run ends there.
     for (Step& step : table.m_lSteps) {
