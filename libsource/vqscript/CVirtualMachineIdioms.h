@@ -4,19 +4,24 @@
 #include <vector>
 
 // The decoded form of byte code: a step for each instruction the interpreter
-// runs from its decoded operands (most plain instructions: pushes, copies,
-// int and float arithmetic, comparisons, jumps, calls, commands), and, when
-// fused, for each of the short instruction sequences it runs in one step (a
-// loop test, an int sum into a variable, a text append, a store of the top
-// into a variable, a loop counter's step and the jump back). A mark only
-// says that the instructions lie whole inside the code and have the right
-// opcodes, types and fixed operands; the interpreter still checks the stack
-// before using one, and leaves to its general loop whenever a check fails or
-// the budget could end inside a run of steps. Steps sit where instructions
-// start as the code is read from its start and from the targets it names.
-// A prepared script (CVirtualMachinePrepared) holds its own tables; for code
-// run without one, the tables of the last few codes are kept here, found
-// again by their bytes.
+// runs from its decoded operands (pushes, copies, int, float and vector
+// arithmetic, comparisons, jumps, calls, commands, texts, destructs). Any
+// code is folded as well: an operation takes the operands its pushes would
+// push straight from their cells or constants, and stores its result or
+// branches on it in the same step; two pushes in a row, a copy into a
+// variable and a branch on a copied cell are one step each; a step falling
+// into a jump goes on at the jump's target, and a counter's step joins the
+// test it goes on to. When fused, the short sequences of the fused idioms
+// are steps too (a loop test, an int sum into a variable, a text append, a
+// store of the top into a variable, a loop counter's step and the jump
+// back). A mark only says that the instructions lie whole inside the code
+// and have the right opcodes, types and fixed operands; the interpreter
+// still checks the stack before using one, and leaves to its general loop
+// whenever a check fails or the budget could end inside a run of steps.
+// Steps sit where instructions start as the code is read from its start and
+// from the targets it names. A prepared script (CVirtualMachinePrepared)
+// holds its own tables; for code run without one, the tables of the last
+// few codes are kept here, found again by their bytes.
 class CVirtualMachineIdioms {
 public:
     enum : uint8_t {

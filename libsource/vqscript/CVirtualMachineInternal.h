@@ -118,8 +118,8 @@ public:
     int m_nBaseStackSizeToSave;
     CVirtualMachineCmdImplementer* m_pCmdImplementer;
     // The step tables of codes run without a prepared form, found again by
-    // their bytes. 0 in m_bRunIdioms runs every instruction on its own step
-    // (no fused sequences); 0 in m_bRunSteps runs every instruction through
+    // their bytes. 0 in m_bRunIdioms runs the steps without the fused
+    // sequences (the folded steps stay); 0 in m_bRunSteps runs every instruction through
     // the general decode-and-dispatch loop alone, as the reference the
     // steps are tested against. The result is the same in all three.
     CVirtualMachineIdioms m_cIdioms;
