@@ -15,6 +15,17 @@ namespace {
 // The script that needs the player's input held back while it runs.
 const char kInputLockScript[] = "a_createzr52";
 
+// Whether the name holds the input-locking script's name anywhere.
+bool NamesInputLockScript(const char* name) {
+    constexpr size_t kLength = sizeof kInputLockScript - 1;
+    for (const char* p = std::strchr(name, kInputLockScript[0]); p != nullptr; p = std::strchr(p + 1, kInputLockScript[0])) {
+        if (std::strncmp(p, kInputLockScript, kLength) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 CVirtualMachine::CVirtualMachine()
@@ -25,7 +36,7 @@ CVirtualMachine::~CVirtualMachine() {
 }
 
 int CVirtualMachine::RunScript(const CQelString& name, uint32_t caller, int callerValid) {
-    if (std::strstr(name.CStr(), kInputLockScript) != nullptr) {
+    if (NamesInputLockScript(name.CStr())) {
         g_inputDisabledTime = 1.0f;
     }
     return m_pVirtualMachineInternal->RunScript(name, caller, callerValid);
@@ -129,7 +140,8 @@ int CVirtualMachine::StackPopInteger(int* value) {
         return 0;
     }
     *value = stack.GetInt(top);
-    stack.SetStackPointer(top);
+    // A plain cell: nothing to release.
+    stack.m_nStackPointer = top;
     return 1;
 }
 
@@ -140,7 +152,8 @@ int CVirtualMachine::StackPopFloat(float* value) {
         return 0;
     }
     *value = stack.GetFloat(top);
-    stack.SetStackPointer(top);
+    // A plain cell: nothing to release.
+    stack.m_nStackPointer = top;
     return 1;
 }
 
@@ -163,7 +176,8 @@ int CVirtualMachine::StackPopObject(uint32_t* id) {
         return 0;
     }
     *id = stack.GetObject(top);
-    stack.SetStackPointer(top);
+    // A plain cell: nothing to release.
+    stack.m_nStackPointer = top;
     return 1;
 }
 

@@ -182,6 +182,7 @@ uint8_t SingleMark(const uint8_t* code, int size, int pos) {
         case 4:
             return type == kIdiomInt || type == kIdiomFloat ? I::IDIOM_CONSTANT
                    : type == 6                              ? I::IDIOM_OBJECT_CONSTANT
+                   : type == kIdiomString                   ? I::IDIOM_TEXT_CONSTANT
                                                             : I::IDIOM_NONE;
         case 3:
         case 39:
@@ -193,6 +194,12 @@ uint8_t SingleMark(const uint8_t* code, int size, int pos) {
         case 20: case 21: case 22: case 23: case 24:
             if (type == kIdiomIntInt) {
                 return I::IDIOM_INT_BINARY;
+            }
+            if (opcode == 20 && type == kIdiomStringString) {
+                return I::IDIOM_JOIN;
+            }
+            if (opcode >= 20 && opcode <= 23 && type >= 0x3A && type <= 0x3C) {
+                return I::IDIOM_VECTOR;
             }
             return opcode >= 20 && opcode <= 23 && type == kIdiomFloatFloat ? I::IDIOM_FLOAT_ARITHMETIC
                                                                               : I::IDIOM_NONE;
@@ -210,6 +217,7 @@ uint8_t SingleMark(const uint8_t* code, int size, int pos) {
         case 42: return I::IDIOM_SAVE_BASE;
         case 43: return I::IDIOM_RESTORE_BASE;
         case 5: return I::IDIOM_COMMAND;
+        case 33: return I::IDIOM_DESTRUCT;
         case 28:
         case 44: return I::IDIOM_STORE_STATE;
         default: return I::IDIOM_NONE;
@@ -244,6 +252,9 @@ void CVirtualMachineIdioms::Mark(const uint8_t* code, int size, uint8_t* marks, 
                 break;
             default:
                 break;
+        }
+        if (mark == IDIOM_NONE) {
+            mark = Fold(code, size, pos).m_nKind;
         }
         marks[pos] = mark != IDIOM_NONE ? mark : SingleMark(code, size, pos);
     }
@@ -390,6 +401,7 @@ CVirtualMachineIdioms::Step CVirtualMachineIdioms::Decode(const uint8_t* code, i
             step.m_nNext = pos + 2;
             break;
         case IDIOM_UNARY:
+        case IDIOM_VECTOR:
             step.m_nOp = at[0];
             step.m_nFlags = at[1];
             step.m_nNext = pos + 2;
@@ -402,7 +414,21 @@ CVirtualMachineIdioms::Step CVirtualMachineIdioms::Decode(const uint8_t* code, i
             break;
         case IDIOM_SAVE_BASE:
         case IDIOM_RESTORE_BASE:
+        case IDIOM_JOIN:
             step.m_nNext = pos + 2;
+            break;
+        case IDIOM_TEXT_CONSTANT: {
+            const int length = static_cast<int16_t>((uint16_t(at[2]) << 8) | uint16_t(at[3]));
+            step.m_nSecond = length;
+            step.m_nTarget = pos + 4;
+            step.m_nNext = pos + 4 + (length > 0 ? length : 0);
+            break;
+        }
+        case IDIOM_DESTRUCT:
+            step.m_nFirst = IdiomCells(at + 2);
+            step.m_nSecond = IdiomCells(at + 4);
+            step.m_nStore = IdiomCells(at + 6);
+            step.m_nNext = pos + 8;
             break;
         case IDIOM_COMMAND:
             step.m_nFirst = static_cast<uint16_t>((uint16_t(at[2]) << 8) | uint16_t(at[3]));
@@ -418,6 +444,264 @@ CVirtualMachineIdioms::Step CVirtualMachineIdioms::Decode(const uint8_t* code, i
         default:  // IDIOM_RETURN
             break;
     }
+    return step;
+}
+
+
+namespace {
+
+// One push an operation can take its operand from: a copy of one or two
+// cells to the top, or an int or float constant.
+struct FoldPush {
+    int length = 0;  // 0: not such a push
+    int cells = 0;
+    bool constant = false;
+    bool fromBase = false;
+    bool isFloat = false;
+    int32_t value = 0;  // the cell offset or the constant
+};
+
+FoldPush ReadFoldPush(const uint8_t* code, int size, int pos) {
+    FoldPush push;
+    if (CVirtualMachineIdioms::InstructionLength(code, size, pos) == 0) {
+        return push;
+    }
+    const uint8_t opcode = code[pos];
+    const uint8_t type = code[pos + 1];
+    if (opcode == 3 || opcode == 39) {
+        const int cells = IdiomCells(code + pos + 6);
+        if (cells == 1 || cells == 2) {
+            push.length = 8;
+            push.cells = cells;
+            push.fromBase = opcode == 39;
+            push.value = IdiomCellOffset(code + pos + 2);
+        }
+    } else if (opcode == 4 && (type == kIdiomInt || type == kIdiomFloat)) {
+        push.length = 6;
+        push.cells = 1;
+        push.constant = true;
+        push.isFloat = type == kIdiomFloat;
+        push.value = IdiomRead32(code + pos + 2);
+    }
+    return push;
+}
+
+// The operation at pos as a folded step runs it, or OP_NONE.
+uint8_t FoldOperation(const uint8_t* code, int size, int pos) {
+    using I = CVirtualMachineIdioms;
+    const uint8_t opcode = pos >= 0 && pos < size ? code[pos] : 0;
+    switch (SingleMark(code, size, pos)) {
+        case I::IDIOM_INT_BINARY:
+            switch (opcode) {
+                case 20: return I::OP_ADD;
+                case 21: return I::OP_SUBTRACT;
+                case 22: return I::OP_MULTIPLY;
+                case 6: return I::OP_LOGICAL_AND;
+                case 7: return I::OP_LOGICAL_OR;
+                case 8: return I::OP_OR;
+                case 9: return I::OP_XOR;
+                case 10: return I::OP_AND;
+                case 17: return I::OP_SHIFT_LEFT;
+                case 18: return I::OP_SHIFT_RIGHT_TO_ZERO;
+                case 19: return I::OP_SHIFT_RIGHT;
+                case 23: return I::OP_DIVIDE;
+                default: return I::OP_MODULO;  // 24
+            }
+        case I::IDIOM_FLOAT_ARITHMETIC: return static_cast<uint8_t>(I::OP_FLOAT_ADD + (opcode - 20));
+        case I::IDIOM_COMPARE:
+            return static_cast<uint8_t>((code[pos + 1] == kIdiomIntInt ? I::OP_GEQ : I::OP_FLOAT_GEQ) + (opcode - 13));
+        case I::IDIOM_EQUAL: return opcode == 11 ? I::OP_EQUAL : I::OP_NOT_EQUAL;
+        default: return I::OP_NONE;
+    }
+}
+
+bool IsFloatResult(uint8_t operation) {
+    using I = CVirtualMachineIdioms;
+    return operation >= I::OP_FLOAT_ADD && operation <= I::OP_FLOAT_DIVIDE;
+}
+
+bool IsJumpZero(const uint8_t* code, int size, int pos) {
+    return CVirtualMachineIdioms::InstructionLength(code, size, pos) > 0 && (code[pos] == 31 || code[pos] == 37);
+}
+
+// A copy down of one cell followed by a move of the stack pointer.
+bool IsStoreMove(const uint8_t* code, int size, int pos) {
+    return CVirtualMachineIdioms::InstructionLength(code, size, pos) > 0 && (code[pos] == 1 || code[pos] == 38) &&
+           IdiomCells(code + pos + 6) == 1 && CVirtualMachineIdioms::InstructionLength(code, size, pos + 8) > 0 &&
+           code[pos + 8] == 27;
+}
+
+}  // namespace
+
+namespace {
+
+// One push of a push pair: a copy of one cell, or a constant of a plain
+// type (an int or float constant, or a reserved cell).
+struct PairPush {
+    int length = 0;
+    bool constant = false;
+    bool fromBase = false;
+    uint8_t type = 0;
+    int32_t value = 0;
+};
+
+PairPush ReadPairPush(const uint8_t* code, int size, int pos) {
+    PairPush push;
+    if (CVirtualMachineIdioms::InstructionLength(code, size, pos) == 0) {
+        return push;
+    }
+    const uint8_t opcode = code[pos];
+    const uint8_t type = code[pos + 1];
+    if ((opcode == 3 || opcode == 39) && IdiomCells(code + pos + 6) == 1) {
+        push.length = 8;
+        push.fromBase = opcode == 39;
+        push.value = IdiomCellOffset(code + pos + 2);
+    } else if (opcode == 4 && (type == kIdiomInt || type == kIdiomFloat)) {
+        push.length = 6;
+        push.constant = true;
+        push.type = type;
+        push.value = IdiomRead32(code + pos + 2);
+    } else if (opcode == 2 && type >= kIdiomInt && type <= 6) {
+        push.length = 2;
+        push.constant = true;
+        push.type = type;
+        push.value = type == 6 ? static_cast<int32_t>(0x7F000000) : 0;
+    }
+    return push;
+}
+
+}  // namespace
+
+CVirtualMachineIdioms::Step CVirtualMachineIdioms::Fold(const uint8_t* code, int size, int pos) {
+    Step step = FoldOwn(code, size, pos);
+    if (step.m_nKind != IDIOM_NONE) {
+        return step;
+    }
+    // Two pushes in a row, unless the second folds into what follows it.
+    const PairPush first = ReadPairPush(code, size, pos);
+    if (first.length == 0) {
+        return step;
+    }
+    const PairPush second = ReadPairPush(code, size, pos + first.length);
+    if (second.length == 0 || FoldOwn(code, size, pos + first.length).m_nKind != IDIOM_NONE) {
+        return step;
+    }
+    step.m_nKind = static_cast<uint8_t>(int{IDIOM_PUSH_PAIR} + (first.constant ? (second.constant ? PAIR_KK : PAIR_KC)
+                                                                          : (second.constant ? PAIR_CK : PAIR_CC)));
+    step.m_nFlags = static_cast<uint8_t>((first.fromBase ? STEP_FIRST_FROM_BASE : 0) |
+                                         (second.fromBase ? STEP_SECOND_FROM_BASE : 0));
+    step.m_nFirst = first.value;
+    step.m_nSecond = second.value;
+    step.m_nOp = first.type;
+    step.m_nStore = second.type;
+    step.m_nCount = 2;
+    step.m_nNext = pos + first.length + second.length;
+    return step;
+}
+
+CVirtualMachineIdioms::Step CVirtualMachineIdioms::FoldOwn(const uint8_t* code, int size, int pos) {
+    Step step{};
+    step.m_nKind = IDIOM_NONE;
+    step.m_nPos = pos;
+    step.m_nOperation = OP_NONE;
+    const FoldPush first = ReadFoldPush(code, size, pos);
+    int p = pos;
+    int count = 0;
+    uint8_t shape = SHAPE_SS;
+    // The operands taken from pushes.
+    if (first.length > 0) {
+        const FoldPush second = first.cells == 1 ? ReadFoldPush(code, size, pos + first.length) : FoldPush{};
+        if (first.cells == 2 && FoldOperation(code, size, pos + first.length) != OP_NONE) {
+            shape = SHAPE_PAIR;
+            step.m_nFlags = first.fromBase ? STEP_FIRST_FROM_BASE : 0;
+            step.m_nFirst = first.value;
+            p += first.length;
+            count = 1;
+        } else if (second.length > 0 && second.cells == 1 &&
+                   FoldOperation(code, size, pos + first.length + second.length) != OP_NONE) {
+            shape = first.constant ? (second.constant ? SHAPE_KK : SHAPE_KC) : (second.constant ? SHAPE_CK : SHAPE_CC);
+            step.m_nFold = static_cast<uint8_t>((first.isFloat ? FOLD_FIRST_FLOAT : 0) |
+                                                (second.isFloat ? FOLD_SECOND_FLOAT : 0));
+            step.m_nFlags = static_cast<uint8_t>(
+                (first.constant ? STEP_FIRST_CONSTANT : 0) | (first.fromBase ? STEP_FIRST_FROM_BASE : 0) |
+                (second.constant ? STEP_SECOND_CONSTANT : 0) | (second.fromBase ? STEP_SECOND_FROM_BASE : 0));
+            step.m_nFirst = first.value;
+            step.m_nSecond = second.value;
+            p += first.length + second.length;
+            count = 2;
+        } else if (first.cells == 1 && FoldOperation(code, size, pos + first.length) != OP_NONE) {
+            shape = first.constant ? SHAPE_SK : SHAPE_SC;
+            step.m_nFold = first.isFloat ? FOLD_SECOND_FLOAT : 0;
+            step.m_nFlags = static_cast<uint8_t>((first.constant ? STEP_SECOND_CONSTANT : 0) |
+                                                 (first.fromBase ? STEP_SECOND_FROM_BASE : 0));
+            step.m_nSecond = first.value;
+            p += first.length;
+            count = 1;
+        } else if (first.cells == 1 && IsStoreMove(code, size, pos + first.length)) {
+            const int q = pos + first.length;
+            step.m_nKind = IDIOM_ASSIGN;
+            step.m_nFold = first.isFloat ? FOLD_FIRST_FLOAT : 0;
+            step.m_nFlags = static_cast<uint8_t>((first.constant ? STEP_FIRST_CONSTANT : 0) |
+                                                 (first.fromBase ? STEP_FIRST_FROM_BASE : 0) |
+                                                 (IdiomFromBase(code[q]) ? STEP_STORE_TO_BASE : 0));
+            step.m_nFirst = first.value;
+            step.m_nStore = IdiomCellOffset(code + q + 2);
+            step.m_nMove = IdiomCellOffset(code + q + 10);
+            step.m_nCount = 3;
+            step.m_nNext = q + 14;
+            return step;
+        } else if (first.cells == 1 && !first.constant && IsJumpZero(code, size, pos + first.length)) {
+            const int q = pos + first.length;
+            step.m_nKind = IDIOM_BRANCH_CELL;
+            step.m_nFlags = static_cast<uint8_t>((first.fromBase ? STEP_FIRST_FROM_BASE : 0) |
+                                                 (code[q] == 31 ? STEP_JUMP_IF_ZERO : 0));
+            step.m_nFirst = first.value;
+            step.m_nCount = 2;
+            step.m_nTarget = IdiomTarget(q, code + q + 2);
+            step.m_nNext = q + 6;
+            return step;
+        } else {
+            return step;
+        }
+    } else if (IsStoreMove(code, size, pos)) {
+        step.m_nKind = IDIOM_STORE_MOVE;
+        step.m_nFlags = IdiomFromBase(code[pos]) ? STEP_STORE_TO_BASE : 0;
+        step.m_nStore = IdiomCellOffset(code + pos + 2);
+        step.m_nMove = IdiomCellOffset(code + pos + 10);
+        step.m_nCount = 2;
+        step.m_nNext = pos + 14;
+        return step;
+    }
+    const uint8_t operation = FoldOperation(code, size, p);
+    if (operation == OP_NONE) {
+        return step;
+    }
+    step.m_nOperation = operation;
+    step.m_nOp = code[p];
+    p += 2;
+    ++count;
+    // Where the result goes.
+    if (!IsFloatResult(operation) && IsJumpZero(code, size, p)) {
+        step.m_nKind = static_cast<uint8_t>(IDIOM_OPERATE_BRANCH + shape);
+        step.m_nFlags |= code[p] == 31 ? STEP_JUMP_IF_ZERO : 0;
+        step.m_nTarget = IdiomTarget(p, code + p + 2);
+        step.m_nNext = p + 6;
+        ++count;
+    } else if (IsStoreMove(code, size, p)) {
+        step.m_nKind = static_cast<uint8_t>(IDIOM_OPERATE_STORE + shape);
+        step.m_nFlags |= IdiomFromBase(code[p]) ? STEP_STORE_TO_BASE : 0;
+        step.m_nStore = IdiomCellOffset(code + p + 2);
+        step.m_nMove = IdiomCellOffset(code + p + 10);
+        step.m_nNext = p + 14;
+        count += 2;
+    } else if (shape != SHAPE_SS) {
+        step.m_nKind = static_cast<uint8_t>(IDIOM_OPERATE + shape);
+        step.m_nNext = p;
+    } else {
+        // A lone operation is a single step.
+        return step;
+    }
+    step.m_nCount = static_cast<uint8_t>(count);
     return step;
 }
 
@@ -488,7 +772,9 @@ bool CVirtualMachineIdioms::Build(Table* out, const uint8_t* code, int size, boo
     for (int pos = 0; pos < size; ++pos) {
         if (table.m_lMarks[pos] != IDIOM_NONE) {
             table.m_lIndex[pos] = static_cast<int32_t>(table.m_lSteps.size());
-            table.m_lSteps.push_back(Decode(code, pos, table.m_lMarks[pos]));
+            const uint8_t mark = table.m_lMarks[pos];
+            const bool folded = mark >= IDIOM_OPERATE && mark < IDIOM_TEXT_CONSTANT;
+            table.m_lSteps.push_back(folded ? Fold(code, size, pos) : Decode(code, pos, mark));
         }
     }
     auto stepAt = [&](int32_t pos) { return pos >= 0 && pos < size ? table.m_lIndex[pos] : -1; };
@@ -500,12 +786,40 @@ bool CVirtualMachineIdioms::Build(Table* out, const uint8_t* code, int size, boo
         step.m_pHandler = nullptr;
     }
     table.m_bThreaded = false;
+    // A step falling through into a jump goes on at the jump's target: the
+    // jump is counted with it, and its run ends there.
+    for (Step& step : table.m_lSteps) {
+        const Step* next = step.m_pNext;
+        if (FallsThrough(step.m_nKind) && next != nullptr && next->m_nKind == IDIOM_JUMP && step.m_nCount < 255) {
+            step.m_nNext = next->m_nTarget;
+            step.m_nNextStep = next->m_nTargetStep;
+            step.m_pNext = next->m_pTarget;
+            step.m_nFold |= FOLD_JUMPED;
+            ++step.m_nCount;
+        }
+    }
+    // An increment or decrement in place going on to a compare-and-branch
+    // (the step of a loop's counter and its test) is one step.
+    for (Step& step : table.m_lSteps) {
+        const Step* next = step.m_pNext;
+        if (step.m_nKind != IDIOM_STEP || next == nullptr || next->m_nKind < IDIOM_OPERATE_BRANCH ||
+            next->m_nKind >= IDIOM_OPERATE_BRANCH + int{SHAPES} || step.m_nCount + next->m_nCount > 255) {
+            continue;
+        }
+        Step joined = *next;
+        joined.m_nPos = step.m_nPos;
+        joined.m_nCount = static_cast<uint8_t>(step.m_nCount + next->m_nCount);
+        joined.m_nPrefix = step.m_nFirst;
+        joined.m_nFold = static_cast<uint8_t>(next->m_nFold | FOLD_PREFIX | (step.m_nOp ? FOLD_PREFIX_INCREMENT : 0) |
+                                              ((step.m_nFlags & STEP_FIRST_FROM_BASE) ? FOLD_PREFIX_FROM_BASE : 0));
+        step = joined;
+    }
     // A step falling through goes on to a later position: from the last
     // backwards, each run is known when its predecessor asks for it.
     for (size_t i = table.m_lSteps.size(); i-- > 0;) {
         Step& step = table.m_lSteps[i];
         step.m_nRun = step.m_nCount;
-        if (FallsThrough(step.m_nKind) && step.m_nNextStep >= 0) {
+        if (FallsThrough(step.m_nKind) && !(step.m_nFold & FOLD_JUMPED) && step.m_nNextStep >= 0) {
             step.m_nRun += table.m_lSteps[static_cast<size_t>(step.m_nNextStep)].m_nRun;
         }
     }
@@ -516,6 +830,7 @@ bool CVirtualMachineIdioms::FallsThrough(uint8_t kind) {
     switch (kind) {
         case IDIOM_COMPARE_JUMP:
         case IDIOM_STEP_JUMP:
+        case IDIOM_BRANCH_CELL:
         case IDIOM_JUMP:
         case IDIOM_CALL:
         case IDIOM_RETURN:
@@ -524,6 +839,6 @@ bool CVirtualMachineIdioms::FallsThrough(uint8_t kind) {
         case IDIOM_NONE:
             return false;
         default:
-            return true;
+            return kind < IDIOM_OPERATE_BRANCH || kind >= int{IDIOM_OPERATE_BRANCH} + int{SHAPES};
     }
 }

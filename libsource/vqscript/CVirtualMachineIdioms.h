@@ -4,19 +4,24 @@
 #include <vector>
 
 // The decoded form of byte code: a step for each instruction the interpreter
-// runs from its decoded operands (most plain instructions: pushes, copies,
-// int and float arithmetic, comparisons, jumps, calls, commands), and, when
-// fused, for each of the short instruction sequences it runs in one step (a
-// loop test, an int sum into a variable, a text append, a store of the top
-// into a variable, a loop counter's step and the jump back). A mark only
-// says that the instructions lie whole inside the code and have the right
-// opcodes, types and fixed operands; the interpreter still checks the stack
-// before using one, and leaves to its general loop whenever a check fails or
-// the budget could end inside a run of steps. Steps sit where instructions
-// start as the code is read from its start and from the targets it names.
-// A prepared script (CVirtualMachinePrepared) holds its own tables; for code
-// run without one, the tables of the last few codes are kept here, found
-// again by their bytes.
+// runs from its decoded operands (pushes, copies, int, float and vector
+// arithmetic, comparisons, jumps, calls, commands, texts, destructs). Any
+// code is folded as well: an operation takes the operands its pushes would
+// push straight from their cells or constants, and stores its result or
+// branches on it in the same step; two pushes in a row, a copy into a
+// variable and a branch on a copied cell are one step each; a step falling
+// into a jump goes on at the jump's target, and a counter's step joins the
+// test it goes on to. When fused, the short sequences of the fused idioms
+// are steps too (a loop test, an int sum into a variable, a text append, a
+// store of the top into a variable, a loop counter's step and the jump
+// back). A mark only says that the instructions lie whole inside the code
+// and have the right opcodes, types and fixed operands; the interpreter
+// still checks the stack before using one, and leaves to its general loop
+// whenever a check fails or the budget could end inside a run of steps.
+// Steps sit where instructions start as the code is read from its start and
+// from the targets it names. A prepared script (CVirtualMachinePrepared)
+// holds its own tables; for code run without one, the tables of the last
+// few codes are kept here, found again by their bytes.
 class CVirtualMachineIdioms {
 public:
     enum : uint8_t {
@@ -69,7 +74,90 @@ public:
         IDIOM_COMMAND = 33,
         IDIOM_STORE_STATE = 34,
         IDIOM_OBJECT_CONSTANT = 35,
-        IDIOM_LAST = 35,
+        // Folded forms, made for any code whether fused or not: an
+        // operation (int arithmetic and logic, float arithmetic, a
+        // comparison, an equality of plain cells; see OP_*) that takes its
+        // right operand, or both, straight from the instructions pushing
+        // them (a copy of one cell, an int or float constant, or one copy
+        // of two cells for both; the shape, SHAPE_*, is added to the kind),
+        // and leaves its result pushed (OPERATE), copied down one cell with
+        // the stack pointer then moved (OPERATE_STORE), or tested by the
+        // jump if zero / not zero after it (OPERATE_BRANCH). ASSIGN: one
+        // pushed cell or constant copied down, the stack pointer then moved.
+        // BRANCH_CELL: a copied cell tested by the jump after it.
+        // STORE_MOVE: the top copied down one cell, the stack pointer then
+        // moved.
+        IDIOM_OPERATE = 36,
+        IDIOM_OPERATE_STORE = 44,
+        IDIOM_OPERATE_BRANCH = 52,
+        IDIOM_ASSIGN = 60,
+        IDIOM_BRANCH_CELL = 61,
+        IDIOM_STORE_MOVE = 62,
+        // Two pushes in a row, each a copied cell or a constant (an int or
+        // float constant, or a reserved plain cell; the constants' types in
+        // m_nOp and m_nStore): PAIR_* is added to the kind.
+        IDIOM_PUSH_PAIR = 63,
+        // A text constant (its length in m_nSecond, its bytes at
+        // m_nTarget); a join of two texts.
+        IDIOM_TEXT_CONSTANT = 67,
+        IDIOM_JOIN = 68,
+        // Vector arithmetic: the opcode in m_nOp, the operand types in
+        // m_nFlags (vector and vector, vector and float, float and vector).
+        IDIOM_VECTOR = 69,
+        // A destruct: cells in all in m_nFirst, skipped in m_nSecond, kept in
+        // m_nStore.
+        IDIOM_DESTRUCT = 70,
+        IDIOM_LAST = 70,
+    };
+    enum : uint8_t {
+        PAIR_CC = 0,
+        PAIR_CK = 1,
+        PAIR_KC = 2,
+        PAIR_KK = 3,
+    };
+    // Where a folded operation's operands come from: S the stack, C a
+    // copied cell, K a constant; PAIR one copy of two cells.
+    enum : uint8_t {
+        SHAPE_SS = 0,
+        SHAPE_SC = 1,
+        SHAPE_SK = 2,
+        SHAPE_CC = 3,
+        SHAPE_CK = 4,
+        SHAPE_KC = 5,
+        SHAPE_KK = 6,
+        SHAPE_PAIR = 7,
+        SHAPES = 8,
+    };
+    // The operation of a folded step, with the operand types it needs.
+    enum : uint8_t {
+        // Two ints, an int: add, subtract, multiply, and, or, bitwise or,
+        // xor, bitwise and, shift left, shift right rounding toward zero,
+        // shift right, divide, modulo.
+        OP_ADD = 0, OP_SUBTRACT, OP_MULTIPLY, OP_LOGICAL_AND, OP_LOGICAL_OR, OP_OR, OP_XOR, OP_AND,
+        OP_SHIFT_LEFT, OP_SHIFT_RIGHT_TO_ZERO, OP_SHIFT_RIGHT, OP_DIVIDE, OP_MODULO,
+        // Two ints, 1 or 0: >=, >, <, <=.
+        OP_GEQ, OP_GT, OP_LT, OP_LEQ,
+        // Two floats, a float: add, subtract, multiply, divide.
+        OP_FLOAT_ADD, OP_FLOAT_SUBTRACT, OP_FLOAT_MULTIPLY, OP_FLOAT_DIVIDE,
+        // Two floats, 1 or 0.
+        OP_FLOAT_GEQ, OP_FLOAT_GT, OP_FLOAT_LT, OP_FLOAT_LEQ,
+        // An int, float or object on the right, any plain cell on the left.
+        OP_EQUAL, OP_NOT_EQUAL,
+        OP_NONE,
+    };
+    // Which operands are floats among a folded step's constants; JUMPED:
+    // its next step is the target of a jump that followed it. PREFIX: a
+    // compare-and-branch step that first increments (PREFIX_INCREMENT) or
+    // decrements an int cell (m_nPrefix, from the base with
+    // PREFIX_FROM_BASE), as an increment in place followed, or jumping
+    // back to, the test does.
+    enum : uint8_t {
+        FOLD_PREFIX = 1,
+        FOLD_PREFIX_INCREMENT = 2,
+        FOLD_PREFIX_FROM_BASE = 4,
+        FOLD_FIRST_FLOAT = 8,
+        FOLD_SECOND_FLOAT = 16,
+        FOLD_JUMPED = 32,
     };
     // Codes larger than this are run without marks (a table takes up to
     // about 50 bytes a code byte).
@@ -93,6 +181,8 @@ public:
         uint8_t m_nOp;      // the comparison or arithmetic opcode; 1 increment, 0 decrement
         uint8_t m_nFlags;   // STEP_*
         uint8_t m_nCount;   // instructions it stands for
+        uint8_t m_nFold;    // FOLD_*
+        uint8_t m_nOperation;  // OP_* of a folded operation
         int32_t m_nFirst;   // the first copy's offset, or the constant pushed
         int32_t m_nSecond;  // the second copy's offset or constant; the constant compared; the text's length
         int32_t m_nStore;   // the copy down's offset
@@ -107,6 +197,8 @@ public:
         // charge the budget once for the whole run when it is entered.
         int32_t m_nPos;
         int32_t m_nRun;
+        // The cell a prefixed step increments or decrements.
+        int32_t m_nPrefix;
         // The steps at m_nNext and m_nTarget, or null; and the interpreter's code for the
         // kind, set by the interpreter the first time it runs the table.
         const Step* m_pNext;
@@ -152,6 +244,14 @@ public:
     static void Mark(const uint8_t* code, int size, uint8_t* marks, bool fused = true);
     // The step of the mark at pos.
     static Step Decode(const uint8_t* code, int pos, uint8_t mark);
+    // The folded step starting at pos, or IDIOM_NONE in its kind.
+    static Step Fold(const uint8_t* code, int size, int pos);
+
+private:
+    // The same without push pairs.
+    static Step FoldOwn(const uint8_t* code, int size, int pos);
+
+public:
 
 private:
     Table m_lTables[kTables];

@@ -118,8 +118,8 @@ public:
     int m_nBaseStackSizeToSave;
     CVirtualMachineCmdImplementer* m_pCmdImplementer;
     // The step tables of codes run without a prepared form, found again by
-    // their bytes. 0 in m_bRunIdioms runs every instruction on its own step
-    // (no fused sequences); 0 in m_bRunSteps runs every instruction through
+    // their bytes. 0 in m_bRunIdioms runs the steps without the fused
+    // sequences (the folded steps stay); 0 in m_bRunSteps runs every instruction through
     // the general decode-and-dispatch loop alone, as the reference the
     // steps are tested against. The result is the same in all three.
     CVirtualMachineIdioms m_cIdioms;
@@ -143,6 +143,36 @@ private:
     // the steps then stop after a command that built a table.
     int RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code, int* executed,
                   bool memo);
+    // What the steps leave off at: the stack and base pointers, the count,
+    // the position and the step entered next (or, with resume, the step
+    // after which they go on), and what they ask to be done outside.
+    struct StepState {
+        int sp;
+        int base;
+        int count;
+        int pos;
+        const CVirtualMachineIdioms::Step* next;
+        const CVirtualMachineIdioms::Step* step;
+        bool resume;
+        int request;
+        // The cell a text is made in, or the stack pointer a move goes to.
+        int64_t target;
+    };
+    // The requests: none (the steps stopped), an engine command at step, a
+    // move of the stack pointer to target releasing cells, a text appended
+    // to the cell at target.
+    // Strings or structures among the cells a copy copies; a text constant;
+    // a join of two texts.
+    // whole iterations of the counted loop a step jumps back into (the test
+    // in next).
+    enum { kStepLeave = 0, kStepCommand, kStepMove, kStepText, kStepCopy, kStepTextConstant, kStepJoin, kStepCountedLoop };
+    // Runs steps from state->next (or on after state->step, resuming) until
+    // one stops or needs a call; the request.
+    int RunSteps(const CVirtualMachineIdioms::Table& table, StepState* state);
+    // Does what a request other than a command asks, as the step's
+    // instructions would; 0, nothing changed, when one of them would fail
+    // (the general loop then runs them and reports it).
+    int RunStepOutside(const CVirtualMachineIdioms::Step& step, int request, StepState* state, const uint8_t* code);
     // Empties the value stack for a top-level run.
     void ResetRunTimeStack();
     // Sets the stack pointer to height: cells above are released; cells a

@@ -16,6 +16,16 @@ namespace {
 using Stack = CVirtualMachineStack;
 using namespace vqcode;
 
+// A cell whose copy or release involves no owned object (the stack's own
+// test, kept inline in the steps).
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool Plain(uint8_t type) {
+    return type != Stack::TYPE_STRING && static_cast<uint8_t>(type - Stack::TYPE_STRUCTURE_FIRST) >
+                                             Stack::TYPE_STRUCTURE_LAST - Stack::TYPE_STRUCTURE_FIRST;
+}
+
 
 
 // A fused step's sum, difference (op 21) or product (any other op) of two
@@ -30,13 +40,201 @@ inline uint32_t FusedArithmetic(uint8_t op, bool isFloat, uint32_t x, uint32_t y
 }
 
 
+// The result of a folded operation and the cell it lands in: the stack
+// pointer after the operation is at + 1.
+struct Operated {
+    uint32_t value;
+    uint8_t type;
+    int at;
+};
+
+// Reads a folded step's operands (from the stack, or from the cells and
+// constants its pushes would have pushed; kShape says which) and computes
+// its operation. False, nothing changed, when a check the instructions one
+// by one would make fails, or the pushes would need more room than the
+// stack has.
+template <int kShape>
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool Operate(const CVirtualMachineIdioms::Step& step, const uint8_t* types, const uint64_t* values, int sp,
+                    int base, int total, Operated* out) {
+    using Idioms = CVirtualMachineIdioms;
+    constexpr bool kFirstOnStack = kShape <= Idioms::SHAPE_SK;
+    const uint8_t flags = step.m_nFlags;
+    uint8_t lt;
+    uint8_t rt;
+    uint32_t l;
+    uint32_t r;
+    if constexpr (kShape == Idioms::SHAPE_SS) {
+        if (sp < 2) {
+            return false;
+        }
+        lt = types[sp - 2];
+        l = static_cast<uint32_t>(values[sp - 2]);
+        rt = types[sp - 1];
+        r = static_cast<uint32_t>(values[sp - 1]);
+        out->at = sp - 2;
+    } else if constexpr (kFirstOnStack) {
+        if (sp < 1 || sp + 1 > total) {
+            return false;
+        }
+        lt = types[sp - 1];
+        l = static_cast<uint32_t>(values[sp - 1]);
+        if constexpr (kShape == Idioms::SHAPE_SK) {
+            rt = (step.m_nFold & Idioms::FOLD_SECOND_FLOAT) ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
+            r = static_cast<uint32_t>(step.m_nSecond);
+        } else {
+            const int64_t from = static_cast<int64_t>((flags & Idioms::STEP_SECOND_FROM_BASE) ? base : sp) + step.m_nSecond;
+            if (from < 0 || from >= sp) {
+                return false;
+            }
+            rt = types[from];
+            r = static_cast<uint32_t>(values[from]);
+        }
+        out->at = sp - 1;
+    } else if constexpr (kShape == Idioms::SHAPE_PAIR) {
+        const int64_t from = static_cast<int64_t>((flags & Idioms::STEP_FIRST_FROM_BASE) ? base : sp) + step.m_nFirst;
+        if (sp + 2 > total || from < 0 || from + 2 > sp) {
+            return false;
+        }
+        lt = types[from];
+        l = static_cast<uint32_t>(values[from]);
+        rt = types[from + 1];
+        r = static_cast<uint32_t>(values[from + 1]);
+        out->at = sp;
+    } else {
+        if (sp + 2 > total) {
+            return false;
+        }
+        if constexpr (kShape == Idioms::SHAPE_KC || kShape == Idioms::SHAPE_KK) {
+            lt = (step.m_nFold & Idioms::FOLD_FIRST_FLOAT) ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
+            l = static_cast<uint32_t>(step.m_nFirst);
+        } else {
+            const int64_t from = static_cast<int64_t>((flags & Idioms::STEP_FIRST_FROM_BASE) ? base : sp) + step.m_nFirst;
+            if (from < 0 || from >= sp) {
+                return false;
+            }
+            lt = types[from];
+            l = static_cast<uint32_t>(values[from]);
+        }
+        if constexpr (kShape == Idioms::SHAPE_CK || kShape == Idioms::SHAPE_KK) {
+            rt = (step.m_nFold & Idioms::FOLD_SECOND_FLOAT) ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
+            r = static_cast<uint32_t>(step.m_nSecond);
+        } else {
+            // The second push may copy the first.
+            const int64_t from =
+                static_cast<int64_t>((flags & Idioms::STEP_SECOND_FROM_BASE) ? base : sp + 1) + step.m_nSecond;
+            if (from < 0 || from > sp) {
+                return false;
+            }
+            rt = from == sp ? lt : types[from];
+            r = from == sp ? l : static_cast<uint32_t>(values[from]);
+        }
+        out->at = sp;
+    }
+    // The commonest operations first, on branches rather than the table.
+    const uint8_t operation = step.m_nOperation;
+    if (operation == Idioms::OP_ADD || operation == Idioms::OP_LT) {
+        if (lt != Stack::TYPE_INT || rt != Stack::TYPE_INT) {
+            return false;
+        }
+        out->value = operation == Idioms::OP_ADD ? l + r : (static_cast<int32_t>(l) < static_cast<int32_t>(r) ? 1u : 0u);
+        out->type = Stack::TYPE_INT;
+        return true;
+    }
+    const bool ints = lt == Stack::TYPE_INT && rt == Stack::TYPE_INT;
+    const bool floats = lt == Stack::TYPE_FLOAT && rt == Stack::TYPE_FLOAT;
+    const int32_t li = static_cast<int32_t>(l);
+    const int32_t ri = static_cast<int32_t>(r);
+    const float lf = BitsFloat(l);
+    const float rf = BitsFloat(r);
+    const uint32_t shift = r % 32;
+    uint32_t value;
+    uint8_t type = Stack::TYPE_INT;
+    switch (step.m_nOperation) {
+#define VM_INT_CASE(op_, expression_) \
+    case Idioms::op_:                 \
+        if (!ints) {                  \
+            return false;             \
+        }                             \
+        value = (expression_);        \
+        break;
+#define VM_FLOAT_CASE(op_, expression_) \
+    case Idioms::op_:                   \
+        if (!floats) {                  \
+            return false;               \
+        }                               \
+        value = (expression_);          \
+        break;
+        VM_INT_CASE(OP_ADD, l + r)
+        VM_INT_CASE(OP_SUBTRACT, l - r)
+        VM_INT_CASE(OP_MULTIPLY, l * r)
+        VM_INT_CASE(OP_LOGICAL_AND, (l != 0 && r != 0) ? 1u : 0u)
+        VM_INT_CASE(OP_LOGICAL_OR, (l != 0 || r != 0) ? 1u : 0u)
+        VM_INT_CASE(OP_OR, l | r)
+        VM_INT_CASE(OP_XOR, l ^ r)
+        VM_INT_CASE(OP_AND, l & r)
+        VM_INT_CASE(OP_SHIFT_LEFT, l << shift)
+        VM_INT_CASE(OP_SHIFT_RIGHT_TO_ZERO, li >= 0 ? static_cast<uint32_t>(li >> shift) : 0u - ((0u - l) >> shift))
+        VM_INT_CASE(OP_SHIFT_RIGHT, static_cast<uint32_t>(li >> shift))
+        VM_INT_CASE(OP_GEQ, li >= ri ? 1u : 0u)
+        VM_INT_CASE(OP_GT, li > ri ? 1u : 0u)
+        VM_INT_CASE(OP_LT, li < ri ? 1u : 0u)
+        VM_INT_CASE(OP_LEQ, li <= ri ? 1u : 0u)
+        VM_FLOAT_CASE(OP_FLOAT_GEQ, lf >= rf ? 1u : 0u)
+        VM_FLOAT_CASE(OP_FLOAT_GT, lf > rf ? 1u : 0u)
+        VM_FLOAT_CASE(OP_FLOAT_LT, lf < rf ? 1u : 0u)
+        VM_FLOAT_CASE(OP_FLOAT_LEQ, lf <= rf ? 1u : 0u)
+#undef VM_INT_CASE
+#undef VM_FLOAT_CASE
+        case Idioms::OP_DIVIDE:
+            if (!ints || ri == 0) {
+                return false;
+            }
+            value = ri == -1 ? 0u - l : static_cast<uint32_t>(li / ri);
+            break;
+        case Idioms::OP_MODULO:
+            if (!ints || ri == 0) {
+                return false;
+            }
+            value = ri == -1 ? 0u : static_cast<uint32_t>(li % ri);
+            break;
+        case Idioms::OP_FLOAT_ADD:
+        case Idioms::OP_FLOAT_SUBTRACT:
+        case Idioms::OP_FLOAT_MULTIPLY:
+        case Idioms::OP_FLOAT_DIVIDE: {
+            const uint8_t op = step.m_nOperation;
+            if (!floats || (op == Idioms::OP_FLOAT_DIVIDE && rf == 0.0f)) {
+                return false;
+            }
+            value = FloatBits(op == Idioms::OP_FLOAT_ADD        ? lf + rf
+                              : op == Idioms::OP_FLOAT_SUBTRACT ? lf - rf
+                              : op == Idioms::OP_FLOAT_MULTIPLY ? lf * rf
+                                                                : lf / rf);
+            type = Stack::TYPE_FLOAT;
+            break;
+        }
+        default:  // OP_EQUAL, OP_NOT_EQUAL
+            if (!(rt == Stack::TYPE_INT || rt == Stack::TYPE_FLOAT || rt == Stack::TYPE_OBJECT) ||
+                !Plain(lt)) {
+                return false;
+            }
+            value = (step.m_nOperation == Idioms::OP_EQUAL) == (l == r) ? 1u : 0u;
+            break;
+    }
+    out->value = value;
+    out->type = type;
+    return true;
+}
 
 // A text append in place: the cell's text grows by the bytes, its array
-// doubling when full.
+// doubling when full, up to what the longest text needs.
 void AppendText(CQelString* text, size_t length, const char* bytes, size_t count) {
     const size_t needed = length + count + 1;
     if (text->m_pText == nullptr || text->m_nCapacity < needed) {
-        const size_t capacity = needed * 2;
+        constexpr size_t kLongest = CVirtualMachineStack::kMaxTextLength + 1;
+        const size_t capacity = needed * 2 <= kLongest ? needed * 2 : (needed > kLongest ? needed : kLongest);
         char* grown = new char[capacity];
         std::memcpy(grown, text->CStr(), length);
         delete[] text->m_pText;
@@ -55,20 +253,25 @@ void AppendText(CQelString* text, size_t length, const char* bytes, size_t count
 // its result; so the checks are made once and whole iterations then run on
 // the values alone, changing what the steps one by one change. Returns -1
 // when a check fails (nothing done), 0 before an iteration the budget cannot
-// hold whole, 1 after a test that leaves the loop.
-int RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineIdioms::Step& a,
-                   const CVirtualMachineIdioms::Step& c, uint8_t* types, uint64_t* values, int sp, int base, int total,
-                   int* count, int budget) {
+// hold whole, 1 after a test that leaves the loop; with the count then.
+struct LoopRun {
+    int result;
+    int count;
+};
+
+LoopRun RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineIdioms::Step& a,
+                       const CVirtualMachineIdioms::Step& c, uint8_t* types, uint64_t* values, int sp, int base,
+                       int total, int count, int budget) {
     using Idioms = CVirtualMachineIdioms;
     auto cell = [&](uint8_t flags, uint8_t fromBase, int32_t offset, int top) -> int64_t {
         return static_cast<int64_t>((flags & fromBase) ? base : top) + offset;
     };
     if (sp + 2 > total || a.m_nMove != -1) {
-        return -1;
+        return {-1, count};
     }
     const int64_t tested = cell(t.m_nFlags, Idioms::STEP_FIRST_FROM_BASE, t.m_nFirst, sp);
     if (tested < 0 || tested >= sp || types[tested] != Stack::TYPE_INT) {
-        return -1;
+        return {-1, count};
     }
     const bool isFloat = (a.m_nFlags & Idioms::STEP_FLOAT) != 0;
     const uint8_t want = isFloat ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
@@ -79,26 +282,26 @@ int RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineId
     const int64_t second = cell(a.m_nFlags, Idioms::STEP_SECOND_FROM_BASE, a.m_nSecond, sp + 1);
     if (pair) {
         if (first < 0 || first + 2 > sp || types[first] != want || types[first + 1] != want) {
-            return -1;
+            return {-1, count};
         }
     } else {
         if (!firstConstant && (first < 0 || first >= sp || types[first] != want)) {
-            return -1;
+            return {-1, count};
         }
         // The second copy may read the first push, whose type is the sum's.
         if (!secondConstant && (second < 0 || second > sp || (second < sp && types[second] != want))) {
-            return -1;
+            return {-1, count};
         }
     }
     // The store: its cell already holds the sum's type, so no iteration
     // changes a type.
     const int64_t to = cell(a.m_nFlags, Idioms::STEP_STORE_TO_BASE, a.m_nStore, sp + 1);
     if (to < 0 || to > sp || (to < sp && types[to] != want)) {
-        return -1;
+        return {-1, count};
     }
     const int64_t stepped = cell(c.m_nFlags, Idioms::STEP_FIRST_FROM_BASE, c.m_nFirst, sp);
     if (stepped < 0 || stepped >= sp) {
-        return -1;
+        return {-1, count};
     }
     const bool stepsInt = types[stepped] == Stack::TYPE_INT;
     const int32_t limit = t.m_nSecond;
@@ -108,7 +311,7 @@ int RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineId
     const uint32_t firstValue = static_cast<uint32_t>(a.m_nFirst);
     const uint32_t secondValue = static_cast<uint32_t>(a.m_nSecond);
     const int whole = t.m_nCount + a.m_nCount + c.m_nCount;
-    int n = *count;
+    int n = count;
     int result = 0;
     while (n <= budget - whole) {
         const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[tested]));
@@ -139,60 +342,70 @@ int RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineId
         }
         n += whole;
     }
-    *count = n;
-    return result;
+    return {result, n};
 }
 
 }  // namespace
 
 
-int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code,
-                                       int* executed, bool memo) {
+int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table, StepState* state) {
     using Idioms = CVirtualMachineIdioms;
     Stack& s = m_cRunTimeStack;
-    // The stack lives in these locals while steps run; it goes back to the
-    // stack object on the way out and around engine commands, after which
-    // the arrays are read again (a command may grow them).
+    // The state lives in these locals while steps run; it goes back to
+    // *state on the way out, which each step needing a call (a command, a
+    // text made or grown, cells released) takes: no call is made in here,
+    // so that the registers are left to the state. The arrays are read
+    // again at each entry (a command may grow them).
     uint8_t* types = s.m_pchStackTypes;
     uint64_t* values = s.m_pStackNodes;
-    int total = s.m_nTotalSize;
-    int base = s.m_nBasePointer;
-    const int32_t* const index = table.m_lIndex.data();
-    const Idioms::Step* const steps = table.m_lSteps.data();
-    const int codeSize = static_cast<int>(table.m_lIndex.size());
-    int sp = s.m_nStackPointer;
-    int count = *executed;
-    int pos = *position;
-    const Idioms::Step* next = pos >= 0 && pos < codeSize && index[pos] >= 0 ? &steps[index[pos]] : nullptr;
-    int failed = 0;
-    // pos is always where the step about to run starts.
+    const int total = s.m_nTotalSize;
+    int base = state->base;
+    int sp = state->sp;
+    int count = state->count;
+    int pos = state->pos;
+    const Idioms::Step* next = state->next;
+    const Idioms::Step* step = state->step;
+    // pos is where the step about to run starts, when it is entered.
     // The cell a copy reads or writes with the stack pointer at top.
     auto cell = [&](bool fromBase, int32_t offset, int top) -> int64_t {
         return static_cast<int64_t>(fromBase ? base : top) + offset;
     };
-    // Moves the stack pointer as instruction 27 does.
-    auto moveDown = [&](int32_t cells) {
-        const int64_t target = static_cast<int64_t>(sp) + cells;
-        if (target >= 0 && target < sp) {
-            // One plain cell, the usual case, needs no release.
-            if (target + 1 == sp && Stack::IsPlainType(types[target])) {
-                sp = static_cast<int>(target);
-                return;
-            }
-            s.m_nStackPointer = sp;
-            s.SetStackPointer(static_cast<int>(target));
-            sp = static_cast<int>(target);
-        }
-    };
+    // Moves the stack pointer as instruction 27 does, then goes on as
+    // VM_FALL_THROUGH; cells to release are released outside.
+#define VM_MOVE_DOWN_AND_GO_ON(cells_)                                 \
+    do {                                                              \
+        const int64_t target_ = static_cast<int64_t>(sp) + (cells_);  \
+        if (target_ >= 0 && target_ < sp) {                           \
+            int64_t plain_ = target_;                                 \
+            while (plain_ < sp && Plain(types[plain_])) {             \
+                ++plain_;                                             \
+            }                                                         \
+            if (plain_ < sp) {                                        \
+                state->target = target_;                              \
+                goto requestMove;                                     \
+            }                                                         \
+            sp = static_cast<int>(target_);                           \
+        }                                                             \
+        VM_FALL_THROUGH();                                            \
+    } while (0)
     // Each step changes nothing before all its checks have passed, except
     // cells above the stack pointer, which nothing sees.
     // Each kind's code ends in its own jump to the next step's.
     static void* const kSteps[] = {
-        &&leave, &&compareJump, &&arithmetic, &&textAppend, &&storePop, &&stepJump, &&leave, &&leave,
-        &&leave, &&leave, &&leave, &&leave, &&leave, &&leave, &&leave, &&leave,
+        &&noStep, &&compareJump, &&arithmetic, &&textAppend, &&storePop, &&stepJump, &&noStep, &&noStep,
+        &&noStep, &&noStep, &&noStep, &&noStep, &&noStep, &&noStep, &&noStep, &&noStep,
         &&jumpTo, &&call, &&returnFrom, &&reserve, &&constant, &&pushCells, &&move, &&copyDown,
         &&intBinary, &&compare, &&floatArithmetic, &&equal, &&jumpZero, &&stepInPlace, &&unary, &&saveBase,
         &&restoreBase, &&command, &&storeState, &&objectConstant,
+        &&operatePushSS, &&operatePushSC, &&operatePushSK, &&operatePushCC,
+        &&operatePushCK, &&operatePushKC, &&operatePushKK, &&operatePushPAIR,
+        &&operateStoreSS, &&operateStoreSC, &&operateStoreSK, &&operateStoreCC,
+        &&operateStoreCK, &&operateStoreKC, &&operateStoreKK, &&operateStorePAIR,
+        &&operateBranchSS, &&operateBranchSC, &&operateBranchSK, &&operateBranchCC,
+        &&operateBranchCK, &&operateBranchKC, &&operateBranchKK, &&operateBranchPAIR,
+        &&assign, &&branchCell, &&storePop,
+        &&pushPairCC, &&pushPairCK, &&pushPairKC, &&pushPairKK, &&textConstant, &&join,
+        &&vector, &&destruct,
     };
     static_assert(sizeof kSteps / sizeof kSteps[0] == Idioms::IDIOM_LAST + 1, "a label for every kind");
     if (!table.m_bThreaded) {
@@ -201,7 +414,6 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
         }
         table.m_bThreaded = true;
     }
-    const Idioms::Step* step = nullptr;
 // Enters the step next (none: leave), charging the budget for its whole
 // straight run at once when the budget holds it (else the general loop
 // counts the instructions one by one).
@@ -229,6 +441,24 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
         next = step->m_pNext;                           \
         VM_ENTER();                                     \
     } while (0)
+// Goes on at the target or at the next step: a branch of its own for each
+// way (not a select), so that the next step's loads need not wait for the
+// test.
+#define VM_BRANCH(taken_)              \
+    do {                               \
+        if (taken_) {                  \
+            pos = step->m_nTarget;     \
+            next = step->m_pTarget;    \
+            VM_ENTER();                \
+        }                              \
+        pos = step->m_nNext;           \
+        next = step->m_pNext;          \
+        VM_ENTER();                    \
+    } while (0)
+    // Back from a call a step needed: on after it as it would have gone.
+    if (state->resume) {
+        VM_FALL_THROUGH();
+    }
     VM_ENTER();
     {
         {
@@ -249,7 +479,11 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                     goto leaveCharged;
                 }
                 pos = m_pnRunTimeInstructPtr[--m_nInstructPtrLevel];
-                next = pos >= 0 && pos < codeSize && index[pos] >= 0 ? &steps[index[pos]] : nullptr;
+                {
+                    const int size = static_cast<int>(table.m_lIndex.size());
+                    const int32_t i = pos >= 0 && pos < size ? table.m_lIndex[static_cast<size_t>(pos)] : -1;
+                    next = i >= 0 ? &table.m_lSteps[static_cast<size_t>(i)] : nullptr;
+                }
                 VM_ENTER();
         reserve:
         constant:
@@ -282,8 +516,8 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 }
                 if (n == 1) {
                     // The usual case, a local or an argument, without the loops.
-                    if (!Stack::IsPlainType(types[from])) {
-                        goto leaveCharged;
+                    if (!Plain(types[from])) {
+                        goto requestCopy;
                     }
                     types[sp] = types[from];
                     values[sp] = values[from];
@@ -291,8 +525,8 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                     VM_FALL_THROUGH();
                 }
                 for (int i = 0; i < n; ++i) {
-                    if (!Stack::IsPlainType(types[from + i])) {
-                        goto leaveCharged;
+                    if (!Plain(types[from + i])) {
+                        goto requestCopy;
                     }
                 }
                 for (int i = 0; i < n; ++i) {
@@ -310,16 +544,16 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 }
                 const int from = sp - n;
                 if (n == 1) {
-                    if (!Stack::IsPlainType(types[from]) || !Stack::IsPlainType(types[to])) {
-                        goto leaveCharged;
+                    if (!Plain(types[from]) || !Plain(types[to])) {
+                        goto requestCopy;
                     }
                     types[to] = types[from];
                     values[to] = values[from];
                     VM_FALL_THROUGH();
                 }
                 for (int i = 0; i < n; ++i) {
-                    if (!Stack::IsPlainType(types[from + i]) || !Stack::IsPlainType(types[to + i])) {
-                        goto leaveCharged;
+                    if (!Plain(types[from + i]) || !Plain(types[to + i])) {
+                        goto requestCopy;
                     }
                 }
                 for (int i = 0; i < n; ++i) {
@@ -329,8 +563,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 VM_FALL_THROUGH();
             }
         move:
-                moveDown(step->m_nMove);
-                VM_FALL_THROUGH();
+                VM_MOVE_DOWN_AND_GO_ON(step->m_nMove);
         intBinary: {
                 if (sp < 2 || types[sp - 1] != Stack::TYPE_INT || types[sp - 2] != Stack::TYPE_INT) {
                     goto leaveCharged;
@@ -416,7 +649,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 const uint8_t upper = types[sp - 1];
                 const uint8_t lower = types[sp - 2];
                 if (!(upper == Stack::TYPE_INT || upper == Stack::TYPE_FLOAT || upper == Stack::TYPE_OBJECT) ||
-                    !Stack::IsPlainType(lower)) {
+                    !Plain(lower)) {
                     goto leaveCharged;
                 }
                 const bool same = static_cast<uint32_t>(values[sp - 1]) == static_cast<uint32_t>(values[sp - 2]);
@@ -489,36 +722,10 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 if (m_pCmdImplementer == nullptr) {
                     goto leaveCharged;
                 }
-                // The command sees the machine as the general loop leaves
-                // it: the stack in place and the budget with this
-                // instruction counted. A nested run may replace the memo's
-                // tables, so nothing of the table is read after the call.
-                const int at = step->m_nPos;
-                const int after = step->m_nNext;
-                const Idioms::Step* const afterStep = step->m_pNext;
-                s.m_nStackPointer = sp;
-                s.m_nBasePointer = base;
-                // A command ends its run: the count holds it and no more.
-                m_nInstructionsExecuted = count;
-                const int built = m_cIdioms.TablesBuilt();
-                const int returned = m_pCmdImplementer->ExecuteCommand(step->m_nFirst, step->m_nSecond);
-                count = m_nInstructionsExecuted;
-                types = s.m_pchStackTypes;
-                values = s.m_pStackNodes;
-                total = s.m_nTotalSize;
-                sp = s.m_nStackPointer;
-                base = s.m_nBasePointer;
-                if (returned < 0) {
-                    failed = returned;
-                    pos = at;
-                    goto leave;
-                }
-                pos = after;
-                next = afterStep;
-                if (memo && m_cIdioms.TablesBuilt() != built) {
-                    goto leave;
-                }
-                VM_ENTER();
+                // Made outside, with the count holding this instruction
+                // (a command ends its run).
+                state->request = kStepCommand;
+                goto request;
             }
         compareJump: {
                 const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
@@ -530,9 +737,7 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 const uint8_t compare = step->m_nOp;
                 const bool value = compare == 13 ? l >= r : compare == 14 ? l > r : compare == 15 ? l < r : l <= r;
                 const bool taken = value != ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0);
-                pos = taken ? step->m_nTarget : step->m_nNext;
-                next = taken ? step->m_pTarget : step->m_pNext;
-                VM_ENTER();
+                VM_BRANCH(taken);
             }
         arithmetic: {
                 if (sp + 2 > total) {
@@ -578,14 +783,13 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 types[sp] = want;
                 values[sp] = result;
                 const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp + 1);
-                if (to < 0 || to > sp || !Stack::IsPlainType(types[to])) {
+                if (to < 0 || to > sp || !Plain(types[to])) {
                     goto leaveCharged;
                 }
                 types[to] = want;
                 values[to] = result;
                 ++sp;
-                moveDown(step->m_nMove);
-                VM_FALL_THROUGH();
+                VM_MOVE_DOWN_AND_GO_ON(step->m_nMove);
             }
         textAppend: {
                 const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
@@ -594,34 +798,270 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                     cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp + 1) != from) {
                     goto leaveCharged;
                 }
-                const int length = step->m_nSecond;
-                CQelString* text = s.GetString(static_cast<int>(from));
-                const size_t had = text != nullptr ? std::strlen(text->CStr()) : 0;
-                const size_t joined = had + static_cast<size_t>(length);
-                // The copy, the constant, the join and the copy back each
-                // charge the run's text budget.
-                if (joined > Stack::kMaxTextLength || 3 * joined > s.m_nTextLeft) {
-                    goto leaveCharged;
-                }
-                s.m_nTextLeft -= 3 * joined;
-                const char* bytes = reinterpret_cast<const char*>(code + step->m_nTarget);
-                if (text == nullptr) {
-                    values[from] = Stack::FromPointer(new CQelString(bytes, length));
-                } else {
-                    AppendText(text, had, bytes, static_cast<size_t>(length));
-                }
-                VM_FALL_THROUGH();
+                // The text is made or grown outside; its budget is checked
+                // there.
+                state->target = from;
+                state->request = kStepText;
+                goto request;
             }
         storePop: {
                 const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp);
-                if (sp < 1 || to < 0 || to + 1 > sp || !Stack::IsPlainType(types[sp - 1]) ||
-                    !Stack::IsPlainType(types[to])) {
+                if (sp < 1 || to < 0 || to + 1 > sp || !Plain(types[sp - 1]) ||
+                    !Plain(types[to])) {
                     goto leaveCharged;
                 }
                 types[to] = types[sp - 1];
                 values[to] = values[sp - 1];
-                moveDown(step->m_nMove);
+                VM_MOVE_DOWN_AND_GO_ON(step->m_nMove);
+            }
+#define VM_OPERATE_HANDLERS(shape_)                                                     \
+    operatePush##shape_ : {                                                             \
+        Operated o;                                                                     \
+        if (!Operate<Idioms::SHAPE_##shape_>(*step, types, values, sp, base, total, &o)) { \
+            goto leaveCharged;                                                          \
+        }                                                                               \
+        types[o.at] = o.type;                                                           \
+        values[o.at] = o.value;                                                         \
+        sp = o.at + 1;                                                                  \
+        VM_FALL_THROUGH();                                                              \
+    }                                                                                   \
+    operateStore##shape_ : {                                                            \
+        Operated o;                                                                     \
+        if (!Operate<Idioms::SHAPE_##shape_>(*step, types, values, sp, base, total, &o)) { \
+            goto leaveCharged;                                                          \
+        }                                                                               \
+        const int top = o.at + 1;                                                       \
+        const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, top); \
+        /* The cell the result lands in holds it already when it is the one copied to. */ \
+        if (to < 0 || to >= top || (to != o.at && !Plain(types[to]))) {   \
+            goto leaveCharged;                                                          \
+        }                                                                               \
+        types[o.at] = o.type;                                                           \
+        values[o.at] = o.value;                                                         \
+        types[to] = o.type;                                                             \
+        values[to] = o.value;                                                           \
+        /* A move down one cell takes off the result, a plain cell. */                  \
+        if (step->m_nMove == -1) {                                                      \
+            sp = o.at;                                                                  \
+        } else {                                                                        \
+            sp = top;                                                                   \
+            VM_MOVE_DOWN_AND_GO_ON(step->m_nMove);                                      \
+        }                                                                               \
+        VM_FALL_THROUGH();                                                              \
+    }                                                                                   \
+    operateBranch##shape_ : {                                                           \
+        int64_t stepped = -1;                                                           \
+        if (step->m_nFold & Idioms::FOLD_PREFIX) {                                      \
+            stepped = cell(step->m_nFold & Idioms::FOLD_PREFIX_FROM_BASE, step->m_nPrefix, sp); \
+            if (stepped < 0 || stepped >= sp) {                                         \
+                goto leaveCharged;                                                      \
+            }                                                                           \
+            if (types[stepped] == Stack::TYPE_INT) {                                    \
+                const uint32_t v = static_cast<uint32_t>(values[stepped]);              \
+                values[stepped] = (step->m_nFold & Idioms::FOLD_PREFIX_INCREMENT) ? v + 1u : v - 1u; \
+            } else {                                                                    \
+                stepped = -1;                                                           \
+            }                                                                           \
+        }                                                                               \
+        Operated o;                                                                     \
+        if (!Operate<Idioms::SHAPE_##shape_>(*step, types, values, sp, base, total, &o)) { \
+            /* The increment is taken back: the general loop makes it again. */         \
+            if (stepped >= 0) {                                                         \
+                const uint32_t v = static_cast<uint32_t>(values[stepped]);              \
+                values[stepped] = (step->m_nFold & Idioms::FOLD_PREFIX_INCREMENT) ? v - 1u : v + 1u; \
+            }                                                                           \
+            goto leaveCharged;                                                          \
+        }                                                                               \
+        /* The jump pops the result. */                                                 \
+        sp = o.at;                                                                      \
+        VM_BRANCH((o.value == 0) == ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0)); \
+    }
+        VM_OPERATE_HANDLERS(SS)
+        VM_OPERATE_HANDLERS(SC)
+        VM_OPERATE_HANDLERS(SK)
+        VM_OPERATE_HANDLERS(CC)
+        VM_OPERATE_HANDLERS(CK)
+        VM_OPERATE_HANDLERS(KC)
+        VM_OPERATE_HANDLERS(KK)
+        VM_OPERATE_HANDLERS(PAIR)
+#undef VM_OPERATE_HANDLERS
+#define VM_PUSH_PAIR_HANDLER(shape_, firstConstant_, secondConstant_)                     \
+    pushPair##shape_ : {                                                                  \
+        if (sp + 2 > total) {                                                             \
+            goto leaveCharged;                                                            \
+        }                                                                                 \
+        uint8_t firstType;                                                                \
+        uint64_t firstValue;                                                              \
+        if (firstConstant_) {                                                             \
+            firstType = step->m_nOp;                                                      \
+            firstValue = static_cast<uint32_t>(step->m_nFirst);                          \
+        } else {                                                                          \
+            const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp); \
+            if (from < 0 || from >= sp || !Plain(types[from])) {                          \
+                goto leaveCharged;                                                        \
+            }                                                                             \
+            firstType = types[from];                                                      \
+            firstValue = values[from];                                                    \
+        }                                                                                 \
+        uint8_t secondType;                                                               \
+        uint64_t secondValue;                                                             \
+        if (secondConstant_) {                                                            \
+            secondType = static_cast<uint8_t>(step->m_nStore);                            \
+            secondValue = static_cast<uint32_t>(step->m_nSecond);                        \
+        } else {                                                                          \
+            /* The second push may copy the first. */                                     \
+            const int64_t from = cell(step->m_nFlags & Idioms::STEP_SECOND_FROM_BASE, step->m_nSecond, sp + 1); \
+            if (from < 0 || from > sp) {                                                  \
+                goto leaveCharged;                                                        \
+            }                                                                             \
+            secondType = from == sp ? firstType : types[from];                            \
+            secondValue = from == sp ? firstValue : values[from];                         \
+            if (!Plain(secondType)) {                                                     \
+                goto leaveCharged;                                                        \
+            }                                                                             \
+        }                                                                                 \
+        types[sp] = firstType;                                                            \
+        values[sp] = firstValue;                                                          \
+        types[sp + 1] = secondType;                                                       \
+        values[sp + 1] = secondValue;                                                     \
+        sp += 2;                                                                          \
+        VM_FALL_THROUGH();                                                                \
+    }
+        VM_PUSH_PAIR_HANDLER(CC, false, false)
+        VM_PUSH_PAIR_HANDLER(CK, false, true)
+        VM_PUSH_PAIR_HANDLER(KC, true, false)
+        VM_PUSH_PAIR_HANDLER(KK, true, true)
+#undef VM_PUSH_PAIR_HANDLER
+        textConstant:
+                // Made outside.
+                if (sp >= total) {
+                    goto leaveCharged;
+                }
+                state->request = kStepTextConstant;
+                goto request;
+        join:
+                // Two texts, joined outside.
+                if (sp < 2 || types[sp - 1] != Stack::TYPE_STRING || types[sp - 2] != Stack::TYPE_STRING) {
+                    goto leaveCharged;
+                }
+                state->request = kStepJoin;
+                goto request;
+        vector: {
+                // As the general loop: popped, then computed; an operation
+                // the types do not have pops its operands and pushes
+                // nothing.
+                const uint8_t kind = static_cast<uint8_t>(step->m_nOp - 20);
+                const bool pair = step->m_nFlags == 0x3A;
+                const int operands = pair ? 6 : 4;
+                if (sp < operands) {
+                    goto leaveCharged;
+                }
+                for (int i = sp - operands; i < sp; ++i) {
+                    if (types[i] != Stack::TYPE_FLOAT) {
+                        goto leaveCharged;
+                    }
+                }
+                const int low = sp - operands;
+                if (pair) {
+                    if (kind >= 2) {
+                        sp = low;
+                        VM_FALL_THROUGH();
+                    }
+                    for (int i = 0; i < 3; ++i) {
+                        const float a = BitsFloat(static_cast<uint32_t>(values[low + i]));
+                        const float b = BitsFloat(static_cast<uint32_t>(values[low + 3 + i]));
+                        values[low + i] = FloatBits(kind == 0 ? a + b : a - b);
+                    }
+                    sp = low + 3;
+                    VM_FALL_THROUGH();
+                }
+                if (kind < 2) {
+                    sp = low;
+                    VM_FALL_THROUGH();
+                }
+                // The vector below the float, or the float below the vector.
+                const bool vectorFirst = step->m_nFlags == 0x3B;
+                const int at = vectorFirst ? low : low + 1;
+                float f = BitsFloat(static_cast<uint32_t>(values[vectorFirst ? low + 3 : low]));
+                if (kind == 3) {
+                    if (f == 0.0f) {
+                        goto leaveCharged;
+                    }
+                    f = 1.0f / f;
+                }
+                float v[3];
+                for (int i = 0; i < 3; ++i) {
+                    v[i] = BitsFloat(static_cast<uint32_t>(values[at + i]));
+                }
+                for (int i = 0; i < 3; ++i) {
+                    types[low + i] = Stack::TYPE_FLOAT;
+                    values[low + i] = FloatBits(v[i] * f);
+                }
+                sp = low + 3;
                 VM_FALL_THROUGH();
+            }
+        destruct: {
+                // Plain cells only; the kept cells move down over the
+                // skipped ones, the rest go.
+                const int all = step->m_nFirst;
+                const int skip = step->m_nSecond;
+                const int keep = step->m_nStore;
+                if (all < 0 || skip < 0 || keep < 0 || all > sp || skip + keep > all ||
+                    (keep > 0 && skip > 0 && s.m_pVMachine == nullptr)) {
+                    goto leaveCharged;
+                }
+                for (int i = sp - all; i < sp; ++i) {
+                    if (!Plain(types[i])) {
+                        goto leaveCharged;
+                    }
+                }
+                const int top = sp - all + keep + skip;
+                if (skip > 0) {
+                    for (int i = 0; i < keep; ++i) {
+                        types[top - keep - skip + i] = types[top - keep + i];
+                        values[top - keep - skip + i] = values[top - keep + i];
+                    }
+                }
+                sp = top - skip;
+                VM_FALL_THROUGH();
+            }
+        assign: {
+                if (sp >= total) {
+                    goto leaveCharged;
+                }
+                uint8_t type;
+                uint64_t value;
+                if (step->m_nFlags & Idioms::STEP_FIRST_CONSTANT) {
+                    type = (step->m_nFold & Idioms::FOLD_FIRST_FLOAT) ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
+                    value = static_cast<uint32_t>(step->m_nFirst);
+                } else {
+                    const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                    if (from < 0 || from >= sp || !Plain(types[from])) {
+                        goto leaveCharged;
+                    }
+                    type = types[from];
+                    value = values[from];
+                }
+                const int top = sp + 1;
+                const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, top);
+                if (to < 0 || to >= top || (to != sp && !Plain(types[to]))) {
+                    goto leaveCharged;
+                }
+                types[sp] = type;
+                values[sp] = value;
+                types[to] = type;
+                values[to] = value;
+                sp = top;
+                VM_MOVE_DOWN_AND_GO_ON(step->m_nMove);
+            }
+        branchCell: {
+                const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
+                if (sp >= total || from < 0 || from >= sp || types[from] != Stack::TYPE_INT) {
+                    goto leaveCharged;
+                }
+                const bool zero = static_cast<uint32_t>(values[from]) == 0;
+                const bool taken = zero == ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0);
+                VM_BRANCH(taken);
             }
         stepJump: {
                 const int64_t at = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
@@ -639,27 +1079,266 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
                 if (next != nullptr && next->m_nKind == Idioms::IDIOM_COMPARE_JUMP) {
                     const Idioms::Step& test = *next;
                     if (test.m_pNext != nullptr && test.m_pNext->m_nKind == Idioms::IDIOM_ARITHMETIC &&
-                        test.m_pNext->m_pNext == step &&
-                        RunCountedLoop(test, *test.m_pNext, *step, types, values, sp, base, total, &count,
-                                       kInstructionBudget) == 1) {
-                        pos = test.m_nTarget;
-                        next = test.m_pTarget;
+                        test.m_pNext->m_pNext == step) {
+                        // Run outside, where its own loop has the registers.
+                        state->request = kStepCountedLoop;
+                        state->next = next;
+                        goto request;
                     }
                 }
                 VM_ENTER();
             }
         }
     }
+#undef VM_BRANCH
 #undef VM_FALL_THROUGH
 #undef VM_ENTER
+#undef VM_MOVE_DOWN_AND_GO_ON
+noStep:
+    // Kinds no table holds.
+    pos = step->m_nPos;
+    goto leave;
 leaveCharged:
     // The step did not run: neither it nor the rest of its run counts.
     count -= step->m_nRun;
     pos = step->m_nPos;
 leave:
-    s.m_nStackPointer = sp;
-    s.m_nBasePointer = base;
-    *executed = count;
-    *position = pos;
-    return failed;
+    state->request = kStepLeave;
+request:
+    state->sp = sp;
+    state->base = base;
+    state->count = count;
+    state->pos = pos;
+    state->step = step;
+    return state->request;
+requestMove:
+    state->request = kStepMove;
+    goto request;
+requestCopy:
+    // Strings or structures to copy: the checks of the instruction have
+    // passed.
+    state->request = kStepCopy;
+    goto request;
+}
+
+namespace {
+
+bool TextIsEmpty(const CQelString* text) {
+    return text == nullptr || text->m_pText == nullptr || text->m_pText[0] == 0;
+}
+
+// The bytes of text that copying the string cells among n cells from from
+// charges; false when a copy would refuse one.
+bool CopiedText(const CVirtualMachineStack& s, int from, int n, size_t* charged) {
+    size_t total = 0;
+    for (int i = 0; i < n; ++i) {
+        if (s.GetType(from + i) == CVirtualMachineStack::TYPE_STRING) {
+            const CQelString* text = s.GetString(from + i);
+            const size_t length = text != nullptr ? std::strlen(text->CStr()) : 0;
+            if (length > CVirtualMachineStack::kMaxTextLength) {
+                return false;
+            }
+            total += length;
+        }
+    }
+    *charged = total;
+    return total <= s.m_nTextLeft;
+}
+
+}  // namespace
+
+int CVirtualMachineInternal::RunStepOutside(const CVirtualMachineIdioms::Step& step, int request, StepState* state,
+                                            const uint8_t* code) {
+    using Idioms = CVirtualMachineIdioms;
+    Stack& s = m_cRunTimeStack;
+    const bool fromBase = (step.m_nFlags & Idioms::STEP_FIRST_FROM_BASE) != 0;
+    if (request == kStepCopy) {
+        // As the general loop copies, once nothing can refuse a copy.
+        const int n = step.m_nSecond;
+        const int sp = state->sp;
+        const int64_t at = static_cast<int64_t>(fromBase ? state->base : sp) + step.m_nFirst;
+        size_t charged = 0;
+        if (s.m_pVMachine == nullptr) {
+            return 0;
+        }
+        s.m_nStackPointer = sp;
+        if (step.m_nKind == Idioms::IDIOM_PUSH_CELLS) {
+            const int from = static_cast<int>(at);
+            if (!CopiedText(s, from, n, &charged)) {
+                return 0;
+            }
+            for (int i = 0; i < n; ++i) {
+                if (!Stack::IsPlainType(s.GetType(from + i))) {
+                    s.AssignLocationToLocation(from + i, s.m_nStackPointer);
+                } else {
+                    s.PushValue(s.GetType(from + i), s.GetValue(from + i));
+                }
+            }
+        } else {
+            const int to = static_cast<int>(at);
+            const int from = sp - n;
+            // Overlapping cells would be copied from cells already copied to.
+            if ((to != from && to < from + n && from < to + n) || !CopiedText(s, from, n, &charged)) {
+                return 0;
+            }
+            for (int i = 0; i < n; ++i) {
+                if (Stack::IsPlainType(s.GetType(from + i)) && Stack::IsPlainType(s.GetType(to + i))) {
+                    s.m_pchStackTypes[to + i] = s.GetType(from + i);
+                    s.m_pStackNodes[to + i] = s.GetValue(from + i);
+                } else {
+                    s.AssignLocationToLocation(from + i, to + i);
+                }
+            }
+        }
+        state->sp = s.m_nStackPointer;
+        return 1;
+    }
+    if (request == kStepTextConstant) {
+        const int length = step.m_nSecond;
+        if (length > 0 && (static_cast<size_t>(length) > Stack::kMaxTextLength ||
+                           static_cast<size_t>(length) > s.m_nTextLeft)) {
+            return 0;
+        }
+        CQelString* text = nullptr;
+        if (length > 0) {
+            s.ChargeText(static_cast<size_t>(length));
+            const char* bytes = reinterpret_cast<const char*>(code + step.m_nTarget);
+            const void* zero = std::memchr(bytes, 0, static_cast<size_t>(length));
+            text = new CQelString(bytes, zero != nullptr ? int(static_cast<const char*>(zero) - bytes) : length);
+        }
+        s.m_nStackPointer = state->sp;
+        s.PushValue(Stack::TYPE_STRING, Stack::FromPointer(text));
+        state->sp = s.m_nStackPointer;
+        return 1;
+    }
+    if (request == kStepJoin) {
+        // The right text appended to the left one in place, charged as the
+        // join of the two.
+        const int top = state->sp - 2;
+        CQelString* left = s.GetString(top);
+        CQelString* right = s.GetString(top + 1);
+        if (!TextIsEmpty(right)) {
+            const size_t had = left != nullptr ? std::strlen(left->CStr()) : 0;
+            const size_t added = std::strlen(right->m_pText);
+            if (had + added > Stack::kMaxTextLength || had + added > s.m_nTextLeft) {
+                return 0;
+            }
+            s.ChargeText(had + added);
+            if (left == nullptr) {
+                s.SetValue(top, Stack::FromPointer(right));
+                right = nullptr;
+            } else {
+                AppendText(left, had, right->m_pText, added);
+            }
+        }
+        delete right;
+        state->sp = top + 1;
+        return 1;
+    }
+    if (request == kStepMove) {
+        // Cells that own strings or structures are released.
+        s.m_nStackPointer = state->sp;
+        s.SetStackPointer(static_cast<int>(state->target));
+        state->sp = static_cast<int>(state->target);
+        return 1;
+    }
+    // kStepText
+    const int from = static_cast<int>(state->target);
+    const int length = step.m_nSecond;
+    CQelString* text = s.GetString(from);
+    const size_t had = text != nullptr ? std::strlen(text->CStr()) : 0;
+    const size_t joined = had + static_cast<size_t>(length);
+    // The copy, the constant, the join and the copy back each charge the
+    // run's text budget.
+    if (joined > Stack::kMaxTextLength || 3 * joined > s.m_nTextLeft) {
+        return 0;
+    }
+    s.m_nTextLeft -= 3 * joined;
+    const char* bytes = reinterpret_cast<const char*>(code + step.m_nTarget);
+    if (text == nullptr) {
+        s.SetValue(from, Stack::FromPointer(new CQelString(bytes, length)));
+    } else {
+        AppendText(text, had, bytes, static_cast<size_t>(length));
+    }
+    return 1;
+}
+
+int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code,
+                                       int* executed, bool memo) {
+    using Idioms = CVirtualMachineIdioms;
+    Stack& s = m_cRunTimeStack;
+    StepState state;
+    state.sp = s.m_nStackPointer;
+    state.base = s.m_nBasePointer;
+    state.count = *executed;
+    state.pos = *position;
+    const int size = static_cast<int>(table.m_lIndex.size());
+    const int32_t first = state.pos >= 0 && state.pos < size ? table.m_lIndex[static_cast<size_t>(state.pos)] : -1;
+    state.next = first >= 0 ? &table.m_lSteps[static_cast<size_t>(first)] : nullptr;
+    int result = 0;
+    state.resume = false;
+    for (;;) {
+        const int request = RunSteps(table, &state);
+        state.resume = false;
+        if (request == kStepLeave) {
+            break;
+        }
+        const Idioms::Step& step = *state.step;
+        if (request == kStepCountedLoop) {
+            // Whole iterations of the loop the step jumps back into, then on
+            // at the test (or after the loop) as the steps would go.
+            const Idioms::Step& test = *state.next;
+            const LoopRun run = RunCountedLoop(test, *test.m_pNext, step, s.m_pchStackTypes, s.m_pStackNodes, state.sp,
+                                               state.base, s.m_nTotalSize, state.count, kInstructionBudget);
+            state.count = run.count;
+            if (run.result == 1) {
+                state.pos = test.m_nTarget;
+                state.next = test.m_pTarget;
+            }
+            continue;
+        }
+        if (request != kStepCommand) {
+            if (!RunStepOutside(step, request, &state, code)) {
+                // The step does not run: neither it nor the rest of its run
+                // counts, and the general loop takes it.
+                state.count -= step.m_nRun;
+                state.pos = step.m_nPos;
+                break;
+            }
+            state.resume = true;
+        } else if (request == kStepCommand) {
+            // The command sees the machine as the general loop leaves it: the
+            // stack in place and the budget with this instruction counted. A
+            // nested run may replace the memo's tables, so nothing of the
+            // table is read after the call.
+            s.m_nStackPointer = state.sp;
+            s.m_nBasePointer = state.base;
+            m_nInstructionsExecuted = state.count;
+            const int at = step.m_nPos;
+            const int after = step.m_nNext;
+            const Idioms::Step* const afterStep = step.m_pNext;
+            const int built = m_cIdioms.TablesBuilt();
+            const int returned = m_pCmdImplementer->ExecuteCommand(step.m_nFirst, step.m_nSecond);
+            state.count = m_nInstructionsExecuted;
+            state.sp = s.m_nStackPointer;
+            state.base = s.m_nBasePointer;
+            if (returned < 0) {
+                result = returned;
+                state.pos = at;
+                break;
+            }
+            state.pos = after;
+            state.next = afterStep;
+            if (memo && m_cIdioms.TablesBuilt() != built) {
+                break;
+            }
+        } else {
+            break;
+        }
+    }
+    s.m_nStackPointer = state.sp;
+    s.m_nBasePointer = state.base;
+    *executed = state.count;
+    *position = state.pos;
+    return result;
 }

@@ -29,6 +29,37 @@ void CVirtualMachineScriptCache::Unbind(CResJCS* res) {
     }
 }
 
+namespace {
+
+// The bytes of a resource name (1 to 16 of [a-zA-Z0-9_]).
+struct NameBytes {
+    bool allowed[256] = {};
+    constexpr NameBytes() {
+        for (int c = 0; c < 256; ++c) {
+            allowed[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        }
+    }
+};
+constexpr NameBytes kNameBytes;
+
+}  // namespace
+
+bool CVirtualMachineScriptCache::MakeName(const char* text, Name* name) {
+    // The check of a resource name and the key's copy in one pass.
+    if (text == nullptr) {
+        return false;
+    }
+    int length = 0;
+    for (; text[length] != '\0'; ++length) {
+        const unsigned char c = static_cast<unsigned char>(text[length]);
+        if (length >= kQelMaxResourceName || !kNameBytes.allowed[c]) {
+            return false;
+        }
+        name->m_sText[length] = static_cast<char>(c);
+    }
+    return length > 0;
+}
+
 size_t CVirtualMachineScriptCache::NameHash::operator()(const Name& name) const {
     // The two words of the 16 name bytes (the 17th is always 0), mixed.
     uint64_t a = 0;
@@ -76,7 +107,8 @@ void CVirtualMachineScriptCache::Trim() {
 
 int CVirtualMachineScriptCache::Get(const CQelString& name, std::shared_ptr<const CVirtualMachinePrepared>* out) {
     out->reset();
-    if (!QelIsResourceName(name) || g_pQelResMan == nullptr) {
+    Name key;
+    if (!MakeName(name.CStr(), &key) || g_pQelResMan == nullptr) {
         return CVirtualMachineInternal::VMERR_NO_SCRIPT;
     }
     if (g_pQelResMan != m_pResMan) {
@@ -90,8 +122,6 @@ int CVirtualMachineScriptCache::Get(const CQelString& name, std::shared_ptr<cons
         m_lNames.clear();
         m_nStamp = stamp;
     }
-    Name key;
-    std::memcpy(key.m_sText, name.CStr(), std::strlen(name.CStr()));
     const auto known = m_lNames.find(key);
     if (known != m_lNames.end() && IsCurrent(*known->second)) {
         Entry& entry = *known->second;

@@ -63,6 +63,9 @@ private:
     struct NameHash {
         size_t operator()(const Name& name) const;
     };
+    // Copies text into name when it is a resource name (as QelIsResourceName
+    // has it); false otherwise.
+    static bool MakeName(const char* text, Name* name);
 
     // The entry's data is still the resource's data, or would be after a
     // demand that reads nothing: no reload since, and no dump asked for.

@@ -107,8 +107,89 @@ private:
         Put32(one ? -4 : -4 * Pick(1, 3));
     }
 
+    // A push an operation may take its operand from: a copied cell, an int
+    // or float constant, now and then an object constant or a reserve.
+    void Operand() {
+        switch (Pick(0, 7)) {
+            case 0: case 1: case 2: Copy(true, 1); break;
+            case 3: case 4: IntConstant(); break;
+            case 5: FloatConstant(); break;
+            case 6: Op(4, 6); Put32(Pick(0, 1)); break;
+            default: Op(2, 3); break;
+        }
+    }
+    // Any operation on two cells, with the types it wants mostly.
+    void Operation() {
+        static const int kOps[] = {6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+        const int op = kOps[Pick(0, int(sizeof kOps / sizeof kOps[0]) - 1)];
+        static const int kTypes[] = {0x20, 0x20, 0x20, 0x21, 0x21, 0x22, 0x23, 0x25};
+        Op(op, kTypes[Pick(0, int(sizeof kTypes / sizeof kTypes[0]) - 1)]);
+    }
+    // An operation whose operands come from none, one or two pushes (or a
+    // copy of two cells), and whose result stays, is stored and popped, or
+    // is tested by a jump.
+    void FoldedOperation() {
+        switch (Pick(0, 3)) {
+            case 0: break;
+            case 1: Operand(); break;
+            case 2: Copy(true, 2); break;
+            default: Operand(); Operand(); break;
+        }
+        Operation();
+        switch (Pick(0, 2)) {
+            case 0: break;
+            case 1: Copy(false, 1); MoveDown(false); break;
+            default: Jump(Pick(0, 1) == 0 ? 31 : 37); break;
+        }
+    }
+
     void Piece() {
-        switch (Pick(0, 13)) {
+        switch (Pick(0, 19)) {
+            case 19: {  // a destruct of a few cells, keeping some of them
+                const int all = Pick(0, 6);
+                const int keep = Pick(0, all);
+                Op(33, 0);
+                Put16(4 * all);
+                Put16(4 * Pick(0, all - keep));
+                Put16(4 * keep);
+                break;
+            }
+            case 18: {  // vector arithmetic on pushed floats, mostly of the right count
+                static const int kTypes[] = {0x3A, 0x3B, 0x3C};
+                const int type = kTypes[Pick(0, 2)];
+                const int floats = Pick(0, 5) == 0 ? Pick(2, 6) : (type == 0x3A ? 6 : 4);
+                for (int i = 0; i < floats; ++i) {
+                    PushFloat();
+                }
+                Op(Pick(20, 23), type);
+                break;
+            }
+            case 14:
+            case 15:
+                FoldedOperation();
+                break;
+            case 16:  // an assignment, or a branch on a copied cell
+                Operand();
+                if (Pick(0, 1) == 0) {
+                    Copy(false, 1);
+                    MoveDown(false);
+                } else {
+                    Jump(Pick(0, 1) == 0 ? 31 : 37);
+                }
+                break;
+            case 17: {  // a counter stepped in place, then its test
+                static const int kSteps[] = {35, 36, 40, 41};
+                Op(kSteps[Pick(0, 3)], Pick(0, 9) == 0 ? 4 : 3);
+                Put32(Offset());
+                if (Pick(0, 1) == 0) {
+                    Jump(29);
+                }
+                Copy(true, 1);
+                Operand();
+                Op(Pick(13, 16), Pick(0, 9) == 0 ? 0x21 : 0x20);
+                Jump(Pick(0, 1) == 0 ? 31 : 37);
+                break;
+            }
             case 0:  // loop test
                 Copy(true, 1);
                 IntConstant();
@@ -271,12 +352,23 @@ TEST(ScriptIdioms, RandomSequencesGiveWhatSingleInstructionsGive) {
     qeltest::CountedStructure::ResetCounts();
     IdiomProgram maker(20261215);
     int marked = 0;
+    // The folded kinds each program's steps hold, counted by kind.
+    std::vector<int> folded(CVirtualMachineIdioms::IDIOM_LAST + 1, 0);
+    int prefixed = 0;
     for (int n = 0; n < 6000; ++n) {
         const std::vector<uint8_t> code = maker.Make();
         std::vector<uint8_t> marks(code.size());
         CVirtualMachineIdioms::Mark(code.data(), int(code.size()), marks.data());
         for (const uint8_t mark : marks) {
             marked += mark != 0;
+        }
+        CVirtualMachineIdioms::Table table;
+        CVirtualMachineIdioms::Build(&table, code.data(), int(code.size()), false);
+        for (const CVirtualMachineIdioms::Step& step : table.m_lSteps) {
+            if (step.m_nKind >= CVirtualMachineIdioms::IDIOM_OPERATE) {
+                ++folded[step.m_nKind];
+            }
+            prefixed += (step.m_nFold & CVirtualMachineIdioms::FOLD_PREFIX) != 0;
         }
         IdiomStart start;
         // Sometimes the stack is one or two cells short of its next growth.
@@ -290,8 +382,15 @@ TEST(ScriptIdioms, RandomSequencesGiveWhatSingleInstructionsGive) {
         ASSERT_EQ(RunIdiomCase(code, start, seed, kSteps), reference) << "program " << n;
         ASSERT_EQ(qeltest::CountedStructure::s_nLive, 0) << "program " << n;
     }
-    // The programs do exercise the sequences.
+    // The programs do exercise the sequences, and every folded kind (an
+    // operation on two stack cells pushing its result is a single step).
     EXPECT_GT(marked, 6000);
+    using I = CVirtualMachineIdioms;
+    for (int kind = I::IDIOM_OPERATE + 1; kind <= I::IDIOM_LAST; ++kind) {
+        const bool constants = kind < I::IDIOM_ASSIGN && (kind - I::IDIOM_OPERATE) % I::SHAPES == I::SHAPE_KK;
+        EXPECT_GT(folded[kind], constants ? 0 : 5) << "kind " << kind;
+    }
+    EXPECT_GT(prefixed, 20);
 }
 
 // The int loop of the benchmark: 10 instructions an iteration, every one of

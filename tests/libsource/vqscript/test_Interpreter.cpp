@@ -342,6 +342,9 @@ TEST_F(InterpreterTest, GrowingTextStopsTheScript) {
         toLongest + "loop: COPYTOPSP -4 4\nMOVSP -4\nJMP loop",
         toLongest + "CONST.I 0\nloop: COPYTOPSP -8 4\nCOPYDOWNSP -8 4\nMOVSP -4\nJMP loop",
         "loop: CONST.S \"" + std::string(4096, 'k') + "\"\nJMP loop",
+        // A variable's text grown in place by a constant each time round.
+        "CONST.S \"x\"\nloop: COPYTOPSP -4 4\nCONST.S \"" + std::string(100, 'k') +
+            "\"\nADD.SS\nCOPYDOWNSP -8 4\nMOVSP -4\nJMP loop",
     };
     for (const std::string& source : cases) {
         machine.m_cRunTimeStack.ClearStack();

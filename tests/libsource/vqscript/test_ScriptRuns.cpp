@@ -17,6 +17,7 @@
 #include "FakeCommands.h"
 #include "GffWriter.h"
 #include "JcsAssembler.h"
+#include "QelNames.h"
 #include "ScriptSource.h"
 #include "StackTestUtil.h"
 #include "Vector.h"
@@ -467,6 +468,31 @@ TEST_F(ScriptRunTest, AModulesWorkingSetStaysPrepared) {
         EXPECT_EQ(cache.Prepared(), kScripts) << "round " << round;
     }
     EXPECT_EQ(cache.Count(), size_t(kScripts));
+}
+
+
+// The cache looks up exactly the resource names: 1 to 16 of [a-zA-Z0-9_].
+TEST_F(ScriptRunTest, OnlyResourceNamesAreLookedUp) {
+    struct Case {
+        const char* name;
+        bool resource;
+    };
+    const Case cases[] = {
+        {"a", true},          {"abc_09", true},     {"sixteen_chars_ok", true}, {"seventeen_chars_x", false},
+        {"a.b", false},       {"a/b", false},       {"a b", false},             {"a-b", false},
+        {"tab\there", false}, {"caf\xc3\xa9", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(QelIsResourceName(c.name) != 0, c.resource) << c.name;
+        if (c.resource) {
+            ASSERT_TRUE(source.PutSource(c.name, "CONST.I 7\nRETN")) << c.name;
+        }
+        std::shared_ptr<const CVirtualMachinePrepared> prepared;
+        EXPECT_EQ(vm.GetInternal()->m_cScriptCache.Get(CQelString(c.name), &prepared), c.resource ? 0 : -95) << c.name;
+        EXPECT_EQ(prepared != nullptr, c.resource) << c.name;
+        // Found again by name.
+        EXPECT_EQ(vm.GetInternal()->m_cScriptCache.Get(CQelString(c.name), &prepared), c.resource ? 0 : -95) << c.name;
+    }
 }
 
 }  // namespace
