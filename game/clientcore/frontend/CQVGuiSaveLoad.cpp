@@ -730,7 +730,9 @@ int CQVGuiSaveLoad::DeleteSaveFolder(const CQelString& folder) {
         return 0;
     }
     std::error_code error;
-    const std::filesystem::path path(target);
+    // The listing gives the folder's name in lower case: the folder on the
+    // disk keeps the spelling its save was written with.
+    const std::filesystem::path path(PVXPathCase::ResolveIfMissing(target));
     const auto status = std::filesystem::symlink_status(path, error);
     if (error || !std::filesystem::is_directory(status) ||
         std::filesystem::weakly_canonical(path.parent_path(), error) != std::filesystem::weakly_canonical(root, error)) {
