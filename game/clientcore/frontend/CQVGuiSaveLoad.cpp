@@ -434,9 +434,12 @@ void CQVGuiSaveLoad::PopulateGameList() {
             auto found = std::find(m_lPlayerNames.begin(), m_lPlayerNames.end(), current);
             if (found != m_lPlayerNames.end()) {
                 m_nFilterIndex = static_cast<uint32_t>(found - m_lPlayerNames.begin());
-            } else {
+            } else if (saveMode) {
                 m_lPlayerNames.insert(m_lPlayerNames.begin(), current);
             }
+            // A character without saves of its own loads another's: the
+            // load screen opens on the newest save's character rather than
+            // on an empty list.
         }
         m_nMode = static_cast<uint8_t>(m_nMode | MODE_NAMES_BUILT);
     }

@@ -17,7 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "CGuiInGame.h"
+#include "CQVPartyTable.h"
 #include "CSaveGameFolder.h"
+#include "CStatusSummary.h"
+#include "CAppManager.h"
+#include "CServerQelApp.h"
 #include "RoadDriver.h"
 #include "RoadInModule.h"
 
@@ -289,6 +294,119 @@ TEST_F(SavesInPlayDriven, TheQuickSaveShowsTheAreaAndItsKeyLoadsIt) {
     Frames(2);
     ASSERT_NO_FATAL_FAILURE(DeleteRow(""));
     EXPECT_TRUE(Folders().empty()) << FolderList();
+}
+
+// What a game shows of itself, read from its screens and the HUD: the
+// feedback and combat histories' lines, the journal's rows, the
+// inventory's rows, the player's name and target.
+struct GameShown {
+    std::vector<std::string> messages;
+    std::string journal, inventory, pcName, target;
+};
+
+class SecondGameDriven : public SavesInPlayDriven {
+protected:
+    GameShown Shown() {
+        GameShown shown;
+        CGuiInGame* gui = m_client->GetInGameGui();
+        for (uint32_t i = 0; i < gui->GetMessageBufferSize(); ++i)
+            shown.messages.push_back(gui->GetMessageBuffer()[i].m_sText.CStr());
+        for (uint32_t i = 0; i < gui->GetCombatBufferSize(); ++i)
+            shown.messages.push_back(std::string("combat: ") + gui->GetCombatBuffer()[i].m_sText.CStr());
+        shown.target = DumpLine("target ");
+        CQVPartyTable* party = g_pAppManager->m_pServer->GetPartyTable();
+        shown.pcName = party != nullptr ? party->m_sPCName.CStr() : "";
+        GoOnIfPaused();
+        EXPECT_NO_FATAL_FAILURE(OpenTopScreen("BTN_JOU", "journal_p"));
+        shown.journal = RowTexts("journal_p", "LB_ITEMS");
+        EXPECT_NO_FATAL_FAILURE(ClickOn("journal_p", "BTN_EXIT"));
+        EXPECT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+        GoOnIfPaused();
+        EXPECT_NO_FATAL_FAILURE(OpenTopScreen("BTN_INV", "inventory_p"));
+        shown.inventory = RowTexts("inventory_p", "LB_ITEMS");
+        EXPECT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_EXIT"));
+        EXPECT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+        return shown;
+    }
+    void OpenTopScreen(const std::string& button, const std::string& layout) {
+        ASSERT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", button));
+        Frames(2);
+        ASSERT_NO_FATAL_FAILURE(DismissHelp());
+        ASSERT_TRUE(WaitFor(layout)) << Dump();
+    }
+    static std::string Lines(const std::vector<std::string>& lines) {
+        std::string out;
+        for (const std::string& line : lines)
+            out += "  " + line + "\n";
+        return out;
+    }
+    static void ExpectEachOnce(const std::vector<std::string>& lines, const char* when) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), lines[i]), 1)
+                << when << ": shown more than once: " << lines[i] << "\n" << Lines(lines);
+    }
+};
+
+// A first game takes the datapad and is saved; quit to the title, a new
+// game of another class shows nothing of it (its messages are its own
+// start's, each once; its journal, inventory, name and target are a new
+// game's); its load screen opens on the first character's save, and the
+// load brings back that game as saved, each message once.
+TEST_F(SecondGameDriven, ASecondGameShowsNothingOfTheFirstAndALoadShowsTheSavedGameOnce) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    GoOnIfPaused();
+    const GameShown start = Shown();
+    ASSERT_NO_FATAL_FAILURE(road::TakeTheDatapadFromTheChest(*this));
+    GoOnIfPaused();
+    Frames(30);
+    const GameShown first = Shown();
+    std::printf("the first game's messages:\n%s", Lines(first.messages).c_str());
+    ASSERT_NE(first.inventory.find("Datapad"), std::string::npos) << first.inventory;
+    ASSERT_NO_FATAL_FAILURE(OpenOptions());
+    ASSERT_NO_FATAL_FAILURE(SaveOnRow("", "One"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_QUIT"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    ASSERT_TRUE(WaitFor("mainmenu8x6_p", 120)) << Dump();
+    Frames(6);
+
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse("BTN_SEL1"));
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    GoOnIfPaused();
+    Frames(30);
+    const GameShown second = Shown();
+    std::printf("the second game's messages:\n%s", Lines(second.messages).c_str());
+    EXPECT_EQ(second.messages, start.messages) << "the second game's own start, once\n" << Lines(second.messages);
+    EXPECT_EQ(second.journal, start.journal);
+    EXPECT_EQ(second.inventory.find("Datapad"), std::string::npos) << second.inventory;
+    EXPECT_NE(second.pcName, first.pcName);
+    EXPECT_NE(second.target, "target lockertsfinv");
+
+    // The load screen in play lists the first character's save at once.
+    ASSERT_NO_FATAL_FAILURE(OpenOptions());
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_LOADGAME"));
+    ASSERT_TRUE(WaitFor("saveload_p")) << Dump();
+    Frames(2);
+    const road::RoadPoint row = RowWith("saveload_p", "LB_GAMES", "One");
+    ASSERT_GE(row.x, 0) << Dump();
+    Click(row);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD"));
+    if (WaitFor("confirm_p", 10))
+        ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    for (int i = 0; i < 400 && (!ClientHasPlayer() || TopLayout() != "mipc28x6_p"); ++i) {
+        Frames(1);
+        ASSERT_NO_FATAL_FAILURE(DismissHelp());
+        GoOnIfPaused();
+    }
+    ASSERT_TRUE(ClientHasPlayer()) << Dump();
+    Frames(30);
+    const GameShown loaded = Shown();
+    std::printf("the loaded game's messages:\n%s", Lines(loaded.messages).c_str());
+    ExpectEachOnce(loaded.messages, "loaded");
+    EXPECT_EQ(loaded.messages, first.messages) << "the saved game's lines\n" << Lines(loaded.messages);
+    EXPECT_EQ(loaded.journal, first.journal);
+    EXPECT_EQ(loaded.inventory, first.inventory);
+    EXPECT_EQ(loaded.pcName, first.pcName);
 }
 
 }  // namespace savesinplay
