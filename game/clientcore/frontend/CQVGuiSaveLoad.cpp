@@ -114,6 +114,12 @@ bool SaveLoadEmptyFolder(const char* alias) {
     return std::filesystem::is_directory(path, error);
 }
 
+// Whether the save's folder holds its own picture ("Screen").
+bool SaveLoadHasPicture(const CQelString& folder) {
+    CQelFile picture(folder + CQelString("\\Screen"), 3, "rb");
+    return picture.FileOpened() != 0;
+}
+
 // A fresh server for the load, the client connected to it with the world
 // timers paused and input held; 0 (nothing left half made) when the server
 // cannot start.
@@ -519,7 +525,11 @@ void CQVGuiSaveLoad::ShowGame(CQVGuiControl* control) {
         for (int i = 0; i < 3; ++i) {
             m_cPortraits[i].m_cBorder.m_cParams.SetFillImage(entry->GetPlayerPortrait(i), 1);
         }
-        if (flags & (CQVGuiSaveLoadEntry::FLAG_REBOOT_AUTOSAVE | CQVGuiSaveLoadEntry::FLAG_PC_AUTOSAVE)) {
+        // An autosave shows the area it left where it holds its picture,
+        // else its module's load-screen picture.
+        const bool autosave =
+            (flags & (CQVGuiSaveLoadEntry::FLAG_REBOOT_AUTOSAVE | CQVGuiSaveLoadEntry::FLAG_PC_AUTOSAVE)) != 0;
+        if (autosave && !SaveLoadHasPicture(entry->GetGameDirectory())) {
             m_cScreenshot.m_cBorder.m_cParams.SetFillImage(CResRef(entry->m_sScreenshot.CStr()), 1);
         } else {
             m_cScreenshot.m_cBorder.m_cParams.SetFillImage(CResRef(), 1);
