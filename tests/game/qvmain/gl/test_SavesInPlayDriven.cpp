@@ -2,7 +2,8 @@
 // the save screen's new slot, an overwrite, a delete from the screen in
 // play and from the title, the quick save and its load; each save's
 // picture read back from its folder and held against the area's frame the
-// game drew before the save screen opened.
+// game drew before the save screen opened; the autosave of a module move
+// and the area it left.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL.h>
@@ -25,6 +26,7 @@
 #include "CServerQelApp.h"
 #include "RoadDriver.h"
 #include "RoadInModule.h"
+#include "RoadSecondRoom.h"
 
 namespace savesinplay {
 
@@ -294,6 +296,41 @@ TEST_F(SavesInPlayDriven, TheQuickSaveShowsTheAreaAndItsKeyLoadsIt) {
     Frames(2);
     ASSERT_NO_FATAL_FAILURE(DeleteRow(""));
     EXPECT_TRUE(Folders().empty()) << FolderList();
+}
+
+// The race gate's use moves the player to the race's module: the autosave
+// made on the way holds the picture of the area left, as its last frame
+// showed it.
+TEST_F(SavesInPlayDriven, TheAutosaveOfAModuleMoveShowsTheAreaLeft) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    // The gate stands beyond the door.
+    ASSERT_NO_FATAL_FAILURE(road::OpenTheDoorAndCross(*this));
+    GoOnIfPaused();
+    const road::RoadPoint gate = TurnIntoView("racegate01");
+    ASSERT_GE(gate.x, 0) << GameDump();
+    // The gate clicked, and clicked again once it is the target (the
+    // player walks to it and uses it); the area's frames on the way, the
+    // last one kept, until the autosave is there.
+    const fs::path picture = fs::path(Saves()) / "000001 - AUTOSAVE" / "Screen.tga";
+    Picture last = FromShot(Screenshot());
+    Click(gate);
+    bool used = false;
+    std::error_code error;
+    for (int i = 0; i < 400 && !fs::exists(picture, error); ++i) {
+        GoOnIfPaused();
+        if (!used && DumpLine("target ") == "target racegate01") {
+            Click(AtRest("racegate01"));
+            used = true;
+        }
+        if (TopLayout() == "mipc28x6_p" && !Shown("loadscreen_p"))
+            last = FromShot(Screenshot());
+        else
+            Frames(1);
+    }
+    ASSERT_TRUE(fs::exists(picture, error)) << FolderList() << Dump();
+    ASSERT_GT(last.width, 0) << "the area was drawn";
+    ASSERT_NO_FATAL_FAILURE(ExpectThePictureOfTheArea("000001 - AUTOSAVE", last, Picture{}, "autosave"));
 }
 
 // What a game shows of itself, read from its screens and the HUD: the
