@@ -264,7 +264,11 @@ int CAppManager::DoSaveGameScreenShot(const CQelString& path) {
     if (slash == std::string::npos || slash == 0) {
         return 0;
     }
-    return OzmSaveGameSnapshotInFolder(text.substr(0, slash).c_str(), text.c_str() + slash + 1, 256, true);
+    // Through the game's camera: the GUI's 3D views make cameras of the
+    // same name, and the first one made holds it.
+    CQVCModule* module = m_pClient != nullptr ? m_pClient->GetModule() : nullptr;
+    COzmCamera* camera = module != nullptr ? module->Camera() : nullptr;
+    return OzmSaveGameSnapshotInFolder(text.substr(0, slash).c_str(), text.c_str() + slash + 1, 256, true, camera);
 }
 
 void CAppManager::AllocLargeTempBuffer() {

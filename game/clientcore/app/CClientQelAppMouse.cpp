@@ -278,9 +278,16 @@ void CClientQelAppInternal::PerformLButtonUpAction() {
         return;
     if (!rotating && m_nInputClass == 4)
         return;
+    // A release over the target menu's name or health bar acts on the
+    // target as a click on it in the world does; over one of the menu's
+    // action icons it belongs to the icon (the GUI performs its entry), and
+    // never reaches the world: else a click on an icon drawn over the
+    // target acted on the target instead (an attack for a power).
     CQVGuiControl* underMouse = m_pGuiManager != nullptr ? m_pGuiManager->GetControlUnderMouse() : nullptr;
-    const int menuControl = m_pInGameGui != nullptr && m_pInGameGui->IsTargetActionMenuControl(underMouse);
-    if (!menuControl && m_pGuiManager != nullptr && m_pGuiManager->HandleLMouseUp())
+    const int menuControl = m_pInGameGui != nullptr ? m_pInGameGui->IsTargetActionMenuControl(underMouse) : 0;
+    if (menuControl != 1 && m_pGuiManager != nullptr && m_pGuiManager->HandleLMouseUp())
+        return;
+    if (menuControl == 2)
         return;
     if (Server() != nullptr)
         HandleMouseClickInWorld();

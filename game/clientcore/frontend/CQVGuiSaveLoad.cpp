@@ -114,6 +114,12 @@ bool SaveLoadEmptyFolder(const char* alias) {
     return std::filesystem::is_directory(path, error);
 }
 
+// Whether the save's folder holds its own picture ("Screen").
+bool SaveLoadHasPicture(const CQelString& folder) {
+    CQelFile picture(folder + CQelString("\\Screen"), 3, "rb");
+    return picture.FileOpened() != 0;
+}
+
 // A fresh server for the load, the client connected to it with the world
 // timers paused and input held; 0 (nothing left half made) when the server
 // cannot start.
@@ -434,9 +440,12 @@ void CQVGuiSaveLoad::PopulateGameList() {
             auto found = std::find(m_lPlayerNames.begin(), m_lPlayerNames.end(), current);
             if (found != m_lPlayerNames.end()) {
                 m_nFilterIndex = static_cast<uint32_t>(found - m_lPlayerNames.begin());
-            } else {
+            } else if (saveMode) {
                 m_lPlayerNames.insert(m_lPlayerNames.begin(), current);
             }
+            // A character without saves of its own loads another's: the
+            // load screen opens on the newest save's character rather than
+            // on an empty list.
         }
         m_nMode = static_cast<uint8_t>(m_nMode | MODE_NAMES_BUILT);
     }
@@ -516,7 +525,11 @@ void CQVGuiSaveLoad::ShowGame(CQVGuiControl* control) {
         for (int i = 0; i < 3; ++i) {
             m_cPortraits[i].m_cBorder.m_cParams.SetFillImage(entry->GetPlayerPortrait(i), 1);
         }
-        if (flags & (CQVGuiSaveLoadEntry::FLAG_REBOOT_AUTOSAVE | CQVGuiSaveLoadEntry::FLAG_PC_AUTOSAVE)) {
+        // An autosave shows the area it left where it holds its picture,
+        // else its module's load-screen picture.
+        const bool autosave =
+            (flags & (CQVGuiSaveLoadEntry::FLAG_REBOOT_AUTOSAVE | CQVGuiSaveLoadEntry::FLAG_PC_AUTOSAVE)) != 0;
+        if (autosave && !SaveLoadHasPicture(entry->GetGameDirectory())) {
             m_cScreenshot.m_cBorder.m_cParams.SetFillImage(CResRef(entry->m_sScreenshot.CStr()), 1);
         } else {
             m_cScreenshot.m_cBorder.m_cParams.SetFillImage(CResRef(), 1);
@@ -730,7 +743,9 @@ int CQVGuiSaveLoad::DeleteSaveFolder(const CQelString& folder) {
         return 0;
     }
     std::error_code error;
-    const std::filesystem::path path(target);
+    // The listing gives the folder's name in lower case: the folder on the
+    // disk keeps the spelling its save was written with.
+    const std::filesystem::path path(PVXPathCase::ResolveIfMissing(target));
     const auto status = std::filesystem::symlink_status(path, error);
     if (error || !std::filesystem::is_directory(status) ||
         std::filesystem::weakly_canonical(path.parent_path(), error) != std::filesystem::weakly_canonical(root, error)) {

@@ -167,9 +167,12 @@ void CQVGuiTargetActionMenu::UpdateNameLabel(uint64_t target) {
             text = &m_sMessageText;
         } else {
             const CQVGuiInterfaceAction* entry = nullptr;
-            if (m_nFocusedColumn >= 0 && m_nFocusedColumn < kColumns && m_aColumns[m_nFocusedColumn].IsMouseOver() &&
-                m_aLists[m_nFocusedColumn].m_nCount > 0)
-                entry = ShownEntry(m_nFocusedColumn);
+            int column = m_nHoverColumn;
+            if (column < 0 && m_nFocusedColumn >= 0 && m_nFocusedColumn < kColumns &&
+                m_aColumns[m_nFocusedColumn].IsMouseOver())
+                column = m_nFocusedColumn;
+            if (column >= 0 && column < kColumns && m_aLists[column].m_nCount > 0)
+                entry = ShownEntry(column);
             if (entry != nullptr && entry->m_nCount > 1) {
                 m_sNameText.Format("%s (%d)", entry->m_sText.CStr(), entry->m_nCount);
                 text = &m_sNameText;
@@ -294,17 +297,22 @@ void CQVGuiTargetActionMenu::PositionMenu(uint64_t target) {
 }
 
 CQVGuiControl* CQVGuiTargetActionMenu::HitCheckMouse(int x, int y) {
-    if (!IsShown())
+    if (!IsShown()) {
+        m_nHoverColumn = -1;
         return nullptr;
+    }
     const int lx = HudClampInt(int64_t{x} - m_cExtent.m_nLeft);
     const int ly = HudClampInt(int64_t{y} - m_cExtent.m_nTop);
     CQVGuiControl* hit = m_cName.HitCheckMouse(lx, ly);
     if (hit == nullptr)
         hit = m_cHealth.HitCheckMouse(lx, ly);
+    m_nHoverColumn = -1;
     if (hit == nullptr && AnyEntries()) {
-        for (CQVGuiMainInterfaceAction& column : m_aColumns) {
-            if ((hit = column.HitCheckMouse(lx, ly)) != nullptr)
+        for (int i = 0; i < kColumns; ++i) {
+            if ((hit = m_aColumns[i].HitCheckMouse(lx, ly)) != nullptr) {
+                m_nHoverColumn = static_cast<int8_t>(i);
                 break;
+            }
         }
     }
     if (hit == nullptr && (m_nFlags & kMouseOver) != 0)

@@ -75,6 +75,10 @@ public:
     uint8_t m_nColumnGap = 0;
     int8_t m_nTargetKind = -1;
     int8_t m_nFocusedColumn = -1;
+    // The column whose control the pointer is over, as the last hit test
+    // found it; -1 over none. Its icons take no focus, so the hover is
+    // known from the hit test alone.
+    int8_t m_nHoverColumn = -1;
     uint8_t m_nFlags = 0;
 
 private:

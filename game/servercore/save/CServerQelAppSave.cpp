@@ -478,6 +478,13 @@ int CServerQelAppSave::DoPCAutosave(CServerQelAppInternal& app, const CQelString
     if (!CSaveGameFolder::Begin(folderName, &partial)) {
         return 0;
     }
+    // The area left behind, as its camera shows it, is the autosave's
+    // picture; without one the load screen shows the module's load-screen
+    // picture the summary names.
+    std::string real;
+    if (CSaveGameFolder::RealPath(partial, &real) && s.WriteScreenshot != nullptr) {
+        s.WriteScreenshot(real + "/Screen");
+    }
     const int step = g_cQVSModuleServices.GetLoadStep != nullptr ? g_cQVSModuleServices.GetLoadStep(0) : 0;
     const CQelString folder = partial + CQelString("\\");
     LoadBar(step * 5 / 100);

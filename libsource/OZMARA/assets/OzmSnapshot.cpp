@@ -13,6 +13,7 @@
 #include "OzmGLAssets.h"
 #include "OzmGLBackEnd.h"
 #include "OzmImage.h"
+#include "OzmStillFrame.h"
 
 namespace {
 
@@ -84,14 +85,21 @@ namespace {
 
 // Draws the scene without the pause overlay and scales it for a save
 // picture; false when there is no frame to read.
-bool RenderSaveGamePicture(int size, bool exact, std::vector<unsigned char>* out, int* outWidth, int* outHeight) {
+bool RenderSaveGamePicture(int size, bool exact, COzmCamera* through, std::vector<unsigned char>* out,
+                           int* outWidth, int* outHeight) {
     int width = 0, height = 0;
     if (size <= 0 || size > 4096 || !ReadViewport(&width, &height))
         return false;
     const int rows = exact || width <= height ? size : static_cast<int>(static_cast<float>(size) * height / width);
     if (rows <= 0)
         return false;
-    if (Camera* camera = dynamic_cast<Camera*>(FindGob("camera"))) {
+    Camera* camera = through != nullptr ? dynamic_cast<Camera*>(through) : nullptr;
+    if (camera == nullptr)
+        camera = dynamic_cast<Camera*>(FindGob("camera"));
+    if (camera != nullptr) {
+        // A still frame's probe would hold the drawing back and leave the
+        // window's last picture (the screen over the area) to be read.
+        OzmStillFrame::DrawNow();
         OzmGlClear(kOzmGlColorBufferBit | kOzmGlDepthBufferBit | kOzmGlStencilBufferBit);
         if (g_OzmGlBackEnd.LoadIdentity)
             g_OzmGlBackEnd.LoadIdentity();
@@ -140,11 +148,11 @@ void OzmSaveGameSnapshot(char* name, int size, bool exact) {
         return;
     std::vector<unsigned char> picture;
     int width = 0, height = 0;
-    if (RenderSaveGamePicture(size, exact, &picture, &width, &height))
+    if (RenderSaveGamePicture(size, exact, nullptr, &picture, &width, &height))
         ImageWriteTGA(file, width, height, 3, picture.data(), true);
 }
 
-int OzmSaveGameSnapshotInFolder(const char* folder, const char* name, int size, bool exact) {
+int OzmSaveGameSnapshotInFolder(const char* folder, const char* name, int size, bool exact, COzmCamera* camera) {
     if (!IsPlainAbsoluteFolder(folder) || name == nullptr || name[0] == '\0' || std::strcmp(name, "NULL") == 0 ||
         std::strpbrk(name, "/\\") != nullptr || !IsPlainRelativePath(name))
         return 0;
@@ -158,7 +166,7 @@ int OzmSaveGameSnapshotInFolder(const char* folder, const char* name, int size, 
     path += file;
     std::vector<unsigned char> picture;
     int width = 0, height = 0;
-    if (!RenderSaveGamePicture(size, exact, &picture, &width, &height))
+    if (!RenderSaveGamePicture(size, exact, camera, &picture, &width, &height))
         return -1;
     return ImageWriteTGAFile(path.c_str(), width, height, 3, picture.data(), true) ? 1 : 0;
 }

@@ -363,6 +363,14 @@ void OzmStillFrame::EndFrame(bool presented) {
     s_bDirty = false;
 }
 
+void OzmStillFrame::DrawNow() {
+    // A probe's frame ends as one shown unhashed.
+    s_bProbe = false;
+    s_bHashing = false;
+    s_bHeldDraw = false;
+    Invalidate();
+}
+
 void OzmStillFrame::Invalidate() {
     s_bDirty = true;
     s_bStill = false;

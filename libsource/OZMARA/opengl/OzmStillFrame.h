@@ -61,6 +61,10 @@ public:
     static bool Probing() { return s_bProbe; }
     // The next frame draws whatever its hash.
     static void Invalidate();
+    // The rest of the frame reaches GL whole: a picture drawn to be read
+    // back at once (a save's) is drawn also in a probe, and the next frame
+    // draws whole.
+    static void DrawNow();
     // Every swap of the window tells it here.
     static void Swapped() { ++s_nSwaps; }
     static unsigned long SwapCount() { return s_nSwaps; }

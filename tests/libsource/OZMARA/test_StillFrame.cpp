@@ -275,4 +275,21 @@ TEST_F(StillFrameTest, AProbeDrawsIntoTexturesOnlyFromItsFirstDifferingDraw) {
     s_textureBound = 0;
 }
 
+// A picture drawn in a probe to be read back at once (a save's) reaches
+// GL: after DrawNow the probe holds nothing back, the frame is not taken
+// for a skipped one, and the next frame draws whole.
+TEST_F(StillFrameTest, DrawNowLetsTheRestOfAProbeReachGl) {
+    ASSERT_TRUE(ReachAStillFrame());
+    ASSERT_TRUE(OzmStillFrame::BeginFrame(true)) << "a probe";
+    const int clears = s_stillClears;
+    g_OzmGl.Clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(s_stillClears, clears) << "held back in the probe";
+    OzmStillFrame::DrawNow();
+    g_OzmGl.Clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(s_stillClears, clears + 1) << "the picture's clear reaches GL";
+    EXPECT_FALSE(OzmStillFrame::EndDrawing()) << "not skipped";
+    OzmStillFrame::EndFrame(false);
+    EXPECT_FALSE(LoopFrame()) << "the next frame draws";
+}
+
 }  // namespace

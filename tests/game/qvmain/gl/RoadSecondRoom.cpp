@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "CAppManager.h"
+#include "CGuiInGame.h"
+#include "CQVGuiMainInterface.h"
+#include "CServerQelApp.h"
+
 namespace road {
 
 // The steps' own helpers, in a namespace of their own (the unity build puts
@@ -59,6 +64,50 @@ std::string ControlBlock(RoadDriven& road, const std::string& layout, const std:
     return out;
 }
 
+// Whether the point lies on the HUD's target menu (the name, health bar
+// and action icons it shows over the current target): a click there is
+// the menu's, not the world's.
+bool OnTheTargetMenu(RoadDriven& road, RoadPoint at) {
+    CGuiInGame* gui = road.Client()->GetInGameGui();
+    auto* hud = gui != nullptr ? dynamic_cast<CQVGuiMainInterface*>(gui->GetMainInterface()) : nullptr;
+    if (hud == nullptr || !hud->m_cTargetMenu.IsShown())
+        return false;
+    const CQVGuiExtent& e = hud->m_cTargetMenu.m_cExtent;
+    return at.x >= e.m_nLeft - 4 && at.x < e.m_nLeft + e.m_nWidth + 4 && at.y >= e.m_nTop - 4 &&
+           at.y < e.m_nTop + e.m_nHeight + 4;
+}
+
+// The tag of the object under the pointer, as the client's hover finds it.
+std::string UnderThePointer(RoadDriven& road) {
+    CServerQelApp* server = g_pAppManager->m_pServer;
+    if (server == nullptr)
+        return std::string();
+    CGameObject* object =
+        server->m_pcInternal->GetGameObject(road.Client()->m_pcInternal->m_oidMouseOver & ~0x80000000ull);
+    CQVSObject* s = object != nullptr ? object->AsQVSObject() : nullptr;
+    return s != nullptr ? std::string(s->m_sTag.CStr()) : std::string();
+}
+
+// Where a player sees the object and clicks it: its point, or, with the
+// target menu over that point, the nearest point above or below it off
+// the menu where the pointer finds the object; (-1, -1) without one.
+RoadPoint ClearOfTheTargetMenu(RoadDriven& road, const std::string& tag, RoadPoint at) {
+    if (at.x < 0 || !OnTheTargetMenu(road, at))
+        return at;
+    for (int step = 6; step <= 180; step += 6)
+        for (const int sign : {1, -1}) {
+            const RoadPoint point{at.x, at.y + sign * step};
+            if (!road.InTheView(point, RoadDriven::kViewLeft, RoadDriven::kViewRight, true) ||
+                OnTheTargetMenu(road, point))
+                continue;
+            road.MoveTo(point);
+            road.Frames(1);
+            if (UnderThePointer(road) == tag)
+                return point;
+        }
+    return RoadPoint{};
+}
+
 }  // namespace secondroom
 
 using namespace secondroom;
@@ -70,6 +119,8 @@ using namespace secondroom;
 // the pause let go on, the object is clicked again.
 void TargetAndUse(RoadDriven& road, const std::string& tag, RoadPoint at) {
     for (int click = 0; click < 3; ++click) {
+        at = ClearOfTheTargetMenu(road, tag, at);
+        ASSERT_GE(at.x, 0) << tag << " off the target menu\n" << road.Dump();
         road.Click(at);
         road.Frames(1);
         if (road.DumpLine("target ") == "target " + tag)
@@ -84,8 +135,8 @@ void TargetAndUse(RoadDriven& road, const std::string& tag, RoadPoint at) {
     ASSERT_EQ(road.DumpLine("target "), "target " + tag) << "the click targets " << tag << " at " << at.x << ","
                                                          << at.y << "\n"
                                                          << road.Dump();
-    at = road.AtRest(tag);
-    ASSERT_GE(at.x, 0) << tag << " in the view\n" << road.Dump();
+    at = ClearOfTheTargetMenu(road, tag, road.AtRest(tag));
+    ASSERT_GE(at.x, 0) << tag << " in the view, off the target menu\n" << road.Dump();
     road.Click(at);
 }
 

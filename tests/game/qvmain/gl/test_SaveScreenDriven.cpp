@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "CERFFile.h"
 #include "CSaveGameFolder.h"
 #include "CSaveGameInfo.h"
+#include "OzmImage.h"
 #include "PVXPathCase.h"
 #include "RoadDriver.h"
 
@@ -130,6 +132,45 @@ TEST_F(SaveScreenDriven, DeleteRemovesTheListedFolder) {
     ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
     Frames(2);
     EXPECT_EQ(Folders(), std::vector<std::string>{"000005 - x"});
+}
+
+// An autosave shows the picture of the area it left where its folder holds
+// one, else its module's load-screen picture (the demo's, a green plate).
+TEST_F(SaveScreenDriven, AnAutosaveShowsItsOwnPictureWhereItHasOne) {
+    const struct {
+        const char* what;
+        bool picture;  // a magenta plate of its own
+    } cases[] = {
+        {"its own picture", true},
+        {"the load-screen picture", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_saves);
+        ASSERT_NO_FATAL_FAILURE(Save("000001 - AUTOSAVE", "x", 10, true));
+        if (c.picture) {
+            std::vector<unsigned char> plate(256 * 256 * 3);
+            for (size_t i = 0; i < plate.size(); i += 3) {
+                plate[i] = 200;
+                plate[i + 1] = 40;
+                plate[i + 2] = 200;
+            }
+            ASSERT_TRUE(ImageWriteTGAFile((fs::path(m_saves) / "000001 - AUTOSAVE" / "Screen.tga").c_str(), 256, 256,
+                                          3, plate.data(), true));
+            PVXPathCase::Clear();
+        }
+        ASSERT_NO_FATAL_FAILURE(OpenTheLoadScreen());
+        ASSERT_NO_FATAL_FAILURE(ClickTheFirstRow());
+        Frames(3);
+        const Shot shot = Screenshot();
+        const road::RoadPoint at = Centre("saveload_p", "LBL_SCREENSHOT");
+        ASSERT_GE(at.x, 0) << Dump();
+        const unsigned char* p = shot.At(at.x, at.y);
+        const bool plate = std::abs(p[0] - 200) <= 12 && std::abs(p[1] - 40) <= 12 && std::abs(p[2] - 200) <= 12;
+        EXPECT_EQ(plate, c.picture) << "shows " << int(p[0]) << "," << int(p[1]) << "," << int(p[2]);
+        ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_BACK"));
+        ASSERT_TRUE(BackOnTheMainMenu()) << Dump();
+    }
 }
 
 // What the game in progress held when the load asked for its server (which

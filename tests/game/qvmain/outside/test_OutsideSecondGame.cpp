@@ -5,7 +5,9 @@
 // and of the inventory); the messages read; the quit to the title; then a
 // new game with another class, whose messages must show nothing of the
 // first game (each line once, no more lines than the first game had at the
-// same point).
+// same point; its journal a new game's); then the first game's save, saved
+// before the quit, loaded from the second game's load screen: its
+// messages each once, as they were saved.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -95,12 +97,19 @@ protected:
     }
 
     // The feedback lines the messages screen's lists show (opened
-    // from the journal, closed again by Escape).
-    std::vector<std::string> Messages() {
+    // from the journal, closed again by Escape); the journal's rows go to
+    // journal when given.
+    std::vector<std::string> Messages(std::string* journal = nullptr) {
         std::vector<std::string> lines;
         EXPECT_NO_FATAL_FAILURE(m_player.ClickOn("mipc28x6_p", "BTN_JOU"));
         m_player.DismissHelp();
         EXPECT_TRUE(m_game.WaitForTop("journal_p", 20.0)) << m_player.Dump();
+        if (journal != nullptr) {
+            journal->clear();
+            if (const outside::Control* list = m_player.State().FindControl("journal_p", "LB_ITEMS"))
+                for (const outside::Control& row : list->rows)
+                    *journal += row.text + "\n";
+        }
         EXPECT_NO_FATAL_FAILURE(m_player.ClickOn("journal_p", "BTN_MESSAGES"));
         m_player.DismissHelp();
         EXPECT_TRUE(m_game.WaitForTop("messages_p", 20.0)) << m_player.Dump();
@@ -121,6 +130,23 @@ protected:
         return lines;
     }
 
+    // From play: the options' save screen, its new slot, the name typed,
+    // OK; back in play once the save is written.
+    void SaveAs(const std::string& name) {
+        ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("mipc28x6_p", "BTN_OPT"));
+        m_player.DismissHelp();
+        ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("optionsingame_p", "BTN_SAVEGAME"));
+        ASSERT_TRUE(m_game.WaitForTop("saveload_p", 20.0)) << m_player.Dump();
+        ASSERT_NO_FATAL_FAILURE(m_player.ClickRow("saveload_p", "LB_GAMES", ""));
+        ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("saveload_p", "BTN_SAVELOAD"));
+        ASSERT_TRUE(m_game.WaitForTop("savename_p", 20.0)) << m_player.Dump();
+        ASSERT_NO_FATAL_FAILURE(m_player.Type(name));
+        ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("savename_p", "BTN_OK"));
+        ASSERT_TRUE(m_game.WaitForTop("optionsingame_p", 60.0)) << m_player.Dump();
+        ASSERT_TRUE(m_game.X().Key("Escape"));
+        ASSERT_TRUE(m_game.WaitForTop("mipc28x6_p", 20.0)) << m_player.Dump();
+    }
+
     OutsideGame m_game;
     OutsideMoves m_player{m_game};
     std::chrono::steady_clock::time_point m_start;
@@ -130,11 +156,14 @@ TEST_F(OutsideSecondGame, ASecondGameShowsNothingOfTheFirst) {
     ASSERT_NO_FATAL_FAILURE(m_player.ReachTheTitle());
     ASSERT_NO_FATAL_FAILURE(NewGame("BTN_SEL4"));
     ASSERT_NO_FATAL_FAILURE(ScreensByKeys());
-    const std::vector<std::string> first = Messages();
+    std::string firstJournal;
+    const std::vector<std::string> first = Messages(&firstJournal);
     std::printf("the first game's messages: %zu\n", first.size());
     EXPECT_FALSE(first.empty()) << "the start of a game tells its gains";
     for (const std::string& line : first)
         std::printf("  %s\n", line.c_str());
+
+    ASSERT_NO_FATAL_FAILURE(SaveAs("one"));
 
     // The quit to the title.
     ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("mipc28x6_p", "BTN_OPT"));
@@ -145,12 +174,34 @@ TEST_F(OutsideSecondGame, ASecondGameShowsNothingOfTheFirst) {
 
     // Another class, another game.
     ASSERT_NO_FATAL_FAILURE(NewGame("BTN_SEL1"));
-    const std::vector<std::string> second = Messages();
+    std::string secondJournal;
+    const std::vector<std::string> second = Messages(&secondJournal);
     std::printf("the second game's messages: %zu\n", second.size());
     std::map<std::string, int> seen;
     for (const std::string& line : second)
         EXPECT_EQ(++seen[line], 1) << "shown twice: " << line;
     EXPECT_LE(second.size(), first.size()) << "the second game shows the first game's lines";
+    EXPECT_EQ(secondJournal, firstJournal) << "a new game's journal";
+
+    // The first game's save, loaded from the second game's load screen
+    // (which opens on it): its messages, each once.
+    ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("mipc28x6_p", "BTN_OPT"));
+    m_player.DismissHelp();
+    ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("optionsingame_p", "BTN_LOADGAME"));
+    ASSERT_TRUE(m_game.WaitForTop("saveload_p", 20.0)) << m_player.Dump();
+    ASSERT_NO_FATAL_FAILURE(m_player.ClickRow("saveload_p", "LB_GAMES", "one"));
+    ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("saveload_p", "BTN_SAVELOAD"));
+    if (m_game.WaitForTop("confirm_p", 10.0))
+        ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("confirm_p", "BTN_OK"));
+    ASSERT_NO_FATAL_FAILURE(m_player.ReachTheArea());
+    std::string loadedJournal;
+    const std::vector<std::string> loaded = Messages(&loadedJournal);
+    std::printf("the loaded game's messages: %zu\n", loaded.size());
+    std::map<std::string, int> once;
+    for (const std::string& line : loaded)
+        EXPECT_EQ(++once[line], 1) << "shown twice after the load: " << line;
+    EXPECT_EQ(loaded, first) << "the saved game's lines";
+    EXPECT_EQ(loadedJournal, firstJournal);
 }
 
 }  // namespace
