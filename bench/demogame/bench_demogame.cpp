@@ -22,9 +22,9 @@
 //   for the title menu);
 // - the player's inventory open over the area (timed as the paused area);
 // - the paused area with shadows on, as the player ticks them in the
-//   graphics options (the software renderer starts with them off): the
-//   room's light casts the creatures' stencil and soft shadows (timed as
-//   the paused area, and per pass);
+//   graphics options (the software renderer starts with them off), timed
+//   as the paused area (counter held_texture_draws: draws into textures a
+//   probe held back, a frame), and per pass;
 // - for the title menu, the paused area and the open inventory, the
 //   process's processor time over the wall time for two seconds of frames
 //   as the game runs them (after a second to settle), with
