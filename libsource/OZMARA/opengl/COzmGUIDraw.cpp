@@ -184,8 +184,8 @@ void OzmGUIBeginRegion(int x, int y, int w, int h) {
     upper = std::min<long>(upper, static_cast<long>(base[kY]) + base[kH]);
     if (right <= left || upper <= bottom)
         return;
-    OzmStillFrame::BeginRegion(static_cast<int>(left), static_cast<int>(bottom), static_cast<int>(right - left),
-                               static_cast<int>(upper - bottom));
+    OzmStillFrame::BeginRegion(static_cast<int>(left), static_cast<int>(bottom),
+                               static_cast<int>(right - left), static_cast<int>(upper - bottom));
 }
 
 void OzmGUIEndRegion() {

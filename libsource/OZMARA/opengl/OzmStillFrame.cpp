@@ -314,8 +314,8 @@ bool OzmStillFrame::BeginFrame(bool mayProbe) {
     if (s_nSwaps != s_nSwapsSeen)
         s_bDirty = true;
     s_bPresenting = false;
-    s_bPartial = mayProbe && s_bEnabled && s_bPartialNext && s_bShownValid && s_bShownKept && !s_bDirty &&
-                 Installed();
+    s_bPartial =
+        mayProbe && s_bEnabled && s_bPartialNext && s_bShownValid && s_bShownKept && !s_bDirty && Installed();
     s_bPartialNext = false;
     for (int i = 0; i < 4; ++i)
         s_aDamage[i] = s_bPartial ? s_aNextDamage[i] : 0;

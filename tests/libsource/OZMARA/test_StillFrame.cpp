@@ -383,10 +383,11 @@ TEST_F(StillFrameTest, AFrameThatChangedOnlyInARegionIsDrawnThereAlone) {
         EXPECT_FALSE(RegionFrame(c.changed));
         s_scissor[0] = s_scissor[1] = s_scissor[2] = s_scissor[3] = 0;
         const bool shown = RegionFrame(c.changed);
-        const bool scissored = s_scissor[2] == 30 && s_scissor[3] == 40 && s_scissor[0] == 10 && s_scissor[1] == 20;
+        const bool scissored =
+            s_scissor[2] == 30 && s_scissor[3] == 40 && s_scissor[0] == 10 && s_scissor[1] == 20;
         EXPECT_EQ(OzmStillFrame::PartialFrames() - partial, c.partial ? 1u : 0u);
-        EXPECT_EQ(scissored, c.partial) << s_scissor[0] << "," << s_scissor[1] << " "
-                                                                << s_scissor[2] << "x" << s_scissor[3];
+        EXPECT_EQ(scissored, c.partial)
+            << s_scissor[0] << "," << s_scissor[1] << " " << s_scissor[2] << "x" << s_scissor[3];
         EXPECT_FALSE(s_scissorOn) << "the scissor was left on";
         EXPECT_EQ(shown, !c.changed.ownScissor);
         if (c.partial) {
