@@ -21,6 +21,10 @@
 // - the same area paused by the player (counter paused, and skipped as
 //   for the title menu);
 // - the player's inventory open over the area (timed as the paused area);
+// - the paused area with shadows on, as the player ticks them in the
+//   graphics options (the software renderer starts with them off), timed
+//   as the paused area (counter held_texture_draws: draws into textures a
+//   probe held back, a frame), and per pass;
 // - for the title menu, the paused area and the open inventory, the
 //   process's processor time over the wall time for two seconds of frames
 //   as the game runs them (after a second to settle), with
@@ -42,6 +46,7 @@
 #include <string>
 
 #include "CAppManager.h"
+#include "CClientOptions.h"
 #include "CClientQelApp.h"
 #include "CNetLayer.h"
 #include "CClientQelAppInternal.h"
@@ -447,6 +452,35 @@ void BM_DemoAreaPausedFrameDrawn(benchmark::State& state) {
     PausedFrames(state, false);
 }
 
+// Shadows on or off as the graphics options' Shadows and Soft Shadows
+// marks turn them.
+void Shadows(Game& game, bool on) {
+    CClientOptions* options = game.client->GetClientOptions();
+    if (options == nullptr)
+        return;
+    options->SetShadows(on ? 1 : 0);
+    options->SetSoftShadows(on ? 1 : 0);
+    for (int i = 0; i < 3; ++i)
+        game.Frame();
+}
+
+// The paused area with shadows on (the still frame's skip as the game has
+// it), then shadows off again.
+void BM_DemoAreaPausedShadowsFrame(benchmark::State& state) {
+    Game& game = TheGame();
+    if (!AreaShown(state, game))
+        return;
+    Shadows(game, true);
+    const unsigned long held = OzmStillFrame::HeldTextureDraws();
+    PausedFrames(state, true);
+    state.counters["shadows"] = game.client->GetClientOptions()->m_nShadows;
+    // Draws into textures (the soft shadows' blur among them) that probes
+    // held back, a frame.
+    state.counters["held_texture_draws"] = static_cast<double>(OzmStillFrame::HeldTextureDraws() - held) /
+                                           static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
+    Shadows(game, false);
+}
+
 // The player's inventory open over the area (it pauses the game), frame
 // after frame, then closed again.
 void BM_DemoInventoryFrame(benchmark::State& state) {
@@ -527,6 +561,7 @@ struct PassCounts {
 
 PassCounts s_titlePasses;
 PassCounts s_areaPasses;
+PassCounts s_shadowPasses;
 
 void CountPasses(Game& game, PassCounts& counts) {
     if (counts.counted)
@@ -594,6 +629,19 @@ void BM_DemoAreaPass(benchmark::State& state, int pass) {
     ReportPass(state, s_areaPasses, pass);
 }
 
+// The same with shadows on.
+void BM_DemoAreaShadowsPass(benchmark::State& state, int pass) {
+    Game& game = TheGame();
+    if (!s_shadowPasses.counted) {
+        if (!AreaShown(state, game))
+            return;
+        Shadows(game, true);
+        CountPasses(game, s_shadowPasses);
+        Shadows(game, false);
+    }
+    ReportPass(state, s_shadowPasses, pass);
+}
+
 // A row per pass of a screen, then the whole frame's and the bare frame's.
 void RegisterPasses(const char* name, void (*run)(benchmark::State&, int)) {
     for (int pass = -1; pass <= kOzmPassCount; ++pass) {
@@ -638,6 +686,11 @@ void RegisterAll() {
         ->MinTime(1.0)
         ->Unit(benchmark::kMillisecond);
     RegisterPasses("BM_DemoAreaPass", BM_DemoAreaPass);
+    benchmark::RegisterBenchmark("BM_DemoAreaPausedShadowsFrame", BM_DemoAreaPausedShadowsFrame)
+        ->UseManualTime()
+        ->MinTime(1.0)
+        ->Unit(benchmark::kMillisecond);
+    RegisterPasses("BM_DemoAreaShadowsPass", BM_DemoAreaShadowsPass);
     benchmark::RegisterBenchmark("BM_DemoAreaFrameOffWindow", BM_DemoAreaFrameOffWindow)
         ->UseManualTime()
         ->MinTime(1.0)

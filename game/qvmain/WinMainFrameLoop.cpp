@@ -323,6 +323,8 @@ bool FrameLoopPass(WPARAM* exitCode) {
     MixWindowState();
     if (!MoviePlaying(client)) {
         OzmFrameTarget::Begin(static_cast<int>(g_nScreenWidth), static_cast<int>(g_nScreenHeight));
+        // A partial frame draws its damage only; the target keeps the rest.
+        OzmStillFrame::ScissorDamage(true);
         OzmGlClear(kClearAll);
     }
     OzmDisableHeadLight();
@@ -335,12 +337,14 @@ bool FrameLoopPass(WPARAM* exitCode) {
     ShowFramesPerSecond();
     const bool skipped = OzmStillFrame::EndDrawing();
     sStillFrames = skipped ? sStillFrames + 1 : 0;
-    const bool swap = !probe && !MoviePlaying(client) && g_nReInitializing == 0;
+    // A partial frame that changed more than it drew is not shown either.
+    const bool keep = probe || OzmStillFrame::Withheld();
+    const bool swap = !keep && !MoviePlaying(client) && g_nReInitializing == 0;
     if (swap) {
         SwapRenderWindow();
     } else {
         OzmFrameTarget::Release();
-        if (probe) {
+        if (keep) {
             GLRender::KeepWindowPicture();
             GuiStateFile::Frame(client->GetQVGuiManager(), client, g_pAppManager->m_pServer);
         }
@@ -353,7 +357,7 @@ bool FrameLoopPass(WPARAM* exitCode) {
     if (sStillFrames >= kStillFramesBeforeIdle && sWaitUnshown)
         WaitMessageTimeout(kIdleWaitMs);
     else
-        sCap.Wait(!probe || rate > 0.0f || !sWaitUnshown ? rate : sRefreshRate);
+        sCap.Wait(!keep || rate > 0.0f || !sWaitUnshown ? rate : sRefreshRate);
     ++sFrames;
     CloseAfterTestFrames();
     return true;

@@ -170,6 +170,22 @@ void CQVGuiBorder::Draw(float) {
         return;
     const uint8_t flags = m_cParams.m_nFlags;
     const bool pulsing = (flags & CQVGuiBorderParams::kPulsing) != 0;
+    // A throbbing border changes on its own, within its extent.
+    const bool region = pulsing && (flags & (CQVGuiBorderParams::kPulseEdges | CQVGuiBorderParams::kPulseFill)) != 0 &&
+                        g_cQVGuiLayer.BeginRegion != nullptr && g_cQVGuiLayer.EndRegion != nullptr;
+    if (region) {
+        g_cQVGuiLayer.FlushBuffer(COzmGUIImage::cm_fAlpha);
+        g_cQVGuiLayer.BeginRegion(e.m_nLeft, e.m_nTop, e.m_nWidth, e.m_nHeight);
+    }
+    DrawParts(pulsing, flags);
+    if (region) {
+        g_cQVGuiLayer.FlushBuffer(COzmGUIImage::cm_fAlpha);
+        g_cQVGuiLayer.EndRegion();
+    }
+}
+
+void CQVGuiBorder::DrawParts(bool pulsing, uint8_t flags) {
+    const CQVGuiExtent& e = m_cExtent;
     const float edgeAlpha = pulsing && (flags & CQVGuiBorderParams::kPulseEdges) ? m_fPulsingAlpha : m_cParams.m_fAlpha;
     const float fillAlpha = pulsing && (flags & CQVGuiBorderParams::kPulseFill) ? m_fPulsingAlpha : m_cParams.m_fAlpha;
     const Vector& colour = m_cParams.m_vColor;

@@ -113,6 +113,8 @@ public:
     COzmGUIImage* m_pFill = nullptr;
 
 private:
+    // The corners, edges and fill (pulsing: with the shared pulse).
+    void DrawParts(bool pulsing, uint8_t flags);
     void DrawFill(const CQVGuiExtent& area, float alpha);
 };
 

@@ -25,7 +25,9 @@ const CQVGuiLayer kRenderer = {OzmGUIStartLayer,
                                GetResolutionTextScalar,
                                COzmGUIQuadGroup::Begin,
                                COzmGUIQuadGroup::End,
-                               COzmGUIQuadGroup::Repeat};
+                               COzmGUIQuadGroup::Repeat,
+                               OzmGUIBeginRegion,
+                               OzmGUIEndRegion};
 
 }  // namespace
 

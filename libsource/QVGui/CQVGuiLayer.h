@@ -29,6 +29,10 @@ struct CQVGuiLayer {
     // Draws the last such picture again where it was; false when there is
     // none (may be null).
     bool (*RepeatQuadGroup)();
+    // What is drawn from the first to the second call changes on its own,
+    // within x, y, w, h of the current viewport (may be null).
+    void (*BeginRegion)(int x, int y, int w, int h);
+    void (*EndRegion)();
 };
 
 // The renderer's own GUI layer.

@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
+#include "COzmGUIImage.h"
 #include "COzmGUIString.h"
 #include "CQVGuiDrawable.h"
 #include "CQVGuiLayer.h"
@@ -218,7 +221,26 @@ void CQVGuiText::Draw(float) {
         if (m_pString == nullptr)
             return;
     }
-    m_pString->Draw((m_cParams.m_nFlags & CQVGuiTextParams::kPulsing) != 0 ? TextPulsingAlpha() : m_cParams.m_fAlpha);
+    const bool pulsing = (m_cParams.m_nFlags & CQVGuiTextParams::kPulsing) != 0;
+    // A throbbing text changes on its own: within a band of the viewport's
+    // width around its lines (a line may run past the text's own width).
+    const bool region = pulsing && g_cQVGuiLayer.BeginRegion != nullptr && g_cQVGuiLayer.EndRegion != nullptr;
+    if (region) {
+        int x = 0, y = 0, w = 0, h = 0;
+        m_pString->GetPositionBoundingRect(x, y);
+        m_pString->GetSizeBoundingRect(w, h);
+        const int64_t line = std::max(m_pString->GetFontPixelHeight(), 1);
+        const int64_t lines = std::max<int64_t>(int64_t{m_pString->GetNumLines()} * line, h);
+        const int64_t top = int64_t{y} - line, height = lines + 2 * line;
+        g_cQVGuiLayer.FlushBuffer(COzmGUIImage::cm_fAlpha);
+        g_cQVGuiLayer.BeginRegion(-32768, static_cast<int>(std::clamp<int64_t>(top, -32768, 32767)), 65535,
+                                  static_cast<int>(std::clamp<int64_t>(height, 1, 32767)));
+    }
+    m_pString->Draw(pulsing ? TextPulsingAlpha() : m_cParams.m_fAlpha);
+    if (region) {
+        g_cQVGuiLayer.FlushBuffer(COzmGUIImage::cm_fAlpha);
+        g_cQVGuiLayer.EndRegion();
+    }
 }
 
 void CQVGuiText::Load(CResGFF* gff, CResStruct& parent, const CQelString& label) {

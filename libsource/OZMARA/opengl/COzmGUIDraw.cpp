@@ -1,5 +1,6 @@
 #include "COzmGUIDraw.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -8,6 +9,7 @@
 #include "OzmGLData.h"
 #include "OzmGLGui.h"
 #include "OzmGlobals.h"
+#include "OzmStillFrame.h"
 
 #include <GL/gl.h>
 
@@ -160,6 +162,34 @@ bool OzmGUISetupViewport(int x, int y, int w, int h, Vector const& colour, bool 
         Cap(OZM_DEPTH_TEST, true);
     }
     return true;
+}
+
+void OzmGUIBeginRegion(int x, int y, int w, int h) {
+    const int current = COzmGUIDraw::cm_nCurrentViewport;
+    if (current < 0 || w < 1 || h < 1)
+        return;
+    // The viewport's pixels from the base viewport's top left, then the
+    // window's from its bottom left; a pixel more around for the quads'
+    // rounding.
+    const short* base = COzmGUIDraw::cm_nViewportStack[0];
+    const short* entry = COzmGUIDraw::cm_nViewportStack[current];
+    long left = (current == 0 ? base[kX] : entry[kX]) + static_cast<long>(x) - 1;
+    const long top = (current == 0 ? 0 : entry[kY]) + static_cast<long>(y) - 1;
+    long bottom = static_cast<long>(base[kY]) + base[kH] - (top + h + 2);
+    long right = left + static_cast<long>(w) + 2, upper = bottom + static_cast<long>(h) + 2;
+    // Within the base viewport.
+    left = std::max<long>(left, base[kX]);
+    bottom = std::max<long>(bottom, base[kY]);
+    right = std::min<long>(right, static_cast<long>(base[kX]) + base[kW]);
+    upper = std::min<long>(upper, static_cast<long>(base[kY]) + base[kH]);
+    if (right <= left || upper <= bottom)
+        return;
+    OzmStillFrame::BeginRegion(static_cast<int>(left), static_cast<int>(bottom),
+                               static_cast<int>(right - left), static_cast<int>(upper - bottom));
+}
+
+void OzmGUIEndRegion() {
+    OzmStillFrame::EndRegion();
 }
 
 void OzmGUICloseViewport() {

@@ -44,6 +44,11 @@ void OzmGUIStopLayer();
 bool OzmGUISetupViewport(int x, int y, int w, int h, Vector const& colour, bool clearDepth, float alpha);
 // Closes the innermost viewport (the base viewport is never closed).
 void OzmGUICloseViewport();
+// A part of the picture that changes on its own (a throbbing border), at
+// x, y, w, h pixels of the current viewport, for the still frame: its
+// colours and vertices are hashed apart and only it is drawn again.
+void OzmGUIBeginRegion(int x, int y, int w, int h);
+void OzmGUIEndRegion();
 
 // The GUI text scale for the screen width: 1.0 up to 2045 pixels, then 0.5
 // more for each further 1024. Also stored in s_currentResolutionTextScalar.

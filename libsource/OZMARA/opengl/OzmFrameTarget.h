@@ -5,7 +5,11 @@
 // its own depth and stencil instead: every copy of the frame (the
 // frame-buffer effects') is then a straight copy between textures, where a
 // copy out of the window is a turned-over read of it. The brightness pass
-// reads the texture itself, with no copy, and draws the window whole. Game
+// reads the texture itself, with no copy, and draws the window whole.
+// A partial frame (OzmStillFrame) redraws only its damage into the target,
+// which keeps the rest; its brightness pass draws into a kept picture of
+// the window (whole the first time, the damage after that), copied to the
+// window whole, as a window's buffers keep nothing across a swap. Game
 // thread only.
 
 class OzmFrameTarget {
@@ -25,6 +29,8 @@ public:
     // Back to the window without showing the frame (a frame with no swap).
     static void Release();
     static bool Active() { return s_bActive; }
+    // The last frame begun was drawn into the target.
+    static bool DrewLastFrame() { return s_bDrew; }
     // True for the target's own framebuffer name.
     static bool IsFramebuffer(unsigned name) { return name != 0 && name == s_nFramebuffer; }
     // The rectangle texture that holds the frame, once ReadToWindow has
@@ -44,11 +50,19 @@ public:
 
 private:
     static bool Make(int width, int height);
+    static bool MakeKept();
     static void Delete();
 
     static bool s_bActive;
     static bool s_bReading;
     static bool s_bUnusable;
+    static bool s_bDrew;
+    // The brightness pass draws into the kept picture; it holds the window's
+    // last picture whole.
+    static bool s_bToKept;
+    static bool s_bKeptValid;
+    static unsigned s_nKeptFramebuffer;
+    static unsigned s_nKeptTexture;
     static unsigned s_nFramebuffer;
     static unsigned s_nTexture;
     static unsigned s_nDepthStencil;

@@ -27,6 +27,7 @@ enum StillKind {
     kDraw,    // hashed, and held back in a probe
     kDrawPart,  // a vertex or end of a begun draw: held back as its begin was
     kChange,  // passed on; the frame differs
+    kColour,  // hashed (its arguments as a colour: a region's own) and passed on
 };
 
 // Arguments by value; pointers are the hooks' (their contents, or an
@@ -35,6 +36,17 @@ template <class T>
 void MixArgument(const T& value) {
     if constexpr (std::is_arithmetic_v<T>)
         OzmStillFrame::Mix(&value, sizeof(value));
+}
+
+// A vertex's or a colour's values: a region's own while one is open.
+template <class T>
+void MixRegionArgument(const T& value, bool colour) {
+    if constexpr (std::is_arithmetic_v<T>) {
+        if (colour)
+            OzmStillFrame::MixColour(&value, sizeof(value));
+        else
+            OzmStillFrame::MixData(&value, sizeof(value));
+    }
 }
 
 template <auto Hook>
@@ -60,7 +72,12 @@ struct Wrapped {
             if constexpr (Still != kUnseen) {
                 if (OzmStillFrame::Hashing()) {
                     OzmStillFrame::MixCall(static_cast<int>(reinterpret_cast<uintptr_t>(&s_pfnOriginal) >> 3));
-                    (MixArgument(args), ...);
+                    if constexpr (Still == kDrawPart)
+                        OzmStillFrame::UsesColour();
+                    if constexpr (Still == kColour || Still == kDrawPart)
+                        (MixRegionArgument(args, Still == kColour), ...);
+                    else
+                        (MixArgument(args), ...);
                     if constexpr (Still == kChange)
                         OzmStillFrame::Changed();
                 } else if constexpr (Still == kChange) {
@@ -132,8 +149,8 @@ struct Wrapped {
 void WrapMain(bool wrap) {
     QEL_PLAIN(g_OzmGl, Clear, kDraw, kOzmCallClear);
     QEL_PLAIN(g_OzmGl, ClearColor, kState, kOzmCallState);
-    QEL_PLAIN(g_OzmGl, Enable, kState, kOzmCallState);
-    QEL_PLAIN(g_OzmGl, Disable, kState, kOzmCallState);
+    QEL_WRAP(g_OzmGl, Enable, kState, kOzmCallState, &ozmstill::OnEnable, nullptr, nullptr);
+    QEL_WRAP(g_OzmGl, Disable, kState, kOzmCallState, &ozmstill::OnEnable, nullptr, nullptr);
     QEL_PLAIN(g_OzmGl, BlendFunc, kState, kOzmCallState);
     QEL_PLAIN(g_OzmGl, Viewport, kState, kOzmCallState);
     QEL_WRAP(g_OzmGl, GenProgramsARB, kUnseen, kOzmCallUncounted, nullptr, nullptr, &ozmcheck::AfterGenPrograms);
@@ -142,7 +159,7 @@ void WrapMain(bool wrap) {
              nullptr);
     QEL_WRAP(g_OzmGl, Begin, kDraw, kOzmCallDraw, nullptr, &ozmcheck::OnBegin, nullptr);
     QEL_PLAIN(g_OzmGl, End, kDrawPart, kOzmCallUncounted);
-    QEL_PLAIN(g_OzmGl, Color4f, kState, kOzmCallUncounted);
+    QEL_PLAIN(g_OzmGl, Color4f, kColour, kOzmCallUncounted);
     QEL_PLAIN(g_OzmGl, Vertex3f, kDrawPart, kOzmCallUncounted);
     QEL_WRAP(g_OzmGl, GenTextures, kUnseen, kOzmCallUncounted, nullptr, nullptr, &ozmcheck::AfterGenTextures);
     QEL_WRAP(g_OzmGl, DeleteTextures, kUnseen, kOzmCallUncounted, nullptr, &ozmcheck::OnDeleteTextures, nullptr);
@@ -168,7 +185,7 @@ void WrapData(bool wrap) {
     QEL_WRAP(g_OzmGlData, DrawElements, kDraw, kOzmCallDraw, &ozmstill::OnDrawElements, &ozmcheck::OnDrawElements,
              nullptr);
     QEL_WRAP(g_OzmGlData, Color4ubv, kState, kOzmCallUncounted, &ozmstill::OnColor4ubv, nullptr, nullptr);
-    QEL_PLAIN(g_OzmGlData, Color3f, kState, kOzmCallUncounted);
+    QEL_PLAIN(g_OzmGlData, Color3f, kColour, kOzmCallUncounted);
     QEL_PLAIN(g_OzmGlData, TexCoord2f, kState, kOzmCallUncounted);
     QEL_WRAP(g_OzmGlData, Vertex3fv, kDrawPart, kOzmCallUncounted, &ozmstill::OnVertex3fv, nullptr, nullptr);
     QEL_PLAIN(g_OzmGlData, PushMatrix, kState, kOzmCallUncounted);
@@ -217,7 +234,7 @@ void WrapSceneAndAssets(bool wrap) {
     QEL_PLAIN(g_OzmGlScene, ClearStencil, kState, kOzmCallState);
     QEL_PLAIN(g_OzmGlScene, ColorMask, kState, kOzmCallState);
     QEL_PLAIN(g_OzmGlScene, ProgramEnvParameter4fARB, kState, kOzmCallState);
-    QEL_PLAIN(g_OzmGlScene, Color3f, kState, kOzmCallUncounted);
+    QEL_PLAIN(g_OzmGlScene, Color3f, kColour, kOzmCallUncounted);
     QEL_WRAP(g_OzmGlScene, Fogfv, kState, kOzmCallState, &ozmstill::OnFog, nullptr, nullptr);
     QEL_PLAIN(g_OzmGlScene, Fogf, kState, kOzmCallState);
     QEL_WRAP(g_OzmGlScene, Lightfv, kState, kOzmCallState, &ozmstill::OnLight, nullptr, nullptr);
@@ -225,7 +242,7 @@ void WrapSceneAndAssets(bool wrap) {
     QEL_PLAIN(g_OzmGlScene, TexEnvi, kState, kOzmCallState);
     QEL_PLAIN(g_OzmGlScene, FrontFace, kState, kOzmCallState);
     QEL_PLAIN(g_OzmGlScene, Fogi, kState, kOzmCallState);
-    QEL_PLAIN(g_OzmGlScene, Scissor, kState, kOzmCallState);
+    QEL_WRAP(g_OzmGlScene, Scissor, kState, kOzmCallState, &ozmstill::OnScissor, nullptr, nullptr);
     QEL_PLAIN(g_OzmGlScene, StencilOpSeparate, kState, kOzmCallState);
     QEL_PLAIN(g_OzmGlMesh, Scalef, kState, kOzmCallUncounted);
     QEL_PLAIN(g_OzmGlMesh, TexGeni, kState, kOzmCallState);
@@ -239,8 +256,8 @@ void WrapSceneAndAssets(bool wrap) {
 }
 
 void WrapEffects(bool wrap) {
-    QEL_PLAIN(g_OzmGlEffects, Enable, kState, kOzmCallState);
-    QEL_PLAIN(g_OzmGlEffects, Disable, kState, kOzmCallState);
+    QEL_WRAP(g_OzmGlEffects, Enable, kState, kOzmCallState, &ozmstill::OnEnable, nullptr, nullptr);
+    QEL_WRAP(g_OzmGlEffects, Disable, kState, kOzmCallState, &ozmstill::OnEnable, nullptr, nullptr);
     QEL_PLAIN(g_OzmGlEffects, BlendFunc, kState, kOzmCallState);
     QEL_PLAIN(g_OzmGlEffects, DepthMask, kState, kOzmCallState);
     QEL_PLAIN(g_OzmGlEffects, MatrixMode, kState, kOzmCallUncounted);
@@ -251,7 +268,7 @@ void WrapEffects(bool wrap) {
     QEL_PLAIN(g_OzmGlEffects, Viewport, kState, kOzmCallState);
     QEL_WRAP(g_OzmGlEffects, Begin, kDraw, kOzmCallDraw, nullptr, &ozmcheck::OnBegin, nullptr);
     QEL_PLAIN(g_OzmGlEffects, End, kDrawPart, kOzmCallUncounted);
-    QEL_PLAIN(g_OzmGlEffects, Color4f, kState, kOzmCallUncounted);
+    QEL_PLAIN(g_OzmGlEffects, Color4f, kColour, kOzmCallUncounted);
     QEL_PLAIN(g_OzmGlEffects, Vertex2f, kDrawPart, kOzmCallUncounted);
     QEL_PLAIN(g_OzmGlEffects, MultiTexCoord2fARB, kState, kOzmCallUncounted);
     QEL_PLAIN(g_OzmGlEffects, MultiTexCoord3fARB, kState, kOzmCallUncounted);

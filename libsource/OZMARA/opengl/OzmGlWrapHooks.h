@@ -25,6 +25,9 @@ void OnLightModel(unsigned name, const float* values);
 void OnFog(unsigned name, const float* values);
 void OnLight(unsigned light, unsigned name, const float* values);
 void OnMaterial(unsigned face, unsigned name, const float* values);
+// glEnable and glDisable, glScissor: a partial frame's own scissor.
+void OnEnable(unsigned cap);
+void OnScissor(int x, int y, int width, int height);
 }  // namespace ozmstill
 
 namespace ozmcheck {

@@ -25,7 +25,20 @@
 // outside the frame loop, data handed to GL between frames, or Invalidate
 // (the window exposed or resized, a mode change, a movie), makes the next
 // frame draw. What a frame reads back from GL goes through Recall and
-// Remember. Game thread only.
+// Remember.
+// A region (BeginRegion .. EndRegion, in window pixels) is a part of the
+// frame that changes on its own, such as a control whose border throbs:
+// the colours and vertices its calls hand over are hashed apart from the
+// rest of the frame (its calls themselves and their other arguments are
+// not). A frame whose hash outside its regions is the shown frame's, with
+// only regions changed, makes the next frame partial: it draws into the
+// frame target only within the changed regions' bounds (the scissor on,
+// the rest of the target kept from the shown frame), the brightness pass
+// runs there too into a kept picture of the window, which is then copied
+// to the window whole. A partial frame that turns out to change more than
+// its bounds (outside its regions, or a region outside them) or that sets
+// a scissor of its own is not shown, and the next frame draws whole.
+// Game thread only.
 #include <cstddef>
 #include <cstdint>
 
@@ -59,6 +72,34 @@ public:
     static void EndFrame(bool presented);
 
     static bool Probing() { return s_bProbe; }
+    // The frame draws only within the damage (Damage) into a kept target.
+    static bool Partial() { return s_bPartial; }
+    // After EndDrawing: a partial frame that changed more than it drew; it
+    // is not shown (the window keeps its picture) and the next frame draws
+    // whole.
+    static bool Withheld() { return s_bWithheld; }
+    // The partial frame's bounds, window pixels from the bottom left.
+    static void Damage(int rect[4]);
+    // Turns the scissor to the damage on (at a partial frame's start) or off
+    // again (before its picture is copied to the window), outside the hash.
+    static void ScissorDamage(bool on);
+    // A part of the frame that changes on its own (x, y from the window's
+    // bottom left); regions do not nest and a frame keeps up to kRegions.
+    static void BeginRegion(int x, int y, int width, int height);
+    static void EndRegion();
+    static const int kRegions = 16;
+    // Colour and vertex bytes of the calls: hashed with the region open.
+    static void MixData(const void* data, size_t bytes);
+    static void MixColour(const void* data, size_t bytes);
+    // A draw that takes GL's current colour (a vertex of a begun draw, an
+    // array draw with no colours): after a region that set one it depends
+    // on the region.
+    static void UsesColour();
+    // A scissor set by the frame's own calls (a partial frame cannot keep
+    // its damage then).
+    static void OwnScissor(unsigned cap);
+    // Partial frames shown since the process began.
+    static unsigned long PartialFrames() { return s_nPartial; }
     // The next frame draws whatever its hash.
     static void Invalidate();
     // The rest of the frame reaches GL whole: a picture drawn to be read
@@ -92,7 +133,34 @@ public:
     static unsigned long HeldTextureDraws() { return s_nHeldTextureDraws; }
 
 private:
+    struct Region {
+        int rect[4];
+        uint64_t hash;
+    };
+    // Compares this frame's regions with the shown frame's: false when
+    // their number differs; else the union of the changed ones' rectangles
+    // in damage and whether any changed.
+    static bool CompareRegions(int damage[4], bool& changed);
+    static void TakeRegions();
+
     static bool s_bProbe;
+    static bool s_bPartial;
+    static bool s_bPartialNext;
+    static bool s_bBroken;
+    static bool s_bWithheld;
+    static bool s_bInRegion;
+    static bool s_bRegionColour;
+    static bool s_bColourLeft;
+    static bool s_bOwnCalls;
+    static bool s_bShownKept;
+    static int s_aDamage[4];
+    static int s_aNextDamage[4];
+    static uint64_t s_nRegionHash;
+    static Region s_aRegions[kRegions];
+    static Region s_aShownRegions[kRegions];
+    static int s_nRegions;
+    static int s_nShownRegions;
+    static unsigned long s_nPartial;
     // Install ran: the switch decides whether the tables are wrapped.
     static bool s_bInstalled;
     static bool s_bHashing;

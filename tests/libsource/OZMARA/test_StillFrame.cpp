@@ -3,7 +3,9 @@
 // GL between two loop frames (texels, buffer bytes, a program, a mapped
 // buffer; a load's or an input handler's), which the calls of the frames
 // that use it cannot show, makes the next frame draw. The frame's own
-// presentation (the brightness pass's copy of the frame) does not.
+// presentation (the brightness pass's copy of the frame) does not. A frame
+// that changed only in its regions makes the next one partial: drawn within
+// the changed regions' bounds, and not shown when it changed more.
 #include <gtest/gtest.h>
 
 #include "OzmGL.h"
@@ -15,6 +17,8 @@
 #include "OzmGLGui.h"
 #include "OzmGLMesh.h"
 #include "OzmGLScene.h"
+#include "OzmFrameTarget.h"
+#include "OzmGlobals.h"
 #include "OzmStillFrame.h"
 
 #include <GL/gl.h>
@@ -290,6 +294,128 @@ TEST_F(StillFrameTest, DrawNowLetsTheRestOfAProbeReachGl) {
     EXPECT_FALSE(OzmStillFrame::EndDrawing()) << "not skipped";
     OzmStillFrame::EndFrame(false);
     EXPECT_FALSE(LoopFrame()) << "the next frame draws";
+}
+
+// A frame drawn into the frame target as the loop draws it: a draw with a
+// colour, then a region of its own (10, 20, 30 x 40) drawing in another
+// colour; after it a draw that takes GL's current colour when asked, and
+// a scissor of the frame's own when asked. True when the frame is shown
+// (swapped).
+struct RegionLook {
+    float outside;
+    float region;
+    bool takesColour;
+    bool ownScissor;
+};
+int s_scissor[4] = {};
+bool s_scissorOn = false;
+unsigned s_nextName = 1;
+
+bool RegionFrame(const RegionLook& look) {
+    const bool probe = OzmStillFrame::BeginFrame(true);
+    OzmFrameTarget::Begin(64, 64);
+    OzmStillFrame::ScissorDamage(true);
+    g_OzmGl.Clear(GL_COLOR_BUFFER_BIT);
+    g_OzmGl.Color4f(1.0f, 1.0f, 1.0f, look.outside);
+    g_OzmGlData.DrawArrays(GL_TRIANGLES, 0, 3);
+    if (look.ownScissor)
+        g_OzmGlScene.Scissor(0, 0, 8, 8);
+    OzmStillFrame::BeginRegion(10, 20, 30, 40);
+    g_OzmGl.Color4f(1.0f, 1.0f, 1.0f, look.region);
+    g_OzmGlData.DrawArrays(GL_TRIANGLES, 0, 3);
+    OzmStillFrame::EndRegion();
+    if (look.takesColour)
+        g_OzmGlData.DrawArrays(GL_TRIANGLES, 0, 3);
+    OzmStillFrame::EndDrawing();
+    const bool keep = probe || OzmStillFrame::Withheld();
+    if (!keep) {
+        OzmFrameTarget::ReadToWindow();
+        OzmFrameTarget::End();
+        OzmStillFrame::Swapped();
+    } else {
+        OzmFrameTarget::Release();
+    }
+    OzmStillFrame::EndFrame(!keep);
+    return !keep;
+}
+
+// A changed region alone: the frame after the probe that finds it draws
+// within the region's bounds with the scissor on, and is shown; then each
+// frame is partial while only the region changes. A change outside the
+// region, a draw after the region that takes the colour it left, or a
+// scissor of the partial frame's own has the frame drawn whole (or the
+// partial one not shown).
+TEST_F(StillFrameTest, AFrameThatChangedOnlyInARegionIsDrawnThereAlone) {
+    const float oldGamma = g_fGammaExponent;
+    g_fGammaExponent = 0.7f;
+    g_OzmGlEffects.GetIntegerv = [](unsigned, int* value) { *value = 0; };
+    g_OzmGlEffects.GenTextures = [](int, unsigned* names) { *names = s_nextName++; };
+    g_OzmGlEffects.DeleteTextures = [](int, const unsigned*) {};
+    g_OzmGlEffects.BindTexture = [](unsigned, unsigned) {};
+    g_OzmGlEffects.GenFramebuffers = [](int, unsigned* names) { *names = s_nextName++; };
+    g_OzmGlEffects.DeleteFramebuffers = [](int, const unsigned*) {};
+    g_OzmGlEffects.BindFramebuffer = [](unsigned, unsigned) {};
+    g_OzmGlEffects.FramebufferTexture2D = [](unsigned, unsigned, unsigned, unsigned, int) {};
+    g_OzmGlEffects.CheckFramebufferStatus = [](unsigned) -> unsigned { return GL_FRAMEBUFFER_COMPLETE; };
+    g_OzmGlEffects.BindRenderbuffer = [](unsigned, unsigned) {};
+    g_OzmGlEffects.GenRenderbuffers = [](int, unsigned* names) { *names = s_nextName++; };
+    g_OzmGlEffects.DeleteRenderbuffers = [](int, const unsigned*) {};
+    g_OzmGlEffects.RenderbufferStorage = [](unsigned, unsigned, int, int) {};
+    g_OzmGlEffects.FramebufferRenderbuffer = [](unsigned, unsigned, unsigned, unsigned) {};
+    g_OzmGlEffects.BlitFramebuffer = [](int, int, int, int, int, int, int, int, unsigned, unsigned) {};
+    g_OzmGl.Color4f = [](float, float, float, float) {};
+    g_OzmGl.Enable = [](unsigned cap) { s_scissorOn = s_scissorOn || cap == GL_SCISSOR_TEST; };
+    g_OzmGl.Disable = [](unsigned cap) { s_scissorOn = s_scissorOn && cap != GL_SCISSOR_TEST; };
+    g_OzmGlScene.Scissor = [](int x, int y, int w, int h) {
+        s_scissor[0] = x;
+        s_scissor[1] = y;
+        s_scissor[2] = w;
+        s_scissor[3] = h;
+    };
+    OzmFrameTarget::Forget();
+    OzmStillFrame::Install();
+    ASSERT_TRUE(OzmStillFrame::Installed());
+    struct Case {
+        const char* name;
+        RegionLook changed;
+        bool partial;
+    };
+    const Case cases[] = {
+        {"the region alone", {0.5f, 0.25f, false, false}, true},
+        {"outside the region too", {0.75f, 0.25f, false, false}, false},
+        {"the region's colour taken after it", {0.5f, 0.25f, true, false}, false},
+        {"a scissor of the partial frame's own", {0.5f, 0.25f, false, true}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegionLook look = c.changed;
+        look.outside = 0.5f;
+        look.region = 1.0f;
+        OzmStillFrame::Invalidate();
+        for (int i = 0; i < 3; ++i)
+            RegionFrame(look);
+        EXPECT_FALSE(RegionFrame(look)) << "the still frame was drawn";
+        const unsigned long partial = OzmStillFrame::PartialFrames();
+        // The probe that finds the change, then the frame that draws it.
+        EXPECT_FALSE(RegionFrame(c.changed));
+        s_scissor[0] = s_scissor[1] = s_scissor[2] = s_scissor[3] = 0;
+        const bool shown = RegionFrame(c.changed);
+        const bool scissored =
+            s_scissor[2] == 30 && s_scissor[3] == 40 && s_scissor[0] == 10 && s_scissor[1] == 20;
+        EXPECT_EQ(OzmStillFrame::PartialFrames() - partial, c.partial ? 1u : 0u);
+        EXPECT_EQ(scissored, c.partial)
+            << s_scissor[0] << "," << s_scissor[1] << " " << s_scissor[2] << "x" << s_scissor[3];
+        EXPECT_FALSE(s_scissorOn) << "the scissor was left on";
+        EXPECT_EQ(shown, !c.changed.ownScissor);
+        if (c.partial) {
+            look = c.changed;
+            look.region = 0.125f;
+            EXPECT_TRUE(RegionFrame(look));
+            EXPECT_EQ(OzmStillFrame::PartialFrames() - partial, 2u) << "the next region change drew whole";
+        }
+    }
+    OzmFrameTarget::Forget();
+    g_fGammaExponent = oldGamma;
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ float TextScalar() {
 }
 
 const CQVGuiLayer kRecording = {StartLayer,  StopLayer,  SetupViewport, CloseViewport, NewImage, NewString,
-                                FlushBuffer, TextScalar, nullptr,       nullptr,       nullptr};
+                                FlushBuffer, TextScalar, nullptr,       nullptr,       nullptr,  nullptr, nullptr};
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 // while the clock stands (frames faster than its tick); with the clock
 // running every frame is drawn. The area paused by the player is still
 // with the clock running, and its skipped frames show what a drawn one does.
+// With the clock running the throbbing button alone is drawn again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,6 +190,49 @@ TEST_F(StillFrameDriven, TheStillTitleMenuIsSkippedAndKeepsItsPicture) {
     EXPECT_EQ(OzmStillFrame::SkippedFrames(), skippedBefore);
     EXPECT_GE(OzmStillFrame::SwapCount() - swapsBefore, 9u);
     EXPECT_GT(DifferingAnywhere(Shown(), still), 0) << "the active button did not throb";
+}
+
+// With the clock running, the throbbing button alone is drawn again: the
+// frames after the first that finds the change are partial, the picture
+// changes only around the button, and a frame drawn whole (the window
+// exposed) with the clock held shows what the partial frames showed.
+TEST_F(StillFrameDriven, TheThrobbingButtonAloneIsDrawnAgain) {
+    if (!m_started) {
+        GTEST_SKIP() << "no display";
+    }
+    ASSERT_NO_FATAL_FAILURE(ShowTheTitleMenu());
+    ASSERT_TRUE(WaitForStill());
+    const std::vector<unsigned char> still = Shown();
+
+    HoldTheClock(false);
+    const unsigned long partial = OzmStillFrame::PartialFrames();
+    const unsigned long swaps = OzmStillFrame::SwapCount();
+    Frames(20);
+    EXPECT_GE(OzmStillFrame::PartialFrames() - partial, 15u) << "the throbbing button was drawn with the whole menu";
+    EXPECT_GE(OzmStillFrame::SwapCount() - swaps, 19u);
+    const std::vector<unsigned char> throbbing = Shown();
+    // The differing pixels' bounds: a button's, not the screen's.
+    int left = drawngl::kWidth, top = drawngl::kHeight, right = -1, bottom = -1;
+    for (int y = 0; y < drawngl::kHeight; ++y) {
+        for (int x = 0; x < drawngl::kWidth; ++x) {
+            if (Differing(still, throbbing, x, y, 1, 1) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    ASSERT_GE(right, 0) << "the active button did not throb";
+    EXPECT_LE((right - left + 1) * (bottom - top + 1), drawngl::kWidth * drawngl::kHeight / 10)
+        << "changed: " << left << "," << top << " to " << right << "," << bottom;
+
+    HoldTheClock(true);
+    Frames(3);
+    const std::vector<unsigned char> held = Shown();
+    PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
+    Frames(1);
+    EXPECT_EQ(DifferingAnywhere(Shown(), held), 0) << "the partial frames' picture differs from a whole one";
 }
 
 // A mouse move over a button highlights it at once; the highlighted menu,
