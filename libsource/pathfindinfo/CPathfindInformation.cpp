@@ -86,6 +86,7 @@ void CPathfindInformation::Initialize() {
     m_pnCellPath = nullptr;
     m_fGridReservedDepth = 700.0f;
     m_nGridSavedBound = 0;
+    m_nGridSavedIterations = 0;
     m_pGridSavedTable = nullptr;
     m_nGridSavedTableSize = 0;
     m_nBestPartial = 0;
@@ -181,6 +182,7 @@ void CPathfindInformation::ResetInterAreaPathSearchData() {
 void CPathfindInformation::ResetGridSearchData() {
     m_fGridReservedDepth = 700.0f;
     m_nGridSavedBound = 0;
+    m_nGridSavedIterations = 0;
     m_vGridSavedStart = m_vGridSavedEnd = Vector();
     m_nBestPartial = 0;
     FreeArray(m_pnBestPartial);

@@ -113,6 +113,9 @@ public:
     int32_t m_nCellPath = 0;
     float m_fGridReservedDepth;
     int32_t m_nGridSavedBound;
+    // Deepening passes the kept search has run; its first-pass limits
+    // apply to the search's first pass only, not to each call going on with it.
+    int32_t m_nGridSavedIterations = 0;
     uint8_t* m_pGridSavedTable;  // bytes; kept between calls of one search
     int32_t m_nGridSavedTableSize;
     Vector m_vGridSavedStart;

@@ -127,6 +127,9 @@ int CQVSArea::PlotGridPath(CPathfindInformation* state, int32_t timeSlice) {
         state->m_nBestPartial = 0;
     }
     int bound;
+    // The deepening passes run so far: a search going on from an earlier
+    // call keeps its count.
+    int iterations = 0;
     const Vector start(state->m_vStart.x, state->m_vStart.y, 0.0f);
     const Vector end(state->m_vEnd.x, state->m_vEnd.y, 0.0f);
     if (state->m_pGridSavedTable != nullptr && Near(start, state->m_vGridSavedStart) &&
@@ -135,6 +138,7 @@ int CQVSArea::PlotGridPath(CPathfindInformation* state, int32_t timeSlice) {
         m_pGridTable = state->m_pGridSavedTable;
         state->m_pGridSavedTable = nullptr;
         bound = state->m_nGridSavedBound;
+        iterations = state->m_nGridSavedIterations;
     } else {
         if (state->m_pGridSavedTable != nullptr && state->m_nGridSavedTableSize >= kGridTableBytes) {
             delete[] m_pGridTable;
@@ -151,7 +155,6 @@ int CQVSArea::PlotGridPath(CPathfindInformation* state, int32_t timeSlice) {
     }
     state->m_nGridSavedTableSize = 0;
     int result = 1;
-    int iterations = 0;
     int startBest = 0;
     if (state->m_bReversed) {
         state->HandlePathfindError(0, "we can not return a closest result if points are reversed.");
@@ -202,6 +205,7 @@ int CQVSArea::PlotGridPath(CPathfindInformation* state, int32_t timeSlice) {
         state->m_vGridSavedStart = start;
         state->m_vGridSavedEnd = end;
         state->m_nGridSavedBound = bound;
+        state->m_nGridSavedIterations = iterations;
         state->m_pGridSavedTable = m_pGridTable;
         state->m_nGridSavedTableSize = kGridTableBytes;
         m_pGridTable = nullptr;
@@ -209,6 +213,7 @@ int CQVSArea::PlotGridPath(CPathfindInformation* state, int32_t timeSlice) {
         delete[] m_pGridTable;
         m_pGridTable = nullptr;
         state->m_nGridSavedBound = 0;
+        state->m_nGridSavedIterations = 0;
         state->m_vGridSavedStart = state->m_vGridSavedEnd = Vector();
     }
     if (result == 2) {

@@ -305,6 +305,28 @@ TEST_F(AreaPlannerTest, GridSearchFindsAWayAroundAWall) {
     EXPECT_NEAR(w[w.size() - 2], 5.0f, 1e-3f);
 }
 
+TEST_F(AreaPlannerTest, AResumedSearchOnASlowClockGoesOnToTheGoal) {
+    // The goal lies in a U-shaped wall whose closed side faces the start.
+    // The first call keeps its search; on a slow clock (a loaded machine)
+    // the passes after it each outlast the first pass's limits without yet
+    // getting closer, which must not end a search already under way.
+    W::walls = {{4.0f, -2.3f, 4.0f, 2.3f}, {4.0f, 2.0f, 8.0f, 2.0f}, {4.0f, -2.0f, 8.0f, -2.0f}};
+    W::usPerTest = 3.0;
+    Request(0, 0, 5, 0);
+    ASSERT_EQ(area.PlotGridPath(&info, 1000), 1) << "the first call keeps its search";
+    W::usPerTest = 1000.0;
+    int result = 1;
+    for (int calls = 0; result == 1 && calls < 20; ++calls) {
+        result = area.PlotGridPath(&info, 1000);
+    }
+    ASSERT_EQ(result, 2);
+    const std::vector<float> w = WayPoints();
+    ASSERT_GE(w.size(), 6u);
+    EXPECT_EQ(W::CrossingLegs(w.data(), static_cast<int>(w.size())), 0);
+    EXPECT_NEAR(w[w.size() - 2], 5.0f, 1e-3f);
+    EXPECT_NEAR(w[w.size() - 1], 0.0f, 1e-3f);
+}
+
 TEST_F(AreaPlannerTest, MovedStartRestartsTheSearch) {
     W::walls = {{3, -2.5f, 3, 2.5f}, {-1, 2, 3.5f, 2}, {-1, -2, 3.5f, -2}};
     W::usPerTest = 5.0;
