@@ -28,6 +28,15 @@ inline bool Plain(uint8_t type) {
 
 
 
+// Whether a cell lies in [0, top), top not negative (as the stack pointer
+// never is): one unsigned comparison for the two bounds.
+#if defined(__GNUC__)
+__attribute__((always_inline))
+#endif
+inline bool Inside(int64_t cell, int64_t top) {
+    return static_cast<uint64_t>(cell) < static_cast<uint64_t>(top);
+}
+
 // A fused step's sum, difference (op 21) or product (any other op) of two
 // cells, both integers or both floats held as their bits.
 inline uint32_t FusedArithmetic(uint8_t op, bool isFloat, uint32_t x, uint32_t y) {
@@ -86,7 +95,7 @@ inline bool Operate(const CVirtualMachineIdioms::Step& step, const uint8_t* type
             r = static_cast<uint32_t>(step.m_nSecond);
         } else {
             const int64_t from = static_cast<int64_t>((flags & Idioms::STEP_SECOND_FROM_BASE) ? base : sp) + step.m_nSecond;
-            if (from < 0 || from >= sp) {
+            if (!Inside(from, sp)) {
                 return false;
             }
             rt = types[from];
@@ -112,7 +121,7 @@ inline bool Operate(const CVirtualMachineIdioms::Step& step, const uint8_t* type
             l = static_cast<uint32_t>(step.m_nFirst);
         } else {
             const int64_t from = static_cast<int64_t>((flags & Idioms::STEP_FIRST_FROM_BASE) ? base : sp) + step.m_nFirst;
-            if (from < 0 || from >= sp) {
+            if (!Inside(from, sp)) {
                 return false;
             }
             lt = types[from];
@@ -125,7 +134,7 @@ inline bool Operate(const CVirtualMachineIdioms::Step& step, const uint8_t* type
             // The second push may copy the first.
             const int64_t from =
                 static_cast<int64_t>((flags & Idioms::STEP_SECOND_FROM_BASE) ? base : sp + 1) + step.m_nSecond;
-            if (from < 0 || from > sp) {
+            if (!Inside(from, static_cast<int64_t>(sp) + 1)) {
                 return false;
             }
             rt = from == sp ? lt : types[from];
@@ -362,10 +371,11 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
     int base = state->base;
     int sp = state->sp;
     int count = state->count;
-    int pos = state->pos;
-    const Idioms::Step* next = state->next;
+    // Where the steps stopped, set only on the way out: not held across
+    // the steps, it leaves a register to the state.
+    int pos;
+    const Idioms::Step* next;
     const Idioms::Step* step = state->step;
-    // pos is where the step about to run starts, when it is entered.
     // The cell a copy reads or writes with the stack pointer at top.
     auto cell = [&](bool fromBase, int32_t offset, int top) -> int64_t {
         return static_cast<int64_t>(fromBase ? base : top) + offset;
@@ -414,18 +424,22 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
         }
         table.m_bThreaded = true;
     }
-// Enters the step next (none: leave), charging the budget for its whole
-// straight run at once when the budget holds it (else the general loop
-// counts the instructions one by one).
-#define VM_ENTER()                                                \
+// Enters the step to_ starting at at_ (no step: leave there), charging the
+// budget for its whole straight run at once when the budget holds it (else
+// the general loop counts the instructions one by one from at_).
+#define VM_ENTER(to_, at_)                                        \
     do {                                                          \
+        next = (to_);                                             \
         if (next == nullptr) {                                    \
+            pos = (at_);                                          \
+            goto leave;                                           \
+        }                                                         \
+        if (count > kInstructionBudget - next->m_nRun) {          \
+            pos = (at_);                                          \
+            step = next;                                          \
             goto leave;                                           \
         }                                                         \
         step = next;                                              \
-        if (count > kInstructionBudget - step->m_nRun) {          \
-            goto leave;                                           \
-        }                                                         \
         count += step->m_nRun;                                    \
         goto* step->m_pHandler;                                   \
     } while (0)
@@ -437,54 +451,48 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
             step = step->m_pNext;                       \
             goto* step->m_pHandler;                     \
         }                                               \
-        pos = step->m_nNext;                            \
-        next = step->m_pNext;                           \
-        VM_ENTER();                                     \
+        VM_ENTER(step->m_pNext, step->m_nNext);         \
     } while (0)
 // Goes on at the target or at the next step: a branch of its own for each
 // way (not a select), so that the next step's loads need not wait for the
 // test.
 #define VM_BRANCH(taken_)              \
     do {                               \
-        if (taken_) {                  \
-            pos = step->m_nTarget;     \
-            next = step->m_pTarget;    \
-            VM_ENTER();                \
-        }                              \
-        pos = step->m_nNext;           \
-        next = step->m_pNext;          \
-        VM_ENTER();                    \
+        if (taken_) {                                     \
+            VM_ENTER(step->m_pTarget, step->m_nTarget);   \
+        }                                                 \
+        VM_ENTER(step->m_pNext, step->m_nNext);           \
     } while (0)
+    // The cells' checks rely on the stack pointer not being negative.
+    if (sp < 0) {
+        pos = state->pos;
+        goto leave;
+    }
     // Back from a call a step needed: on after it as it would have gone.
     if (state->resume) {
         VM_FALL_THROUGH();
     }
-    VM_ENTER();
+    VM_ENTER(state->next, state->pos);
     {
         {
         jumpTo:
-                pos = step->m_nTarget;
-                next = step->m_pTarget;
-                VM_ENTER();
+                VM_ENTER(step->m_pTarget, step->m_nTarget);
         call:
                 if (m_nInstructPtrLevel < 0 || m_nInstructPtrLevel >= kMaxCallDepth) {
                     goto leaveCharged;
                 }
                 m_pnRunTimeInstructPtr[m_nInstructPtrLevel++] = step->m_nNext;
-                pos = step->m_nTarget;
-                next = step->m_pTarget;
-                VM_ENTER();
+                VM_ENTER(step->m_pTarget, step->m_nTarget);
         returnFrom:
                 if (m_nInstructPtrLevel < 1 || m_nInstructPtrLevel > kMaxReturnAddresses) {
                     goto leaveCharged;
                 }
-                pos = m_pnRunTimeInstructPtr[--m_nInstructPtrLevel];
                 {
+                    const int back = m_pnRunTimeInstructPtr[--m_nInstructPtrLevel];
                     const int size = static_cast<int>(table.m_lIndex.size());
-                    const int32_t i = pos >= 0 && pos < size ? table.m_lIndex[static_cast<size_t>(pos)] : -1;
-                    next = i >= 0 ? &table.m_lSteps[static_cast<size_t>(i)] : nullptr;
+                    const int32_t i = back >= 0 && back < size ? table.m_lIndex[static_cast<size_t>(back)] : -1;
+                    VM_ENTER(i >= 0 ? &table.m_lSteps[static_cast<size_t>(i)] : nullptr, back);
                 }
-                VM_ENTER();
         reserve:
         constant:
                 if (sp >= total) {
@@ -665,15 +673,13 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                 --sp;
                 const bool zero = static_cast<uint32_t>(values[sp]) == 0;
                 if (zero == ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0)) {
-                    pos = step->m_nTarget;
-                    next = step->m_pTarget;
-                    VM_ENTER();
+                    VM_ENTER(step->m_pTarget, step->m_nTarget);
                 }
                 VM_FALL_THROUGH();
             }
         stepInPlace: {
                 const int64_t at = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
-                if (at < 0 || at >= sp) {
+                if (!Inside(at, sp)) {
                     goto leaveCharged;
                 }
                 if (types[at] == Stack::TYPE_INT) {
@@ -729,7 +735,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
             }
         compareJump: {
                 const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
-                if (sp + 2 > total || from < 0 || from >= sp || types[from] != Stack::TYPE_INT) {
+                if (sp + 2 > total || !Inside(from, sp) || types[from] != Stack::TYPE_INT) {
                     goto leaveCharged;
                 }
                 const int32_t l = static_cast<int32_t>(static_cast<uint32_t>(values[from]));
@@ -760,7 +766,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                         l = static_cast<uint32_t>(step->m_nFirst);
                     } else {
                         const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
-                        if (from < 0 || from >= sp || types[from] != want) {
+                        if (!Inside(from, sp) || types[from] != want) {
                             goto leaveCharged;
                         }
                         l = static_cast<uint32_t>(values[from]);
@@ -793,7 +799,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
             }
         textAppend: {
                 const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
-                if (sp + 2 > total || s.m_pVMachine == nullptr || from < 0 || from >= sp ||
+                if (sp + 2 > total || s.m_pVMachine == nullptr || !Inside(from, sp) ||
                     types[from] != Stack::TYPE_STRING ||
                     cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp + 1) != from) {
                     goto leaveCharged;
@@ -833,7 +839,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
         const int top = o.at + 1;                                                       \
         const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, top); \
         /* The cell the result lands in holds it already when it is the one copied to. */ \
-        if (to < 0 || to >= top || (to != o.at && !Plain(types[to]))) {   \
+        if (!Inside(to, top) || (to != o.at && !Plain(types[to]))) {   \
             goto leaveCharged;                                                          \
         }                                                                               \
         types[o.at] = o.type;                                                           \
@@ -853,7 +859,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
         int64_t stepped = -1;                                                           \
         if (step->m_nFold & Idioms::FOLD_PREFIX) {                                      \
             stepped = cell(step->m_nFold & Idioms::FOLD_PREFIX_FROM_BASE, step->m_nPrefix, sp); \
-            if (stepped < 0 || stepped >= sp) {                                         \
+            if (!Inside(stepped, sp)) {                                                 \
                 goto leaveCharged;                                                      \
             }                                                                           \
             if (types[stepped] == Stack::TYPE_INT) {                                    \
@@ -897,7 +903,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
             firstValue = static_cast<uint32_t>(step->m_nFirst);                          \
         } else {                                                                          \
             const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp); \
-            if (from < 0 || from >= sp || !Plain(types[from])) {                          \
+            if (!Inside(from, sp) || !Plain(types[from])) {                          \
                 goto leaveCharged;                                                        \
             }                                                                             \
             firstType = types[from];                                                      \
@@ -1036,7 +1042,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                     value = static_cast<uint32_t>(step->m_nFirst);
                 } else {
                     const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
-                    if (from < 0 || from >= sp || !Plain(types[from])) {
+                    if (!Inside(from, sp) || !Plain(types[from])) {
                         goto leaveCharged;
                     }
                     type = types[from];
@@ -1044,7 +1050,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                 }
                 const int top = sp + 1;
                 const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, top);
-                if (to < 0 || to >= top || (to != sp && !Plain(types[to]))) {
+                if (!Inside(to, top) || (to != sp && !Plain(types[to]))) {
                     goto leaveCharged;
                 }
                 types[sp] = type;
@@ -1056,7 +1062,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
             }
         branchCell: {
                 const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
-                if (sp >= total || from < 0 || from >= sp || types[from] != Stack::TYPE_INT) {
+                if (sp >= total || !Inside(from, sp) || types[from] != Stack::TYPE_INT) {
                     goto leaveCharged;
                 }
                 const bool zero = static_cast<uint32_t>(values[from]) == 0;
@@ -1065,28 +1071,28 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
             }
         stepJump: {
                 const int64_t at = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
-                if (at < 0 || at >= sp) {
+                if (!Inside(at, sp)) {
                     goto leaveCharged;
                 }
                 if (types[at] == Stack::TYPE_INT) {
                     const uint32_t v = static_cast<uint32_t>(values[at]);
                     values[at] = step->m_nOp ? v + 1u : v - 1u;
                 }
-                pos = step->m_nTarget;
-                next = step->m_pTarget;
                 // Back at a test that falls through into a sum that leads
                 // here: the loop runs whole iterations at once.
-                if (next != nullptr && next->m_nKind == Idioms::IDIOM_COMPARE_JUMP) {
-                    const Idioms::Step& test = *next;
+                const Idioms::Step* const back = step->m_pTarget;
+                if (back != nullptr && back->m_nKind == Idioms::IDIOM_COMPARE_JUMP) {
+                    const Idioms::Step& test = *back;
                     if (test.m_pNext != nullptr && test.m_pNext->m_nKind == Idioms::IDIOM_ARITHMETIC &&
                         test.m_pNext->m_pNext == step) {
                         // Run outside, where its own loop has the registers.
                         state->request = kStepCountedLoop;
-                        state->next = next;
+                        state->pos = step->m_nTarget;
+                        state->next = back;
                         goto request;
                     }
                 }
-                VM_ENTER();
+                VM_ENTER(back, step->m_nTarget);
             }
         }
     }
@@ -1104,11 +1110,13 @@ leaveCharged:
     pos = step->m_nPos;
 leave:
     state->request = kStepLeave;
+    state->pos = pos;
 request:
+    // A request's position is set by the caller as it goes on (the
+    // counted loop's, by its step).
     state->sp = sp;
     state->base = base;
     state->count = count;
-    state->pos = pos;
     state->step = step;
     return state->request;
 requestMove:
