@@ -15,6 +15,7 @@
 #include "CResSSF.h"
 #include "CResStruct.h"
 #include "DemoCardGame.h"
+#include "DemoFoes.h"
 #include "DemoGui.h"
 #include "DemoMiniGame.h"
 #include "DemoPowers.h"
@@ -572,11 +573,16 @@ void CreatureFields(CResGFF& gff, CResStruct& s, const char* tag, const char* na
 // The rows of the creature-speed table the creature files name.
 enum DemoPace : uint8_t { kPaceParty = 0, kPaceTownsfolk = 2, kPaceRaider = 3, kPaceScurry = 4 };
 
+// The perception-range rows creatures see by: the townsfolk's first row
+// (a metre), and the foes' row (12 m), so that they notice the player
+// coming up to them and the one who hits them.
+enum DemoSight : uint8_t { kSightNear = 0, kSightFoe = 9 };
+
 // The faction and pace fields of a creature the game runs: not a player's,
-// seeing by the first perception-range row.
-void NonPlayerFields(CResGFF& gff, CResStruct& s, uint16_t faction, DemoPace pace) {
+// seeing by the perception-range row.
+void NonPlayerFields(CResGFF& gff, CResStruct& s, uint16_t faction, DemoPace pace, DemoSight sight = kSightNear) {
     gff.WriteFieldBYTE(&s, 0, "IsPC");
-    gff.WriteFieldBYTE(&s, 0, "PerceptionRange");
+    gff.WriteFieldBYTE(&s, sight, "PerceptionRange");
     gff.WriteFieldWORD(&s, faction, "FactionID");
     gff.WriteFieldBYTE(&s, pace, "MovementRate");
 }
@@ -602,7 +608,8 @@ void AddRaider(CResGFF& gff, CResList& list) {
     CResStruct creature;
     gff.AddListElement(&creature, &list, 4);
     CreatureFields(gff, creature, "demo_raider", "Raider", 3);
-    NonPlayerFields(gff, creature, kHostileFaction, kPaceRaider);
+    NonPlayerFields(gff, creature, kHostileFaction, kPaceRaider, kSightFoe);
+    WriteFoeScripts(gff, creature);
     Position(gff, creature, "XPosition", "YPosition", "ZPosition", 4.0f, 8.0f);
     gff.WriteFieldFLOAT(&creature, -1.0f, "XOrientation");
     gff.WriteFieldFLOAT(&creature, 0.0f, "YOrientation");
@@ -627,7 +634,8 @@ void AddMerchant(CResGFF& gff, CResList& list) {
 std::string RatTemplate() {
     return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         CreatureFields(gff, top, "demo_rat", "Rat");
-        NonPlayerFields(gff, top, kHostileFaction, kPaceScurry);
+        NonPlayerFields(gff, top, kHostileFaction, kPaceScurry, kSightFoe);
+        WriteFoeScripts(gff, top);
     });
 }
 
@@ -635,7 +643,8 @@ std::string RatTemplate() {
 std::string BadgerTemplate() {
     return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
         CreatureFields(gff, top, "vq_badger", "Badger");
-        NonPlayerFields(gff, top, kHostileFaction, kPaceScurry);
+        NonPlayerFields(gff, top, kHostileFaction, kPaceScurry, kSightFoe);
+        WriteFoeScripts(gff, top);
     });
 }
 
@@ -1789,6 +1798,8 @@ std::vector<CapsuleEntry> ModuleResources() {
     AddTorchModel(entries);
     AddBeaconModel(entries);
     AddBladeModel(entries);
+    for (CapsuleEntry& script : FoeScriptResources())
+        entries.push_back(std::move(script));
     for (CapsuleEntry& script : CardGameScripts())
         entries.push_back(std::move(script));
     for (CapsuleEntry& entry : RaceGateResources())
@@ -2334,9 +2345,14 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back(DemoKillExperienceTable());
     for (DemoModuleFile& table : ItemPropertyTables())
         files.push_back(std::move(table));
-    std::vector<std::vector<std::string>> ranges(13, {"None", "****", "****"});
+    // Row 18 is the sight and hearing of a creature in combat, which takes
+    // the place of its own row's while it fights: without it a fighting
+    // creature saw nothing, lost the one it fought and never struck.
+    std::vector<std::vector<std::string>> ranges(19, {"None", "****", "****"});
     ranges[0] = {"Demo", "1.0", "1.0"};
     ranges[4] = {"Long", "20.0", "****"};
+    ranges[9] = {"Foe", "12.0", "12.0"};
+    ranges[18] = {"Combat", "12.0", "12.0"};
     ranges[12] = {"Player", "250.0", "250.0"};
     files.push_back({"override/ranges.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                                 {"Label", "PrimaryRange", "SecondaryRange"}, ranges))});
