@@ -552,10 +552,17 @@ void AddSound(CResGFF& gff, CResList& list) {
 
 // The fields of a first-level creature of appearance row 1 (the demo's
 // beast): its tag and name, a 10-point hit die and 8 hit points.
-void CreatureFields(CResGFF& gff, CResStruct& s, const char* tag, const char* name, uint8_t dexterity = 12) {
+// The appearance rows of the demo's creatures: the beast every creature
+// looks like, and the same beast for the foes, whose row names their own
+// perception range (a saved creature keeps no range of its own: loaded, it
+// sees by its appearance's row).
+enum DemoLook : uint16_t { kLookBeast = 1, kLookFoe = 2 };
+
+void CreatureFields(CResGFF& gff, CResStruct& s, const char* tag, const char* name, uint8_t dexterity = 12,
+                    DemoLook look = kLookBeast) {
     gff.WriteFieldCQelString(&s, CQelString(tag), "Tag");
     Name(gff, s, "FirstName", name);
-    gff.WriteFieldWORD(&s, 1, "Appearance_Type");
+    gff.WriteFieldWORD(&s, look, "Appearance_Type");
     gff.WriteFieldBYTE(&s, 2, "Race");
     gff.WriteFieldBYTE(&s, 12, "Str");
     gff.WriteFieldBYTE(&s, dexterity, "Dex");
@@ -607,7 +614,7 @@ void AddCreature(CResGFF& gff, CResList& list) {
 void AddRaider(CResGFF& gff, CResList& list) {
     CResStruct creature;
     gff.AddListElement(&creature, &list, 4);
-    CreatureFields(gff, creature, "demo_raider", "Raider", 3);
+    CreatureFields(gff, creature, "demo_raider", "Raider", 3, kLookFoe);
     NonPlayerFields(gff, creature, kHostileFaction, kPaceRaider, kSightFoe);
     WriteFoeScripts(gff, creature);
     Position(gff, creature, "XPosition", "YPosition", "ZPosition", 4.0f, 8.0f);
@@ -633,7 +640,7 @@ void AddMerchant(CResGFF& gff, CResList& list) {
 // The encounter's creature template.
 std::string RatTemplate() {
     return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
-        CreatureFields(gff, top, "demo_rat", "Rat");
+        CreatureFields(gff, top, "demo_rat", "Rat", 12, kLookFoe);
         NonPlayerFields(gff, top, kHostileFaction, kPaceScurry, kSightFoe);
         WriteFoeScripts(gff, top);
     });
@@ -642,7 +649,7 @@ std::string RatTemplate() {
 // The creature a spawn of a missing template falls back to.
 std::string BadgerTemplate() {
     return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
-        CreatureFields(gff, top, "vq_badger", "Badger");
+        CreatureFields(gff, top, "vq_badger", "Badger", 12, kLookFoe);
         NonPlayerFields(gff, top, kHostileFaction, kPaceScurry, kSightFoe);
         WriteFoeScripts(gff, top);
     });
@@ -2144,7 +2151,9 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                          {{"Demo_Player", "L", "demo_beast", "0.5", "0.5", "0.5", "0.6", "2.0", "2.4", "4.0",
                            "2.0", "2.4", "PARTY", "3", "0.3", "0"},
                           {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "2.0", "2.4", "4.0",
-                           "2.0", "2.4", "SCURRY", "2", "0.3", "0"}}))});
+                           "2.0", "2.4", "SCURRY", "2", "0.3", "0"},
+                          {"Demo_Foe", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "2.0", "2.4", "4.0",
+                           "2.0", "2.4", "SCURRY", "2", "0.3", std::to_string(static_cast<int>(kSightFoe))}}))});
     // The paces, in metres a second. A creature file's "MovementRate" names
     // the row: the party's (the player's character, whose file names none,
     // and every companion that joins), one that stands still (row 1), the
