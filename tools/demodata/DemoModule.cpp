@@ -2305,10 +2305,11 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     }
     files.push_back({"override/keymap.2da", qeltest::WriteTwoDAText(KeyMap())});
     // The tables between the key map and the perception ranges,
-    // placeholders; then the ranges: row 0, the demo's creatures', short, so
+    // placeholders; then the ranges: row 0, the townsfolk's, short, so
     // that they notice a player only at arm's length; row 4, the powers'
-    // long range, across a room; row 12, the player characters', as far as
-    // the fallback for a table without it.
+    // long range, across a room; row 9, the foes', across the first room;
+    // row 12, the player characters', as far as the fallback for a table
+    // without it; row 18, any creature's while it fights.
     // The camera styles: every row the follow camera's, 4 m behind the
     // player and 1 m over its head, looking 15 degrees down at it (the
     // tilt is held between 40 and 15 degrees down, so the preset pitch
