@@ -38,10 +38,13 @@ protected:
     void TearDown() override {
         std::printf("the fight's road took %.1f s\n",
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count());
+        // The game may still be writing its state file: the folder goes
+        // as far as it can.
+        std::error_code ignored;
         if (HasFailure())
             std::printf("the game's folder: %s\nits output:\n%s\n", m_game.Folder().c_str(), m_game.Log().c_str());
         else
-            std::filesystem::remove_all(m_game.Folder());
+            std::filesystem::remove_all(m_game.Folder(), ignored);
     }
 
     std::string Top() { return m_game.State().TopLayout(); }
@@ -158,9 +161,13 @@ protected:
     std::chrono::steady_clock::time_point m_start;
 };
 
-// Off until the stall is mended: after the beacon's use the three attacks
-// queue, the status reads "Defending" and nothing more happens for the 90
-// seconds the check waits (the player's queue empties, the raider stands).
+// Off: it does not yet give one answer run after run. In some runs after
+// the beacon's use the three attacks queue, the status reads "Defending"
+// and nothing more happens for the 90 seconds the check waits (the
+// player's queue empties, the raider stands); the raider, at 8 hit points,
+// often falls within the player's first round, before the round of the
+// one attacked comes, so that his blow cannot be waited for; and the
+// beacon's talent may take the player into the area's transition.
 TEST_F(OutsideFight, DISABLED_ThePlayersQueuedAttacksRunToTheirEndAndTheRaiderStrikesBack) {
     ASSERT_TRUE(m_game.WaitForTop("mainmenu8x6_p", 150.0)) << Top() << "\n" << m_game.Log();
     // The title shown (a fifth of the window lit), read from the X server
