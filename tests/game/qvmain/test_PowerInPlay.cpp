@@ -198,9 +198,9 @@ TEST_F(PowerInPlay, PlayerCastsTheFlareAndItsEffectShowsOnTheTwin) {
     EXPECT_TRUE(RunUntil([&] { return sparks->m_pParticles.count > 0; })) << "its emitter throws sparks";
 }
 
-// The attack powers on the raider: the bolt flies to it as a projectile
-// the client shows and hurts it; the stun field lands on it with a burst of
-// lightning, as a zone the client shows, and stuns the raider standing in it.
+// The attack powers on the raider: the stun field lands on it with a burst
+// of lightning, as a zone the client shows, and stuns the raider standing
+// in it; the bolt flies to it as a projectile the client shows and hurts it.
 TEST_F(PowerInPlay, BoltAndStunFieldReachTheRaider) {
     EnterAsWarden();
     if (HasFatalFailure()) {
@@ -210,16 +210,8 @@ TEST_F(PowerInPlay, BoltAndStunFieldReachTheRaider) {
     ASSERT_NE(found, nullptr);
     CQVSCreature* raider = found->AsQVSCreature();
     ASSERT_NE(raider, nullptr);
-    const int health = raider->GetCurrentHitPoints(0);
-    const uint32_t firstClientObject = m_client->GetGameObjectArray()->m_nNextObjectArrayID[0];
-    Cast(kBoltPower, raider->m_idSelf | 0x80000000u, raider->m_vPosition);
-    if (HasFatalFailure()) {
-        return;
-    }
-    EXPECT_TRUE(RunUntil([&] { return ClientHasProjectileSince(firstClientObject); }))
-        << "the client shows the bolt in flight";
-    EXPECT_TRUE(RunUntil([&] { return raider->GetCurrentHitPoints(0) < health; })) << "the bolt hurts the raider";
-
+    // The field first: the raider it holds does not come to fight back
+    // when the bolt hurts him, which would keep the player from casting.
     const uint32_t beforeField = m_client->GetGameObjectArray()->m_nNextObjectArrayID[0];
     Cast(kStunFieldPower, raider->m_idSelf | 0x80000000u, raider->m_vPosition);
     if (HasFatalFailure()) {
@@ -239,6 +231,16 @@ TEST_F(PowerInPlay, BoltAndStunFieldReachTheRaider) {
         << "the client shows the field";
     EXPECT_TRUE(RunUntil([&] { return HasEffectOfType(raider, CQVSEffectListHandler::EFFECT_SETSTATE); }))
         << "the raider in the field is stunned";
+    const int health = raider->GetCurrentHitPoints(0);
+    const uint32_t firstClientObject = m_client->GetGameObjectArray()->m_nNextObjectArrayID[0];
+    Cast(kBoltPower, raider->m_idSelf | 0x80000000u, raider->m_vPosition);
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_TRUE(RunUntil([&] { return ClientHasProjectileSince(firstClientObject); }))
+        << "the client shows the bolt in flight";
+    EXPECT_TRUE(RunUntil([&] { return raider->GetCurrentHitPoints(0) < health; })) << "the bolt hurts the raider";
+
 }
 
 // The self powers: the veil hides the player, psi body makes its powers
