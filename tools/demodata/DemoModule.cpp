@@ -15,6 +15,7 @@
 #include "CResSSF.h"
 #include "CResStruct.h"
 #include "DemoCardGame.h"
+#include "DemoFoes.h"
 #include "DemoGui.h"
 #include "DemoMiniGame.h"
 #include "DemoPowers.h"
@@ -551,10 +552,17 @@ void AddSound(CResGFF& gff, CResList& list) {
 
 // The fields of a first-level creature of appearance row 1 (the demo's
 // beast): its tag and name, a 10-point hit die and 8 hit points.
-void CreatureFields(CResGFF& gff, CResStruct& s, const char* tag, const char* name, uint8_t dexterity = 12) {
+// The appearance rows of the demo's creatures: the beast every creature
+// looks like, and the same beast for the foes, whose row names their own
+// perception range (a saved creature keeps no range of its own: loaded, it
+// sees by its appearance's row).
+enum DemoLook : uint16_t { kLookBeast = 1, kLookFoe = 2 };
+
+void CreatureFields(CResGFF& gff, CResStruct& s, const char* tag, const char* name, uint8_t dexterity = 12,
+                    DemoLook look = kLookBeast) {
     gff.WriteFieldCQelString(&s, CQelString(tag), "Tag");
     Name(gff, s, "FirstName", name);
-    gff.WriteFieldWORD(&s, 1, "Appearance_Type");
+    gff.WriteFieldWORD(&s, look, "Appearance_Type");
     gff.WriteFieldBYTE(&s, 2, "Race");
     gff.WriteFieldBYTE(&s, 12, "Str");
     gff.WriteFieldBYTE(&s, dexterity, "Dex");
@@ -572,11 +580,16 @@ void CreatureFields(CResGFF& gff, CResStruct& s, const char* tag, const char* na
 // The rows of the creature-speed table the creature files name.
 enum DemoPace : uint8_t { kPaceParty = 0, kPaceTownsfolk = 2, kPaceRaider = 3, kPaceScurry = 4 };
 
+// The perception-range rows creatures see by: the townsfolk's first row
+// (a metre), and the foes' row (12 m), so that they notice the player
+// coming up to them and the one who hits them.
+enum DemoSight : uint8_t { kSightNear = 0, kSightFoe = 9 };
+
 // The faction and pace fields of a creature the game runs: not a player's,
-// seeing by the first perception-range row.
-void NonPlayerFields(CResGFF& gff, CResStruct& s, uint16_t faction, DemoPace pace) {
+// seeing by the perception-range row.
+void NonPlayerFields(CResGFF& gff, CResStruct& s, uint16_t faction, DemoPace pace, DemoSight sight = kSightNear) {
     gff.WriteFieldBYTE(&s, 0, "IsPC");
-    gff.WriteFieldBYTE(&s, 0, "PerceptionRange");
+    gff.WriteFieldBYTE(&s, sight, "PerceptionRange");
     gff.WriteFieldWORD(&s, faction, "FactionID");
     gff.WriteFieldBYTE(&s, pace, "MovementRate");
 }
@@ -601,8 +614,9 @@ void AddCreature(CResGFF& gff, CResList& list) {
 void AddRaider(CResGFF& gff, CResList& list) {
     CResStruct creature;
     gff.AddListElement(&creature, &list, 4);
-    CreatureFields(gff, creature, "demo_raider", "Raider", 3);
-    NonPlayerFields(gff, creature, kHostileFaction, kPaceRaider);
+    CreatureFields(gff, creature, "demo_raider", "Raider", 3, kLookFoe);
+    NonPlayerFields(gff, creature, kHostileFaction, kPaceRaider, kSightFoe);
+    WriteFoeScripts(gff, creature);
     Position(gff, creature, "XPosition", "YPosition", "ZPosition", 4.0f, 8.0f);
     gff.WriteFieldFLOAT(&creature, -1.0f, "XOrientation");
     gff.WriteFieldFLOAT(&creature, 0.0f, "YOrientation");
@@ -626,16 +640,18 @@ void AddMerchant(CResGFF& gff, CResList& list) {
 // The encounter's creature template.
 std::string RatTemplate() {
     return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
-        CreatureFields(gff, top, "demo_rat", "Rat");
-        NonPlayerFields(gff, top, kHostileFaction, kPaceScurry);
+        CreatureFields(gff, top, "demo_rat", "Rat", 12, kLookFoe);
+        NonPlayerFields(gff, top, kHostileFaction, kPaceScurry, kSightFoe);
+        WriteFoeScripts(gff, top);
     });
 }
 
 // The creature a spawn of a missing template falls back to.
 std::string BadgerTemplate() {
     return Gff("UTC ", "V3.2", [](CResGFF& gff, CResStruct& top) {
-        CreatureFields(gff, top, "vq_badger", "Badger");
-        NonPlayerFields(gff, top, kHostileFaction, kPaceScurry);
+        CreatureFields(gff, top, "vq_badger", "Badger", 12, kLookFoe);
+        NonPlayerFields(gff, top, kHostileFaction, kPaceScurry, kSightFoe);
+        WriteFoeScripts(gff, top);
     });
 }
 
@@ -1789,6 +1805,8 @@ std::vector<CapsuleEntry> ModuleResources() {
     AddTorchModel(entries);
     AddBeaconModel(entries);
     AddBladeModel(entries);
+    for (CapsuleEntry& script : FoeScriptResources())
+        entries.push_back(std::move(script));
     for (CapsuleEntry& script : CardGameScripts())
         entries.push_back(std::move(script));
     for (CapsuleEntry& entry : RaceGateResources())
@@ -2133,7 +2151,9 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                          {{"Demo_Player", "L", "demo_beast", "0.5", "0.5", "0.5", "0.6", "2.0", "2.4", "4.0",
                            "2.0", "2.4", "PARTY", "3", "0.3", "0"},
                           {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "2.0", "2.4", "4.0",
-                           "2.0", "2.4", "SCURRY", "2", "0.3", "0"}}))});
+                           "2.0", "2.4", "SCURRY", "2", "0.3", "0"},
+                          {"Demo_Foe", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "2.0", "2.4", "4.0",
+                           "2.0", "2.4", "SCURRY", "2", "0.3", std::to_string(static_cast<int>(kSightFoe))}}))});
     // The paces, in metres a second. A creature file's "MovementRate" names
     // the row: the party's (the player's character, whose file names none,
     // and every companion that joins), one that stands still (row 1), the
@@ -2285,10 +2305,11 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     }
     files.push_back({"override/keymap.2da", qeltest::WriteTwoDAText(KeyMap())});
     // The tables between the key map and the perception ranges,
-    // placeholders; then the ranges: row 0, the demo's creatures', short, so
+    // placeholders; then the ranges: row 0, the townsfolk's, short, so
     // that they notice a player only at arm's length; row 4, the powers'
-    // long range, across a room; row 12, the player characters', as far as
-    // the fallback for a table without it.
+    // long range, across a room; row 9, the foes', across the first room;
+    // row 12, the player characters', as far as the fallback for a table
+    // without it; row 18, any creature's while it fights.
     // The camera styles: every row the follow camera's, 4 m behind the
     // player and 1 m over its head, looking 15 degrees down at it (the
     // tilt is held between 40 and 15 degrees down, so the preset pitch
@@ -2334,9 +2355,14 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back(DemoKillExperienceTable());
     for (DemoModuleFile& table : ItemPropertyTables())
         files.push_back(std::move(table));
-    std::vector<std::vector<std::string>> ranges(13, {"None", "****", "****"});
+    // Row 18 is the sight and hearing of a creature in combat, which takes
+    // the place of its own row's while it fights: without it a fighting
+    // creature saw nothing, lost the one it fought and never struck.
+    std::vector<std::vector<std::string>> ranges(19, {"None", "****", "****"});
     ranges[0] = {"Demo", "1.0", "1.0"};
     ranges[4] = {"Long", "20.0", "****"};
+    ranges[9] = {"Foe", "12.0", "12.0"};
+    ranges[18] = {"Combat", "12.0", "12.0"};
     ranges[12] = {"Player", "250.0", "250.0"};
     files.push_back({"override/ranges.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                                 {"Label", "PrimaryRange", "SecondaryRange"}, ranges))});

@@ -430,6 +430,10 @@ int CQVSCombatRound::GetActionPending() const {
     return !m_lstScheduledActions.empty() && m_nTimer >= m_lstScheduledActions.front()->m_nActionTimer;
 }
 
+const CQVSCombatRoundAction* CQVSCombatRound::PeekAction() const {
+    return GetActionPending() ? m_lstScheduledActions.front() : nullptr;
+}
+
 CQVSCombatRoundAction* CQVSCombatRound::GetAction() {
     if (!GetActionPending()) {
         return nullptr;

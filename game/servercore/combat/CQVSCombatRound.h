@@ -105,6 +105,8 @@ public:
     int GetActionPending() const;
     // Takes the due head off the queue (the caller owns it); null when none is due.
     CQVSCombatRoundAction* GetAction();
+    // The action GetAction would take, left in place; null when none is due.
+    const CQVSCombatRoundAction* PeekAction() const;
     // Power and item-power actions (kinds 9 and 10) that are due; the
     // removal takes every queued one.
     int GetSpellActionPending() const;

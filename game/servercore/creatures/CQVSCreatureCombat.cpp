@@ -61,6 +61,21 @@ CQVSCreature* CreatureCombatAsCreature(CQVSObject* object) {
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
 
+// Whether the attack that falls due in the round must wait: its creature
+// is held by a condition (stunned, paralysed, asleep...) and would refuse
+// the attack order, which would drop the player's attack without a word.
+// It waits in the round instead and is carried out once the creature acts
+// again.
+bool HeldFromAttacking(CQVSCreature* c, const CQVSCombatRound* round) {
+    const CQVSCombatRoundAction* due = round->PeekAction();
+    if (due == nullptr ||
+        (due->m_nActionType != CQVSCombatRound::kActionAttack && due->m_nActionType != CQVSCombatRound::kActionFeatAttack)) {
+        return false;
+    }
+    const int state = c->GetSetState();
+    return !c->m_bCommandable && state != 1 && state != 16;
+}
+
 bool CreatureCombatFallen(CQVSCreature* c) {
     return c->GetDead() || c->IsDyingPartyMember();
 }
@@ -519,6 +534,9 @@ int CQVSCreature::AIActionCombat(CQVSObject* object, CQVSObjectActionNode*) {
     round->m_pCurrentAction = nullptr;
     if (!round->GetActionPending() || round->m_nActionsStarted > 0) {
         return round->m_bRoundStarted ? ACTION_IN_PROGRESS : ACTION_COMPLETE;
+    }
+    if (HeldFromAttacking(c, round)) {
+        return ACTION_IN_PROGRESS;
     }
     CQVSCombatRoundAction* action = round->GetAction();
     round->m_pCurrentAction = action;

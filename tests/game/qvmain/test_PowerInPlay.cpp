@@ -28,6 +28,7 @@
 #include "COzmTexture.h"
 #include "LightningEmitter.h"
 #include "Material.h"
+#include "CQVSCombatRound.h"
 #include "CQVSEffectListHandler.h"
 #include "CQVSCreature.h"
 #include "CQVGuiClassSelection.h"
@@ -197,9 +198,9 @@ TEST_F(PowerInPlay, PlayerCastsTheFlareAndItsEffectShowsOnTheTwin) {
     EXPECT_TRUE(RunUntil([&] { return sparks->m_pParticles.count > 0; })) << "its emitter throws sparks";
 }
 
-// The attack powers on the raider: the bolt flies to it as a projectile
-// the client shows and hurts it; the stun field lands on it with a burst of
-// lightning, as a zone the client shows, and stuns the raider standing in it.
+// The attack powers on the raider: the stun field lands on it with a burst
+// of lightning, as a zone the client shows, and stuns the raider standing
+// in it; the bolt flies to it as a projectile the client shows and hurts it.
 TEST_F(PowerInPlay, BoltAndStunFieldReachTheRaider) {
     EnterAsWarden();
     if (HasFatalFailure()) {
@@ -209,16 +210,8 @@ TEST_F(PowerInPlay, BoltAndStunFieldReachTheRaider) {
     ASSERT_NE(found, nullptr);
     CQVSCreature* raider = found->AsQVSCreature();
     ASSERT_NE(raider, nullptr);
-    const int health = raider->GetCurrentHitPoints(0);
-    const uint32_t firstClientObject = m_client->GetGameObjectArray()->m_nNextObjectArrayID[0];
-    Cast(kBoltPower, raider->m_idSelf | 0x80000000u, raider->m_vPosition);
-    if (HasFatalFailure()) {
-        return;
-    }
-    EXPECT_TRUE(RunUntil([&] { return ClientHasProjectileSince(firstClientObject); }))
-        << "the client shows the bolt in flight";
-    EXPECT_TRUE(RunUntil([&] { return raider->GetCurrentHitPoints(0) < health; })) << "the bolt hurts the raider";
-
+    // The field first: the raider it holds does not come to fight back
+    // when the bolt hurts him, which would keep the player from casting.
     const uint32_t beforeField = m_client->GetGameObjectArray()->m_nNextObjectArrayID[0];
     Cast(kStunFieldPower, raider->m_idSelf | 0x80000000u, raider->m_vPosition);
     if (HasFatalFailure()) {
@@ -238,6 +231,16 @@ TEST_F(PowerInPlay, BoltAndStunFieldReachTheRaider) {
         << "the client shows the field";
     EXPECT_TRUE(RunUntil([&] { return HasEffectOfType(raider, CQVSEffectListHandler::EFFECT_SETSTATE); }))
         << "the raider in the field is stunned";
+    const int health = raider->GetCurrentHitPoints(0);
+    const uint32_t firstClientObject = m_client->GetGameObjectArray()->m_nNextObjectArrayID[0];
+    Cast(kBoltPower, raider->m_idSelf | 0x80000000u, raider->m_vPosition);
+    if (HasFatalFailure()) {
+        return;
+    }
+    EXPECT_TRUE(RunUntil([&] { return ClientHasProjectileSince(firstClientObject); }))
+        << "the client shows the bolt in flight";
+    EXPECT_TRUE(RunUntil([&] { return raider->GetCurrentHitPoints(0) < health; })) << "the bolt hurts the raider";
+
 }
 
 // The self powers: the veil hides the player, psi body makes its powers
@@ -262,6 +265,43 @@ TEST_F(PowerInPlay, VeilAndPsiBodyTakeHoldOfThePlayer) {
     EXPECT_TRUE(RunUntil([&] { return HasEffectOfType(player, CQVSEffectListHandler::EFFECT_PSI_BODY); }))
         << "psi body takes hold";
 
+}
+
+// The stun field cast at the player's own feet (as the beacon's talent may
+// have it), and three attacks on the raider beside the player ordered while
+// it is held: once the stun is over the player fights (a hit on the
+// raider), and nothing is left waiting in its queue for good.
+TEST_F(PowerInPlay, AttacksOrderedInTheStunFieldRunOnceItEnds) {
+    EnterAsWarden();
+    if (HasFatalFailure()) {
+        return;
+    }
+    CQVSCreature* player = FirstPlayer()->GetCreature();
+    CQVCCreature* twin = m_client->GetPlayerCreature();
+    Cast(kStunFieldPower, twin->m_idSelf, player->m_vPosition);
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(RunUntil([&] { return HasEffectOfType(player, CQVSEffectListHandler::EFFECT_SETSTATE); }))
+        << "the player in the field is stunned";
+    CQVSCreature* raider = ServerObject("demo_raider")->AsQVSCreature();
+    Vector at = player->m_vPosition;
+    at.y += 1.2f;
+    raider->SetPosition(at, 1, 1, 0);
+    raider->m_nCurrentHitPoints = 200;
+    for (int attack = 0; attack < 3; ++attack)
+        player->AddAttackActions(raider->m_idSelf, 0, 1, 0, 0, 0, 0, 1, 10009, 1500, 1, 0, 0, 4, 0);
+    auto seconds = [&](double s, auto done) {
+        for (int i = 0; i < static_cast<int>(s * 40) && !done(); ++i) {
+            usleep(25000);
+            Frame();
+        }
+        return done();
+    };
+    EXPECT_TRUE(seconds(30.0, [&] { return raider->m_nCurrentHitPoints < 200; }))
+        << "the player fights once the stun is over; commandable " << player->m_bCommandable << ", stunned "
+        << HasEffectOfType(player, CQVSEffectListHandler::EFFECT_SETSTATE) << ", round actions "
+        << player->m_pcCombatRound->GetActionPending();
 }
 
 }  // namespace

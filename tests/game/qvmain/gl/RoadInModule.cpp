@@ -15,6 +15,8 @@ constexpr int kPauseAction = 224;
 // way, then walks; a frame of the road takes some tens of milliseconds).
 constexpr int kWalkFrames = 120;
 constexpr float kWalkNearer = 0.5f;
+// What the walk by keys heads for.
+const char* const kWalkToward = "demo_guard";
 
 // How far the player stands from the object of the tag, from the game
 // dump's lines; -1 without the object's line.
@@ -64,21 +66,23 @@ void ReachTheArea(RoadDriven& road) {
 }
 
 void WalkByKeys(RoadDriven& road) {
-    // The turn keys turn the view toward the card table, behind the player
-    // on the left; the walk key then walks the player the way the view
-    // looks, nearer the table.
-    ASSERT_GE(road.TurnIntoView("cardtable01", 340, 460, false).x, 0) << road.Dump();
+    // The turn keys turn the view toward the guard, on the player's right
+    // away from the raider (a foe who attacks whoever comes within a couple
+    // of metres: the walk toward the card table took the player past him
+    // into a fight); the walk key then walks the player the way the view
+    // looks, nearer the guard.
+    ASSERT_GE(road.TurnIntoView(kWalkToward, 340, 460, false).x, 0) << road.Dump();
     const RoadDriven::PlayerPlace before = road.Player();
-    const float away = DistanceTo(road, "cardtable01");
+    const float away = DistanceTo(road, kWalkToward);
     const SDL_Scancode forward = road.KeyOf(kForwardBackAxis, "A");
     ASSERT_NE(forward, SDL_SCANCODE_UNKNOWN);
     road.Key(SDL_KEYDOWN, forward);
-    FramesUntilNearer(road, "cardtable01", away);
+    FramesUntilNearer(road, kWalkToward, away);
     road.Key(SDL_KEYUP, forward);
     road.Frames(1);
     const RoadDriven::PlayerPlace after = road.Player();
     EXPECT_GT(std::hypot(after.x - before.x, after.y - before.y), kWalkNearer) << road.Dump();
-    EXPECT_LT(DistanceTo(road, "cardtable01"), away - kWalkNearer)
+    EXPECT_LT(DistanceTo(road, kWalkToward), away - kWalkNearer)
         << "the player walks where the view looks\n"
         << road.Dump();
 }
