@@ -819,7 +819,54 @@ int CResGFF::GetList(CResList* out, const CResStruct* parent, const char* label)
     }
     out->m_nStructIndex = parent->m_nStructIndex;
     GffMakeLabel(label, out->m_pLabel);
+    out->m_nPosition = PositionOfField(GetStruct(parent), field);
     return 1;
+}
+
+// Where field sits in the run of st, looked for at the position a search
+// for its label names; kNone when it is not there.
+uint32_t CResGFF::PositionOfField(const CResGFFStruct* st, const CResGFFField* field) const {
+    if (st == nullptr || field == nullptr || m_pField == nullptr || !RunInBlock(st)) {
+        return kNone;
+    }
+    const uint32_t fieldIndex = static_cast<uint32_t>(field - m_pField);
+    CResStruct owner{static_cast<uint32_t>(st - m_pStruct)};
+    char label[kLabelSize + 1] = {};
+    if (field->m_nLabelIndex < m_aLabelId.size()) {
+        std::memcpy(label, m_pLabel + static_cast<uint64_t>(field->m_nLabelIndex) * kLabelSize, kLabelSize);
+    }
+    const uint32_t position = GetFieldByLabel(&owner, label);
+    return position < st->m_nFieldCount && FieldIndexAt(st, position) == fieldIndex ? position : kNone;
+}
+
+// The list's field at the position its handle remembers, when that field
+// carries the handle's label (its bytes up to the first zero, as a search
+// compares them), is a list and is the first with the label whenever the
+// owner may hold a label twice; else nullptr.
+const CResGFFField* CResGFF::ListFieldAtPosition(const CResList* list) const {
+    CResStruct owner{list->m_nStructIndex};
+    const CResGFFStruct* st = GetStruct(&owner);
+    const uint32_t position = list->m_nPosition;
+    if (st == nullptr || position >= st->m_nFieldCount || m_pField == nullptr || m_pLabel == nullptr ||
+        !RunInBlock(st) || (position != 0 && SearchFromFirst(st))) {
+        return nullptr;
+    }
+    const uint32_t fieldIndex = FieldIndexAt(st, position);
+    if (fieldIndex >= m_pHeader->m_nFieldCount) {
+        return nullptr;
+    }
+    const CResGFFField* field = &m_pField[fieldIndex];
+    if (field->m_nType != CRESGFF_FIELD_LIST || field->m_nLabelIndex >= m_aLabelId.size()) {
+        return nullptr;
+    }
+    const GffLabelKey bytes = GffStoredLabelKey(reinterpret_cast<const uint8_t*>(list->m_pLabel));
+    bool ended = false;
+    GffLabelKey key{GffWordBeforeZero(bytes.lo, ended), 0};
+    if (!ended) {
+        key.hi = GffWordBeforeZero(bytes.hi, ended);
+    }
+    const uint8_t* stored = m_pLabel + static_cast<uint64_t>(field->m_nLabelIndex) * kLabelSize;
+    return GffStoredLabelKey(stored) == key ? field : nullptr;
 }
 
 // The list's field in its owner and its entry, which has at least 4 bytes.
@@ -828,10 +875,13 @@ const CResGFFField* CResGFF::FindListField(const CResList* list, uint32_t& remai
     if (list == nullptr) {
         return nullptr;
     }
-    char label[kLabelSize + 1] = {};
-    std::memcpy(label, list->m_pLabel, kLabelSize);
-    CResStruct owner{list->m_nStructIndex};
-    const CResGFFField* field = FindField(&owner, label, CRESGFF_FIELD_LIST);
+    const CResGFFField* field = ListFieldAtPosition(list);
+    if (field == nullptr) {
+        char label[kLabelSize + 1] = {};
+        std::memcpy(label, list->m_pLabel, kLabelSize);
+        CResStruct owner{list->m_nStructIndex};
+        field = FindField(&owner, label, CRESGFF_FIELD_LIST);
+    }
     entry = GetDataLayoutList(field, remaining);
     return (entry != nullptr && remaining >= 4) ? field : nullptr;
 }

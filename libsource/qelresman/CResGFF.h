@@ -178,6 +178,8 @@ private:
     std::string_view ReadStringView(const CResStruct* s, LabelArg label, int& found, std::string_view def) const;
     Vector ReadVector(const CResStruct* s, LabelArg label, int& found, const Vector& def) const;
     const CResGFFField* FindListField(const CResList* list, uint32_t& remaining, const uint8_t*& entry) const;
+    const CResGFFField* ListFieldAtPosition(const CResList* list) const;
+    uint32_t PositionOfField(const CResGFFStruct* st, const CResGFFField* field) const;
     int LoadData(const uint8_t* data, uint32_t size);
     // Copies the struct and field records out of the file into owned arrays.
     void DecodeRecords(const uint8_t* data, const CResGFFHeader& h);

@@ -196,6 +196,7 @@ int CResGFF::AddList(CResList* out, const CResStruct* parent, const char* label)
     field->m_nDataOrDataOffset = static_cast<uint32_t>(entry - m_pListIndices);
     out->m_nStructIndex = parent->m_nStructIndex;
     GffMakeLabel(label, out->m_pLabel);
+    out->m_nPosition = PositionOfField(GetStruct(parent), field);
     return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "CQelAliasList.h"
@@ -699,6 +700,89 @@ TEST(CResGFF, InOrderReadsFindTheFirstOfARepeatedLabel) {
     readAll("loaded");
     ASSERT_EQ(gff.WriteFieldINT(&top, 30, "C"), 1);
     readAll("amended");
+}
+
+// The top struct's fields in order: a list of that many elements, or an
+// INT when elements is negative.
+struct TopField {
+    const char* label;
+    int elements;
+};
+
+ResGFFBytes FileWithTopFields(std::initializer_list<TopField> fields) {
+    CResGFF writer;
+    CResStruct top;
+    writer.CreateGFFFile(&top, "GVT ", "V3.2");
+    for (const TopField& f : fields) {
+        if (f.elements < 0) {
+            writer.WriteFieldINT(&top, 7, f.label);
+            continue;
+        }
+        CResList list;
+        writer.AddList(&list, &top, f.label);
+        for (int e = 0; e < f.elements; ++e) {
+            CResStruct element;
+            writer.AddListElement(&element, &list, 1);
+        }
+    }
+    return FileOf(writer);
+}
+
+// The file with its stored label from renamed to to, as a file written
+// elsewhere may hold one label for two fields of a struct.
+ResGFFBytes WithLabelRenamed(ResGFFBytes file, const char* from, const char* to) {
+    const uint32_t offset = Get32(file, 24);
+    const uint32_t count = Get32(file, 28);
+    for (uint32_t i = 0; i < count; ++i) {
+        char* stored = reinterpret_cast<char*>(&file[offset + 16 * i]);
+        if (std::strncmp(stored, from, 16) == 0) {
+            std::memset(stored, 0, 16);
+            std::memcpy(stored, to, std::strlen(to));
+        }
+    }
+    return file;
+}
+
+// A list handle remembers where its field was found; used on another file,
+// or with its label changed, it still names the list its label finds there:
+// the first of a repeated label, nothing when that first is no list.
+TEST(CResGFF, ListHandleFindsItsListByLabelWhereverItWasFound) {
+    struct Case {
+        const char* what;
+        ResGFFBytes file;
+        const char* label;
+        uint32_t count;
+    };
+    const Case cases[] = {
+        {"another list where it was", FileWithTopFields({{"Items", 3}, {"Other", 1}}), "Items", 3},
+        {"an INT of its label where it was",
+         WithLabelRenamed(FileWithTopFields({{"Other", 1}, {"Items", -1}, {"Third", 2}}), "Third", "Items"), "Items",
+         0},
+        {"a later list of its label where it was",
+         WithLabelRenamed(FileWithTopFields({{"Items", 1}, {"Other", 4}}), "Other", "Items"), "Items", 1},
+        {"its label changed", FileWithTopFields({{"X", -1}, {"Items", 2}, {"Other", 5}}), "Other", 5},
+    };
+    // Found at position 1 of the top struct.
+    ResGFFBytes first = FileWithTopFields({{"X", -1}, {"Items", 2}});
+    CResGFF source;
+    ASSERT_EQ(source.LoadGFFFromMemory("GVT ", first.data(), static_cast<uint32_t>(first.size())), 1);
+    CResStruct top{0};
+    CResList found;
+    ASSERT_EQ(source.GetList(&found, &top, "Items"), 1);
+    ASSERT_EQ(source.GetListCount(&found), 2u);
+    for (const Case& c : cases) {
+        CResGFF gff;
+        ASSERT_EQ(gff.LoadGFFFromMemory("GVT ", c.file.data(), static_cast<uint32_t>(c.file.size())), 1) << c.what;
+        CResList list = found;
+        std::memset(list.m_pLabel, 0, sizeof(list.m_pLabel));
+        std::memcpy(list.m_pLabel, c.label, std::strlen(c.label));
+        EXPECT_EQ(gff.GetListCount(&list), c.count) << c.what;
+        CResStruct element;
+        EXPECT_EQ(gff.GetListElement(&element, &list, c.count - 1), c.count != 0 ? 1 : 0) << c.what;
+        EXPECT_EQ(gff.GetListElement(&element, &list, c.count), 0) << c.what;
+        CResList again;
+        EXPECT_EQ(gff.GetList(&again, &top, c.label), c.count != 0 ? 1 : 0) << c.what;
+    }
 }
 
 // Lists walked element by element, with field reads between, find their own
