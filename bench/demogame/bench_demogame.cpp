@@ -220,12 +220,24 @@ struct Game {
             return false;
         }
         // The player's own update goes out at most five times a second.
+        loadFrames = 0;
+        longestLoadFrameMs = 0.0;
         for (int i = 0; i < 400 && !Shown(); ++i) {
             usleep(5000);
-            Frame();
+            TimedLoadFrame();
         }
-        Frame();
+        TimedLoadFrame();
         return Shown();
+    }
+    // A frame of the load, counted, the longest kept: the frames that build
+    // the area's shaders stand out from the load screen's own.
+    void TimedLoadFrame() {
+        const auto start = std::chrono::steady_clock::now();
+        Frame();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        ++loadFrames;
+        if (ms > longestLoadFrameMs)
+            longestLoadFrameMs = ms;
     }
 
     qeltest::IsolatedEnvironment env;
@@ -236,6 +248,8 @@ struct Game {
     bool started = false;
     bool shown = false;
     bool playing = false;
+    int loadFrames = 0;
+    double longestLoadFrameMs = 0.0;
 };
 
 // The process's peak resident memory in MB.
@@ -277,6 +291,8 @@ void BM_DemoLoadToFirstFrame(benchmark::State& state) {
     }
     timer.Report(state);
     state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["load_frames"] = game.loadFrames;
+    state.counters["longest_load_frame_ms"] = game.longestLoadFrameMs;
 }
 
 // The same SDL window bare: its clear and the window system's swap alone
@@ -322,6 +338,8 @@ void TimeFrames(benchmark::State& state, Game& game) {
     GLRender::cm_bVSync = vsync;
     timer.Report(state);
     state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["load_frames"] = game.loadFrames;
+    state.counters["longest_load_frame_ms"] = game.longestLoadFrameMs;
     state.counters["gamma"] = g_fGammaExponent;
     // Frames that drew what the window showed already and were skipped.
     state.counters["skipped"] = static_cast<double>(OzmStillFrame::SkippedFrames() - skipped) /
