@@ -49,6 +49,8 @@ constexpr double kAgain = 8.0;
 // No step for this long: the road gives up (a sanitized load of the area
 // on a loaded machine takes up to a few minutes).
 constexpr double kGiveUp = 300.0;
+// A step's screen shown without its control this long: the road gives up.
+constexpr double kMissing = 10.0;
 
 // Whether the step's screen is the one shown: on top, or the HUD under
 // the pause's banner.
@@ -89,6 +91,7 @@ void AreaRoad::Begin(double now) {
     m_bPointed = false;
     m_tProgress = now;
     m_tLastMove = now - kPace;
+    m_tMissing = -1.0;
 }
 
 RoadMove AreaRoad::Finish(RoadMove::Kind kind) {
@@ -183,8 +186,20 @@ RoadMove AreaRoad::Next(const outside::GuiState& state, double now) {
         return move;
     }
     const outside::Box* box = StepBox(state, step);
-    if (box == nullptr)
-        return RoadMove{};
+    if (box == nullptr) {
+        // Its screen shows, its control does not (the save deleted on the
+        // load screen, the title's load button off without saves): the
+        // road gives up at once rather than hold the monkey back, and
+        // without its save the next road makes a new character.
+        if (m_tMissing < 0.0)
+            m_tMissing = now;
+        if (now - m_tMissing < kMissing)
+            return RoadMove{};
+        if (m_pSteps == kLoad)
+            m_bSaved = false;
+        return Finish(RoadMove::kGaveUp);
+    }
+    m_tMissing = -1.0;
     RoadMove move = Point(state, *box);
     if (move.kind == RoadMove::kClick)
         Advance(now);

@@ -70,5 +70,5 @@ private:
     // once the GUI sees it there.
     bool m_bPointed = false;
     int m_nPointTries = 0, m_nPointX = -1, m_nPointY = -1;
-    double m_tProgress = 0.0, m_tLastMove = 0.0, m_tStepDone = 0.0;
+    double m_tProgress = 0.0, m_tLastMove = 0.0, m_tStepDone = 0.0, m_tMissing = -1.0;
 };

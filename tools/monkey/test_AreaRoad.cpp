@@ -113,6 +113,7 @@ public:
             m_sShown = "mipc28x6_p";
     }
     const std::string& Shown() const { return m_sShown; }
+    void DeleteSave() { m_screens["saveload_p#load"].ways[0].row = "Empty"; }
 
     std::vector<std::string> clicks;
     std::string typed;
@@ -166,6 +167,23 @@ TEST(AreaRoad, ANewCharacterIntoTheAreaThenItsSaveThenTheSaveLoaded) {
                                              "saveload_p BTN_SAVELOAD"};
     EXPECT_EQ(game.clicks, loaded);
     EXPECT_EQ(game.Shown(), "mipc28x6_p");
+
+    // The save deleted: the load screen lists no "soak"; the road gives
+    // up within seconds (the monkey plays on) and the next one makes a new
+    // character.
+    game.Show("mainmenu8x6_p");
+    game.DeleteSave();
+    road.Begin(now);
+    const double start = now;
+    EXPECT_EQ(Walk(road, game, now, now + 600.0).kind, RoadMove::kGaveUp);
+    EXPECT_LT(now - start, 30.0);
+    EXPECT_FALSE(road.Saved());
+    game.Show("mainmenu8x6_p");
+    game.clicks.clear();
+    road.Begin(now);
+    EXPECT_EQ(Walk(road, game, now, now + 600.0).kind, RoadMove::kArrived);
+    ASSERT_FALSE(game.clicks.empty());
+    EXPECT_EQ(game.clicks.front(), "mainmenu8x6_p BTN_NEWGAME");
 }
 
 TEST(AreaRoad, OnItsWayItPutsBoxesAwayMakesUnheededClicksAgainAndGivesUpWhereStuck) {
