@@ -123,6 +123,9 @@ std::string SoakRun::StartGame() {
     m_bWindow = false;
     m_sLastState.clear();
     m_tGameStart = m_tResponse = m_tPixels = Clock::now();
+    m_cState = outside::GuiState();
+    m_cRoad.Stop();
+    m_tInPlay = Seconds();
     const PlayProcess play{m_sFolder, m_sDisplay, m_cOptions.buildDir, true, {}};
     m_nGame = play.Start();
     return m_nGame > 0 ? "" : "no fork";
@@ -368,6 +371,72 @@ void SoakRun::Perform(const MonkeyAction& a) {
     }
 }
 
+void SoakRun::CountScreenTime() {
+    const double now = Seconds();
+    const std::string top = m_bWindow ? m_cState.TopLayout() : std::string("(no window)");
+    m_aScreenSeconds[top] += now - m_tCounted;
+    m_tCounted = now;
+    if (top != m_sTop) {
+        m_sTop = top;
+        m_tTopSince = now;
+        if (top == AreaRoad::kTitle)
+            ++m_nTitleVisits;
+    }
+    if (AreaRoad::InPlay(m_cState))
+        m_tInPlay = now;
+}
+
+bool SoakRun::Road() {
+    const double now = Seconds();
+    if (!m_cRoad.Active()) {
+        // From the title menu the road is taken after a few seconds of the
+        // monkey's input there, three visits in four: the fourth leaves the
+        // menus and character generation to the monkey alone.
+        if (m_sTop == AreaRoad::kTitle && now - m_tTopSince >= 5.0 && m_nTitleVisits % 4 != 0) {
+            ++m_nRoads;
+            std::printf("soak: %s the road into the area (%s)\n", Stamp(now).c_str(),
+                        m_cRoad.Saved() ? "the soak's save loaded" : "a new character");
+            m_cRoad.Begin(now);
+            return true;
+        }
+        // Long away from the area and the title (deep in character
+        // generation's screens): backed out by Escape towards the title.
+        if (m_sTop != AreaRoad::kTitle && now - m_tInPlay > 240.0 && now - m_tBackOut > 3.0) {
+            m_tBackOut = now;
+            m_cX.Key("Escape");
+            return true;
+        }
+        return false;
+    }
+    const RoadMove move = m_cRoad.Next(m_cState, now);
+    switch (move.kind) {
+        case RoadMove::kWait:
+            Sleep(100);
+            break;
+        case RoadMove::kPoint:
+            m_cX.MoveTo(move.x - 3, move.y - 3);
+            Sleep(50);
+            m_cX.MoveTo(move.x, move.y);
+            Sleep(100);
+            break;
+        case RoadMove::kClick:
+            m_cX.Click(move.x, move.y);
+            break;
+        case RoadMove::kKey:
+            m_cX.Key(move.key.c_str());
+            break;
+        case RoadMove::kArrived:
+            ++m_nArrived;
+            std::printf("soak: %s in play in the area\n", Stamp(now).c_str());
+            break;
+        case RoadMove::kGaveUp:
+            std::printf("soak: %s the road gave up on %s\n", Stamp(now).c_str(), m_sTop.c_str());
+            break;
+    }
+    std::fflush(stdout);
+    return true;
+}
+
 void SoakRun::StopGame() {
     if (m_nGame <= 0)
         return;
@@ -401,6 +470,7 @@ void SoakRun::StopGame() {
 
 int SoakRun::Run(const volatile sig_atomic_t& stop) {
     m_tStart = m_tSample = Clock::now();
+    m_tCounted = 0.0;
     char folder[] = "/tmp/qvsoakXXXXXX";
     if (mkdtemp(folder) == nullptr) {
         m_aFaults.push_back("no folder");
@@ -441,10 +511,13 @@ int SoakRun::Run(const volatile sig_atomic_t& stop) {
         if (!Watch())
             break;
         Sample();
+        CountScreenTime();
         if (!m_bWindow) {
             Sleep(200);
             continue;
         }
+        if (Road())
+            continue;
         const MonkeyAction action = m_cInput.Next();
         Perform(action);
         ++m_nActions;
@@ -481,6 +554,21 @@ void SoakRun::Report(FILE* out) const {
     for (const std::string& screen : m_aScreens)
         screens += " " + (screen.empty() ? std::string("(none)") : screen);
     std::fprintf(out, "soak: %zu screens reached:%s\n", m_aScreens.size(), screens.c_str());
+    std::vector<std::pair<double, std::string>> longest;
+    double total = 0.0;
+    for (const auto& [screen, seconds] : m_aScreenSeconds) {
+        longest.emplace_back(seconds, screen.empty() ? std::string("(none)") : screen);
+        total += seconds;
+    }
+    std::sort(longest.rbegin(), longest.rend());
+    std::string shares;
+    for (size_t i = 0; i < longest.size() && i < 12; ++i)
+        shares += " " + longest[i].second + " " + std::to_string(static_cast<int>(longest[i].first + 0.5)) + " s";
+    const auto play = m_aScreenSeconds.find(AreaRoad::kInPlay);
+    std::fprintf(out, "soak: time on top:%s; in play (the HUD on top) %.0f%% of %.0f s\n", shares.c_str(),
+                 total > 0.0 && play != m_aScreenSeconds.end() ? 100.0 * play->second / total : 0.0, total);
+    std::fprintf(out, "soak: the road into the area taken %d time(s), in play at its end %d time(s)\n", m_nRoads,
+                 m_nArrived);
     if (m_aFaults.empty()) {
         std::fprintf(out, "soak: no fault found\n");
         return;

@@ -13,10 +13,12 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "AreaRoad.h"
 #include "GuiState.h"
 #include "MonkeyInput.h"
 #include "XDriver.h"
@@ -54,6 +56,11 @@ public:
     int Run(const volatile sig_atomic_t& stop);
     const std::vector<std::string>& Faults() const { return m_aFaults; }
     const std::vector<RssSample>& Samples() const { return m_aSamples; }
+    // Seconds with each screen on top, and the roads into the area taken
+    // and ended there.
+    const std::map<std::string, double>& ScreenSeconds() const { return m_aScreenSeconds; }
+    int RoadsTaken() const { return m_nRoads; }
+    int RoadsArrived() const { return m_nArrived; }
     // The run's folder: the game's log and the memory samples.
     const std::string& Folder() const { return m_sFolder; }
     void Report(FILE* out) const;
@@ -74,6 +81,11 @@ private:
     bool GameRunning();
     bool FindWindow();
     void Perform(const MonkeyAction& action);
+    // The road into the area: set out from the title, one move of it
+    // while it goes; false when the monkey's input is due instead.
+    bool Road();
+    // Counts the time on the screen on top.
+    void CountScreenTime();
     // A point a click may go to: the main menu's Exit is passed over (the
     // soak wants the one process), the pointer just moves there instead.
     bool Clickable(int x, int y) const;
@@ -101,4 +113,9 @@ private:
     std::vector<RssSample> m_aSamples;
     // The top screens the run showed.
     std::set<std::string> m_aScreens;
+    std::map<std::string, double> m_aScreenSeconds;
+    std::string m_sTop;
+    AreaRoad m_cRoad;
+    int m_nRoads = 0, m_nArrived = 0, m_nTitleVisits = 0;
+    double m_tCounted = 0.0, m_tTopSince = 0.0, m_tInPlay = 0.0, m_tBackOut = 0.0;
 };

@@ -237,6 +237,7 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
             return 0;
         }
         case 65:
+            m_nMouseAxesKnown |= 1;
             if (value != m_nMouseX) {
                 const int width = static_cast<int>(g_nScreenWidth);
                 m_nMouseX = value < 0 ? 0 : (value > width - 1 ? width - 1 : value);
@@ -246,6 +247,7 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
         case 66: {
             const int height = static_cast<int>(g_nScreenHeight);
             const int y = height - value - 1;
+            m_nMouseAxesKnown |= 2;
             if (y != m_nMouseY) {
                 m_nMouseY = y < 0 ? 0 : (y > height - 1 ? height - 1 : y);
                 return 1;

@@ -358,6 +358,9 @@ public:
     int32_t m_bInputDisabled = 0;
     int32_t m_nMouseX = 0;
     int32_t m_nMouseY = 0;
+    // The axes of the pointer the input has given (1 across, 2 up): until
+    // both came, m_nMouseX and m_nMouseY say nothing of where it is.
+    int32_t m_nMouseAxesKnown = 0;
     int32_t m_nLastActionResult = 0;
     // -1 while no movement is attempted.
     float m_fMovementBreakTimer = -1.0f;

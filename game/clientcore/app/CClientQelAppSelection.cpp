@@ -155,8 +155,11 @@ void CClientQelAppInternal::UpdateCamera(float dt) {
     CaptureCameraInput(turn, dx, dy);
     if (reverseY)
         dy = -dy;
+    // The view turns at an edge only where the input put the pointer: before
+    // its first motion the position is the corner's default, not the
+    // pointer's, however the window's pointer lies.
     int edges = 0;
-    if (IsCursorCurrentlyVisible() && IsCursorInsideWindow() && m_pGuiManager != nullptr)
+    if (m_nMouseAxesKnown == 3 && IsCursorCurrentlyVisible() && IsCursorInsideWindow() && m_pGuiManager != nullptr)
         edges = ScreenEdges(m_nMouseX, m_nMouseY, m_pGuiManager->m_nScreenWidth,
                             m_pGuiManager->m_nScreenHeight, IsJoystickConnected());
     const int left = edges & 1, right = edges & 2, top = edges & 4, bottom = edges & 8;

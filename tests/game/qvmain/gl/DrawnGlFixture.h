@@ -19,9 +19,11 @@
 #include "NewGameFixture.h"
 #include "OzmGL.h"
 #include "OzmGlobals.h"
+#include "PVXSDL.h"
 #include "WinDeviceContext.h"
 #include "WinMain.h"
 #include "WinMainFrameLoop.h"
+#include "WinWindows.h"
 
 namespace drawngl {
 
@@ -66,8 +68,24 @@ protected:
         }
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+        // The game's window is made first, as the program makes it before
+        // the client starts: its visual carries the depth and stencil
+        // buffers the device asks for (a window the device made itself
+        // would take whatever SDL was last asked, no stencil in a fresh
+        // process).
+        if (g_hRenderWnd == nullptr) {
+            PVX::SDL::Init();
+            ASSERT_EQ(InitOpenGLWindow(nullptr, 1), 1);
+        }
         FrameLoopStart();
         StartGame(nullptr);
+    }
+    void TearDown() override {
+        newgame::NewGame::TearDown();
+        if (g_hRenderWnd != nullptr) {
+            ::DestroyWindow(g_hRenderWnd);
+            g_hRenderWnd = nullptr;
+        }
     }
     // One frame of the game's own loop: the passes that only take a window
     // message come first.

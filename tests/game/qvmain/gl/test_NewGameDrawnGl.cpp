@@ -301,6 +301,7 @@ TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
                         static_cast<unsigned char>(expected[i + 2])};
             off += Near(a, b, 16) ? 0 : 1;
         }
+        std::printf("blocks off the golden image: %d of %zu\n", off, reduced.size() / 3);
         // Up to 2% of the blocks may differ: grass blades and the edges.
         EXPECT_LE(off, static_cast<int>(reduced.size() / 3 / 50));
         failed |= off > static_cast<int>(reduced.size() / 3 / 50);

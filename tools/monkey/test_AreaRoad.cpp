@@ -1,0 +1,225 @@
+// The soak's road into the area, on a stand-in game: screens of one
+// button or list row each way, changed by a click at its centre once the
+// pointer is seen there, written as the game writes its GUI state file.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "AreaRoad.h"
+
+namespace {
+
+struct Way {
+    const char* tag;
+    // The screen the click leads to; a key's way has the key's name as
+    // its tag.
+    const char* to;
+    // A list's row (its text) rather than a button.
+    const char* row = nullptr;
+};
+
+// The screens of a new game, a save and a load as the demo's are laid out,
+// each with the panels under it (the HUD under the in-game menus).
+struct Screen {
+    std::vector<const char*> under;
+    std::vector<Way> ways;
+};
+
+class StandInGame {
+public:
+    StandInGame() {
+        m_screens["mainmenu8x6_p"] = {{}, {{"BTN_NEWGAME", "classsel_p"}, {"BTN_LOADGAME", "saveload_p#load"}}};
+        m_screens["classsel_p"] = {{}, {{"BTN_SEL4", "qorcpnl_p"}}};
+        m_screens["qorcpnl_p"] = {{}, {{"QUICK_CHAR_BTN", "quickpnl_p#1"}}};
+        m_screens["quickpnl_p#1"] = {{}, {{"BTN_STEPNAME1", "portcust_p"}}};
+        m_screens["portcust_p"] = {{}, {{"BTN_ACCEPT", "quickpnl_p#2"}}};
+        m_screens["quickpnl_p#2"] = {{}, {{"BTN_STEPNAME2", "name_p"}}};
+        m_screens["name_p"] = {{}, {{"BTN_RANDOM", "name_p"}, {"END_BTN", "quickpnl_p#3"}}};
+        m_screens["quickpnl_p#3"] = {{}, {{"BTN_STEPNAME3", "loadscreen_p"}}};
+        m_screens["mipc28x6_p"] = {{}, {{"BTN_OPT", "optionsingame_p"}}};
+        m_screens["optionsingame_p"] = {{"mipc28x6_p"}, {{"BTN_SAVEGAME", "saveload_p#save"}, {"Escape", "mipc28x6_p"}}};
+        m_screens["saveload_p#save"] = {{"mipc28x6_p"},
+                                        {{"LB_GAMES", "saveload_p#save", "New save"}, {"BTN_SAVELOAD", "savename_p"}}};
+        m_screens["savename_p"] = {{"mipc28x6_p"}, {{"BTN_OK", "optionsingame_p"}}};
+        m_screens["saveload_p#load"] = {{}, {{"LB_GAMES", "saveload_p#load", "soak 12:00"},
+                                             {"BTN_SAVELOAD", "loadscreen_p"}}};
+        m_screens["loadscreen_p"] = {{"mipc28x6_p"}, {}};
+        m_screens["confirm_p"] = {{}, {{"BTN_OK", ""}}};
+    }
+    // The layout of a screen's name.
+    static std::string Layout(const std::string& screen) { return screen.substr(0, screen.find('#')); }
+    std::string Text() const {
+        std::string text = "gui 800 600 gamma 1.0000 mouse " + std::to_string(m_nMouseX) + " " +
+                           std::to_string(m_nMouseY) + "\n";
+        const Screen& screen = m_screens.at(m_sShown);
+        for (const char* under : screen.under)
+            text += std::string("panel ") + under + " 0 0 800 600 flags 44\n";
+        text += "panel " + Layout(m_sShown) + " 0 0 800 600 flags 44" + (m_sShown == "confirm_p" ? " modal" : "") +
+                "\n";
+        int id = 1;
+        for (const Way& way : screen.ways) {
+            const int top = 40 * id;
+            text += "  " + std::to_string(id) + " " + way.tag + " 100 " + std::to_string(top) + " 200 30 v1 e1 a0 ''\n";
+            if (way.row != nullptr)
+                text += "    row " + std::to_string(id) + " 0 " + std::to_string(top) + " 200 10 '" + way.row + "'\n";
+            ++id;
+        }
+        return text;
+    }
+    outside::GuiState State() const {
+        outside::GuiState state;
+        EXPECT_TRUE(state.Parse(Text())) << Text();
+        return state;
+    }
+    // A move of the road, as the game would take it: a click at a way's
+    // centre (a row's, for a list) while the GUI saw the pointer there.
+    void Take(const RoadMove& move) {
+        if (move.kind == RoadMove::kPoint) {
+            m_nMouseX = move.x;
+            m_nMouseY = move.y;
+        }
+        if (move.kind == RoadMove::kKey)
+            typed += move.key.size() == 1 ? move.key : std::string();
+        const Screen& screen = m_screens.at(m_sShown);
+        int id = 1;
+        for (const Way& way : screen.ways) {
+            const int top = 40 * id++;
+            const bool button = move.x == 200 && move.y == top + 15;
+            const bool row = way.row != nullptr && move.x == 100 && move.y == top + 5;
+            const bool clicked = move.kind == RoadMove::kClick && move.x == m_nMouseX && move.y == m_nMouseY &&
+                                 (way.row != nullptr ? row : button);
+            if ((clicked && !m_bDeaf) || (move.kind == RoadMove::kKey && move.key == way.tag)) {
+                clicks.push_back(Layout(m_sShown) + " " + way.tag);
+                Show(*way.to != '\0' ? way.to : m_sBehindBox.c_str());
+                return;
+            }
+        }
+    }
+    void Show(const std::string& screen) {
+        m_sShown = screen;
+        if (screen == "loadscreen_p")
+            m_nLoading = 3;
+    }
+    // A box over the screen, put away by its OK.
+    void ShowBox() {
+        m_sBehindBox = m_sShown;
+        m_sShown = "confirm_p";
+    }
+    // One more call of the road: the load screen ends after a few.
+    void Tick() {
+        if (m_nLoading > 0 && --m_nLoading == 0)
+            m_sShown = "mipc28x6_p";
+    }
+    const std::string& Shown() const { return m_sShown; }
+    void DeleteSave() { m_screens["saveload_p#load"].ways[0].row = "Empty"; }
+
+    std::vector<std::string> clicks;
+    std::string typed;
+    // Clicks go unheeded (a screen still fading in).
+    bool m_bDeaf = false;
+
+private:
+    std::map<std::string, Screen> m_screens;
+    std::string m_sShown = "mainmenu8x6_p", m_sBehindBox;
+    int m_nMouseX = 0, m_nMouseY = 0, m_nLoading = 0;
+};
+
+// Runs the road on the game, a move every half second, until it ends or
+// the time is up; its last move.
+RoadMove Walk(AreaRoad& road, StandInGame& game, double& now, double until,
+              void (*during)(StandInGame&, double) = nullptr) {
+    RoadMove move;
+    for (; now < until && road.Active(); now += 0.5) {
+        if (during != nullptr)
+            during(game, now);
+        move = road.Next(game.State(), now);
+        game.Take(move);
+        game.Tick();
+    }
+    return move;
+}
+
+TEST(AreaRoad, ANewCharacterIntoTheAreaThenItsSaveThenTheSaveLoaded) {
+    StandInGame game;
+    AreaRoad road;
+    double now = 0.0;
+    road.Begin(now);
+    EXPECT_EQ(Walk(road, game, now, 600.0).kind, RoadMove::kArrived);
+    const std::vector<std::string> made = {
+        "mainmenu8x6_p BTN_NEWGAME",    "classsel_p BTN_SEL4",        "qorcpnl_p QUICK_CHAR_BTN",
+        "quickpnl_p BTN_STEPNAME1",     "portcust_p BTN_ACCEPT",      "quickpnl_p BTN_STEPNAME2",
+        "name_p BTN_RANDOM",            "name_p END_BTN",             "quickpnl_p BTN_STEPNAME3",
+        "mipc28x6_p BTN_OPT",           "optionsingame_p BTN_SAVEGAME", "saveload_p LB_GAMES",
+        "saveload_p BTN_SAVELOAD",      "savename_p BTN_OK",          "optionsingame_p Escape"};
+    EXPECT_EQ(game.clicks, made);
+    EXPECT_EQ(game.typed, "soak");
+    EXPECT_TRUE(road.Saved());
+    EXPECT_EQ(game.Shown(), "mipc28x6_p");
+
+    // The next time from the title: the save is loaded.
+    game.Show("mainmenu8x6_p");
+    game.clicks.clear();
+    road.Begin(now);
+    EXPECT_EQ(Walk(road, game, now, now + 600.0).kind, RoadMove::kArrived);
+    const std::vector<std::string> loaded = {"mainmenu8x6_p BTN_LOADGAME", "saveload_p LB_GAMES",
+                                             "saveload_p BTN_SAVELOAD"};
+    EXPECT_EQ(game.clicks, loaded);
+    EXPECT_EQ(game.Shown(), "mipc28x6_p");
+
+    // The save deleted: the load screen lists no "soak"; the road gives
+    // up within seconds (the monkey plays on) and the next one makes a new
+    // character.
+    game.Show("mainmenu8x6_p");
+    game.DeleteSave();
+    road.Begin(now);
+    const double start = now;
+    EXPECT_EQ(Walk(road, game, now, now + 600.0).kind, RoadMove::kGaveUp);
+    EXPECT_LT(now - start, 30.0);
+    EXPECT_FALSE(road.Saved());
+    game.Show("mainmenu8x6_p");
+    game.clicks.clear();
+    road.Begin(now);
+    EXPECT_EQ(Walk(road, game, now, now + 600.0).kind, RoadMove::kArrived);
+    ASSERT_FALSE(game.clicks.empty());
+    EXPECT_EQ(game.clicks.front(), "mainmenu8x6_p BTN_NEWGAME");
+}
+
+TEST(AreaRoad, OnItsWayItPutsBoxesAwayMakesUnheededClicksAgainAndGivesUpWhereStuck) {
+    struct Case {
+        const char* name;
+        void (*during)(StandInGame&, double);
+        RoadMove::Kind end;
+        const char* shown;
+    };
+    const Case cases[] = {
+        // The help over the class screen the first time it shows.
+        {"help_box",
+         [](StandInGame& game, double) {
+             static bool shown = false;
+             if (game.Shown() == "classsel_p" && !shown) {
+                 shown = true;
+                 game.ShowBox();
+             }
+         },
+         RoadMove::kArrived, "mipc28x6_p"},
+        // The portrait screen takes no click for its first 20 seconds.
+        {"unheeded_click", [](StandInGame& game, double now) { game.m_bDeaf = game.Shown() == "portcust_p" && now < 20.0; },
+         RoadMove::kArrived, "mipc28x6_p"},
+        // The class screen never takes a click.
+        {"stuck", [](StandInGame& game, double) { game.m_bDeaf = game.Shown() == "classsel_p"; }, RoadMove::kGaveUp,
+         "classsel_p"},
+    };
+    for (const Case& c : cases) {
+        StandInGame game;
+        AreaRoad road;
+        double now = 0.0;
+        road.Begin(now);
+        EXPECT_EQ(Walk(road, game, now, 1200.0, c.during).kind, c.end) << c.name;
+        EXPECT_EQ(game.Shown(), c.shown) << c.name;
+        EXPECT_FALSE(road.Active()) << c.name;
+    }
+}
+
+}  // namespace
