@@ -273,6 +273,10 @@ void CGuiInGame::ShutDown() {
     DeleteOwnedPanel(m, m_pMedicalScreen);
     DeleteOwnedPanel(m, m_pSkimmerScreen);
     DeleteOwnedPanel(m, m_pDemoScreen);
+    // A screen gone with the game leaves the sounds it paused paused: the
+    // next game's title music and sounds would never play.
+    if (g_pQelSound != nullptr && g_pQelSound->GetSoundMode() == CQelSound::CQELSOUND_MODE_PAUSE_ALL_BUT_MUSIC)
+        PopSoundMode();
     m_bInGameScreen = 0;
     m_bPlayerPaused = 0;
     m_bPauseWanted = 0;

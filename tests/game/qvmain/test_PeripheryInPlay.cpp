@@ -12,6 +12,7 @@
 #include "CQVGuiMainInterface.h"
 #include "CQVGuiManager.h"
 #include "CQelFile.h"
+#include "CQelSound.h"
 #include "CVirtualMachine.h"
 #include "NewGameFixture.h"
 
@@ -108,6 +109,12 @@ TEST_F(NewGame, CreditsAndTheDemoScreenComeFromTheirScriptCommands) {
     EXPECT_EQ(manager->GetTopModalPanel(), demo);
     manager->HandleInputEvent(39, 1);
     EXPECT_EQ(client->m_pInGameGui->m_pDemoScreen, demo) << "held for its time";
+    // The game ends with the screen up: the sounds it paused play again,
+    // the next title's music among them.
+    ASSERT_NE(g_pQelSound, nullptr);
+    EXPECT_EQ(g_pQelSound->GetSoundMode(), CQelSound::CQELSOUND_MODE_PAUSE_ALL_BUT_MUSIC);
+    client->m_pInGameGui->ShutDown();
+    EXPECT_EQ(g_pQelSound->GetSoundMode(), 0);
 }
 
 }  // namespace
