@@ -178,11 +178,13 @@ std::string AreaDescription(const char* tag, const char* name, bool withMap = fa
         gff.WriteFieldDWORD(&top, 0x808080, "SunDiffuseColor");
         gff.WriteFieldDWORD(&top, 0x404040, "MoonDiffuseColor");
         AreaGrass(gff, top);
-        // The area map (used where the "lbl_map<area>" image exists): an
-        // 88-column explored grid over 30 x 15 metres.
+        // The area map (used where the "lbl_map<area>" image exists): a
+        // 12-column explored grid over 30 x 15 metres. A party member
+        // explores its cell and the four beside it, so a cell of 2.5 m
+        // shows the room around the player on the map.
         CResStruct map;
         gff.AddStructToStruct(&map, &top, "Map", 0);
-        gff.WriteFieldINT(&map, 88, "MapResX");
+        gff.WriteFieldINT(&map, 12, "MapResX");
         gff.WriteFieldINT(&map, 0, "NorthAxis");
         gff.WriteFieldINT(&map, 1, "MapZoom");
         gff.WriteFieldINT(&map, 0, "MapPt1X");
@@ -2475,6 +2477,9 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/demo_floor.tga", CheckerTexture()});
     // The demo areas' map pictures.
     files.push_back({"override/lbl_mapdemoarea.tga", AreaMapTexture()});
+    // The minimap shows the module's picture ("lbl_map<module>"): the hall
+    // of the area the module starts in.
+    files.push_back({"override/lbl_mapdemo.tga", AreaMapTexture()});
     files.push_back({"override/lbl_mapdemoarea2.tga", CheckerTexture()});
     files.push_back({"override/mm_barrow.tga", MapArrowTexture()});
     files.push_back({"override/demo_floor.txi", "mipmap 1\r\nfilter 1\r\ndownsamplemin 0\r\n"});
