@@ -897,6 +897,9 @@ std::string ObjectList() {
         AddWaypoint(gff, list, "wp_start", 5.0f, 5.0f);
         AddWaypoint(gff, list, "wp_east", 18.0f, 8.0f);
         AddWaypoint(gff, list, "wp_race_back", 11.5f, 7.5f);
+        // The trigger to the second module takes no click and no Tab: the
+        // area map names the corner it lies in.
+        AddWaypoint(gff, list, "wp_to_second", 3.0f, 3.0f, "Way to the second module: walk into this corner");
         gff.AddList(&list, &top, "SoundList");
         AddSound(gff, list);
         AddDrips(gff, list);
@@ -1024,7 +1027,9 @@ std::string JournalDefinition() {
         gff.AddList(&entries, &category, "EntryList");
         gff.AddListElement(&entry, &entries, 0);
         gff.WriteFieldDWORD(&entry, 10, "ID");
-        Name(gff, entry, "Text", "You have reached the demo area.");
+        Name(gff, entry, "Text",
+             "You have reached the demo area. The way on to the second module is the corner behind you, "
+             "as the area map shows.");
         // The datapad's notes, once it is read.
         CResStruct notes;
         gff.AddListElement(&notes, &categories, 1);
