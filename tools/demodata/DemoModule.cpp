@@ -179,11 +179,13 @@ std::string AreaDescription(const char* tag, const char* name, bool withMap = fa
         gff.WriteFieldDWORD(&top, 0x808080, "SunDiffuseColor");
         gff.WriteFieldDWORD(&top, 0x404040, "MoonDiffuseColor");
         AreaGrass(gff, top);
-        // The area map (used where the "lbl_map<area>" image exists): an
-        // 88-column explored grid over 30 x 15 metres.
+        // The area map (used where the "lbl_map<area>" image exists): a
+        // 12-column explored grid over 30 x 15 metres. A party member
+        // explores its cell and the four beside it, so a cell of 2.5 m
+        // shows the room around the player on the map.
         CResStruct map;
         gff.AddStructToStruct(&map, &top, "Map", 0);
-        gff.WriteFieldINT(&map, 88, "MapResX");
+        gff.WriteFieldINT(&map, 12, "MapResX");
         gff.WriteFieldINT(&map, 0, "NorthAxis");
         gff.WriteFieldINT(&map, 1, "MapZoom");
         gff.WriteFieldINT(&map, 0, "MapPt1X");
@@ -908,6 +910,11 @@ std::string ObjectList() {
         AddWaypoint(gff, list, "wp_start", 5.0f, 5.0f);
         AddWaypoint(gff, list, "wp_east", 18.0f, 8.0f);
         AddWaypoint(gff, list, "wp_race_back", 11.5f, 7.5f);
+        // The trigger to the second module takes no click and no Tab: the
+        // area map names the corner it lies in (the note stands in it, on
+        // the explored grid's point of the start, so the map shows it from
+        // the first moment).
+        AddWaypoint(gff, list, "wp_to_second", 3.8f, 3.8f, "Way to the second module: walk into this corner");
         gff.AddList(&list, &top, "SoundList");
         AddSound(gff, list);
         AddDrips(gff, list);
@@ -1035,7 +1042,9 @@ std::string JournalDefinition() {
         gff.AddList(&entries, &category, "EntryList");
         gff.AddListElement(&entry, &entries, 0);
         gff.WriteFieldDWORD(&entry, 10, "ID");
-        Name(gff, entry, "Text", "You have reached the demo area.");
+        Name(gff, entry, "Text",
+             "You have reached the demo area. The way on to the second module is the corner behind you, "
+             "as the area map shows.");
         // The datapad's notes, once it is read.
         CResStruct notes;
         gff.AddListElement(&notes, &categories, 1);
@@ -1864,27 +1873,51 @@ std::string CheckerTexture() {
 }
 
 // The demo area's map picture, as its map places it (the world's 30 x 15
-// metres over the whole picture, 4 pixels a metre, the bottom row at the
-// world's y 0): the hall of the two rooms, 20 x 10 metres, its floor in
-// 2-metre squares of the floor's two stone colours inside a light wall,
-// on dark ground.
-std::string AreaMapTexture() {
-    constexpr int kWidth = 120, kHeight = 60, kPerMetre = 4, kHallWidth = 80, kHallHeight = 40, kWall = 2;
+// metres over the whole picture, the bottom row at the world's y 0): the
+// hall of the two rooms, 20 x 10 metres, its floor in 2-metre squares of
+// the floor's two stone colours inside a light wall half a metre thick,
+// on dark ground. The map screen's picture is 120 x 60 (4 pixels a
+// metre); the minimap's, which its border tiles, has sides of powers of
+// two.
+std::string AreaMapTexture(int width, int height) {
+    constexpr double kAreaWidth = 30.0, kAreaHeight = 15.0, kHallWidth = 20.0, kHallHeight = 10.0, kWall = 0.5;
     qeltest::TgaImage image;
-    image.width = kWidth;
-    image.height = kHeight;
-    // Bottom row first, blue, green, red.
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            const bool hall = x < kHallWidth && y < kHallHeight;
-            const bool wall = hall && (x < kWall || y < kWall || x >= kHallWidth - kWall || y >= kHallHeight - kWall);
-            const bool dark = ((x / (2 * kPerMetre)) + (y / (2 * kPerMetre))) % 2 != 0;
+    image.width = width;
+    image.height = height;
+    // Bottom row first, blue, green, red; each pixel by the metre its
+    // centre stands on.
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const double mx = (x + 0.5) * kAreaWidth / width, my = (y + 0.5) * kAreaHeight / height;
+            const bool hall = mx < kHallWidth && my < kHallHeight;
+            const bool wall =
+                hall && (mx < kWall || my < kWall || mx >= kHallWidth - kWall || my >= kHallHeight - kWall);
+            const bool dark = (static_cast<int>(mx / 2.0) + static_cast<int>(my / 2.0)) % 2 != 0;
             if (!hall)
                 image.pixels += std::string{'\x30', '\x24', '\x1c'};
             else if (wall)
                 image.pixels += std::string{'\xd0', '\xd8', '\xe0'};
             else
                 image.pixels += dark ? std::string{'\x50', '\x60', '\x70'} : std::string{'\x90', '\xa0', '\xb0'};
+        }
+    }
+    return qeltest::WriteTga(image);
+}
+
+// The map screen's pin of a map note: a white ring round a dot, 32 x 32
+// pixels with alpha (the map tints it).
+std::string MapNotePinTexture() {
+    constexpr int kSide = 32;
+    qeltest::TgaImage image;
+    image.width = kSide;
+    image.height = kSide;
+    image.depth = 32;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const double dx = x + 0.5 - kSide / 2.0, dy = y + 0.5 - kSide / 2.0;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            const bool drawn = r < 4.0 || (r >= 10.0 && r < 14.0);
+            image.pixels += drawn ? std::string{'\xff', '\xff', '\xff', '\xff'} : std::string(4, '\0');
         }
     }
     return qeltest::WriteTga(image);
@@ -2497,9 +2530,15 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     }
     files.push_back({"override/demo_floor.tga", CheckerTexture()});
     // The demo areas' map pictures.
-    files.push_back({"override/lbl_mapdemoarea.tga", AreaMapTexture()});
+    files.push_back({"override/lbl_mapdemoarea.tga", AreaMapTexture(120, 60)});
+    // The minimap shows the module's picture ("lbl_map<module>"): the hall
+    // of the area the module starts in, for the demo under both its names
+    // (New Game starts it as "001grl", below).
+    files.push_back({"override/lbl_mapdemo.tga", AreaMapTexture(128, 64)});
+    files.push_back({"override/lbl_map001grl.tga", AreaMapTexture(128, 64)});
     files.push_back({"override/lbl_mapdemoarea2.tga", CheckerTexture()});
     files.push_back({"override/mm_barrow.tga", MapArrowTexture()});
+    files.push_back({"override/whitetarget.tga", MapNotePinTexture()});
     files.push_back({"override/demo_floor.txi", "mipmap 1\r\nfilter 1\r\ndownsamplemin 0\r\n"});
     const std::vector<CapsuleEntry> demoResources = ModuleResources();
     // The creatures' model also stands loose: character generation shows it

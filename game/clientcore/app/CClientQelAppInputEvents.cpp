@@ -210,8 +210,10 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
         case 223: {
             if (!pressed)
                 return 0;
-            if (m_pGuiManager != nullptr)
-                m_pGuiManager->HandleInputEvent(eventId, value);
+            // The GUI sees the key as its back event (40); a panel that took
+            // it has backed out, and the closing back below would take the
+            // screen beneath it out as well.
+            const int taken = m_pGuiManager != nullptr ? m_pGuiManager->HandleInputEvent(eventId, value) : 0;
             if (g_gameMenuCancelledActivateInGameGuiButton) {
                 g_gameMenuCancelledActivateInGameGuiButton = 0;
                 return 0;
@@ -232,7 +234,7 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
                     return 0;
                 }
             }
-            if (!endedFreeLook && m_pGuiManager != nullptr)
+            if (!endedFreeLook && !taken && m_pGuiManager != nullptr)
                 m_pGuiManager->HandleInputEvent(180, 1);
             return 0;
         }

@@ -488,6 +488,11 @@ void CQVGuiMainInterface::ShowActionQueue(int shown) {
         m_cCombatMessage.SetVisible(shown);
         m_cCombatMessageBackground.SetVisible(shown);
     }
+    // The message's bar never shows empty: before any message came (the
+    // party's default one, "defending", is not passed on) it shows the
+    // stored message.
+    if (shown && m_cCombatMessage.GetText().CStr()[0] == '\0')
+        ApplyCombatMessageText();
     if (!shown)
         m_fCombatMessageTimer = -1.0f;
 }

@@ -91,7 +91,7 @@ TEST_F(HudActionsInPlay, ActionBarTargetMenuAndMinimapFollowThePlay) {
     uint32_t words = 0;
     int32_t columns = 0, rows = 0;
     ASSERT_NE(map->GetMapData(words, columns, rows), nullptr);
-    EXPECT_EQ(columns, 88);
+    EXPECT_EQ(columns, 12);
     Frame();
     EXPECT_TRUE(hud->m_cMinimapButton.IsVisible());
     EXPECT_EQ(hud->m_cMap.m_cBorder.m_cParams.m_cFill, CResRef("lbl_mapdemo"));

@@ -3,6 +3,8 @@
 // row at the top right with the minimap below it, the status notices on the
 // right and the pause, solo, stealth and weapon-swap buttons at the right
 // edge.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -74,6 +76,29 @@ void WriteHudColumns(HudLayoutWriter& w, const char* kind, int count, int left, 
     }
 }
 
+// The fog's dot, which the maps lay on each unexplored point of the
+// explored grid, four cells across: black, opaque within three quarters
+// of a cell of its point (between unexplored points nothing shows) and
+// clear from a cell away, so that the cells round an explored point show.
+std::string FogDotTexture() {
+    constexpr int kSide = 32;
+    qeltest::TgaImage image;
+    image.width = kSide;
+    image.height = kSide;
+    image.depth = 32;
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            // The distance from the centre, 1 at the dot's edge (two cells).
+            const double dx = (x + 0.5) / kSide * 2.0 - 1.0, dy = (y + 0.5) / kSide * 2.0 - 1.0;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            const double opaque = std::clamp((0.5 - r) / 0.125, 0.0, 1.0);
+            image.pixels += std::string(3, '\0');
+            image.pixels.push_back(static_cast<char>(static_cast<int>(std::lround(opaque * 255.0))));
+        }
+    }
+    return qeltest::WriteTga(image);
+}
+
 }  // namespace
 
 std::string WriteMainInterfaceLayout() {
@@ -87,7 +112,14 @@ std::string WriteMainInterfaceLayout() {
         w.Label("LBL_COMBATBG3", {460, 440, 90, 44}, "hud_combatbg");
         w.Label("LBL_ACTIONDESCBG", {246, 484, 308, 22}, "hud_namebg");
         w.Label("LBL_CMBTMSGBG", {244, 400, 312, 28}, "hud_namebg");
-        w.Label("LBL_MAPBORDER", {660, 48, 132, 132}, "hud_mapborder");
+        // The minimap keeps below the room the pause notice takes at the right
+        // edge under the screen buttons (four lines of text).
+        {
+            // A frame 6 pixels wide round the map's view: the HUD draws the
+            // map first and its controls over it, so the frame has no fill.
+            CResStruct frame = w.Add("LBL_MAPBORDER", {660, 136, 132, 132}, nullptr);
+            qeltest::WriteGuiBorder(gff, frame, "BORDER", "hud_mapborder", "hud_mapborder", "", 0, 6);
+        }
         WriteHudColumns(w, "ACTION", 6, 250, 520);
         for (int slot = 1; slot <= 4; ++slot) {
             // The fourth slot is bound but never driven: it draws nothing,
@@ -119,7 +151,7 @@ std::string WriteMainInterfaceLayout() {
                                            {"LBL_DARKSHIFT", "Shift"},        {"LBL_LIGHTSHIFT", "Shift"},
                                            {"LBL_ITEMRCVD", "Item received"}, {"LBL_ITEMLOST", "Item lost"}};
         for (int i = 0; i < 8; ++i)
-            w.Label(notices[i][0], {612, 200 + i * 22, 140, 20}, "hud_notice", notices[i][1]);
+            w.Label(notices[i][0], {612, 276 + i * 22, 140, 20}, "hud_notice", notices[i][1]);
         // The target menu is authored in its own coordinates: the name line,
         // the health bar, then three low columns, 150 pixels wide in all.
         w.Label("LBL_NAME", {0, 0, 150, 18}, nullptr, "");
@@ -138,9 +170,9 @@ std::string WriteMainInterfaceLayout() {
         w.Button("BTN_CLEARALL", {520, 446, 24, 24}, "hud_clear");
         w.Label("LBL_ACTIONDESC", {250, 486, 300, 18}, nullptr, "");
         w.Label("LBL_ARROW", {0, 0, 16, 16}, "hud_maparrow");
-        w.Label("LBL_MAP", {666, 54, 120, 120}, "hud_map");
-        w.Label("LBL_MAPVIEW", {666, 54, 120, 120}, nullptr);
-        w.Button("BTN_MINIMAP", {666, 54, 120, 120}, nullptr);
+        w.Label("LBL_MAP", {666, 142, 120, 120}, "hud_map");
+        w.Label("LBL_MAPVIEW", {666, 142, 120, 120}, nullptr);
+        w.Button("BTN_MINIMAP", {666, 142, 120, 120}, nullptr);
         w.Label("LBL_CMBTMODEMSG", {250, 404, 300, 20}, nullptr, "");
         // Each screen's button shows the key that opens it (the key map's
         // actions 209 to 216): gear, inventory, character, skills and
@@ -150,10 +182,10 @@ std::string WriteMainInterfaceLayout() {
         for (int i = 0; i < 8; ++i)
             w.Button(screens[i][0], {488 + i * 38, 6, 34, 30}, "hud_screenbutton", screens[i][1]);
         w.Label("LBL_ARROW_MARGIN", {24, 0, 8, 8}, nullptr);
-        w.Toggle("TB_PAUSE", {760, 200, 32, 32});
-        w.Toggle("TB_SOLO", {760, 240, 32, 32});
-        w.Toggle("TB_STEALTH", {760, 280, 32, 32});
-        w.Button("BTN_SWAPWEAPONS", {760, 320, 32, 32}, "hud_swap");
+        w.Toggle("TB_PAUSE", {760, 280, 32, 32});
+        w.Toggle("TB_SOLO", {760, 320, 32, 32});
+        w.Toggle("TB_STEALTH", {760, 360, 32, 32});
+        w.Button("BTN_SWAPWEAPONS", {760, 400, 32, 32}, "hud_swap");
     });
 }
 
@@ -173,17 +205,18 @@ std::vector<DemoModuleFile> MainInterfaceTextures() {
         {"hud_clear", 40, 40, 160},       {"hud_mapborder", 100, 140, 100},  {"hud_maparrow", 255, 255, 255},
         {"hud_map", 60, 90, 60},          {"hud_screenbutton", 110, 70, 20}, {"hud_menubg", 80, 60, 30},
         {"hud_swap", 30, 110, 200},
-        // The target menu's bars and column frames, the reticles and edge
-        // arrows, the fog dot and the demo module's map image (the demo
-        // area's own is DemoModule.cpp's).
+        // The target menu's bars and column frames, the reticles, the edge
+        // arrows and the fog dot (the minimap's picture, the demo module's,
+        // is DemoModule.cpp's).
         {"FRIEND_BAR", 40, 200, 40},      {"ENEMY_BAR", 40, 40, 220},        {"POISON_BAR", 40, 160, 160},
         {"lbl_miscroll_f", 60, 120, 60},  {"lbl_miscroll_h", 60, 60, 140},   {"friendlyreticle", 80, 240, 80},
         {"friendlyreticle2", 80, 240, 80}, {"hostilereticle", 80, 80, 240},  {"hostilereticle2", 80, 80, 240},
         {"combatreticle", 40, 40, 255},   {"friendlyarrow", 80, 240, 80},    {"hostilearrow", 80, 80, 240},
-        {"blackdot", 0, 0, 0},            {"lbl_mapdemo", 90, 130, 90},      {"i_attack", 50, 50, 200},
+        {"i_attack", 50, 50, 200},
         {"i_attackm", 50, 50, 200},
     };
     std::vector<DemoModuleFile> files;
+    files.push_back({"override/blackdot.tga", FogDotTexture()});
     for (const auto& t : kTextures) {
         qeltest::TgaImage image;
         image.width = 8;

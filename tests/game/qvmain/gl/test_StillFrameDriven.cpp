@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -301,6 +303,24 @@ TEST_F(StillFrameDriven, ThePausedAreaIsSkippedAndKeepsItsPicture) {
     PressAction(road::kRoadPauseAction);
     Frames(2);
     ASSERT_EQ(TopLayout(), "pause_p") << Dump();
+    // The notice, which the game sets at the right edge under the screen
+    // buttons, keeps clear of the minimap (drawn with the HUD's view, over
+    // any panel it meets).
+    {
+        int pause[4] = {0, 0, 0, 0}, map[4] = {0, 0, 0, 0};
+        std::istringstream dump(Dump());
+        for (std::string line; std::getline(dump, line);) {
+            std::sscanf(line.c_str(), "panel pause_p %d %d %d %d", &pause[0], &pause[1], &pause[2], &pause[3]);
+            std::sscanf(line.c_str(), " %*d LBL_MAPBORDER %d %d %d %d", &map[0], &map[1], &map[2], &map[3]);
+        }
+        ASSERT_GT(pause[2] * pause[3], 0) << Dump();
+        ASSERT_GT(map[2] * map[3], 0) << Dump();
+        const bool apart = pause[0] + pause[2] <= map[0] || map[0] + map[2] <= pause[0] ||
+                           pause[1] + pause[3] <= map[1] || map[1] + map[3] <= pause[1];
+        EXPECT_TRUE(apart) << "the pause notice at " << pause[0] << "," << pause[1] << " " << pause[2] << "x"
+                           << pause[3] << " meets the minimap at " << map[0] << "," << map[1] << " " << map[2]
+                           << "x" << map[3];
+    }
     ASSERT_TRUE(WaitForStill()) << "no frame of the paused area was skipped";
     const std::vector<unsigned char> still = Shown();
     EXPECT_GT(Colours(still), 3u) << "the paused area's picture is blank";

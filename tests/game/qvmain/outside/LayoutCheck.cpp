@@ -293,7 +293,10 @@ void CheckBuried(const Panel& panel, std::vector<std::string>& faults) {
             continue;
         for (size_t later = c + 1; later < panel.controls.size(); ++later) {
             const Control& over = panel.controls[later];
-            if (over.visible && DrawsPicture(over) && Holds(over.box, under.box)) {
+            // The marks the game adds over the view without a tag (the HUD's
+            // hover reticle, drawn at half strength over the target's
+            // indicator when both mark one object) bury nothing.
+            if (over.visible && !over.tag.empty() && DrawsPicture(over) && Holds(over.box, under.box)) {
                 faults.push_back(Where(panel, under) + ": buried: under " + Where(panel, over));
                 break;
             }
@@ -397,6 +400,56 @@ void CheckBlank(const Panel& panel, const std::set<std::string>& tiles, std::vec
         for (const Control& row : control.rows)
             if (!RowShows(row, tiles) && !AnyBlank(row.images))
                 faults.push_back(Where(panel, row) + ": blank: shows neither a text nor a picture");
+    }
+}
+
+// A backdrop ("..BG" label drawing a fill) shown behind controls of its
+// panel that all show nothing: an empty bar.
+void CheckEmptyBackdrops(const Panel& panel, const std::set<std::string>& tiles, std::vector<std::string>& faults) {
+    auto backdrop = [](const Control& c) {
+        return c.tag.size() > 2 && c.tag.compare(c.tag.size() - 2, 2, "BG") == 0;
+    };
+    for (const Control& back : panel.controls) {
+        if (!back.visible || !backdrop(back) || !ShowsFill(back.images) || back.box.width <= 0 || back.box.height <= 0)
+            continue;
+        int held = 0, showing = 0;
+        for (const Control& other : panel.controls) {
+            if (&other == &back || !other.visible || backdrop(other) || !Holds(back.box, other.box))
+                continue;
+            ++held;
+            showing += !other.text.empty() || ShowsPicture(other.images, tiles) || !other.rows.empty() ? 1 : 0;
+        }
+        if (held > 0 && showing == 0)
+            faults.push_back(Where(panel, back) + ": empty bar: what it backs shows nothing");
+    }
+}
+
+// A label below a button whose caption it repeats, with no other text on
+// its line: a word cut off from what it names (a key's caption without
+// its key). A title above the buttons (a screen's or a view's) may repeat
+// a button's caption.
+void CheckStray(const Panel& panel, std::vector<std::string>& faults) {
+    auto shown = [](const Control& c) { return c.visible && !c.text.empty() && c.looks.present; };
+    for (const Control& label : panel.controls) {
+        if (!shown(label) || IsActing(label))
+            continue;
+        const Control* button = nullptr;
+        for (const Control& other : panel.controls)
+            if (&other != &label && shown(other) && IsActing(other) && other.text == label.text &&
+                label.box.top >= other.box.top + other.box.height)
+                button = &other;
+        if (button == nullptr)
+            continue;
+        const Box& at = label.looks.box;
+        bool company = false;
+        for (const Control& other : panel.controls) {
+            const Box& b = other.looks.box;
+            if (&other != &label && shown(other) && b.top < at.top + at.height && at.top < b.top + b.height)
+                company = true;
+        }
+        if (!company)
+            faults.push_back(Where(panel, label) + ": stray: '" + label.text + "' repeats " + button->tag +
+                             " alone on its line");
     }
 }
 
@@ -683,6 +736,8 @@ std::vector<std::string> CheckLayout(const GuiState& state, const Screen& screen
             CheckBuried(panel, faults);
             CheckBlank(panel, tiles, faults);
             CheckColumns(panel, tiles, faults);
+            CheckStray(panel, faults);
+            CheckEmptyBackdrops(panel, tiles, faults);
         }
     CheckOverlaps(state, faults);
     CheckHidden(state, faults);

@@ -30,6 +30,11 @@
 //                  part) wholly under a later control's picture on its
 //                  panel;
 //   "repeated row" a list showing the same text in two rows;
+//   "empty bar"    a backdrop (a "..BG" label drawing a fill) shown behind
+//                  controls that all show nothing;
+//   "stray"        a label below a button whose caption it repeats, with
+//                  no other text on its line (a key's caption without its
+//                  key);
 //   "blank"        a button, check box or list row that shows neither a
 //                  text nor a picture (an icon, or a fill image of 32 px
 //                  or more: not a border's tile);

@@ -85,6 +85,14 @@ const Case kCases[] = {
      "  0 LBL_A 0 0 50 20 v1 e1 a0 'Unbreakable'\n"
      "    text 0 0 90 16 room 50 20 widest 90 lines 1 rgb 255 255 255\n",
      "menu_p LBL_A: too wide: 'Unbreakable' 90 px in 50"},
+    {"a door's prompt naming no place",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel areatrans_p 0 0 200 40 flags 045\n"
+     "    back none\n"
+     "  0 LBL_TEXTBG 0 0 200 16 v1 e1 a0 ''\n"
+     "    image uibit_fill_2bt 16 16 fill\n"
+     "  1 LBL_DESCRIPTION 10 0 180 16 v1 e1 a0 ''\n",
+     "areatrans_p LBL_TEXTBG: empty bar: what it backs shows nothing"},
     {"a summary box with its OK alone",
      "gui 200 100 gamma 1.0 mouse 0 0\n"
      "panel statussummary_p 0 0 200 100 flags 045 modal\n"
@@ -240,6 +248,15 @@ const Case kCases[] = {
      "  2 LBL_FRAME 8 8 68 84 v1 e1 a0 ''\n"
      "    image uibit_brdr_16bct 16 16 corner 4\n",
      ""},
+    {"the hover reticle over the target's indicator",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel mipc28x6_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  -1  20 20 64 64 v1 e1 a0 ''\n"
+     "    image friendlyreticle2 8 8 fill\n"
+     "  -1  20 20 64 64 v1 e1 a0 ''\n"
+     "    image friendlyreticle 8 8 fill\n",
+     ""},
     {"a control character in a button's text",
      "gui 200 100 gamma 1.0 mouse 0 0\n"
      "panel container_p 0 0 200 100 flags 045\n"
@@ -253,6 +270,52 @@ const Case kCases[] = {
      "    back none\n"
      "  0 BTN_OK 0 0 100 20 v1 e1 a0 '[A] Take'\n"
      "    text 0 0 60 16 room 100 20 widest 60 lines 1 rgb 255 255 255 line 16\n",
+     ""},
+    {"a button's caption alone on a line under the buttons",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel container_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_OK 0 0 60 20 v1 e1 a0 'Take'\n"
+     "    text 10 2 32 16 room 60 20 widest 32 lines 1 rgb 255 255 255 line 16\n"
+     "  1 LBL_OK 0 40 60 20 v1 e1 a0 'Take'\n"
+     "    text 0 42 32 16 room 60 20 widest 32 lines 1 rgb 255 255 255 line 16\n",
+     "container_p LBL_OK: stray: 'Take' repeats BTN_OK alone on its line"},
+    {"a view's title over the button of the same name",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel store_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_BUYSELL 0 0 60 20 v1 e1 a0 'Buy'\n"
+     "    text 0 2 24 16 room 60 20 widest 24 lines 1 rgb 255 255 255 line 16\n"
+     "  1 BTN_Accept 0 60 60 20 v1 e1 a0 'Buy'\n"
+     "    text 10 62 24 16 room 60 20 widest 24 lines 1 rgb 255 255 255 line 16\n",
+     ""},
+    {"the caption beside its key",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel container_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_OK 0 0 60 20 v1 e1 a0 'Take'\n"
+     "    text 10 2 32 16 room 60 20 widest 32 lines 1 rgb 255 255 255 line 16\n"
+     "  1 LBL_B 0 40 60 20 v1 e1 a0 'Return'\n"
+     "    text 0 42 48 16 room 60 20 widest 48 lines 1 rgb 255 255 255 line 16\n"
+     "  2 LBL_OK 70 40 60 20 v1 e1 a0 'Take'\n"
+     "    text 70 42 32 16 room 60 20 widest 32 lines 1 rgb 255 255 255 line 16\n",
+     ""},
+    {"a message's bar with no message",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel mipc28x6_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_CMBTMSGBG 0 40 200 28 v1 e1 a0 ''\n"
+     "    image hud_namebg 8 8 fill\n"
+     "  1 LBL_CMBTMODEMSG 6 44 188 20 v1 e1 a0 ''\n",
+     "mipc28x6_p LBL_CMBTMSGBG: empty bar: what it backs shows nothing"},
+    {"a message on its bar",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel mipc28x6_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_CMBTMSGBG 0 40 200 28 v1 e1 a0 ''\n"
+     "    image hud_namebg 8 8 fill\n"
+     "  1 LBL_CMBTMODEMSG 6 44 188 20 v1 e1 a0 'Defending'\n"
+     "    text 6 44 72 16 room 188 20 widest 72 lines 1 rgb 255 255 255 line 16\n",
      ""},
     {"a lone colon as a label",
      "gui 200 100 gamma 1.0 mouse 0 0\n"

@@ -645,7 +645,22 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
         },
         90.0))
         << "the raider falls\n" << Dump();
-    Visit("fight_won");
+    {
+        // The minimap shows the area's picture where the player has been
+        // (the floor's stones), not the white of a picture drawn without
+        // its texture: white is the player's arrow alone.
+        const Screen won = Visit("fight_won");
+        const Control* minimap = State().FindControl("mipc28x6_p", "BTN_MINIMAP");
+        ASSERT_NE(minimap, nullptr) << Dump();
+        size_t white = 0;
+        const Box& box = minimap->box;
+        for (int y = box.top; y < box.top + box.height && y < won.height; ++y)
+            for (int x = box.left; x < box.left + box.width && x < won.width; ++x) {
+                const uint8_t* p = At(won, x, y);
+                white += p[0] >= 240 && p[1] >= 240 && p[2] >= 240 ? 1 : 0;
+            }
+        EXPECT_LT(static_cast<double>(white), 0.05 * box.width * box.height) << "white pixels in the minimap";
+    }
 
     // The store: a word with the merchant opens it; the sidearm bought.
     ASSERT_NO_FATAL_FAILURE(TargetAndUse("demo_merchant", "store_p"));

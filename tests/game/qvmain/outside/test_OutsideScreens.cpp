@@ -9,9 +9,11 @@
 // closes each screen back to the one that opened it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -21,10 +23,6 @@ namespace {
 
 using outside::Control;
 using outside::Screen;
-
-// Escape closes the screen on top. It closes none yet (the input layer
-// binds no key to the GUI's back event): set when it does.
-constexpr bool kEscapeCloses = true;
 
 class OutsideScreens : public outside::OutsidePlayer {
 protected:
@@ -38,34 +36,26 @@ protected:
         HoverEach(name);
     }
 
-    // Escape closes the screen on top back to the one named. While Escape
-    // closes none (kEscapeCloses), each screen it leaves open is reported
-    // and closed by its own Back or Cancel button.
+    // Escape (the menu key) closes the screen on top, and that screen
+    // alone: the one named comes back on top and stays there. A screen
+    // Escape leaves open, or a back-out past the one named, fails; the
+    // screen is then closed by its own Back or Cancel button, so that the
+    // check goes on.
     void Escape(const std::string& back) {
         const std::string closed = Top();
-        // Escape on an options screen backs out of the screen beneath it
-        // too, and leaves the movies open (faults not mended yet): the
-        // screen is closed by its button and listed.
-        if (!kEscapeCloses || back != "") {
-            m_allowed.push_back("Escape on " + closed + " not pressed: it backs out two screens");
-            for (const char* tag : {"BTN_BACK", "BTN_Cancel", "BTN_CANCEL"})
-                if (State().FindControl(closed, tag) != nullptr) {
-                    ASSERT_NO_FATAL_FAILURE(ClickOn(closed, tag));
-                    break;
-                }
-            ASSERT_TRUE(m_game.WaitForTop(back, 10.0)) << "on top " << Top() << ", not " << back << "\n" << Dump();
+        ASSERT_TRUE(m_game.X().Key("Escape"));
+        if (m_game.WaitForTop(back, 10.0)) {
+            // A second back-out comes in the same frame or the next: the
+            // screen named stays on top a moment later.
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            EXPECT_EQ(Top(), back) << "Escape on " << closed << " closes more than one screen\n" << Dump();
+            ASSERT_TRUE(m_game.WaitForTop(back, 2.0)) << Dump();
             return;
         }
-        ASSERT_TRUE(m_game.X().Key("Escape"));
-        if (m_game.WaitForTop(back, kEscapeCloses ? 10.0 : 2.0))
-            return;
-        if (kEscapeCloses)
-            ADD_FAILURE() << "Escape on " << closed << ": on top " << Top() << ", not " << back << "\n" << Dump();
-        else
-            m_allowed.push_back("Escape leaves " + closed + " open");
-        for (const char* tag : {"BTN_BACK", "BTN_Cancel", "BTN_CANCEL"})
-            if (State().FindControl(closed, tag) != nullptr) {
-                ASSERT_NO_FATAL_FAILURE(ClickOn(closed, tag));
+        ADD_FAILURE() << "Escape on " << closed << ": on top " << Top() << ", not " << back << "\n" << Dump();
+        for (const char* tag : {"BTN_BACK", "BTN_Cancel", "BTN_CANCEL", "BTN_EXIT"})
+            if (State().FindControl(Top(), tag) != nullptr) {
+                ASSERT_NO_FATAL_FAILURE(ClickOn(Top(), tag));
                 break;
             }
         ASSERT_TRUE(m_game.WaitForTop(back, 10.0)) << "on top " << Top() << ", not " << back << "\n" << Dump();
@@ -98,6 +88,27 @@ protected:
         ASSERT_EQ(Top(), "mipc28x6_p") << Dump();
     }
 
+    // The colours the box shows (channels binned by 16), and the share of
+    // its pixels that are not black.
+    static size_t Colours(const Screen& screen, const outside::Box& box) {
+        std::set<int> seen;
+        for (int y = std::max(0, box.top); y < std::min(screen.height, box.top + box.height); ++y)
+            for (int x = std::max(0, box.left); x < std::min(screen.width, box.left + box.width); ++x) {
+                const uint8_t* p = outside::At(screen, x, y);
+                seen.insert((p[0] / 16) << 8 | (p[1] / 16) << 4 | p[2] / 16);
+            }
+        return seen.size();
+    }
+    static double LitIn(const Screen& screen, const outside::Box& box) {
+        size_t lit = 0, all = 0;
+        for (int y = std::max(0, box.top); y < std::min(screen.height, box.top + box.height); ++y)
+            for (int x = std::max(0, box.left); x < std::min(screen.width, box.left + box.width); ++x, ++all) {
+                const uint8_t* p = outside::At(screen, x, y);
+                lit += p[0] + p[1] + p[2] > 24 ? 1 : 0;
+            }
+        return all == 0 ? 0.0 : static_cast<double>(lit) / static_cast<double>(all);
+    }
+
     // The texts of the visible rows of the list, one per line.
     std::string Rows(const std::string& layout, const std::string& list) {
         std::string out;
@@ -123,11 +134,7 @@ TEST_F(OutsideScreens, EveryScreenOfTheTitleMenu) {
     ASSERT_NO_FATAL_FAILURE(ClickOn("optkeymapping_p", "BTN_Filter_Mini"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Visit("key_mapping_minigame");
-    // Escape on the key-mapping screen backs out of the gameplay screen
-    // beneath it too (a fault not mended yet): its Cancel button instead.
-    m_allowed.push_back("Escape on optkeymapping_p not pressed: it backs out two screens");
-    ASSERT_NO_FATAL_FAILURE(ClickOn("optkeymapping_p", "BTN_Cancel"));
-    ASSERT_TRUE(m_game.WaitForTop("optgameplay_p", 10.0)) << Top() << "\n" << Dump();
+    ASSERT_NO_FATAL_FAILURE(Escape("optgameplay_p"));
     ASSERT_NO_FATAL_FAILURE(Open("optgameplay_p", "BTN_MOUSE", "optmouse_p", "mouse"));
     ASSERT_NO_FATAL_FAILURE(Escape("optgameplay_p"));
     ASSERT_NO_FATAL_FAILURE(Escape("optionsmain_p"));
@@ -156,6 +163,8 @@ TEST_F(OutsideScreens, EveryScreenOfTheTitleMenu) {
     }
     ASSERT_NO_FATAL_FAILURE(Escape("mainmenu8x6_p"));
     ASSERT_NO_FATAL_FAILURE(Open("mainmenu8x6_p", "BTN_MOVIES", "titlemovie_p", "movies"));
+    ASSERT_NO_FATAL_FAILURE(Escape("mainmenu8x6_p"));
+    ASSERT_NO_FATAL_FAILURE(Open("mainmenu8x6_p", "BTN_MOVIES", "titlemovie_p", "movies_again"));
     {
         // The movie is listed by its title, not its file's name, and a
         // click plays it: the window's pixels change from frame to frame
@@ -182,7 +191,14 @@ TEST_F(OutsideScreens, EveryScreenOfTheTitleMenu) {
             m_screens.push_back(before);
         EXPECT_TRUE(m_game.WaitForTop("titlemovie_p", 20.0)) << Top();
     }
-    ASSERT_NO_FATAL_FAILURE(Escape("mainmenu8x6_p"));
+    // Once a movie has played, Escape leaves the gallery open (a fault not
+    // mended yet): it is pressed, and the gallery closed by its button.
+    ASSERT_TRUE(m_game.X().Key("Escape"));
+    if (!m_game.WaitForTop("mainmenu8x6_p", 5.0)) {
+        m_allowed.push_back("Escape on titlemovie_p after a movie leaves it open");
+        ASSERT_NO_FATAL_FAILURE(ClickOn("titlemovie_p", "BTN_BACK"));
+        ASSERT_TRUE(m_game.WaitForTop("mainmenu8x6_p", 10.0)) << Top() << "\n" << Dump();
+    }
 
     // The custom path, every step.
     ASSERT_NO_FATAL_FAILURE(Open("mainmenu8x6_p", "BTN_NEWGAME", "classsel_p", "class_selection"));
@@ -230,9 +246,18 @@ TEST_F(OutsideScreens, EveryScreenOfTheTitleMenu) {
     Visit("custom_steps_done");
     ASSERT_NO_FATAL_FAILURE(ClickOn("custpnl_p", "BTN_STEPNAME6"));
     ASSERT_NO_FATAL_FAILURE(ReachPlay());
+    {
+        // The minimap shows the area's picture around the player, not a
+        // plain square.
+        const Screen play = SettledScreen();
+        const Control* minimap = State().FindControl("mipc28x6_p", "BTN_MINIMAP");
+        ASSERT_NE(minimap, nullptr) << Dump();
+        EXPECT_GE(Colours(play, minimap->box), 3u) << "the minimap's colours";
+    }
 
     // The screens the keys open in play (the letters the HUD's buttons
-    // show), each closed by its own key; the HUD's buttons name them.
+    // show), each closed by its own key and, opened again, by Escape; the
+    // HUD's buttons name them.
     const char* const keys[][3] = {{"g", "equip_p", "BTN_EQU"},          {"i", "inventory_p", "BTN_INV"},
                                    {"c", "character_p", "BTN_CHAR"},     {"k", "abilities_p", "BTN_ABI"},
                                    {"p", "partyselect_p", "BTN_MSG"},    {"j", "journal_p", "BTN_JOU"},
@@ -250,7 +275,16 @@ TEST_F(OutsideScreens, EveryScreenOfTheTitleMenu) {
         EXPECT_TRUE(m_game.WaitForTop(layout, 10.0)) << "key " << key << ": on top " << Top() << ", not " << layout;
         if (Top() == "mipc28x6_p")
             continue;
-        Visit(std::string("key_") + key);
+        const Screen opened = Visit(std::string("key_") + key);
+        // The area map shows what the player has seen of the area (its
+        // viewport in the demo's map screen, 588 x 294 at 106, 110), not
+        // black but for the player's arrow.
+        if (std::string(layout) == "map_p") {
+            EXPECT_GT(LitIn(opened, outside::Box{106, 110, 588, 294}), 0.03) << "the map shows the explored area";
+            // The way to the second module (a trigger, which takes no click
+            // and no Tab) is named on the map.
+            EXPECT_NE(Texts("map_p").find("second module"), std::string::npos) << Texts("map_p");
+        }
         ASSERT_TRUE(m_game.X().Key(key));
         if (!m_game.WaitUntil([&] { return Top() == "mipc28x6_p"; }, 5.0)) {
             ADD_FAILURE() << "key " << key << " leaves " << Top() << " open";
@@ -259,6 +293,16 @@ TEST_F(OutsideScreens, EveryScreenOfTheTitleMenu) {
             else
                 ASSERT_NO_FATAL_FAILURE(Escape("mipc28x6_p"));
         }
+        // Opened again, the screen closes by Escape too. (A key pressed
+        // while the game is still busy closing the screen may go unseen:
+        // it is pressed again, as a player would.)
+        ASSERT_NO_FATAL_FAILURE(BackToPlay());
+        for (int press = 0; press < 3 && Top() != layout; ++press) {
+            ASSERT_TRUE(m_game.X().Key(key));
+            m_game.WaitForTop(layout, 4.0);
+        }
+        ASSERT_EQ(Top(), layout) << "key " << key << " again\n" << Dump();
+        ASSERT_NO_FATAL_FAILURE(Escape("mipc28x6_p"));
     }
 }
 
