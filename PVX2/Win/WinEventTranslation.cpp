@@ -517,6 +517,12 @@ BOOL GetCursorPos(POINT* point) {
     return 1;
 }
 
+HWND WindowFromPoint(POINT) {
+    return PVX::SDL::RunOnUIThread([] {
+        return SDL_GetRelativeMouseMode() == SDL_TRUE ? sFocus.KeyFocus() : sFocus.MouseFocus();
+    });
+}
+
 BOOL ClipCursor(const RECT* rect) {
     SDL_Rect clip{0, 0, 0, 0};
     PVX::Display::GetVirtualLogicalBounds(clip);

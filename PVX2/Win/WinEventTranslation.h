@@ -92,6 +92,12 @@ void SetQuitHandler(void (*handler)(int code));
 
 BOOL SetCursorPos(int x, int y);
 BOOL GetCursorPos(POINT* point);
+// The program's window under the pointer: the one SDL gives the mouse
+// focus (in relative mode, where the game's own pointer moves, the one
+// with keyboard focus); null while the pointer is outside every window of
+// the program, where GetCursorPos keeps the last point inside. The point
+// is not consulted beyond that: the pointer is the only one.
+HWND WindowFromPoint(POINT point);
 // Null: the whole virtual screen. Returns 1.
 BOOL ClipCursor(const RECT* rect);
 // Records the window and returns the previous one; the previous one hears

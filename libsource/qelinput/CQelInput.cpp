@@ -217,7 +217,9 @@ int IsCursorCurrentlyVisible() {
 bool IsCursorInsideWindow() {
     POINT point{};
     RECT client{};
-    if (!GetCursorPos(&point) || !ScreenToClient(g_hRenderWnd, &point) ||
+    // Outside the window the last point inside stays (at the edge it left
+    // by): only a pointer over the window counts.
+    if (!GetCursorPos(&point) || WindowFromPoint(point) != g_hRenderWnd || !ScreenToClient(g_hRenderWnd, &point) ||
         !GetClientRect(g_hRenderWnd, &client))
         return false;
     return point.x >= client.left && point.x < client.right && point.y >= client.top &&

@@ -110,6 +110,10 @@ public:
     float m_fMouseDeltaY = 0.0f;
     int32_t m_bCaptureKeys = 0;
     int32_t m_nLastMouseDown = 0;
+    // The keyboard's two Alts held down; the main and the pad's Return
+    // pressed with one, whose release is dropped too.
+    uint8_t m_bAltDown[2] = {0, 0};
+    uint8_t m_bReturnDropped[2] = {0, 0};
 
 private:
     struct StickRecord {
@@ -126,6 +130,10 @@ private:
     void Retire(CQelInputEventDesc* desc) { m_lRetired.Add(desc); }
     void FreeRetired();
     void ReadDevices();
+    // Takes out of a keyboard read the presses of Return made with an Alt
+    // held, and their releases: Alt+Return is the system's key, which the
+    // window's handler keeps from the game, not a key of the game's.
+    void DropAltReturn(CQelDeviceBuffer& buffer);
     CQelInputEventDesc* FindBinding(int32_t inputClass, int device, uint32_t offset);
     void MergeDeviceRecords(int32_t inputClass);
     void DispatchRecord(int device, const DIDEVICEOBJECTDATA& record, CQelInputEventDesc* desc);

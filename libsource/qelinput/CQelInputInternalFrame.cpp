@@ -98,10 +98,45 @@ void CQelInputInternal::ReadDevices() {
     for (CQelDeviceBuffer& buffer : m_aBuffers)
         buffer.Free();
     // With key capture on, the keys stay for GetLastCapturedKeyboardKey.
-    if (!m_bCaptureKeys)
+    if (!m_bCaptureKeys) {
         m_pRawInput->GetKeyboardBuffer(m_aBuffers[CQelInput::INPUTDEVICE_KEYBOARD]);
+        DropAltReturn(m_aBuffers[CQelInput::INPUTDEVICE_KEYBOARD]);
+    }
     for (int pad = 0; kPadDevice + pad < m_nDeviceCount; ++pad)
         m_pRawInput->GetJoystickBuffer(pad, m_aBuffers[kPadDevice + pad]);
+}
+
+void CQelInputInternal::DropAltReturn(CQelDeviceBuffer& buffer) {
+    constexpr uint32_t kLeftAlt = 0x38, kRightAlt = 0xB8, kReturn = 0x1C, kPadEnter = 0x9C;
+    // A read lists its keys by code, not in the order they went down: an
+    // Alt that goes down in the same read counts as held.
+    bool alt = m_bAltDown[0] || m_bAltDown[1];
+    for (uint32_t i = 0; i < buffer.m_nCount; ++i) {
+        const DIDEVICEOBJECTDATA& record = buffer.m_pItems[i];
+        if (record.dwOfs == kLeftAlt || record.dwOfs == kRightAlt) {
+            const uint8_t down = (record.dwData & 0x80) != 0 ? 1 : 0;
+            m_bAltDown[record.dwOfs == kRightAlt ? 1 : 0] = down;
+            alt = alt || down;
+        }
+    }
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < buffer.m_nCount; ++i) {
+        const DIDEVICEOBJECTDATA& record = buffer.m_pItems[i];
+        if (record.dwOfs == kReturn || record.dwOfs == kPadEnter) {
+            uint8_t& dropped = m_bReturnDropped[record.dwOfs == kPadEnter ? 1 : 0];
+            const bool down = (record.dwData & 0x80) != 0;
+            if (down && alt) {
+                dropped = 1;
+                continue;
+            }
+            if (!down && dropped) {
+                dropped = 0;
+                continue;
+            }
+        }
+        buffer.m_pItems[kept++] = record;
+    }
+    buffer.m_nCount = kept;
 }
 
 CQelInputEventDesc* CQelInputInternal::FindBinding(int32_t inputClass, int device, uint32_t offset) {

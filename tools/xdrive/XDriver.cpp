@@ -31,6 +31,31 @@ pid_t WindowPid(Display* display, Window window, Atom pidAtom) {
     return pid;
 }
 
+// A key code of the keyboard that carries no symbol, given the symbol
+// (as a tool that types text a keyboard lacks does); 0 when none is free.
+KeyCode BindSpareKey(Display* display, KeySym symbol) {
+    int low = 0, high = 0, perCode = 0;
+    XDisplayKeycodes(display, &low, &high);
+    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(low), high - low + 1, &perCode);
+    if (map == nullptr)
+        return 0;
+    KeyCode spare = 0;
+    for (int code = high; code >= low && spare == 0; --code) {
+        bool empty = true;
+        for (int i = 0; i < perCode; ++i)
+            empty = empty && map[(code - low) * perCode + i] == NoSymbol;
+        if (empty)
+            spare = static_cast<KeyCode>(code);
+    }
+    XFree(map);
+    if (spare == 0)
+        return 0;
+    KeySym both[2] = {symbol, symbol};
+    XChangeKeyboardMapping(display, spare, 2, both, 1);
+    XSync(display, False);
+    return spare;
+}
+
 int ChannelShift(unsigned long mask) {
     int shift = 0;
     while (mask != 0 && (mask & 1) == 0) {
@@ -127,6 +152,19 @@ void XDriver::Button(int button, bool down) {
         return;
     XTestFakeButtonEvent(m_pDisplay, static_cast<unsigned>(button), down ? True : False, 0);
     Sync();
+}
+
+int XDriver::BindKeys(const std::vector<std::string>& keysymNames) {
+    if (m_pDisplay == nullptr)
+        return 0;
+    for (const std::string& name : keysymNames) {
+        const KeySym symbol = XStringToKeysym(name.c_str());
+        if (symbol == NoSymbol)
+            return 0;
+        if (XKeysymToKeycode(m_pDisplay, symbol) == 0 && BindSpareKey(m_pDisplay, symbol) == 0)
+            return 0;
+    }
+    return 1;
 }
 
 int XDriver::KnownKey(const char* keysymName) {

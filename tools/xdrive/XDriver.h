@@ -47,6 +47,12 @@ public:
     int HoldKey(const char* keysymName, double seconds);
     // 1 when the X key symbol name is one X knows.
     static int KnownKey(const char* keysymName);
+    // Gives each symbol the keyboard lacks (an accented letter, say) a
+    // spare key code, as a tool that types such text does; before the
+    // program to be driven starts, which reads the keyboard's mapping once
+    // (SDL 2 mishandles a mapping changed under it). 0 when a name is not
+    // one X knows or no key code is free.
+    int BindKeys(const std::vector<std::string>& keysymNames);
     // Presses (down) or lets go of the key; 0 for a name the keyboard lacks.
     int KeyState(const char* keysymName, bool down);
     // The window's pixels, RGB from the top row down; 0 when the read fails.

@@ -1,9 +1,11 @@
 // The interface fonts of the demo data: a 256-glyph atlas of 16 x 16 pixel
 // cells as a TGA (white, the glyph's coverage in alpha) with the
-// texture-parameter text that names each glyph's cell. The glyphs are
-// rendered from DejaVu Sans Mono through FreeType when the font is
-// installed, else drawn as boxes; 0x10 to 0x14 are the boxed controller
-// letters A, B, X, Y and D.
+// texture-parameter text that names each glyph's cell. The cells are the
+// characters of the game's 8-bit code page (Windows-1252: ASCII, then the
+// Western European letters and signs), so that a name typed with accents
+// shows them. The glyphs are rendered from DejaVu Sans Mono through
+// FreeType when the font is installed, else drawn as boxes; 0x10 to 0x14
+// are the boxed controller letters A, B, X, Y and D.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -40,8 +42,15 @@ void Box(Atlas& atlas, int cellX, int cellY) {
     }
 }
 
+// The Unicode character of each code 0x80 to 0x9F of Windows-1252 (0 for
+// the five it leaves unused); from 0xA0 on the code is the character.
+constexpr FT_ULong kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
 // Draws the character into its cell; false when FreeType could not.
-bool Render(FT_Face face, Atlas& atlas, int code, unsigned char shown) {
+bool Render(FT_Face face, Atlas& atlas, int code, FT_ULong shown) {
     if (face == nullptr || FT_Load_Char(face, shown, FT_LOAD_RENDER) != 0)
         return false;
     const FT_GlyphSlot g = face->glyph;
@@ -67,15 +76,22 @@ Atlas MakeAtlas(int pixelHeight) {
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight));
     else
         face = nullptr;
-    for (int code = 33; code < 127; ++code) {
-        if (!Render(face, atlas, code, static_cast<unsigned char>(code)))
+    for (int code = 33; code < 256; ++code) {
+        if (code >= 127 && code <= 0xA0)
+            continue;  // the delete code, the no-break space and the high block below
+        if (!Render(face, atlas, code, static_cast<FT_ULong>(code)))
+            Box(atlas, code % kCells, code / kCells);
+    }
+    for (int code = 0x80; code < 0xA0; ++code) {
+        const FT_ULong shown = kWindows1252High[code - 0x80];
+        if (shown != 0 && !Render(face, atlas, code, shown))
             Box(atlas, code % kCells, code / kCells);
     }
     static const char kButtons[] = {'A', 'B', 'X', 'Y', 'D'};
     for (int i = 0; i < 5; ++i) {
         const int code = 0x10 + i;
         Box(atlas, code % kCells, code / kCells);
-        Render(face, atlas, code, static_cast<unsigned char>(kButtons[i]));
+        Render(face, atlas, code, static_cast<FT_ULong>(kButtons[i]));
     }
     if (face != nullptr)
         FT_Done_Face(face);

@@ -13,11 +13,13 @@ namespace demodata {
 
 std::string WriteNameLayout() {
     // Below the figure's view (which ends at 480), which stays in sight,
-    // and left of the path panels under the statistics.
+    // and left of the path panels under the statistics. The sub-title
+    // says what a name may hold: the letters the game's code page has
+    // (the font draws them all) and the 18 the edit box takes.
     return qeltest::GuiLayoutBytes({20, 484, 390, 112}, [](CResGFF& gff, CResStruct&, CResList& controls) {
         DemoButton(gff, controls, "END_BTN", 0, {264, 76, 116, 32}, "Accept");
         for (const auto& [tag, id, left, width, text] :
-             {std::tuple{"MAIN_TITLE_LBL", 1, 10, 120, "Name"}, std::tuple{"SUB_TITLE_LBL", 2, 140, 240, "Enter a name"}}) {
+             {std::tuple{"MAIN_TITLE_LBL", 1, 10, 120, "Name"}, std::tuple{"SUB_TITLE_LBL", 2, 140, 240, "Latin letters, up to 18"}}) {
             CResStruct c;
             qeltest::AddGuiControl(gff, controls, &c, tag, id, {left, 4, width, 24});
             qeltest::WriteGuiText(gff, c, "fnt_d16x16", text);

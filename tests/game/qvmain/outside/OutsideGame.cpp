@@ -48,7 +48,9 @@ std::string OutsideGame::StartServer() {
     const std::string failed = StartXvfb(m_nServer, m_sDisplay);
     if (!failed.empty())
         return failed;
-    return m_cX.Open(m_sDisplay) ? "" : "no XTest on " + m_sDisplay;
+    if (!m_cX.Open(m_sDisplay))
+        return "no XTest on " + m_sDisplay;
+    return m_cX.BindKeys(m_vExtraKeys) ? "" : "no spare keys on " + m_sDisplay;
 }
 
 std::string OutsideGame::Start(const std::string& playScript, const std::string& buildDir) {

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "GuiState.h"
 #include "LayoutCheck.h"
@@ -24,6 +25,10 @@ public:
     OutsideGame(const OutsideGame&) = delete;
     OutsideGame& operator=(const OutsideGame&) = delete;
 
+    // Symbols the X server's keyboard lacks that the test types: bound to
+    // spare keys when the server starts (before the game reads the
+    // keyboard). Set before Start.
+    void SetExtraKeys(const std::vector<std::string>& keysymNames) { m_vExtraKeys = keysymNames; }
     // Starts the X server and the script; "" on success, else what failed.
     std::string Start(const std::string& playScript, const std::string& buildDir);
     // Once the game has ended: starts the script again in the same folder,
@@ -62,6 +67,7 @@ private:
     std::string m_sFolder;
     std::string m_sDisplay;
     std::string m_sBuildDir;
+    std::vector<std::string> m_vExtraKeys;
     pid_t m_nServer = -1;
     pid_t m_nGame = -1;
     int m_nExitCode = -1;

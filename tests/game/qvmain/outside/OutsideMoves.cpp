@@ -213,6 +213,31 @@ void OutsideMoves::ReachTheArea() {
     }
 }
 
+void OutsideMoves::QuickNewGame(const std::string& classButton, const std::function<void()>& onName) {
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_NEWGAME"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("classsel_p", classButton));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("qorcpnl_p", "QUICK_CHAR_BTN"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("quickpnl_p", "BTN_STEPNAME1"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("portcust_p", "BTN_ACCEPT"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("quickpnl_p", "BTN_STEPNAME2"));
+    if (onName) {
+        ASSERT_TRUE(m_game.WaitForTop("name_p", 20.0)) << Dump();
+        ASSERT_NO_FATAL_FAILURE(onName());
+    }
+    ASSERT_NO_FATAL_FAILURE(ClickOn("name_p", "END_BTN"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("quickpnl_p", "BTN_STEPNAME3"));
+    ASSERT_NO_FATAL_FAILURE(ReachTheArea());
+    // The module's first journal entry brings the status summary.
+    if (m_game.WaitForTop("statussummary_p", 20.0))
+        ASSERT_NO_FATAL_FAILURE(ClickOn("statussummary_p", "BTN_OK"));
+    ASSERT_TRUE(m_game.WaitUntil([&] { return Top() != "statussummary_p"; }, 10.0));
+    m_game.WaitForTop("pause_p", 3.0);
+    if (Top() == "pause_p") {
+        ASSERT_TRUE(m_game.X().Key(KeyOfAction("224").c_str()));
+        ASSERT_TRUE(m_game.WaitUntil([&] { return Top() != "pause_p"; }, 10.0)) << Dump();
+    }
+}
+
 void OutsideMoves::ReachTheTitle() {
     ASSERT_TRUE(m_game.WaitForTop("mainmenu8x6_p", 120.0)) << Top() << "\n" << m_game.Log();
     ASSERT_TRUE(m_game.X().Focus());

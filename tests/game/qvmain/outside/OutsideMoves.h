@@ -5,6 +5,7 @@
 // clicked; keys typed; the settings file read; the window's pixels once
 // the panel on top holds still. Every step waits with a time limit and
 // reports through gtest's assertions (call it under ASSERT_NO_FATAL_FAILURE).
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -49,6 +50,11 @@ public:
     // Play in the area after a new game or a load: the HUD over the area,
     // the help put away and a pause a sighted foe brought let go on.
     void ReachTheArea();
+    // A new character of the class button by the quick path, with the name
+    // the name screen offers, into play in the demo area (the status
+    // summary put away and a pause let go on).
+    // At the name screen, before its Accept, onName runs when given.
+    void QuickNewGame(const std::string& classButton, const std::function<void()>& onName = {});
     // Waits for the title menu after the intro (the legal screen clicked
     // away where it shows).
     void ReachTheTitle();
