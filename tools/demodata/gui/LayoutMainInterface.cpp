@@ -219,13 +219,26 @@ std::vector<DemoModuleFile> MainInterfaceTextures() {
     files.push_back({"override/blackdot.tga", FogDotTexture()});
     for (const auto& t : kTextures) {
         qeltest::TgaImage image;
-        image.width = 8;
-        image.height = 8;
-        for (int i = 0; i < 64; ++i) {
-            image.pixels.push_back(static_cast<char>(t.b));
-            image.pixels.push_back(static_cast<char>(t.g));
-            image.pixels.push_back(static_cast<char>(t.r));
-        }
+        // A reticle is a frame round the target, open inside, so that the
+        // target shows through it: 16 pixels, the outer two of each side
+        // drawn.
+        const std::string name = t.name;
+        const bool frame = name.find("reticle") != std::string::npos;
+        const int side = frame ? 16 : 8;
+        image.width = static_cast<uint16_t>(side);
+        image.height = static_cast<uint16_t>(side);
+        if (frame)
+            image.depth = 32;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                image.pixels.push_back(static_cast<char>(t.b));
+                image.pixels.push_back(static_cast<char>(t.g));
+                image.pixels.push_back(static_cast<char>(t.r));
+                if (frame) {
+                    const bool edge = x < 2 || y < 2 || x >= side - 2 || y >= side - 2;
+                    image.pixels.push_back(static_cast<char>(edge ? 255 : 0));
+                }
+            }
         files.push_back({std::string("override/") + t.name + ".tga", qeltest::WriteTga(image)});
     }
     return files;
