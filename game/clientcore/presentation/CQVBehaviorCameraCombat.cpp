@@ -18,6 +18,8 @@
 namespace {
 
 const Vector kUp(0.0f, 0.0f, 1.0f);
+// Degrees beside the target the camera's heading keeps in a fight.
+constexpr float kFramingOffset = 15.0f;
 
 float AppearanceHeight(CQVCCreature* creature) {
     CQVCCreatureAppearance* appearance = creature->GetAppearance();
@@ -77,12 +79,18 @@ int CQVBehaviorCameraCombat::Control(float dt) {
     float rate = 0.0f;
     const float next = GetNextYaw(desired, yaw, dt, rate);
     const Vector place = GetNextPosition(safe, rate, dt);
-    m_pObject->SetOrientation(YawPitchRoll(next + m_fYawShake, m_fPitch + m_fPitchShake, 0.0f));
+    // Brought close by a wall, the camera looks down on the player's body
+    // rather than past it (as the follow camera does).
+    const float pitch = camerabehavior::PitchKeepingInView(
+        place, player->m_vPosition + Vector(0.0f, 0.0f, player->GetHeadHeightOffset() * 0.5f), m_fPitch,
+        camerabehavior::kKeptInViewBand);
+    m_pObject->SetOrientation(YawPitchRoll(next + m_fYawShake, pitch + m_fPitchShake, 0.0f));
     m_pObject->SetPosition(place);
     return 1;
 }
 
-Vector CQVBehaviorCameraCombat::CalculateDesiredLocation(CQVCCreature* player, CQVCObject*, float dt, float& yaw) {
+Vector CQVBehaviorCameraCombat::CalculateDesiredLocation(CQVCCreature* player, CQVCObject* target, float dt,
+                                                         float& yaw) {
     float turn;
     if (m_fDirectTurn != 0.0f) {
         // The mouse hands its rate to the integrator, so the keys glide on
@@ -94,8 +102,25 @@ Vector CQVBehaviorCameraCombat::CalculateDesiredLocation(CQVCCreature* player, C
         const CQVPhysicsState state = m_cYawIntegrator.Update(Vector(0.0f, m_fAcclTurn, 0.0f), dt, 1, 0, 0, 0);
         turn = state.m_vPosition.y;
     }
-    const Quaternion q = YawPitchRoll(turn, 0.0f, 0.0f) * m_pObject->GetOrientation();
+    Quaternion q = YawPitchRoll(turn, 0.0f, 0.0f) * m_pObject->GetOrientation();
     yaw = Yaw(q);
+    // Left alone, the camera swings round to show the target beyond the
+    // player, a little to the side the camera stands on (as the follow
+    // camera frames what it is told to look at), so that a fight keeps both
+    // in view.
+    if (turn == 0.0f && target != nullptr && target != player) {
+        const Vector towards = target->m_vPosition - player->m_vPosition;
+        if (towards.x * towards.x + towards.y * towards.y > 0.01f) {
+            float error = Yaw(towards) - yaw;
+            while (error > 180.0f)
+                error -= 360.0f;
+            while (error < -180.0f)
+                error += 360.0f;
+            const float goal = error - (error < 0.0f ? -kFramingOffset : kFramingOffset);
+            yaw += goal * std::min(1.0f, CameraInterpAmt1 * dt);
+            q = YawPitchRoll(yaw, Pitch(q), Roll(q));
+        }
+    }
     Vector f = q * Vector(0.0f, 1.0f, 0.0f);
     f.z = 0.0f;
     // A camera looking exactly level has no horizontal forward axis; its
@@ -111,37 +136,13 @@ Vector CQVBehaviorCameraCombat::CalculateDesiredLocation(CQVCCreature* player, C
 }
 
 Vector CQVBehaviorCameraCombat::DetermineSafePosition(CQVCCreature* player, Vector desired, Vector head) {
-    COzmScene* scene = camerabehavior::Scene();
-    if (scene == nullptr)
-        return desired;
-    const Vector line = desired - head;
-    const Vector side = normalize(cross(kUp, head - desired));
-    const float w = CameraPersonalSpace;
-    const Vector ends[4] = {desired + side * w, desired - side * w, desired + Vector(0.0f, 0.0f, w),
-                            desired - Vector(0.0f, 0.0f, w)};
     CHitInfo info(0, CHitInfo::kDefaultSurfaceMask, 0);
     info.m_bSkipClassifiedModels = true;
-    float deepest = 0.0f;
-    bool hit = false;
-    for (const Vector& end : ends) {
-        info.m_bHonourIgnoreFlag = true;
-        info.ClearOutput();
-        Vector at;
-        if (scene->HitCheck(head, end, &at, &info) != 0) {
-            deepest = std::max(deepest, magnitude(at - end));
-            hit = true;
-        }
-    }
-    if (!hit)
-        return desired;
-    const float length = magnitude(line);
-    Vector result = desired - normalize(line) * deepest;
-    if (length >= 1e-6f) {
-        COzmObject* model = player->GetModel(255, 1);
-        const Vector up = model != nullptr ? normalize(model->GetOrientation() * kUp) : kUp;
-        result = result + up * ((deepest / length) * (CameraPersonalSpace + 0.15f));
-    }
-    return result;
+    // The rays start on the player's own body, which is not in the way (a
+    // body model not marked as a character would stop them at once).
+    if (COzmObject* body = player != nullptr ? player->GetModel(255, 1) : nullptr)
+        info.m_pIgnoreList.Add(body);
+    return camerabehavior::ClearPlace(camerabehavior::Scene(), head, desired, CameraPersonalSpace, info);
 }
 
 float CQVBehaviorCameraCombat::GetNextYaw(Vector, float yaw, float, float& rate) {

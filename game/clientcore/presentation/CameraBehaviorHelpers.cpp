@@ -1,11 +1,14 @@
 #include "CameraBehaviorHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 #include "C2DA.h"
+#include "CHitInfo.h"
+#include "COzmScene.h"
 #include "CClientOptions.h"
 #include "CGameObjectArray.h"
 #include "COzmObject.h"
@@ -29,6 +32,39 @@ CQVCModule* Module() {
 }
 
 }  // namespace
+
+Vector ClearPlace(COzmScene* scene, const Vector& from, const Vector& wanted, float space, CHitInfo& info) {
+    const Vector line = wanted - from;
+    const float length = magnitude(line);
+    if (scene == nullptr || length < 1e-6f)
+        return wanted;
+    const Vector n = line / length;
+    const auto meets = [&](const Vector& a, const Vector& b, Vector& at) {
+        info.m_bHonourIgnoreFlag = true;
+        info.ClearOutput();
+        return scene->HitCheck(a, b, &at, &info) != 0;
+    };
+    Vector place = wanted;
+    Vector at;
+    if (meets(from, wanted + n * space, at))
+        place = from + n * std::max(0.0f, magnitude(at - from) - space);
+    Vector side = cross(Vector(0.0f, 0.0f, 1.0f), n);
+    side.z = 0.0f;
+    side = dot(side, side) < 1e-12f ? Vector(1.0f, 0.0f, 0.0f) : normalize(side);
+    const Vector pushes[4] = {side, -side, Vector(0.0f, 0.0f, 1.0f), Vector(0.0f, 0.0f, -1.0f)};
+    for (const Vector& push : pushes)
+        if (meets(place, place + push * space, at))
+            place = place - push * (space - magnitude(at - place));
+    return place;
+}
+
+float PitchKeepingInView(const Vector& camera, const Vector& point, float pitch, float band) {
+    constexpr float kDegrees = 57.29578f;
+    const Vector d = point - camera;
+    const float below = std::atan2(-d.z, std::sqrt(d.x * d.x + d.y * d.y)) * kDegrees;
+    const float axis = 90.0f - pitch;
+    return 90.0f - std::min(below + band, std::max(below - band, axis));
+}
 
 COzmScene* Scene() {
     CQVCModule* module = Module();

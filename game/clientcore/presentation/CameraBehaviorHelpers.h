@@ -5,7 +5,10 @@
 // Game thread only.
 #include <cstdint>
 
+#include "Vector.h"
+
 class C2DA;
+class CHitInfo;
 class COzmScene;
 class CQVCObject;
 class CQVRK4SplitAcceleration;
@@ -27,6 +30,22 @@ void ShowMouse(int reasons);
 // The cursor follows rotate mode: it is captured (its place kept, hidden)
 // on entering the mode and released (put back, shown) on leaving it.
 void UpdateRotateCursor(int32_t& captured);
+// The camera's place on the way from the point it watches (from) to the
+// place it wants, clear of the scene: short of what lies across the way
+// (by the personal space), then pushed off what lies within the personal
+// space beside it, above or below it. The query's output is cleared and
+// its ignore flag honoured before each ray. The camera slides along a wall
+// beside the way rather than closing on the point it watches.
+Vector ClearPlace(COzmScene* scene, const Vector& from, const Vector& wanted, float space, CHitInfo& info);
+// Degrees off the view's axis within which a game camera keeps what it
+// follows: about a third of the way from the middle to the view's lower
+// edge, above the HUD's bars.
+constexpr float kKeptInViewBand = 8.0f;
+// The pitch (90 looks level) that keeps the point within band degrees of
+// the view's axis, up or down, seen from the camera: the pitch itself when
+// it does.
+float PitchKeepingInView(const Vector& camera, const Vector& point, float pitch, float band);
+
 // 1 and the float after the keyword when the first blank-delimited word of
 // the text is the keyword (any case); 0 otherwise. A value that does not
 // read as a finite number reads as 0.
