@@ -2352,20 +2352,18 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // long range, across a room; row 9, the foes', across the first room;
     // row 12, the player characters', as far as the fallback for a table
     // without it; row 18, any creature's while it fights.
-    // The camera styles: every row the follow camera's (and row 8 the
-    // combat camera's), 4 m behind the player and 2 m over its head,
-    // looking 30 degrees down (the tilt is held between 45 and 30 degrees
-    // down, so the preset pitch starts it at 30), so that the low demo
-    // figure shows in the view's middle, above the HUD's bars, and a target
-    // in front of it shows above it rather than behind it; the camera
-    // behind the player at the entry stays inside the room, clear of its
-    // wall. The player turns
+    // The camera styles: every row the follow camera's, 4 m behind the
+    // player and 1 m over its head, looking 15 degrees down at it (the
+    // tilt is held between 40 and 15 degrees down, so the preset pitch
+    // starts it at 15), so that the low demo figure shows in the view's
+    // middle and the camera behind the player at the entry stays inside the
+    // room, clear of its wall. The player turns
     // toward where the view looks as it walks, in degrees a second: fast
     // from a standstill, half as fast at full speed. In free look the
     // player turns and the view tilts at 60 degrees a second per unit of
     // input, up to 45 degrees up or down.
     const std::vector<std::vector<std::string>> styles(
-        kCameraStyles, {"Demo", "4.0", "20.0", "60.0", "2.0", "45.0", "-30.0", "55.0", "360.0", "180.0", "60.0", "60.0",
+        kCameraStyles, {"Demo", "4.0", "20.0", "80.0", "1.0", "40.0", "-15.0", "55.0", "360.0", "180.0", "60.0", "60.0",
                         "45.0", "45.0"});
     files.push_back(
         {"override/camerastyle.2da",

@@ -63,7 +63,10 @@ float PitchKeepingInView(const Vector& camera, const Vector& point, float pitch,
     const Vector d = point - camera;
     const float below = std::atan2(-d.z, std::sqrt(d.x * d.x + d.y * d.y)) * kDegrees;
     const float axis = 90.0f - pitch;
-    return 90.0f - std::min(below + band, std::max(below - band, axis));
+    const float kept = std::min(below + band, std::max(below - band, axis));
+    // At most kKeptInViewTurn off the pitch asked for: the view keeps the
+    // room in sight too.
+    return 90.0f - std::min(axis + kKeptInViewTurn, std::max(axis - kKeptInViewTurn, kept));
 }
 
 COzmScene* Scene() {

@@ -41,9 +41,11 @@ Vector ClearPlace(COzmScene* scene, const Vector& from, const Vector& wanted, fl
 // follows: about a third of the way from the middle to the view's lower
 // edge, above the HUD's bars.
 constexpr float kKeptInViewBand = 8.0f;
+// The most a game camera tilts past the pitch asked for to keep it so.
+constexpr float kKeptInViewTurn = 12.0f;
 // The pitch (90 looks level) that keeps the point within band degrees of
-// the view's axis, up or down, seen from the camera: the pitch itself when
-// it does.
+// the view's axis, up or down, seen from the camera, turning at most
+// kKeptInViewTurn from the pitch given: the pitch itself when it does.
 float PitchKeepingInView(const Vector& camera, const Vector& point, float pitch, float band);
 
 // 1 and the float after the keyword when the first blank-delimited word of

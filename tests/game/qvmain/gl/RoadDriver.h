@@ -591,9 +591,9 @@ public:
         return at;
     }
 
-    // The creatures' colour (150, 100, 200) under the ambient light of 0.8 of
-    // the interface's 3D views, where they show a figure.
-    static constexpr int kFigure[3] = {120, 80, 160};
+    // The player's figure's colour (250, 160, 210) under the ambient light
+    // of 0.8 of the interface's 3D views, where they show it.
+    static constexpr int kFigure[3] = {200, 128, 168};
     // A screenshot: the frame as the game draws it, read back before the
     // swap, RGBA from the top row down.
     struct Shot {
