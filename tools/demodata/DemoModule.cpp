@@ -2159,18 +2159,14 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                                {{"Wooden", "demodoor", "1", "0", "0"}, {"Glass", "demodoor", "0", "0", "0"}});
     const auto doorTypes = qeltest::NumberedTable(
         {"Label", "Model", "BlockSight", "VisibleModel", "SoundAppType"}, {{"None", "****", "1", "1", "0"}});
-    // The crates and benches ("HitCheck" 1) stand in the camera's way, as
-    // they stand in the player's: the follow camera stops short of them
-    // instead of looking through them at a player they hide. The posts and
-    // the monitor let it pass.
     const auto placeables = qeltest::NumberedTable(
-        {"Label", "ModelName", "Hostile", "SoundAppType", "StrRef", "HitCheck"},
-        {{"Chest", "demochest", "0", "0", "0", "1"},
-         {"Torch", "demo_torch", "0", "0", "0", "0"},
-         {"Workbench", "demo_bench", "0", "0", "0", "1"},
-         {"RaceGate", "mgdemo_gate", "0", "0", "0", "0"},
-         {"Beacon", "demo_beacon", "0", "0", "0", "0"},
-         {"Screen", "demo_screen", "0", "0", "0", "0"}});
+        {"Label", "ModelName", "Hostile", "SoundAppType", "StrRef"},
+        {{"Chest", "demochest", "0", "0", "0"},
+         {"Torch", "demo_torch", "0", "0", "0"},
+         {"Workbench", "demo_bench", "0", "0", "0"},
+         {"RaceGate", "mgdemo_gate", "0", "0", "0"},
+         {"Beacon", "demo_beacon", "0", "0", "0"},
+         {"Screen", "demo_screen", "0", "0", "0"}});
     std::vector<DemoModuleFile> files;
     // The rules read their tables in a fixed order and stop at the first
     // one missing: the tables before the door and placeable ones are there,

@@ -39,8 +39,12 @@ Vector ClearPlace(COzmScene* scene, const Vector& from, const Vector& wanted, fl
     if (scene == nullptr || length < 1e-6f)
         return wanted;
     const Vector n = line / length;
+    // Objects that the pointer and the walk lines pass through (the props
+    // a placeable table marks so) still stand in the camera's way: what
+    // stays out of its way is what the models' classes say (characters,
+    // posts).
     const auto meets = [&](const Vector& a, const Vector& b, Vector& at) {
-        info.m_bHonourIgnoreFlag = true;
+        info.m_bHonourIgnoreFlag = false;
         info.ClearOutput();
         return scene->HitCheck(a, b, &at, &info) != 0;
     };

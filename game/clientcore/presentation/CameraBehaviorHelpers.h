@@ -33,8 +33,8 @@ void UpdateRotateCursor(int32_t& captured);
 // The camera's place on the way from the point it watches (from) to the
 // place it wants, clear of the scene: short of what lies across the way
 // (by the personal space), then pushed off what lies within the personal
-// space beside it, above or below it. The query's output is cleared and
-// its ignore flag honoured before each ray. The camera slides along a wall
+// space beside it, above or below it. The query's output is cleared before
+// each ray, and objects whose hit checks are switched off count too. The camera slides along a wall
 // beside the way rather than closing on the point it watches.
 Vector ClearPlace(COzmScene* scene, const Vector& from, const Vector& wanted, float space, CHitInfo& info);
 // Degrees off the view's axis within which a game camera keeps what it
