@@ -20,6 +20,8 @@ namespace {
 const Vector kUp(0.0f, 0.0f, 1.0f);
 // Degrees beside the target the camera's heading keeps in a fight.
 constexpr float kFramingOffset = 15.0f;
+// Degrees a step below which a turn is no longer the player's.
+constexpr float kTurnFelt = 0.01f;
 
 float AppearanceHeight(CQVCCreature* creature) {
     CQVCCreatureAppearance* appearance = creature->GetAppearance();
@@ -66,7 +68,13 @@ int CQVBehaviorCameraCombat::Control(float dt) {
         return 0;
     camerabehavior::ApplyKeyboardSpeeds(m_cYawIntegrator);
     CQVCCreature* player = GetPlayerCharacter();
-    CQVCObject* target = camerabehavior::FindObject(GetLastTarget());
+    const uint64_t targetId = GetLastTarget();
+    if (!m_bFramedKnown || targetId != m_oidFramed) {
+        m_oidFramed = targetId;
+        m_bFramedKnown = 1;
+        m_bFraming = 1;
+    }
+    CQVCObject* target = camerabehavior::FindObject(targetId);
     if (target == nullptr)
         target = player;
     camerabehavior::UpdateRotateCursor(m_bCursorCaptured);
@@ -104,11 +112,17 @@ Vector CQVBehaviorCameraCombat::CalculateDesiredLocation(CQVCCreature* player, C
     }
     Quaternion q = YawPitchRoll(turn, 0.0f, 0.0f) * m_pObject->GetOrientation();
     yaw = Yaw(q);
-    // Left alone, the camera swings round to show the target beyond the
-    // player, a little to the side the camera stands on (as the follow
-    // camera frames what it is told to look at), so that a fight keeps both
-    // in view.
-    if (turn == 0.0f && target != nullptr && target != player) {
+    // The player's own turn ends the swing: the view stays where the player
+    // turned it (both mouse buttons walk that way) until the next target.
+    // (The key turn's integrator glides down to a standstill through
+    // vanishing steps, which are no turn.)
+    if (std::fabs(turn) > kTurnFelt)
+        m_bFraming = 0;
+    // Left alone with a target it has not yet been turned away from, the
+    // camera swings round to show the target beyond the player, a little to
+    // the side the camera stands on (as the follow camera frames what it is
+    // told to look at), so that a fight keeps both in view.
+    if (m_bFraming && target != nullptr && target != player) {
         const Vector towards = target->m_vPosition - player->m_vPosition;
         if (towards.x * towards.x + towards.y * towards.y > 0.01f) {
             float error = Yaw(towards) - yaw;

@@ -53,6 +53,13 @@ public:
     float m_fHeight = 3.5f;
     CQVRK4SplitAcceleration m_cYawIntegrator;
     int32_t m_bCursorCaptured = 0;
+    // The camera swings round to show a target it has not shown yet: a new
+    // last target (or a new camera) starts the swing, the player's own turn
+    // ends it, so that a player who turns the view away keeps it there (and
+    // walks where it looks) until the next target.
+    int32_t m_bFraming = 1;
+    uint64_t m_oidFramed = 0;
+    int32_t m_bFramedKnown = 0;
 
     // The combat row of the "CameraStyle" table.
     static constexpr int kCombatStyleRow = 8;

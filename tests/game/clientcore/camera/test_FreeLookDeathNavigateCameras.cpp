@@ -386,6 +386,26 @@ TEST_F(SpecialCameraTest, CombatCameraStaysBehindAndSwingsToShowTheTarget) {
     EXPECT_NEAR(Heading360(Yaw(m_pCamera->GetOrientation())), 25.0f, 0.05f);
     g_bMouseCameraRotateToggle = false;
     camera->SetTurn(0.0f);
+    // Left alone again (the turn's glide run out), it keeps the heading the
+    // player turned it to rather than swinging back to the target: the
+    // player looks and walks that way.
+    for (int i = 0; i < 100; ++i)
+        camera->Control(0.05f);
+    const float turned = Heading360(Yaw(m_pCamera->GetOrientation()));
+    EXPECT_GT(turned, 24.0f);
+    for (int i = 0; i < 100; ++i)
+        camera->Control(0.05f);
+    EXPECT_NEAR(Heading360(Yaw(m_pCamera->GetOrientation())), turned, 0.05f);
+    // A new target starts the swing again: the target east of the player
+    // ends 15 degrees beside the heading.
+    CameraCreature* other = m_cWorld.AddCreature(0x46, Vector(9.0f, 1.0f, 0.0f));
+    camera->m_oidTarget = other->m_idSelf;
+    for (int i = 0; i < 200; ++i)
+        camera->Control(0.05f);
+    const float bearing = Heading360(Yaw(Vector(8.0f, 0.0f, 0.0f)));
+    float off = Heading360(Yaw(m_pCamera->GetOrientation())) - bearing;
+    off = std::fabs(off > 180.0f ? off - 360.0f : (off < -180.0f ? off + 360.0f : off));
+    EXPECT_NEAR(off, 15.0f, 0.05f);
 
     // No player character: the camera stays.
     camera->m_pPlayer = nullptr;
