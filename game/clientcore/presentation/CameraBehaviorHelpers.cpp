@@ -31,10 +31,6 @@ CQVCModule* Module() {
     return s.GetModule != nullptr ? s.GetModule() : nullptr;
 }
 
-// Metres over its wanted place the camera tries, in turn, when something
-// lies across its way.
-constexpr float kClearLifts[] = {0.5f, 1.0f, 1.5f};
-
 }  // namespace
 
 Vector ClearPlace(COzmScene* scene, const Vector& from, const Vector& wanted, float space, CHitInfo& info) {
@@ -54,21 +50,8 @@ Vector ClearPlace(COzmScene* scene, const Vector& from, const Vector& wanted, fl
     };
     Vector place = wanted;
     Vector at;
-    if (meets(from, wanted + n * space, at)) {
+    if (meets(from, wanted + n * space, at))
         place = from + n * std::max(0.0f, magnitude(at - from) - space);
-        // Over something low across the way (a crate, a bench behind the
-        // player) the camera rises, keeping its distance, rather than
-        // closing on the point it watches and looking down past the room;
-        // a wall, too high for that, still brings it in.
-        for (const float lift : kClearLifts) {
-            const Vector raised = wanted + Vector(0.0f, 0.0f, lift);
-            const Vector r = normalize(raised - from);
-            if (!meets(from, raised + r * space, at)) {
-                place = raised;
-                break;
-            }
-        }
-    }
     Vector side = cross(Vector(0.0f, 0.0f, 1.0f), n);
     side.z = 0.0f;
     side = dot(side, side) < 1e-12f ? Vector(1.0f, 0.0f, 0.0f) : normalize(side);

@@ -21,13 +21,11 @@ namespace cameratest {
 // With m_nSide 1 only rays whose end lies at x > 0 meet it, with -1 only
 // those at x < 0. With m_nFacing 1 it is met only by rays going toward -y
 // (its face looks to +y), with -1 only by rays going toward +y; 0 both.
-// Rays crossing its plane above m_fTop pass over it (a crate).
 struct Wall {
     float m_fAt;
     int m_nSide = 0;
     int m_nFacing = 0;
     int m_nAxis = 1;
-    float m_fTop = 1e9f;
 };
 
 class WallScene : public COzmScene {

@@ -435,13 +435,6 @@ TEST_F(SpecialCameraTest, CombatPutAtDesiredLocationFacesTheLastTarget) {
     camera->PutAtDesiredLocation();
     EXPECT_NEAR(m_pCamera->GetPosition().x, -3.0f + CameraPersonalSpace, 1e-4f);
     EXPECT_NEAR(m_pCamera->GetPosition().z, 0.0f, 1e-4f);
-    // A low crate there instead: the camera rises over it, at its distance
-    // (the first lift whose way passes over the crate's top), rather than
-    // closing on the player.
-    m_cWorld.m_pScene->m_vWalls.back().m_fTop = 0.3f;
-    camera->PutAtDesiredLocation();
-    EXPECT_NEAR(m_pCamera->GetPosition().x, -6.25f, 1e-4f);
-    EXPECT_NEAR(m_pCamera->GetPosition().z, 1.0f, 1e-4f);
 }
 
 }  // namespace
