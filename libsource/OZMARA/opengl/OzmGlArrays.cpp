@@ -96,6 +96,17 @@ void OzmGlArrays::DeleteBuffer(unsigned name) {
         g_OzmGlData.DeleteBuffersARB(1, &name);
 }
 
+void OzmGlArrays::ForgetClientMemory(const void* memory, size_t size) {
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(memory);
+    if (begin == 0 || size == 0)
+        return;
+    for (int kind = 0; kind < kOzmArrayCount; ++kind) {
+        const OzmGlArray& array = s_aArrays[kind];
+        if (array.enabled && array.pointer >= begin && array.pointer - begin < size)
+            SetEnabled(kind, false);
+    }
+}
+
 void OzmGlArrays::SetPointer(int kind, int size, unsigned type, int stride, const void* pointer) {
     OzmGlArray& array = s_aArrays[kind];
     array.pointer = reinterpret_cast<uintptr_t>(pointer);
@@ -154,12 +165,14 @@ void OzmGlArrays::EnableClientState(unsigned array) {
     g_OzmGlBackEnd.EnableClientState(array);
 }
 
+// An array turned off is off in the record even without GL's entry (the
+// tables put away at a shutdown): nothing reads it until it is turned on.
 void OzmGlArrays::DisableClientState(unsigned array) {
-    if (g_OzmGlBackEnd.DisableClientState == nullptr)
-        return;
     const int kind = KindOf(array, s_nClientUnit);
     if (kind >= 0)
         s_aArrays[kind].enabled = false;
+    if (g_OzmGlBackEnd.DisableClientState == nullptr)
+        return;
     g_OzmGlBackEnd.DisableClientState(array);
 }
 
@@ -172,10 +185,10 @@ void OzmGlArrays::EnableAttribute(unsigned index) {
 }
 
 void OzmGlArrays::DisableAttribute(unsigned index) {
-    if (g_OzmGlBackEnd.DisableVertexAttribArrayARB == nullptr)
-        return;
     if (index < kAttributes)
         s_aArrays[kOzmArrayAttribute0 + index].enabled = false;
+    if (g_OzmGlBackEnd.DisableVertexAttribArrayARB == nullptr)
+        return;
     g_OzmGlBackEnd.DisableVertexAttribArrayARB(index);
 }
 
@@ -201,6 +214,9 @@ void OzmGlArrays::SetEnabled(int kind, bool on) {
     on ? EnableClientState(GlArrayOf(kind)) : DisableClientState(GlArrayOf(kind));
     if (own != unit)
         SelectClientUnit(unit);
+    // Without GL's client unit entry the unit was not selected.
+    if (!on)
+        s_aArrays[kind].enabled = false;
 }
 
 void OzmGlArrays::DisableReaders(unsigned name) {

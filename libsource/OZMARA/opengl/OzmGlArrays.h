@@ -11,6 +11,8 @@
 // A buffer deleted, or given storage of another size, first has every
 // enabled array that reads it turned off: GL would make such an array a
 // client pointer on a null base (the offset), which a later draw reads.
+// Client memory given back (a system-memory pool freed or moved) turns off
+// the client arrays that point into it, for the same reason.
 // Game thread only.
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +43,8 @@ public:
     static void BindBuffer(unsigned target, unsigned name);
     static void BufferData(unsigned target, std::ptrdiff_t size, const void* data, unsigned usage);
     static void DeleteBuffer(unsigned name);
+    // The size bytes at memory are about to be freed.
+    static void ForgetClientMemory(const void* memory, size_t size);
     // Array pointers (texture coordinates on the client unit).
     static void VertexPointer(int size, unsigned type, int stride, const void* pointer);
     static void NormalPointer(unsigned type, int stride, const void* pointer);

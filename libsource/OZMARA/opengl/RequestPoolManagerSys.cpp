@@ -3,6 +3,8 @@
 #include <cstring>
 #include <new>
 
+#include "OzmGlArrays.h"
+
 RequestPoolManagerSys::RequestPoolManagerSys()
     : m_Pools(kInitialCapacity, nullptr), m_Sizes(kInitialCapacity, 0), m_Types(kInitialCapacity, 0) {}
 
@@ -71,6 +73,7 @@ uintptr_t RequestPoolManagerSys::GetIndexPool(unsigned handle) {
 void RequestPoolManagerSys::DeletePool(unsigned handle) {
     if (!IsLive(handle))
         return;
+    OzmGlArrays::ForgetClientMemory(m_Pools[handle], m_Sizes[handle]);
     delete[] m_Pools[handle];
     m_Pools[handle] = nullptr;
     m_Sizes[handle] = 0;
@@ -87,6 +90,7 @@ int RequestPoolManagerSys::ResizePool(unsigned handle, unsigned size) {
     if (grown == nullptr)
         return 0;
     std::memcpy(grown, m_Pools[handle], m_Sizes[handle]);
+    OzmGlArrays::ForgetClientMemory(m_Pools[handle], m_Sizes[handle]);
     delete[] m_Pools[handle];
     m_Pools[handle] = grown;
     m_Sizes[handle] = size;

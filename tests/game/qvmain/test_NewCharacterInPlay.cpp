@@ -104,10 +104,11 @@ TEST_F(NewCharacter, PortraitDrawsRepeatOrAnswerNoneWhenRowsRunShort) {
         for (int i = 0; i < 3; ++i)
             drawn.push_back(CQVGuiClassSelection::DrawPortrait(left, all));
         for (uint16_t row : drawn) {
-            if (all.empty())
+            if (all.empty()) {
                 EXPECT_EQ(row, CQVGuiClassSelection::kNoPortrait);
-            else
+            } else {
                 EXPECT_NE(std::find(all.begin(), all.end(), row), all.end());
+            }
         }
         if (all.size() == 2) {
             EXPECT_NE(drawn[0], drawn[1]);

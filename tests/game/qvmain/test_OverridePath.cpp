@@ -62,10 +62,11 @@ TEST(OverridePath, ByIndexFromEitherEnd) {
         CWorkshop w;
         w.LoadItems(&store);
         const char* got = w.GetOverridePath(c.index, c.fromEnd, c.mods, "english");
-        if (c.expected)
+        if (c.expected) {
             EXPECT_STREQ(got, c.expected);
-        else
+        } else {
             EXPECT_EQ(got, nullptr);
+        }
     }
 }
 

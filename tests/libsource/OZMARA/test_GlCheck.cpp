@@ -23,6 +23,7 @@
 #include "OzmGlArrays.h"
 #include "OzmGlCheck.h"
 #include "OzmGlWrap.h"
+#include "RequestPoolManagerSys.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -259,6 +260,31 @@ TEST_F(GlCheckTest, ABufferDeletedOrResizedTurnsOffTheArraysThatReadIt) {
     OzmGlArrays::BufferData(GL_ARRAY_BUFFER_ARB, 96, nullptr, GL_STATIC_DRAW_ARB);
     EXPECT_EQ(Gl().calls, std::vector<std::string>{"off " + std::to_string(GL_NORMAL_ARRAY)});
     EXPECT_EQ(OzmGlArrays::BufferSize(8), 96);
+}
+
+// A system-memory pool freed or moved first turns off the client arrays that
+// point into it (and only those): a later draw would read freed memory.
+TEST_F(GlCheckTest, APoolFreedOrMovedTurnsOffTheClientArraysInIt) {
+    RequestPoolManagerSys pools;
+    const unsigned handle = pools.RequestPoolGeneric(0, 64, 0);
+    ASSERT_NE(pools.GetPool(handle), 0u);
+    float elsewhere[12] = {};
+    OzmGlArrays::BindBuffer(GL_ARRAY_BUFFER_ARB, 0);
+    const auto intoPool = [&](unsigned offset) {
+        OzmGlArrays::VertexPointer(3, GL_FLOAT, 12, reinterpret_cast<const void*>(pools.GetPool(handle) + offset));
+        OzmGlArrays::EnableClientState(GL_VERTEX_ARRAY);
+    };
+    intoPool(12);
+    OzmGlArrays::NormalPointer(GL_FLOAT, 12, elsewhere);
+    OzmGlArrays::EnableClientState(GL_NORMAL_ARRAY);
+
+    ASSERT_EQ(pools.ResizePool(handle, 128), 1);
+    EXPECT_FALSE(OzmGlArrays::Array(kOzmArrayVertex).enabled) << "the pool moved";
+    EXPECT_TRUE(OzmGlArrays::Array(kOzmArrayNormal).enabled);
+    intoPool(60);
+    pools.DeletePool(handle);
+    EXPECT_FALSE(OzmGlArrays::Array(kOzmArrayVertex).enabled) << "the pool freed";
+    EXPECT_TRUE(OzmGlArrays::Array(kOzmArrayNormal).enabled);
 }
 
 // The tables hold the wrapping entries only while a user watches them; the

@@ -222,7 +222,18 @@ TEST_F(MeshDrawTest, OneObjectLitAloneTurnsTheColourArrayOff) {
     PartTriMesh* a = Mesh("a");
     a->m_pNode->AsMdlNodeTriMesh()->m_nVertexFlags |= MdlNodeTriMesh::kVertexColor;
     std::vector<std::string> states;
-    static std::vector<std::string>* seen = &states;
+    static std::vector<std::string>* seen;
+    seen = &states;
+    // The entries go back when the case ends: the teardown's freed pools
+    // turn the arrays in them off, after this case's list is gone.
+    struct Restore {
+        decltype(g_OzmGlBackEnd.EnableClientState) enable = g_OzmGlBackEnd.EnableClientState;
+        decltype(g_OzmGlBackEnd.DisableClientState) disable = g_OzmGlBackEnd.DisableClientState;
+        ~Restore() {
+            g_OzmGlBackEnd.EnableClientState = enable;
+            g_OzmGlBackEnd.DisableClientState = disable;
+        }
+    } restore;
     g_OzmGlBackEnd.EnableClientState = [](unsigned a) { seen->push_back(meshtest::Hex("on", a)); };
     g_OzmGlBackEnd.DisableClientState = [](unsigned a) { seen->push_back(meshtest::Hex("off", a)); };
     a->m_pPrimitive->Rebuild();

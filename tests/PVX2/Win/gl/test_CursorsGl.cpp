@@ -74,10 +74,11 @@ TEST_F(CursorsGlTest, CounterAndCurrentCursorDriveVisibility) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.show);
-        if (step.show >= 0)
+        if (step.show >= 0) {
             EXPECT_EQ(ShowCursor_Win32(step.show), step.counter);
-        else
+        } else {
             SetCursor_Win32(step.show == -1 ? nullptr : mArrow);
+        }
         EXPECT_EQ(PVX::Cursor::Visible(), step.visible);
     }
 }

@@ -78,8 +78,9 @@ TEST_F(DeathByFightDriven, EachButtonOfTheDeathDisplayAfterAFightLost) {
     ASSERT_FALSE(rows.empty()) << Dump();
     Click(rows.front().centre);
     ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD"));
-    if (WaitFor("confirm_p", 30))
+    if (WaitFor("confirm_p", 30)) {
         ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    }
     EXPECT_TRUE(FramesUntil(
         [&] {
             const CQVSCreature* player = PlayerCreature();

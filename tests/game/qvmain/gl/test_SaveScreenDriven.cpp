@@ -257,8 +257,9 @@ TEST_F(SaveScreenDriven, ALoadThatCannotGoOnReturnsToTheMainMenu) {
         // Each message the failed load gave is put away, also one that
         // comes once the main menu shows.
         for (int i = 0; i < 120; ++i) {
-            if (TopLayout() == "confirm_p")
+            if (TopLayout() == "confirm_p") {
                 ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+            }
             Frames(1);
         }
         EXPECT_TRUE(BackOnTheMainMenu()) << TopLayout() << "\n" << Dump();

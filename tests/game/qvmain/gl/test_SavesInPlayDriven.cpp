@@ -428,8 +428,9 @@ TEST_F(SecondGameDriven, ASecondGameShowsNothingOfTheFirstAndALoadShowsTheSavedG
     ASSERT_GE(row.x, 0) << Dump();
     Click(row);
     ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD"));
-    if (WaitFor("confirm_p", 10))
+    if (WaitFor("confirm_p", 10)) {
         ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    }
     for (int i = 0; i < 400 && (!ClientHasPlayer() || TopLayout() != "mipc28x6_p"); ++i) {
         Frames(1);
         ASSERT_NO_FATAL_FAILURE(DismissHelp());

@@ -478,8 +478,9 @@ TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheOptions) {
         Tap(SDL_SCANCODE_ESCAPE);
         Frames(10);
     }
-    if (WaitFor("titlemovie_p", 20))
+    if (WaitFor("titlemovie_p", 20)) {
         ASSERT_NO_FATAL_FAILURE(ClickOn("titlemovie_p", "BTN_BACK"));
+    }
     ASSERT_TRUE(WaitFor("mainmenu8x6_p")) << Dump();
 
     ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_MUSIC"));

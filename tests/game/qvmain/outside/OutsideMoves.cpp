@@ -228,8 +228,9 @@ void OutsideMoves::QuickNewGame(const std::string& classButton, const std::funct
     ASSERT_NO_FATAL_FAILURE(ClickOn("quickpnl_p", "BTN_STEPNAME3"));
     ASSERT_NO_FATAL_FAILURE(ReachTheArea());
     // The module's first journal entry brings the status summary.
-    if (m_game.WaitForTop("statussummary_p", 20.0))
+    if (m_game.WaitForTop("statussummary_p", 20.0)) {
         ASSERT_NO_FATAL_FAILURE(ClickOn("statussummary_p", "BTN_OK"));
+    }
     ASSERT_TRUE(m_game.WaitUntil([&] { return Top() != "statussummary_p"; }, 10.0));
     m_game.WaitForTop("pause_p", 3.0);
     if (Top() == "pause_p") {

@@ -542,10 +542,11 @@ TEST(LayoutCheck, FindsEachFaultOnItsFixture) {
         std::string all;
         for (const std::string& fault : faults)
             all += fault + "\n";
-        if (c.fault[0] == '\0')
+        if (c.fault[0] == '\0') {
             EXPECT_TRUE(faults.empty()) << c.name << ":\n" << all;
-        else
+        } else {
             EXPECT_TRUE(faults.size() == 1 && faults[0] == c.fault) << c.name << ":\n" << all;
+        }
     }
 }
 

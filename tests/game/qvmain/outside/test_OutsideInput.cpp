@@ -176,8 +176,9 @@ TEST_F(OutsideInput, KeysAndThePointerDoWhatThePlayerMeans) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_TRUE(m_game.X().Key("Escape"));
     EXPECT_TRUE(m_game.WaitForTop("mainmenu8x6_p", 10.0)) << "Escape on the Movies screen\n" << m_player.Dump();
-    if (m_player.Top() != "mainmenu8x6_p")
+    if (m_player.Top() != "mainmenu8x6_p") {
         ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("titlemovie_p", "BTN_BACK"));
+    }
 
     ASSERT_NO_FATAL_FAILURE(m_player.QuickNewGame("BTN_SEL4"));
 

@@ -431,10 +431,11 @@ protected:
         if (!m_game.WaitUntil([&] { return Top() != "mipc28x6_p" && Top() != "pause_p"; }, 1.0))
             return;
         const std::string screen = Top();
-        if (State().FindControl(screen, "BTN_BACK") != nullptr)
+        if (State().FindControl(screen, "BTN_BACK") != nullptr) {
             ASSERT_NO_FATAL_FAILURE(ClickOn(screen, "BTN_BACK"));
-        else
+        } else {
             m_game.X().Key("Escape");
+        }
         m_game.WaitUntil([&] { return Top() == "mipc28x6_p" || Top() == "pause_p"; }, 5.0);
     }
 

@@ -288,10 +288,11 @@ TEST_F(OutsideScreens, EveryScreenOfTheTitleMenu) {
         ASSERT_TRUE(m_game.X().Key(key));
         if (!m_game.WaitUntil([&] { return Top() == "mipc28x6_p"; }, 5.0)) {
             ADD_FAILURE() << "key " << key << " leaves " << Top() << " open";
-            if (State().FindControl(Top(), "BTN_BACK") != nullptr)
+            if (State().FindControl(Top(), "BTN_BACK") != nullptr) {
                 ASSERT_NO_FATAL_FAILURE(ClickOn(Top(), "BTN_BACK"));
-            else
+            } else {
                 ASSERT_NO_FATAL_FAILURE(Escape("mipc28x6_p"));
+            }
         }
         // Opened again, the screen closes by Escape too. (A key pressed
         // while the game is still busy closing the screen may go unseen:

@@ -66,8 +66,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("quickpnl_p", "BTN_STEPNAME3"));
         ASSERT_NO_FATAL_FAILURE(m_player.ReachTheArea());
         // The module's first journal entry brings the status summary.
-        if (m_game.WaitForTop("statussummary_p", 20.0))
+        if (m_game.WaitForTop("statussummary_p", 20.0)) {
             ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("statussummary_p", "BTN_OK"));
+        }
         ASSERT_TRUE(m_game.WaitUntil([&] { return m_player.Top() != "statussummary_p"; }, 10.0));
         m_game.WaitForTop("pause_p", 3.0);
         if (m_player.Top() == "pause_p") {
@@ -191,8 +192,9 @@ TEST_F(OutsideSecondGame, ASecondGameShowsNothingOfTheFirst) {
     ASSERT_TRUE(m_game.WaitForTop("saveload_p", 20.0)) << m_player.Dump();
     ASSERT_NO_FATAL_FAILURE(m_player.ClickRow("saveload_p", "LB_GAMES", "one"));
     ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("saveload_p", "BTN_SAVELOAD"));
-    if (m_game.WaitForTop("confirm_p", 10.0))
+    if (m_game.WaitForTop("confirm_p", 10.0)) {
         ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("confirm_p", "BTN_OK"));
+    }
     ASSERT_NO_FATAL_FAILURE(m_player.ReachTheArea());
     std::string loadedJournal;
     const std::vector<std::string> loaded = Messages(&loadedJournal);

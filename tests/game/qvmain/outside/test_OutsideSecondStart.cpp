@@ -85,14 +85,16 @@ protected:
         // The arrows shown: each steps its value once.
         for (const char* arrow : {"BTN_ANTIALIASLEFT", "BTN_ANTIALIASRIGHT", "BTN_TEXQUALLEFT", "BTN_TEXQUALRIGHT",
                                   "BTN_ANISOTROPYLEFT", "BTN_ANISOTROPYRIGHT"}) {
-            if (m_player.State().FindControl("optgraphicadv_p", arrow) != nullptr)
+            if (m_player.State().FindControl("optgraphicadv_p", arrow) != nullptr) {
                 ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("optgraphicadv_p", arrow));
+            }
         }
         for (const char* box : {"CB_FRAMEBUFF", "CB_SOFTSHADOWS", "CB_VSYNC"})
             ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("optgraphicadv_p", box));
         ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("optgraphicadv_p", "BTN_BACK"));
-        if (m_game.WaitForTop("confirm_p", 2.0))
+        if (m_game.WaitForTop("confirm_p", 2.0)) {
             ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("confirm_p", "BTN_OK"));
+        }
         // A new sampling mode puts the window up anew; the player backs
         // out by the menu key, Escape, twice (the options screen keeps the
         // settings as it closes). (The GUI state file is not written again
@@ -119,8 +121,9 @@ protected:
 
     void ExitByTheTitle() {
         ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("mainmenu8x6_p", "BTN_EXIT"));
-        if (m_game.WaitForTop("confirm_p", 3.0))
+        if (m_game.WaitForTop("confirm_p", 3.0)) {
             ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("confirm_p", "BTN_OK"));
+        }
         EXPECT_TRUE(m_game.WaitUntil([] { return false; }, 60.0) || !m_game.Running()) << "the game still runs";
         EXPECT_EQ(m_game.ExitCode(), 0) << m_game.Log();
     }

@@ -121,14 +121,15 @@ protected:
     // the game shows.
     void GoOn() {
         for (int i = 0; i < 4; ++i) {
-            if (Top() == "statussummary_p")
+            if (Top() == "statussummary_p") {
                 ASSERT_NO_FATAL_FAILURE(ClickOn("statussummary_p", "BTN_OK"));
-            else if (Top() == "confirm_p")
+            } else if (Top() == "confirm_p") {
                 ASSERT_NO_FATAL_FAILURE(DismissHelp());
-            else if (Top() == "pause_p")
+            } else if (Top() == "pause_p") {
                 ASSERT_TRUE(Press(kPauseAction));
-            else
+            } else {
                 return;
+            }
             m_game.WaitUntil([&] { return false; }, 0.5);
         }
     }
@@ -210,8 +211,9 @@ TEST_F(OutsideFight, DISABLED_ThePlayersQueuedAttacksRunToTheirEndAndTheRaiderSt
     // they run to their end (the raider falls: the kill's level-up mark
     // shows), and the raider strikes back (the player's vitality falls).
     ASSERT_TRUE(Target("demo_raider")) << Dump();
-    if (Top() != "pause_p")
+    if (Top() != "pause_p") {
         ASSERT_TRUE(Press(kPauseAction));
+    }
     ASSERT_TRUE(m_game.WaitForTop("pause_p", 10.0)) << Dump();
     for (int attack = 0; attack < 3; ++attack) {
         ASSERT_TRUE(Press(kUseTargetAction));
