@@ -70,7 +70,14 @@ float PitchKeepingInView(const Vector& camera, const Vector& point, float pitch,
     const float kept = std::min(below + band, std::max(below - band, axis));
     // At most kKeptInViewTurn off the pitch asked for: the view keeps the
     // room in sight too.
-    return 90.0f - std::min(axis + kKeptInViewTurn, std::max(axis - kKeptInViewTurn, kept));
+    float turn = std::min(kKeptInViewTurn, std::max(-kKeptInViewTurn, kept - axis));
+    // A point the view could not reach by that turn (a camera closed on
+    // the body, nearly over it) is not looked for: the turn fades out, and
+    // the view keeps the room ahead instead of the floor.
+    const float wanted = std::fabs(kept - axis);
+    if (wanted > kKeptInViewFadeFrom)
+        turn *= std::max(0.0f, (kKeptInViewFadeTo - wanted) / (kKeptInViewFadeTo - kKeptInViewFadeFrom));
+    return 90.0f - (axis + turn);
 }
 
 COzmScene* Scene() {

@@ -43,9 +43,15 @@ Vector ClearPlace(COzmScene* scene, const Vector& from, const Vector& wanted, fl
 constexpr float kKeptInViewBand = 8.0f;
 // The most a game camera tilts past the pitch asked for to keep it so.
 constexpr float kKeptInViewTurn = 12.0f;
+// Degrees of turn a point would need, from which the camera's turn fades,
+// and at which it is gone: a point that far off the axis is out of the
+// view's reach (the camera stands nearly over it).
+constexpr float kKeptInViewFadeFrom = 30.0f;
+constexpr float kKeptInViewFadeTo = 45.0f;
 // The pitch (90 looks level) that keeps the point within band degrees of
 // the view's axis, up or down, seen from the camera, turning at most
-// kKeptInViewTurn from the pitch given: the pitch itself when it does.
+// kKeptInViewTurn from the pitch given: the pitch itself when it does, and
+// when the point needs kKeptInViewFadeTo degrees or more.
 float PitchKeepingInView(const Vector& camera, const Vector& point, float pitch, float band);
 
 // 1 and the float after the keyword when the first blank-delimited word of

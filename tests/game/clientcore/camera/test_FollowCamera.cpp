@@ -210,12 +210,15 @@ TEST_F(FollowCameraTest, ABroughtInCameraLooksDownOnTheBody) {
     };
     // The body's middle 0.3 m up. From 4 m back and 1 m over it the tilt
     // (15 degrees down) holds it in view; from 2 m back the view looks down
-    // until it lies 8 degrees below the view's axis; from 0.5 m back it
-    // looks down 12 degrees more than the tilt, no further.
+    // until it lies 8 degrees below the view's axis; from 1 m back it looks
+    // down 12 degrees more than the tilt, no further. Closed on the body,
+    // nearly over it, where no such turn brings it into view, the camera
+    // keeps the tilt and shows the room ahead, not the floor.
     const float nearer = 90.0f - (std::atan2(1.0f, 2.0f) * 57.29578f - 8.0f);
     const Case cases[] = {{Vector(0.0f, -4.0f, 1.3f), 75.0f},
                           {Vector(0.0f, -2.0f, 1.3f), nearer},
-                          {Vector(0.0f, -0.5f, 1.3f), 90.0f - 15.0f - 12.0f}};
+                          {Vector(0.0f, -1.0f, 1.3f), 90.0f - 15.0f - 12.0f},
+                          {Vector(0.0f, -0.1f, 1.3f), 75.0f}};
     for (const Case& c : cases) {
         m_cWorld.m_pCamera->SetPosition(c.camera);
         EXPECT_NEAR(Pitch(camera->Control_SetCameraOrientation(0.0f)), c.pitch, 1e-2f) << c.camera.y;
