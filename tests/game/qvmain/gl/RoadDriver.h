@@ -568,6 +568,16 @@ public:
         return out;
     }
     std::string Dump() { return qeltest::GuiStateDump(*Manager()) + GameDump(); }
+    // The tag of the object under the pointer, as the client's hover finds
+    // it; "" over none.
+    std::string UnderThePointer() {
+        CServerQelAppInternal* server = Server();
+        if (server == nullptr)
+            return std::string();
+        CGameObject* object = server->GetGameObject(m_client->m_pcInternal->m_oidMouseOver & ~0x80000000ull);
+        CQVSObject* s = object != nullptr ? object->AsQVSObject() : nullptr;
+        return s != nullptr ? std::string(s->m_sTag.CStr()) : std::string();
+    }
     // The player's line says the client has the player's creature.
     bool ClientHasPlayer() {
         const std::string line = DumpLine("player ");
