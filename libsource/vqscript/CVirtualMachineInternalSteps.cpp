@@ -268,6 +268,10 @@ struct LoopRun {
     int count;
 };
 
+// Not inlined: its loop needs the registers to itself.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
 LoopRun RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineIdioms::Step& a,
                        const CVirtualMachineIdioms::Step& c, uint8_t* types, uint64_t* values, int sp, int base,
                        int total, int count, int budget) {
@@ -439,7 +443,8 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
             const bool local = (each.m_nFlags & (Idioms::STEP_FIRST_FROM_BASE | Idioms::STEP_SECOND_FROM_BASE |
                                                  Idioms::STEP_STORE_TO_BASE)) == 0 &&
                                (each.m_nFold & Idioms::FOLD_PREFIX_FROM_BASE) == 0;
-            each.m_pHandler = folded && local ? kLocalSteps[each.m_nKind - Idioms::IDIOM_OPERATE] : kSteps[each.m_nKind];
+            each.m_pHandler =
+                folded && local ? kLocalSteps[each.m_nKind - Idioms::IDIOM_OPERATE] : kSteps[each.m_nKind];
         }
         table.m_bThreaded = true;
     }
@@ -866,69 +871,71 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                 values[to] = values[sp - 1];
                 VM_MOVE_DOWN_AND_GO_ON(step->m_nMove);
             }
-#define VM_OPERATE_HANDLERS(shape_, suffix_, local_)                                                     \
-    operatePush##shape_##suffix_ : {                                                             \
-        Operated o;                                                                     \
-        if (!Operate<Idioms::SHAPE_##shape_, local_>(*step, types, values, sp, base, total, &o)) { \
-            goto leaveCharged;                                                          \
-        }                                                                               \
-        types[o.at] = o.type;                                                           \
-        values[o.at] = o.value;                                                         \
-        sp = o.at + 1;                                                                  \
-        VM_FALL_THROUGH();                                                              \
-    }                                                                                   \
-    operateStore##shape_##suffix_ : {                                                            \
-        Operated o;                                                                     \
-        if (!Operate<Idioms::SHAPE_##shape_, local_>(*step, types, values, sp, base, total, &o)) { \
-            goto leaveCharged;                                                          \
-        }                                                                               \
-        const int64_t top = o.at + 1;                                                   \
-        const int64_t to = cell(!(local_) && (step->m_nFlags & Idioms::STEP_STORE_TO_BASE), step->m_nStore, top); \
-        /* The cell the result lands in holds it already when it is the one copied to; \
-           a cell of the result's type is plain. */                                     \
-        if (!Inside(to, top) || (to != o.at && types[to] != o.type && !Plain(types[to]))) { \
-            goto leaveCharged;                                                          \
-        }                                                                               \
-        types[o.at] = o.type;                                                           \
-        values[o.at] = o.value;                                                         \
-        types[to] = o.type;                                                             \
-        values[to] = o.value;                                                           \
-        /* A move down one cell takes off the result, a plain cell. */                  \
-        if (step->m_nMove == -1) {                                                      \
-            sp = o.at;                                                                  \
-        } else {                                                                        \
-            sp = top;                                                                   \
-            VM_MOVE_DOWN_AND_GO_ON(step->m_nMove);                                      \
-        }                                                                               \
-        VM_FALL_THROUGH();                                                              \
-    }                                                                                   \
-    operateBranch##shape_##suffix_ : {                                                           \
-        int64_t stepped = -1;                                                           \
-        const int8_t delta = step->m_nPrefixDelta;                                      \
-        if (delta != 0) {                                                               \
-            stepped = cell(!(local_) && (step->m_nFold & Idioms::FOLD_PREFIX_FROM_BASE), step->m_nPrefix, sp); \
-            if (!Inside(stepped, sp)) {                                                 \
-                goto leaveCharged;                                                      \
-            }                                                                           \
-            if (types[stepped] == Stack::TYPE_INT) {                                    \
-                const uint32_t v = static_cast<uint32_t>(values[stepped]);              \
-                values[stepped] = v + static_cast<uint32_t>(delta);                     \
-            } else {                                                                    \
-                stepped = -1;                                                           \
-            }                                                                           \
-        }                                                                               \
-        Operated o;                                                                     \
-        if (!Operate<Idioms::SHAPE_##shape_, local_>(*step, types, values, sp, base, total, &o)) { \
-            /* The increment is taken back: the general loop makes it again. */         \
-            if (stepped >= 0) {                                                         \
-                const uint32_t v = static_cast<uint32_t>(values[stepped]);              \
-                values[stepped] = v - static_cast<uint32_t>(delta);                     \
-            }                                                                           \
-            goto leaveCharged;                                                          \
-        }                                                                               \
-        /* The jump pops the result. */                                                 \
-        sp = o.at;                                                                      \
-        VM_BRANCH(static_cast<uint8_t>(o.value == 0) == step->m_nBranchIfZero);          \
+#define VM_OPERATE_HANDLERS(shape_, suffix_, local_)                                                        \
+    operatePush##shape_##suffix_ : {                                                                        \
+        Operated o;                                                                                         \
+        if (!Operate<Idioms::SHAPE_##shape_, local_>(*step, types, values, sp, base, total, &o)) {          \
+            goto leaveCharged;                                                                              \
+        }                                                                                                   \
+        types[o.at] = o.type;                                                                               \
+        values[o.at] = o.value;                                                                             \
+        sp = o.at + 1;                                                                                      \
+        VM_FALL_THROUGH();                                                                                  \
+    }                                                                                                       \
+    operateStore##shape_##suffix_ : {                                                                       \
+        Operated o;                                                                                         \
+        if (!Operate<Idioms::SHAPE_##shape_, local_>(*step, types, values, sp, base, total, &o)) {          \
+            goto leaveCharged;                                                                              \
+        }                                                                                                   \
+        const int64_t top = o.at + 1;                                                                       \
+        const bool toBase = !(local_) && (step->m_nFlags & Idioms::STEP_STORE_TO_BASE) != 0;                \
+        const int64_t to = cell(toBase, step->m_nStore, top);                                               \
+        /* The cell the result lands in holds it already when it is the one copied to;                      \
+           a cell of the result's type is plain. */                                                         \
+        if (!Inside(to, top) || (to != o.at && types[to] != o.type && !Plain(types[to]))) {                 \
+            goto leaveCharged;                                                                              \
+        }                                                                                                   \
+        types[o.at] = o.type;                                                                               \
+        values[o.at] = o.value;                                                                             \
+        types[to] = o.type;                                                                                 \
+        values[to] = o.value;                                                                               \
+        /* A move down one cell takes off the result, a plain cell. */                                      \
+        if (step->m_nMove == -1) {                                                                          \
+            sp = o.at;                                                                                      \
+        } else {                                                                                            \
+            sp = top;                                                                                       \
+            VM_MOVE_DOWN_AND_GO_ON(step->m_nMove);                                                          \
+        }                                                                                                   \
+        VM_FALL_THROUGH();                                                                                  \
+    }                                                                                                       \
+    operateBranch##shape_##suffix_ : {                                                                      \
+        int64_t stepped = -1;                                                                               \
+        const int8_t delta = step->m_nPrefixDelta;                                                          \
+        if (delta != 0) {                                                                                   \
+            const bool stepBase = !(local_) && (step->m_nFold & Idioms::FOLD_PREFIX_FROM_BASE) != 0;        \
+            stepped = cell(stepBase, step->m_nPrefix, sp);                                                  \
+            if (!Inside(stepped, sp)) {                                                                     \
+                goto leaveCharged;                                                                          \
+            }                                                                                               \
+            if (types[stepped] == Stack::TYPE_INT) {                                                        \
+                const uint32_t v = static_cast<uint32_t>(values[stepped]);                                  \
+                values[stepped] = v + static_cast<uint32_t>(delta);                                         \
+            } else {                                                                                        \
+                stepped = -1;                                                                               \
+            }                                                                                               \
+        }                                                                                                   \
+        Operated o;                                                                                         \
+        if (!Operate<Idioms::SHAPE_##shape_, local_>(*step, types, values, sp, base, total, &o)) {          \
+            /* The increment is taken back: the general loop makes it again. */                             \
+            if (stepped >= 0) {                                                                             \
+                const uint32_t v = static_cast<uint32_t>(values[stepped]);                                  \
+                values[stepped] = v - static_cast<uint32_t>(delta);                                         \
+            }                                                                                               \
+            goto leaveCharged;                                                                              \
+        }                                                                                                   \
+        /* The jump pops the result. */                                                                     \
+        sp = o.at;                                                                                          \
+        VM_BRANCH(static_cast<uint8_t>(o.value == 0) == step->m_nBranchIfZero);                             \
     }
         // Each twice: for any cells, and for steps whose cells all lie
         // relative to the stack pointer (the locals a compiler addresses),
