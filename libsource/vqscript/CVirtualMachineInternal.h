@@ -157,19 +157,24 @@ private:
         int request;
         // The cell a text is made in, or the stack pointer a move goes to.
         int64_t target;
+        // Whether the table is one of m_cIdioms', and the negative result of
+        // an engine command that stopped the code (0 while none did).
+        bool memo;
+        int failed;
     };
-    // The requests: none (the steps stopped), an engine command at step, a
-    // move of the stack pointer to target releasing cells, a text appended
-    // to the cell at target.
+    // The requests: none (the steps stopped, or an engine command they
+    // made failed), a move of the stack pointer to target releasing cells,
+    // a text appended to the cell at target.
     // Strings or structures among the cells a copy copies; a text constant;
     // a join of two texts.
     // whole iterations of the counted loop a step jumps back into (the test
     // in next).
-    enum { kStepLeave = 0, kStepCommand, kStepMove, kStepText, kStepCopy, kStepTextConstant, kStepJoin, kStepCountedLoop };
+    enum { kStepLeave = 0, kStepMove, kStepText, kStepCopy, kStepTextConstant, kStepJoin, kStepCountedLoop };
     // Runs steps from state->next (or on after state->step, resuming) until
-    // one stops or needs a call; the request.
+    // one stops or needs work done outside (engine commands it makes itself);
+    // the request.
     int RunSteps(const CVirtualMachineIdioms::Table& table, StepState* state);
-    // Does what a request other than a command asks, as the step's
+    // Does what a request asks, as the step's
     // instructions would; 0, nothing changed, when one of them would fail
     // (the general loop then runs them and reports it).
     int RunStepOutside(const CVirtualMachineIdioms::Step& step, int request, StepState* state, const uint8_t* code);
