@@ -521,8 +521,6 @@ std::vector<uint64_t> Ids(const std::vector<UpdateRecord>& records, char letter)
     return ids;
 }
 
-}  // namespace
-
 // A second player who joins a world the first has been told about for a
 // while is told of every object once, whatever the first player's records
 // hold; the first player is told nothing again.
@@ -605,3 +603,5 @@ TEST_F(Stream, ObjectsThatLeaveAreDeletedAndTheirPlacesTaken) {
     EXPECT_TRUE(Ids(after, 'D').empty());
     EXPECT_TRUE(Ids(after, 'A').empty());
 }
+
+}  // namespace
