@@ -74,8 +74,11 @@ int InvisibleTo(CQVSCreature* creature, CQVSCreature* viewer) {
 }
 
 // How many objects ahead of the one tested the passes over records and
-// candidates ask for: enough to cover a memory load's latency.
+// candidates ask for: enough to cover a memory load's latency. The objects
+// and records of fewer than kAskAheadFrom (about a megabyte and a half) stay
+// in a core's caches between frames, where asking costs more than it saves.
 constexpr int kLookAhead = 6;
+constexpr int kAskAheadFrom = 1024;
 
 // The cache lines of an object that the passes read first, as offsets from
 // the object's start, taken from a live object of each kind: the base
@@ -274,7 +277,7 @@ void CQVSMessage::DeleteLastUpdateObjectsInOtherAreas(CQVSPlayer* player) {
     CLastUpdateObjectList& records = player->m_lLastUpdateObjects;
     // The objects are looked up a few records ahead of their test, so that
     // their loads overlap instead of following one another.
-    int ahead = records.GetHeadPos();
+    int ahead = records.Count() >= kAskAheadFrom ? records.GetHeadPos() : CLastUpdateObjectList::kNone;
     for (int i = 0; i < kLookAhead && ahead != CLastUpdateObjectList::kNone; ++i) {
         ahead = records.GetNextPos(ahead);
     }
@@ -380,11 +383,12 @@ int CQVSMessage::ComputeGameObjectUpdateForCategory(uint32_t category, uint32_t 
     if (playerObject->GetArea() == nullptr && (playerObject->AsQVSCreature() == nullptr || ModuleArea() == nullptr)) {
         return 0;
     }
+    const int askAhead = count >= kAskAheadFrom;
     for (int i = 0; i < count; ++i) {
         if (candidates[i].m_nCategory != category) {
             continue;
         }
-        if (i + kLookAhead < count && candidates[i + kLookAhead].m_nCategory == category) {
+        if (askAhead && i + kLookAhead < count && candidates[i + kLookAhead].m_nCategory == category) {
             PrefetchObject(candidates[i + kLookAhead].m_oidObject);
             player->m_lLastUpdateObjects.PrefetchRecord(candidates[i + kLookAhead].m_oidObject);
         }
