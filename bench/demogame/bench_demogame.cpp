@@ -50,6 +50,7 @@
 #include "CClientQelApp.h"
 #include "CNetLayer.h"
 #include "CClientQelAppInternal.h"
+#include "CClientShellServices.h"
 #include "CGuiInGame.h"
 #include "CQVGuiClassSelection.h"
 #include "CQVGuiMainMenu.h"
@@ -102,9 +103,16 @@ struct Game {
         ok = client->StartServices(0, "", "", "", 0) == 0;
         client->Initialize();
         started = true;
-        // As the production start: the title menu, shown before any new
-        // game (the render window and the renderer's own start are behind
-        // the player then, and are no part of the load).
+        // As the production start: the device first, so that the legal
+        // screen is drawn (and the renderer warms up while it stands),
+        // then the title menu, shown before any new game (the render
+        // window, the renderer's own start and the legal screen are behind
+        // the player then, and are no part of the load). With
+        // QEL_BENCH_NO_WARM_UP set the renderer does not warm up: the
+        // load's figures without it, for a run beside one with it.
+        if (std::getenv("QEL_BENCH_NO_WARM_UP") != nullptr)
+            g_cClientShellServices.WarmUpRenderer = nullptr;
+        ReInitOzmaraIfAsked();
         client->BeginIntro();
         client->DisplayMainMenu(1);
         for (int i = 0; i < 400 && (!TitleMenuShown() || !TitleMenu()->IsReady()); ++i)
