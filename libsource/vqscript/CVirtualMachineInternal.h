@@ -150,6 +150,9 @@ private:
     // the steps then stop after a command that built a table.
     int RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code, int* executed,
                   bool memo);
+    // RunIdioms, inlined into the run of prepared code.
+    int StepsFrom(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code, int* executed,
+                  bool memo);
     // What the steps leave off at: the stack and base pointers, the count,
     // the position and the step entered next (or, with resume, the step
     // after which they go on), and what they ask to be done outside.
@@ -199,6 +202,9 @@ private:
     }
     // The same for a height above the stack pointer.
     void RaiseStackHeight(int height);
+    // ReadScriptFile and RunScriptFile, inlined where a run by name uses them.
+    int OpenFrame(const CQelString& name);
+    int RunFrame(int position);
     // Tells the command implementer whom the current frame runs for.
     void PublishCaller();
 };

@@ -235,21 +235,7 @@ int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int
     return Execute(position, code, codeSize, table, true, false);
 }
 
-int CVirtualMachineInternal::ExecuteCode(int* position, const CVirtualMachinePrepared& prepared) {
-    const CVirtualMachineIdioms::Table* table = m_bRunSteps ? prepared.GetTable(m_bRunIdioms != 0) : nullptr;
-    if (table == nullptr || *position == -1) {
-        return Execute(position, prepared.Code(), prepared.Size(), table, false, false);
-    }
-    // The steps first, as the loop would run them: code that they take to
-    // its end (most short scripts) or to a failed command never enters it.
-    int executed = m_nInstructionsExecuted;
-    const int failed = RunIdioms(*table, position, prepared.Code(), &executed, false);
-    m_nInstructionsExecuted = executed;
-    if (failed < 0 || *position == -1) {
-        return failed;
-    }
-    return Execute(position, prepared.Code(), prepared.Size(), table, false, true);
-}
+// ExecuteCode for prepared code is with the steps, which it runs first.
 
 int CVirtualMachineInternal::Execute(int* position, const uint8_t* code, int codeSize,
                                      const CVirtualMachineIdioms::Table* idioms, bool memo, bool stepsRan) {

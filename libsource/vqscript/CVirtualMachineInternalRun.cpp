@@ -32,7 +32,7 @@ void CVirtualMachineInternal::PublishCaller() {
     }
 }
 
-int CVirtualMachineInternal::ReadScriptFile(const CQelString& name) {
+__attribute__((always_inline)) inline int CVirtualMachineInternal::OpenFrame(const CQelString& name) {
     if (m_nRecursionLevel + 1 >= kMaxFrames) {
         return VMERR_TOO_MANY_SCRIPTS;
     }
@@ -61,56 +61,7 @@ int CVirtualMachineInternal::ReadScriptFile(const CQelString& name) {
     return 0;
 }
 
-int CVirtualMachineInternal::RunScript(const CQelString& name, uint32_t caller, int callerValid) {
-    if (name.CStr()[0] == '\0') {
-        return 0;
-    }
-    if (m_nRecursionLevel < 0) {
-        ResetRunTimeStack();
-        m_nInstructionsExecuted = 0;
-        m_cRunTimeStack.ResetTextBudget();
-        m_nInstructPtrLevel = 0;
-    }
-    if (ReadScriptFile(name) != 0) {
-        return 0;
-    }
-    const int level = m_nRecursionLevel;
-    m_pVirtualMachineScript[level].m_nCRC = 0;
-    m_oidObjectRunScript[level] = caller;
-    m_bValidObjectRunScript[level] = callerValid;
-    if (m_pCmdImplementer != nullptr) {
-        m_pCmdImplementer->RunScriptCallback(name);
-    }
-    PublishCaller();
-
-    const int start = m_cRunTimeStack.m_nStackPointer;
-    const int result = RunScriptFile(0);
-    DeleteScript(&m_pVirtualMachineScript[level]);
-    m_nRecursionLevel = level - 1;
-    PublishCaller();
-    if (result < 0) {
-        return 0;
-    }
-
-    CVirtualMachineStack& stack = m_cRunTimeStack;
-    int ran = 0;
-    if (stack.m_nStackPointer == start + 1) {
-        if (stack.GetType(start) == CVirtualMachineStack::TYPE_INT) {
-            m_nReturnValueParameterType = CVirtualMachineStack::TYPE_INT;
-            m_nReturnValue = stack.GetValue(start);
-        }
-        ran = 1;
-    } else if (stack.m_nStackPointer == start) {
-        ran = 1;
-    }
-    RestoreStackHeight(start);
-    if (ran && m_nRecursionLevel < 0) {
-        ResetRunTimeStack();
-    }
-    return ran;
-}
-
-int CVirtualMachineInternal::RunScriptFile(int position) {
+__attribute__((always_inline)) inline int CVirtualMachineInternal::RunFrame(int position) {
     m_nReturnValueParameterType = 0;
     m_nReturnValue = 0;
     if (m_nRecursionLevel < 0 || m_nInstructPtrLevel < 0 || m_nInstructPtrLevel >= kMaxCallDepth) {
@@ -135,6 +86,63 @@ int CVirtualMachineInternal::RunScriptFile(int position) {
         m_nInstructPtrLevel = returnLevel;
     }
     return result;
+}
+
+int CVirtualMachineInternal::ReadScriptFile(const CQelString& name) {
+    return OpenFrame(name);
+}
+
+int CVirtualMachineInternal::RunScriptFile(int position) {
+    return RunFrame(position);
+}
+
+int CVirtualMachineInternal::RunScript(const CQelString& name, uint32_t caller, int callerValid) {
+    if (name.CStr()[0] == '\0') {
+        return 0;
+    }
+    if (m_nRecursionLevel < 0) {
+        ResetRunTimeStack();
+        m_nInstructionsExecuted = 0;
+        m_cRunTimeStack.ResetTextBudget();
+        m_nInstructPtrLevel = 0;
+    }
+    if (OpenFrame(name) != 0) {
+        return 0;
+    }
+    const int level = m_nRecursionLevel;
+    m_pVirtualMachineScript[level].m_nCRC = 0;
+    m_oidObjectRunScript[level] = caller;
+    m_bValidObjectRunScript[level] = callerValid;
+    if (m_pCmdImplementer != nullptr) {
+        m_pCmdImplementer->RunScriptCallback(name);
+    }
+    PublishCaller();
+
+    const int start = m_cRunTimeStack.m_nStackPointer;
+    const int result = RunFrame(0);
+    DeleteScript(&m_pVirtualMachineScript[level]);
+    m_nRecursionLevel = level - 1;
+    PublishCaller();
+    if (result < 0) {
+        return 0;
+    }
+
+    CVirtualMachineStack& stack = m_cRunTimeStack;
+    int ran = 0;
+    if (stack.m_nStackPointer == start + 1) {
+        if (stack.GetType(start) == CVirtualMachineStack::TYPE_INT) {
+            m_nReturnValueParameterType = CVirtualMachineStack::TYPE_INT;
+            m_nReturnValue = stack.GetValue(start);
+        }
+        ran = 1;
+    } else if (stack.m_nStackPointer == start) {
+        ran = 1;
+    }
+    RestoreStackHeight(start);
+    if (ran && m_nRecursionLevel < 0) {
+        ResetRunTimeStack();
+    }
+    return ran;
 }
 
 int CVirtualMachineInternal::GetRunScriptReturnValue(int* type, intptr_t* value) const {

@@ -109,7 +109,7 @@ uint64_t BelowFirstZero(uint64_t word, uint64_t zeros, size_t* length) {
 
 }  // namespace
 
-bool CVirtualMachineScriptCache::MakeKey(const CQelString& name, Key* key) {
+__attribute__((always_inline)) inline bool CVirtualMachineScriptCache::MakeKey(const CQelString& name, Key* key) {
     const char* text = name.m_pText;
     // The string's array holds m_nCapacity bytes: whole words of it are read
     // where it has them, the bytes after its end masked off.
@@ -170,7 +170,7 @@ size_t SlotOf(const uint64_t words[2], size_t slots) {
 
 }  // namespace
 
-CVirtualMachineScriptCache::Entry* CVirtualMachineScriptCache::FindName(const Key& key) const {
+__attribute__((always_inline)) inline CVirtualMachineScriptCache::Entry* CVirtualMachineScriptCache::FindName(const Key& key) const {
     if (m_nNames == 0) {
         return nullptr;
     }
@@ -225,7 +225,7 @@ void CVirtualMachineScriptCache::ForgetNames() {
     }
 }
 
-bool CVirtualMachineScriptCache::IsCurrent(const Entry& entry) {
+__attribute__((always_inline)) inline bool CVirtualMachineScriptCache::IsCurrent(const Entry& entry) {
     const CResJCS* res = entry.m_pRes;
     return entry.m_nSerial != 0 && entry.m_nSerial == res->GetLoadSerial() && res->m_pResource != nullptr &&
            (res->m_nStatus & CRes::kLoaded) && !((res->m_nStatus & CRes::kReleased) && res->m_nDemands > 0);
@@ -292,6 +292,11 @@ int CVirtualMachineScriptCache::Get(const CQelString& name, Key* keyOut, const C
         }
         return 0;
     }
+    return Load(name, key, keyOut, out);
+}
+
+__attribute__((noinline)) int CVirtualMachineScriptCache::Load(const CQelString& name, const Key& key, Key* keyOut,
+                                                                const CVirtualMachinePrepared** out) {
     if (!IsResourceKey(key)) {
         return CVirtualMachineInternal::VMERR_NO_SCRIPT;
     }

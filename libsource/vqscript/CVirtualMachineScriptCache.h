@@ -87,6 +87,9 @@ private:
         uint32_t m_nGeneration;
     };
     Entry* FindName(const Key& key) const;
+    // Get for a name not found under the current stamp: through the
+    // resource manager, preparing the script when its data is new.
+    int Load(const CQelString& name, const Key& key, Key* keyOut, const CVirtualMachinePrepared** out);
     void AddName(const Key& key, Entry* entry);
     void ForgetNames();
 
