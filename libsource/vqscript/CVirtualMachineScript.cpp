@@ -19,19 +19,11 @@ CVirtualMachineScript::~CVirtualMachineScript() {
     Clear();
 }
 
-void CVirtualMachineScript::Clear() {
+void CVirtualMachineScript::FreeOwned() {
     delete m_pStack;
     m_pStack = nullptr;
     if (m_pPrepared == nullptr) {
         delete[] m_pCode;
     }
     m_pCode = nullptr;
-    m_pPrepared = nullptr;
-    m_nCodeSize = 0;
-    m_nStackSize = 0;
-    m_nInstructPtr = 0;
-    m_nSecondaryInstructPtr = 0;
-    m_bCodeCarried = 0;
-    m_nCRC = 0;
-    m_bRunName = 0;
 }

@@ -19,7 +19,20 @@ public:
 
     // Frees the stack and the code and zeroes the numbers; m_sScriptName
     // stays.
-    void Clear();
+    void Clear() {
+        if (m_pStack != nullptr || (m_pPrepared == nullptr && m_pCode != nullptr)) {
+            FreeOwned();
+        }
+        m_pCode = nullptr;
+        m_pPrepared = nullptr;
+        m_nCodeSize = 0;
+        m_nStackSize = 0;
+        m_nInstructPtr = 0;
+        m_nSecondaryInstructPtr = 0;
+        m_bCodeCarried = 0;
+        m_nCRC = 0;
+        m_bRunName = 0;
+    }
 
     // A situation's slice of values; none in a frame.
     CVirtualMachineStack* m_pStack;
@@ -47,4 +60,8 @@ public:
     // 0 in everything the machine makes; a situation with another value is
     // never run.
     uint32_t m_nCRC;
+
+private:
+    // Frees the stack and the code the situation owns.
+    void FreeOwned();
 };

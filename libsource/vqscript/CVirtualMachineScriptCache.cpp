@@ -15,14 +15,7 @@ CVirtualMachineScriptCache::~CVirtualMachineScriptCache() {
     Clear();
 }
 
-void CVirtualMachineScriptCache::Hold(const CVirtualMachinePrepared* prepared) {
-    ++prepared->m_nFrames;
-}
-
-void CVirtualMachineScriptCache::Leave(const CVirtualMachinePrepared* prepared) {
-    if (--prepared->m_nFrames > 0 || !prepared->m_bDropped) {
-        return;
-    }
+void CVirtualMachineScriptCache::FreeDropped(const CVirtualMachinePrepared* prepared) {
     for (auto it = m_lDropped.begin(); it != m_lDropped.end(); ++it) {
         if (it->get() == prepared) {
             m_lDropped.erase(it);

@@ -6,10 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CVirtualMachinePrepared.h"
+
 class CQelResMan;
 class CQelString;
 class CResJCS;
-class CVirtualMachinePrepared;
 
 // The prepared forms of the scripts a module runs, keyed by the script's
 // resource object and the serial of the data it holds: a script found again
@@ -50,8 +51,12 @@ public:
     // dropped meanwhile keeps its form until then.
     int Get(const CQelString& name, Key* key, const CVirtualMachinePrepared** prepared);
     int Get(const CQelString& name, const CVirtualMachinePrepared** prepared);
-    static void Hold(const CVirtualMachinePrepared* prepared);
-    void Leave(const CVirtualMachinePrepared* prepared);
+    static void Hold(const CVirtualMachinePrepared* prepared) { ++prepared->m_nFrames; }
+    void Leave(const CVirtualMachinePrepared* prepared) {
+        if (--prepared->m_nFrames == 0 && prepared->m_bDropped) {
+            FreeDropped(prepared);
+        }
+    }
     // Lets every entry go.
     void Clear();
 
@@ -104,6 +109,8 @@ private:
     // Destroys a form no frame holds, or keeps it among the dropped ones
     // until its last frame leaves it.
     void Retire(std::unique_ptr<CVirtualMachinePrepared> prepared);
+    // Destroys a dropped form its last frame left.
+    void FreeDropped(const CVirtualMachinePrepared* prepared);
     void Trim();
 
     std::unordered_map<CResJCS*, Entry> m_lEntries;
