@@ -95,7 +95,13 @@ public:
     int LoadScriptSituation(CVirtualMachineScript** situation, CResGFF* gff, CResStruct* s);
     // Null is ignored.
     void DeleteScriptSituation(CVirtualMachineScript* situation) { delete situation; }
-    void DeleteScript(CVirtualMachineScript* frame) { frame->Clear(); }
+    // Ends a frame: lets its prepared form go and frees what it owns.
+    void DeleteScript(CVirtualMachineScript* frame) {
+        if (frame->m_pPrepared != nullptr) {
+            m_cScriptCache.Leave(frame->m_pPrepared);
+        }
+        frame->Clear();
+    }
 
     // The largest code a saved situation may bring.
     static constexpr int kMaxSavedCode = 16 * 1024 * 1024;
@@ -132,9 +138,10 @@ public:
 
 private:
     // The interpreter proper. table: the code's steps or null; memo: the
-    // table is one of m_cIdioms', which a nested run may replace.
+    // table is one of m_cIdioms', which a nested run may replace; stepsRan:
+    // the steps already ran from *position and stopped there.
     int Execute(int* position, const uint8_t* code, int codeSize, const CVirtualMachineIdioms::Table* table,
-                bool memo);
+                bool memo, bool stepsRan);
     // Runs decoded steps from *position while the stack and the budget allow
     // them; *position, *executed and the stack then are as the single
     // instructions leave them. Returns 0, or the negative result of an
@@ -142,6 +149,9 @@ private:
     // memo: the table is one of m_cIdioms', which a nested run may replace;
     // the steps then stop after a command that built a table.
     int RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code, int* executed,
+                  bool memo);
+    // RunIdioms, inlined into the run of prepared code.
+    int StepsFrom(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code, int* executed,
                   bool memo);
     // What the steps leave off at: the stack and base pointers, the count,
     // the position and the step entered next (or, with resume, the step
@@ -183,7 +193,18 @@ private:
     // Sets the stack pointer to height: cells above are released; cells a
     // run removed below it come back as plain ints of 0, so that nothing
     // refers to a released string or structure.
-    void RestoreStackHeight(int height);
+    void RestoreStackHeight(int height) {
+        if (m_cRunTimeStack.m_nStackPointer > height) {
+            m_cRunTimeStack.SetStackPointer(height);
+        } else if (m_cRunTimeStack.m_nStackPointer < height) {
+            RaiseStackHeight(height);
+        }
+    }
+    // The same for a height above the stack pointer.
+    void RaiseStackHeight(int height);
+    // ReadScriptFile and RunScriptFile, inlined where a run by name uses them.
+    int OpenFrame(const CQelString& name);
+    int RunFrame(int position);
     // Tells the command implementer whom the current frame runs for.
     void PublishCaller();
 };

@@ -1337,8 +1337,9 @@ int CVirtualMachineInternal::RunStepOutside(const CVirtualMachineIdioms::Step& s
     return 1;
 }
 
-int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code,
-                                       int* executed, bool memo) {
+__attribute__((always_inline)) inline int CVirtualMachineInternal::StepsFrom(const CVirtualMachineIdioms::Table& table,
+                                                                          int* position, const uint8_t* code,
+                                                                          int* executed, bool memo) {
     using Idioms = CVirtualMachineIdioms;
     Stack& s = m_cRunTimeStack;
     StepState state;
@@ -1388,4 +1389,25 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
     *executed = state.count;
     *position = state.pos;
     return result;
+}
+
+int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code,
+                                       int* executed, bool memo) {
+    return StepsFrom(table, position, code, executed, memo);
+}
+
+int CVirtualMachineInternal::ExecuteCode(int* position, const CVirtualMachinePrepared& prepared) {
+    const CVirtualMachineIdioms::Table* table = m_bRunSteps ? prepared.GetTable(m_bRunIdioms != 0) : nullptr;
+    if (table == nullptr || *position == -1) {
+        return Execute(position, prepared.Code(), prepared.Size(), table, false, false);
+    }
+    // The steps first, as the loop would run them: code that they take to
+    // its end (most short scripts) or to a failed command never enters it.
+    int executed = m_nInstructionsExecuted;
+    const int failed = StepsFrom(*table, position, prepared.Code(), &executed, false);
+    m_nInstructionsExecuted = executed;
+    if (failed < 0 || *position == -1) {
+        return failed;
+    }
+    return Execute(position, prepared.Code(), prepared.Size(), table, false, true);
 }
