@@ -114,7 +114,23 @@ protected:
         }
         ASSERT_TRUE(seen) << "the pointer at " << x << "," << y << " for " << layout << " " << tag << "; the GUI has "
                           << m_game.State().mouseX << "," << m_game.State().mouseY << "\n" << Dump();
+        // The control lit under the pointer first: a press the button has
+        // not yet seen the pointer over may go unanswered.
+        m_game.WaitUntil(
+            [&] {
+                const Control* now = m_game.State().FindControl(layout, tag);
+                return now != nullptr && now->active;
+            },
+            1.0);
         m_game.X().Click(x, y);
+        // Each of this road's clicks leaves its panel (or brings the next
+        // help window): a click the game let pass is given again.
+        for (int again = 0; again < 2 && !m_game.WaitUntil([&] { return Top() != layout; }, 10.0) &&
+                            m_game.State().FindControl(layout, tag) != nullptr && layout != "confirm_p";
+             ++again) {
+            std::printf("the click on %s %s given again\n", layout.c_str(), tag.c_str());
+            m_game.X().Click(x, y);
+        }
     }
     // The help windows a screen shows the first time, put away.
     void DismissHelp() {
