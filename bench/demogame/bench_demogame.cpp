@@ -71,6 +71,7 @@
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
 #include "GLRender.h"
+#include "GraphicsSettings.h"
 #include "OzmFrameTarget.h"
 #include "HWND_Mac.h"
 #include "MacWGL.h"
@@ -105,6 +106,10 @@ struct Game {
             return;
         }
         PVXPathCase::Clear();
+        // As the production start: the options' defaults (shadows among
+        // them) follow the display's quality level.
+        GraphicsSettings::Initialize();
+        CClientOptions::s_nGpuQualityLevel = GraphicsSettings::GetQualityLevel();
         g_pQelBase = new CQelBase();
         g_pQelBase->LoadAliases("qvMirel2.ini");
         FrameLoopStart();
