@@ -84,7 +84,8 @@ protected:
             const char* keysym;
             const char* code;  // in the game's code page
         };
-        const Letter letters[] = {{"z", "z"}, {"o", "o"}, {"ediaeresis", "\xEB"}, {"Ntilde", "\xD1"}, {"a", "a"}};
+        const Letter letters[] = {{"z", "z"},         {"o", "o"},         {"ediaeresis", "\xEB"},
+                                  {"Ntilde", "\xD1"}, {"uacute", "\xFA"}, {"a", "a"}};
         std::string typed;
         for (const Letter& letter : letters) {
             const int before = Ink("name_p", "NAME_BOX_EDIT");
@@ -153,7 +154,7 @@ protected:
 };
 
 TEST_F(OutsideInput, TheNameScreenShowsTheLettersTypedAndSaysHowManyItTakes) {
-    m_game.SetExtraKeys({"ediaeresis", "Ntilde"});
+    m_game.SetExtraKeys({"ediaeresis", "Ntilde", "uacute"});
     ASSERT_EQ(m_game.Start(QEL_PLAY_SCRIPT, QEL_BUILD_DIR), "");
     ASSERT_NO_FATAL_FAILURE(m_player.ReachTheTitle());
     ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("mainmenu8x6_p", "BTN_NEWGAME"));
