@@ -199,13 +199,16 @@ std::string AreaDescription(const char* tag, const char* name, bool withMap = fa
     });
 }
 
-void AddDoor(CResGFF& gff, CResList& list, const char* tag, const char* linkedTo, float x, float y) {
+// destination: what the prompt at the door names (the place it leads to).
+void AddDoor(CResGFF& gff, CResList& list, const char* tag, const char* linkedTo, const char* destination, float x,
+             float y) {
     CResStruct door;
     gff.AddListElement(&door, &list, 8);
     gff.WriteFieldCQelString(&door, CQelString(tag), "Tag");
     gff.WriteFieldCQelString(&door, CQelString(linkedTo), "LinkedTo");
     Name(gff, door, "LocName", "Door");
     gff.WriteFieldBYTE(&door, 1, "LinkedToFlags");
+    Name(gff, door, "TransitionDestination", destination);
     gff.WriteFieldDWORD(&door, 0, "Appearance");
     gff.WriteFieldBYTE(&door, 0, "GenericType");
     gff.WriteFieldBYTE(&door, 0, "OpenState");
@@ -890,8 +893,8 @@ std::string ObjectList() {
         AddRaider(gff, list);
         AddMerchant(gff, list);
         gff.AddList(&list, &top, "Door List");
-        AddDoor(gff, list, "door01", "door02", 10.0f, 5.0f);
-        AddDoor(gff, list, "door02", "door01", 3.0f, 9.0f);
+        AddDoor(gff, list, "door01", "door02", "Door by the west wall", 10.0f, 5.0f);
+        AddDoor(gff, list, "door02", "door01", "Door between the rooms", 3.0f, 9.0f);
         gff.AddList(&list, &top, "Placeable List");
         AddPlaceable(gff, list);
         AddLocker(gff, list);

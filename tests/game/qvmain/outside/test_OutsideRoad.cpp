@@ -588,6 +588,13 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
     ASSERT_NO_FATAL_FAILURE(TargetAndUse("door01"));
     AtRest("door01");
     Visit("door");
+    // The prompt at the open door names the place it leads to (the layout
+    // check finds its bar empty otherwise).
+    if (State().Shown("areatrans_p")) {
+        const Control* place = State().FindControl("areatrans_p", "LBL_DESCRIPTION");
+        ASSERT_NE(place, nullptr) << Dump();
+        EXPECT_EQ(place->text, "Door by the west wall") << Dump();
+    }
 
     // Through the open door to the locker beyond (the player walks
     // there): it holds the datapad, taken.
