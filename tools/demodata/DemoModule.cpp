@@ -1013,13 +1013,19 @@ std::string DoorWalkmesh() {
 
 // The demo module's enter script: gives the player the demo's powers,
 // counts the visits in a global number (giving the player 200 credits and
-// the energy blade, without a feedback line, on the first), opens the
-// welcome quest of the
-// journal, and counts them once more in a delayed action that the module
-// runs on a later frame.
+// the energy blade, without a feedback line, on the first), tells the
+// player the race's result on a later frame once back from a lap
+// (G_Demo_RaceDone, cleared then: the lap run and how often the block
+// slowed the vehicle), opens the welcome quest of the journal, and counts
+// the visits once more in a delayed action that the module runs on a
+// later frame.
 std::string EnterScript() {
     return jcsasm::AssembleOrEmpty(
         DemoPowerGrants() + "CONST.I 1\nCONST.S \"G_Demo_Visits\"\nACTION IncrementGlobalNumber 2\n"
+        "CONST.S \"G_Demo_RaceDone\"\nACTION GetGlobalNumber 1\nCONST.I 1\nEQ.II\nJZ raced\n"
+        "CONST.I 0\nCONST.S \"G_Demo_RaceDone\"\nACTION SetGlobalNumber 2\n"
+        "STATE told 0 0\nCONST.F 0.0\nACTION DelayCommand 2\n"
+        "raced: "
         // On the first visit the player gets 200 credits to spend.
         "CONST.S \"G_Demo_Visits\"\nACTION GetGlobalNumber 1\nCONST.I 1\nEQ.II\nJZ purse\n"
         "CONST.I 200\nACTION GetFirstPC 0\nACTION GiveGoldToCreature 2\n"
@@ -1027,7 +1033,10 @@ std::string EnterScript() {
         "purse: "
         "CONST.I 0\nCONST.I 10\nCONST.S \"demo_welcome\"\nACTION AddJournalQuestEntry 3\n"
         "STATE delayed 0 0\nCONST.F 0.0\nACTION DelayCommand 2\nRETN\n"
-        "delayed: CONST.I 1\nCONST.S \"G_Demo_Delayed\"\nACTION IncrementGlobalNumber 2\nRETN\n");
+        "delayed: CONST.I 1\nCONST.S \"G_Demo_Delayed\"\nACTION IncrementGlobalNumber 2\nRETN\n"
+        "told: CONST.S \"Race over: lap run. Bumps into the block: \"\n"
+        "CONST.S \"G_Demo_RaceBumps\"\nACTION GetGlobalNumber 1\nACTION IntToString 1\nADD.SS\n"
+        "ACTION GetFirstPC 0\nACTION SendMessageToPC 2\nRETN\n");
 }
 
 // The journal definition: the welcome quest with its first state.
@@ -2486,7 +2495,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     qeltest::TwoDATable globals = qeltest::EngineGlobalCatalogue();
     for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits", "G_Demo_Delayed", "G_Demo_Loaded",
                              "G_Demo_Beats", "G_Demo_Asked", "G_Demo_Gate", "G_Demo_Shop",
-                             "G_Demo_Cards", "G_Demo_Race", "G_Demo_Lit", "G_Demo_Touch", "GBL_GAME_COMPLETE"}) {
+                             "G_Demo_Cards", "G_Demo_Race", "G_Demo_RaceDone", "G_Demo_RaceBumps", "G_Demo_Lit",
+                             "G_Demo_Touch", "GBL_GAME_COMPLETE"}) {
         globals.rowLabels.push_back(std::to_string(globals.rowLabels.size()));
         globals.cells.push_back({name, "NUMBER"});
     }

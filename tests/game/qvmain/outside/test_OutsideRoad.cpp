@@ -236,6 +236,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(DismissHelp());
         ASSERT_TRUE(m_game.WaitForTop("messages_p", 20.0)) << Top() << "\n" << Dump();
         Visit("menu_messages");
+        // The race run before is told in the messages: its result.
+        EXPECT_NE(Dump().find("Race over: lap run. Bumps into the block: "), std::string::npos) << Dump();
         ASSERT_NO_FATAL_FAILURE(OpenFromTheTopMenu("BTN_MSG", "partyselect_p"));
         Visit("menu_party_selection");
         ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_BACK"));
