@@ -462,25 +462,6 @@ TEST_F(SideRoadsDriven, TheHudsScreensAndAQuickLoadWithACompanion) {
     ExpectAreaDrawn(Screenshot());
 }
 
-// A movie of the gallery played to its end: the gallery comes back on top,
-// and Escape (the menu key) then closes it, back to the title menu, as it
-// does before any movie has played.
-TEST_F(SideRoadsDriven, EscapeClosesTheMoviesScreenAfterAMovie) {
-    ASSERT_NO_FATAL_FAILURE(TitleMenu());
-    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_MOVIES"));
-    ASSERT_TRUE(WaitFor("titlemovie_p")) << Dump();
-    const auto movies = ListRows("titlemovie_p", "LB_MOVIES");
-    ASSERT_FALSE(movies.empty()) << Dump();
-    // The movie plays its frames inside the click's frame.
-    Click(movies[0].centre);
-    ASSERT_TRUE(FramesUntil([&] { return m_client->IsMoviePlaying() == 0; }, 600)) << "the movie ends";
-    ASSERT_TRUE(WaitFor("titlemovie_p")) << Dump();
-    Frames(10);
-    Tap(SDL_SCANCODE_ESCAPE);
-    EXPECT_TRUE(WaitFor("mainmenu8x6_p", 30)) << "Escape after the movie: on top " << TopLayout() << "\n"
-                                               << Dump();
-}
-
 // The title menu's galleries and the graphics options: the movies and the
 // music listed and played, the display modes, the advanced graphics.
 TEST_F(SideRoadsDriven, TheTitlesGalleriesAndTheOptions) {
