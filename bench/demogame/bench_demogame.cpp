@@ -25,6 +25,10 @@
 //   graphics options (the software renderer starts with them off), timed
 //   as the paused area (counter held_texture_draws: draws into textures a
 //   probe held back, a frame), and per pass;
+// - the paused area with shadows on and the player's creature moved into
+//   the first room's shadow light, the raider under it in view (counter
+//   shadowed: the share of the window the shadows darken), timed as the
+//   paused area, and per pass;
 // - for the title menu, the paused area and the open inventory, the
 //   process's processor time over the wall time for two seconds of frames
 //   as the game runs them (after a second to settle), with
@@ -40,26 +44,35 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "CAppManager.h"
 #include "CClientOptions.h"
 #include "CClientQelApp.h"
 #include "CNetLayer.h"
 #include "CClientQelAppInternal.h"
+#include "CClientShellServices.h"
 #include "CGuiInGame.h"
+#include "COzmCamera.h"
+#include "CQVCCreature.h"
+#include "CQVCModule.h"
 #include "CQVGuiClassSelection.h"
 #include "CQVGuiMainMenu.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiPanel.h"
+#include "CQVSArea.h"
+#include "CQVSCreature.h"
 #include "CQVSPlayer.h"
 #include "CQelBase.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
 #include "GLRender.h"
+#include "GraphicsSettings.h"
 #include "OzmFrameTarget.h"
 #include "HWND_Mac.h"
 #include "MacWGL.h"
@@ -94,6 +107,10 @@ struct Game {
             return;
         }
         PVXPathCase::Clear();
+        // As the production start: the options' defaults (shadows among
+        // them) follow the display's quality level.
+        GraphicsSettings::Initialize();
+        CClientOptions::s_nGpuQualityLevel = GraphicsSettings::GetQualityLevel();
         g_pQelBase = new CQelBase();
         g_pQelBase->LoadAliases("qvMirel2.ini");
         FrameLoopStart();
@@ -102,9 +119,16 @@ struct Game {
         ok = client->StartServices(0, "", "", "", 0) == 0;
         client->Initialize();
         started = true;
-        // As the production start: the title menu, shown before any new
-        // game (the render window and the renderer's own start are behind
-        // the player then, and are no part of the load).
+        // As the production start: the device first, so that the legal
+        // screen is drawn (and the renderer warms up while it stands),
+        // then the title menu, shown before any new game (the render
+        // window, the renderer's own start and the legal screen are behind
+        // the player then, and are no part of the load). With
+        // QEL_BENCH_NO_WARM_UP set the renderer does not warm up: the
+        // load's figures without it, for a run beside one with it.
+        if (std::getenv("QEL_BENCH_NO_WARM_UP") != nullptr)
+            g_cClientShellServices.WarmUpRenderer = nullptr;
+        ReInitOzmaraIfAsked();
         client->BeginIntro();
         client->DisplayMainMenu(1);
         for (int i = 0; i < 400 && (!TitleMenuShown() || !TitleMenu()->IsReady()); ++i)
@@ -395,6 +419,16 @@ bool AreaShown(benchmark::State& state, Game& game) {
         state.SkipWithError("the demo area's fade-in or tutorial did not end");
         return false;
     }
+    // A screen or a box left open by an earlier row would be timed in the
+    // area's place.
+    CClientQelAppInternal* internal = game.client->m_pcInternal;
+    CQVGuiPanel* box = internal->m_pGuiManager->GetTopModalPanel();
+    if (internal->m_pInGameGui->m_bInGameScreen != 0 || box != nullptr) {
+        const std::string what = box != nullptr ? std::string("a box covers the demo area: ") + box->GetLayoutName()
+                                                : std::string("a screen covers the demo area");
+        state.SkipWithError(what.c_str());
+        return false;
+    }
     return true;
 }
 
@@ -499,23 +533,136 @@ void BM_DemoAreaPausedShadowsFrame(benchmark::State& state) {
     Shadows(game, false);
 }
 
+// The player's creature jumped on the server to a point of the area; the
+// client and the follow camera come after it within frames.
+bool JumpPlayer(Game& game, const Vector& to) {
+    CQVCCreature* player = game.client->GetPlayerCreature();
+    CQVSCreature* creature = player != nullptr ? player->GetServerCreature() : nullptr;
+    if (creature == nullptr || creature->GetArea() == nullptr)
+        return false;
+    creature->SetPosition(to, 1, 0, 0);
+    creature->UpdateSubareasOnJumpPosition(to, creature->GetArea()->m_idSelf, 1);
+    // Until the follow camera has come to rest behind the player.
+    CQVCModule* module = game.client->GetModule();
+    COzmCamera* camera = module != nullptr ? module->Camera() : nullptr;
+    Vector was(-1000.0f, -1000.0f, -1000.0f);
+    for (int i = 0, still = 0; i < 300 && still < 10; ++i) {
+        usleep(10000);
+        game.Frame();
+        const Vector now = camera != nullptr ? camera->GetPosition() : Vector();
+        still = magnitude(now - was) < 0.001f ? still + 1 : 0;
+        was = now;
+    }
+    const Vector at = player->m_vPosition;
+    return std::fabs(at.x - to.x) < 0.5f && std::fabs(at.y - to.y) < 0.5f;
+}
+
+// The window's picture after a whole frame drawn (RGBA, bottom row first).
+std::vector<unsigned char> DrawnPicture(Game& game) {
+    const bool skip = OzmStillFrame::s_bEnabled;
+    OzmStillFrame::s_bEnabled = false;
+    for (int i = 0; i < 3; ++i)
+        game.Frame();
+    const int w = static_cast<int>(g_nScreenWidth), h = static_cast<int>(g_nScreenHeight);
+    std::vector<unsigned char> rgba(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    auto readBuffer = reinterpret_cast<void(APIENTRY*)(GLenum)>(wglGetProcAddress("glReadBuffer"));
+    auto readPixels = reinterpret_cast<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>(
+        wglGetProcAddress("glReadPixels"));
+    if (readBuffer != nullptr && readPixels != nullptr) {
+        readBuffer(GL_BACK);
+        readPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    }
+    OzmStillFrame::s_bEnabled = skip;
+    return rgba;
+}
+
+// The share of the window's pixels that shadows darken: red, green and
+// blue summed at least 12 lower with them on than off.
+double ShadowedShare(const std::vector<unsigned char>& off, const std::vector<unsigned char>& on) {
+    size_t darker = 0;
+    for (size_t i = 0; i + 3 < off.size() && i + 3 < on.size(); i += 4)
+        if (off[i] + off[i + 1] + off[i + 2] >= on[i] + on[i + 1] + on[i + 2] + 12)
+            ++darker;
+    return off.empty() ? 0.0 : static_cast<double>(darker) / static_cast<double>(off.size() / 4);
+}
+
+// A place in the first room's shadow light (4.5 m over the floor at x 4,
+// y 8.5) beside the workbench, facing the raider who stands under the
+// light: the workbench's shadow and the raider lit by the light in view.
+const Vector kUnderTheShadowLight(4.0f, 6.5f, 0.0f);
+
+// The player in the first room's shadow light, shadows on, once: the share
+// of the window the shadows darken is measured on the way.
+struct CreatureInTheLight {
+    bool tried = false;
+    bool there = false;
+    double shadowed = 0.0;
+};
+CreatureInTheLight s_creatureInTheLight;
+
+bool PlayerInTheShadowLight(benchmark::State& state, Game& game) {
+    CreatureInTheLight& light = s_creatureInTheLight;
+    if (!light.tried) {
+        light.tried = true;
+        light.there = JumpPlayer(game, kUnderTheShadowLight);
+        Shadows(game, false);
+        const std::vector<unsigned char> off = DrawnPicture(game);
+        Shadows(game, true);
+        light.shadowed = ShadowedShare(off, DrawnPicture(game));
+    } else {
+        Shadows(game, true);
+    }
+    if (!light.there)
+        state.SkipWithError("the player did not reach the shadow light");
+    return light.there;
+}
+
 // The player's inventory open over the area (it pauses the game), frame
-// after frame, then closed again.
+// after frame, then closed again. Its first opening brings up the
+// tutorial's box over it, which the player closes by its key first.
 void BM_DemoInventoryFrame(benchmark::State& state) {
     Game& game = TheGame();
     if (!AreaShown(state, game))
         return;
     CGuiInGame* gui = game.client->m_pcInternal->m_pInGameGui;
+    CQVGuiManager* manager = game.client->m_pcInternal->m_pGuiManager;
     gui->ShowQVInGameGui(1);
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
+        CQVGuiPanel* box = manager->GetTopModalPanel();
+        if (box != nullptr && box == gui->m_pTutorialWindow)
+            box->HandleInputEvent(40, 1);
         game.Frame();
+    }
     CServerQelApp* server = g_pAppManager->m_pServer;
     state.counters["paused"] = server != nullptr ? server->GetPauseState(2) : 0;
-    TimeFrames(state, game);
-    CpuShares(state, game);
-    gui->HideQVInGameGui(0);
+    const bool bare = manager->IsModalStackEmpty() != 0;
+    if (bare) {
+        TimeFrames(state, game);
+        CpuShares(state, game);
+    }
+    const bool closed = gui->HideQVInGameGui(0) != 0;
     for (int i = 0; i < 10; ++i)
         game.Frame();
+    if (!bare)
+        state.SkipWithError("a box stays open over the inventory");
+    else if (!closed)
+        state.SkipWithError("the inventory did not close");
+}
+
+// The paused area with the player's creature in the first room's shadow
+// light, shadows on (the still frame's skip as the game has it), then
+// shadows off again (counter shadowed: the share of the window's pixels the
+// shadows darken; the player moves there for good).
+void BM_DemoAreaPausedCreatureShadowFrame(benchmark::State& state) {
+    Game& game = TheGame();
+    if (!AreaShown(state, game) || !PlayerInTheShadowLight(state, game))
+        return;
+    const unsigned long held = OzmStillFrame::HeldTextureDraws();
+    PausedFrames(state, true);
+    state.counters["shadowed"] = s_creatureInTheLight.shadowed;
+    state.counters["held_texture_draws"] = static_cast<double>(OzmStillFrame::HeldTextureDraws() - held) /
+                                           static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
+    Shadows(game, false);
 }
 
 // The area's frame drawn off the window (as the game draws it while the
@@ -580,6 +727,7 @@ struct PassCounts {
 PassCounts s_titlePasses;
 PassCounts s_areaPasses;
 PassCounts s_shadowPasses;
+PassCounts s_creatureShadowPasses;
 
 void CountPasses(Game& game, PassCounts& counts) {
     if (counts.counted)
@@ -660,6 +808,18 @@ void BM_DemoAreaShadowsPass(benchmark::State& state, int pass) {
     ReportPass(state, s_shadowPasses, pass);
 }
 
+// The same with the player's creature in the shadow light.
+void BM_DemoAreaCreatureShadowPass(benchmark::State& state, int pass) {
+    Game& game = TheGame();
+    if (!s_creatureShadowPasses.counted) {
+        if (!AreaShown(state, game) || !PlayerInTheShadowLight(state, game))
+            return;
+        CountPasses(game, s_creatureShadowPasses);
+        Shadows(game, false);
+    }
+    ReportPass(state, s_creatureShadowPasses, pass);
+}
+
 // A row per pass of a screen, then the whole frame's and the bare frame's.
 void RegisterPasses(const char* name, void (*run)(benchmark::State&, int)) {
     for (int pass = -1; pass <= kOzmPassCount; ++pass) {
@@ -699,10 +859,6 @@ void RegisterAll() {
         ->UseManualTime()
         ->MinTime(1.0)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_DemoInventoryFrame", BM_DemoInventoryFrame)
-        ->UseManualTime()
-        ->MinTime(1.0)
-        ->Unit(benchmark::kMillisecond);
     RegisterPasses("BM_DemoAreaPass", BM_DemoAreaPass);
     benchmark::RegisterBenchmark("BM_DemoAreaPausedShadowsFrame", BM_DemoAreaPausedShadowsFrame)
         ->UseManualTime()
@@ -713,6 +869,18 @@ void RegisterAll() {
         ->UseManualTime()
         ->MinTime(1.0)
         ->Unit(benchmark::kMillisecond);
+    // After the area's own rows: once the inventory closes the game goes on
+    // (the raider fights the player).
+    benchmark::RegisterBenchmark("BM_DemoInventoryFrame", BM_DemoInventoryFrame)
+        ->UseManualTime()
+        ->MinTime(1.0)
+        ->Unit(benchmark::kMillisecond);
+    // Last: the player moves for good.
+    benchmark::RegisterBenchmark("BM_DemoAreaPausedCreatureShadowFrame", BM_DemoAreaPausedCreatureShadowFrame)
+        ->UseManualTime()
+        ->MinTime(1.0)
+        ->Unit(benchmark::kMillisecond);
+    RegisterPasses("BM_DemoAreaCreatureShadowPass", BM_DemoAreaCreatureShadowPass);
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 //   h  s = f(s, i), a call with two arguments and a result
 //   i  a global: g = g + i
 // h and i, and a, c and d again as pairs, run interleaved with their Lua loop
-// in one timer pair and check the result on both sides.
+// in one timer pair (the thread's CPU time) and check the result on both
+// sides.
 // Counters: ns_per_iter (per loop iteration), ns_per_instr (machine only),
 // allocs_per_iter. FullBudget runs one script until its 131,071-instruction
 // budget is spent. QEL_VM_IDIOMS=0 in the environment runs every machine
@@ -389,7 +390,7 @@ void MachineVersusLua(benchmark::State& state, char which) {
         return;
     }
     const int function = luaL_ref(L, LUA_REGISTRYINDEX);
-    qelbench::PairTimer timer;
+    qelbench::PairTimer timer(qelbench::PairTimer::Clock::Thread);
     int instructions = 0;
     for (auto _ : state) {
         int64_t machineResult = -1;

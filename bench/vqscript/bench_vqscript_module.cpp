@@ -6,7 +6,8 @@
 // Each script is served by name through the resource manager and run through
 // the machine facade, as the game runs one; each Lua twin is a loaded chunk
 // called with lua_pcall. Every row runs with the machine's fused idioms on
-// (/1) and off (/0), and checks the result on both sides.
+// (/1) and off (/0), and checks the result on both sides. Both sides are
+// timed on the thread's CPU clock, which other load disturbs least.
 //   Handler   an event handler: Random, then GetLocalInt or SetLocalInt, in a loop
 //   Strings   a message built from constants and IntToString, its length summed
 //   Vectors   GetPosition, vector arithmetic, a location made and read back
@@ -398,7 +399,7 @@ void PairRow(benchmark::State& state, int which) {
     }
     const int function = luaL_ref(L, LUA_REGISTRYINDEX);
     const CQelString name(row.name);
-    qelbench::PairTimer timer;
+    qelbench::PairTimer timer(qelbench::PairTimer::Clock::Thread);
     for (auto _ : state) {
         TheWorld().Reset();
         bool ran = false;
@@ -489,7 +490,7 @@ void RunsByName(benchmark::State& state, int count, bool tiny) {
         lua_pcall(L, 0, tiny ? 1 : 0, 0);
         lua_settop(L, scripts);
     }
-    qelbench::PairTimer timer;
+    qelbench::PairTimer timer(qelbench::PairTimer::Clock::Thread);
     size_t next = 0;
     for (auto _ : state) {
         TheWorld().Reset();

@@ -6,6 +6,8 @@
 #include "CObjectTableManager.h"
 #include "Console.h"
 #include "OverrideDirectories.h"
+#include "OzmBackEnd.h"
+#include "OzmShaderWarmUp.h"
 #include "WinMain.h"
 
 void InstallClientShellServices() {
@@ -32,6 +34,12 @@ void InstallClientShellServices() {
             UpdateScreen(frameTime, 0, 0);
     };
     g_cClientShellServices.PumpMessages = messagepump;
+    g_cClientShellServices.WarmUpRenderer = [] {
+        if (g_pAppManager == nullptr)
+            return 0;
+        OzmMakeCurrent();
+        return OzmShaderWarmUp::Step() ? 1 : 0;
+    };
     g_cClientShellServices.GetExitProgram = [] { return g_bExitProgram; };
     g_cClientShellServices.ExitProgram = [] { g_bExitProgram = 1; };
     g_cClientShellServices.GetRenderWindowActive = [] { return g_bRenderWindowActive; };

@@ -380,6 +380,11 @@ void UpdateScreen(float timeStep, int runServer, int guiOnly) {
         DrawGui(client, timeStep);
     } else if (sLoadPacer.Due(client->GetLoadScreenVisible() != 0, timeGetTime())) {
         const DWORD start = timeGetTime();
+        // Inside a frame of the loop (a server step that redraws the load
+        // screen) this frame ends with a swap of its own: the rest of the
+        // outer frame then draws into the frame's target again, as every
+        // frame draws, not into the window behind the swap.
+        const bool inFrame = OzmFrameTarget::Active();
         if (!MoviePlaying(client)) {
             OzmFrameTarget::Begin(static_cast<int>(g_nScreenWidth), static_cast<int>(g_nScreenHeight));
             OzmGlClear(kClearAll);
@@ -390,6 +395,8 @@ void UpdateScreen(float timeStep, int runServer, int guiOnly) {
             PostConsoleLine();
             OzmRenderStrings();
             SwapRenderWindow();
+            if (inFrame)
+                OzmFrameTarget::Begin(static_cast<int>(g_nScreenWidth), static_cast<int>(g_nScreenHeight));
         }
         sLoadPacer.Drawn(start, timeGetTime());
     }

@@ -270,11 +270,20 @@ int CResGFF::StructRepeatsLabel(const CResGFFStruct* st) const {
         }
         const uint32_t id = labelIndex < indexIds ? labelIndex : ids[labelIndex];
         const uint64_t bit = 1ull << (id % 64);
-        uint64_t& word = id < 64 ? low : seen[id / 64];
-        if ((word & bit) != 0) {
-            return 1;
+        // Two branches, not one reference to either word: a reference that
+        // may name the register's word puts it in memory.
+        if (id < 64) {
+            if ((low & bit) != 0) {
+                return 1;
+            }
+            low |= bit;
+        } else {
+            uint64_t& word = seen[id / 64];
+            if ((word & bit) != 0) {
+                return 1;
+            }
+            word |= bit;
         }
-        word |= bit;
     }
     return 0;
 }

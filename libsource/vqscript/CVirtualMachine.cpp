@@ -16,8 +16,14 @@ namespace {
 const char kInputLockScript[] = "a_createzr52";
 
 // Whether the name holds the input-locking script's name anywhere.
-bool NamesInputLockScript(const char* name) {
+bool NamesInputLockScript(const CQelString& text) {
     constexpr size_t kLength = sizeof kInputLockScript - 1;
+    // A string's array holds its text and the terminator: one too small for
+    // that name cannot hold it.
+    if (text.m_pText == nullptr || text.m_nCapacity < kLength + 1) {
+        return false;
+    }
+    const char* name = text.m_pText;
     for (const char* p = std::strchr(name, kInputLockScript[0]); p != nullptr; p = std::strchr(p + 1, kInputLockScript[0])) {
         if (std::strncmp(p, kInputLockScript, kLength) == 0) {
             return true;
@@ -36,7 +42,7 @@ CVirtualMachine::~CVirtualMachine() {
 }
 
 int CVirtualMachine::RunScript(const CQelString& name, uint32_t caller, int callerValid) {
-    if (NamesInputLockScript(name.CStr())) {
+    if (NamesInputLockScript(name)) {
         g_inputDisabledTime = 1.0f;
     }
     return m_pVirtualMachineInternal->RunScript(name, caller, callerValid);

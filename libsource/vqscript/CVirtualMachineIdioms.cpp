@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "CVirtualMachineStack.h"
+
 namespace {
 
 constexpr uint8_t kIdiomLength[45] = {
@@ -815,9 +817,17 @@ bool CVirtualMachineIdioms::Build(Table* out, const uint8_t* code, int size, boo
         step = joined;
     }
     // A step falling through goes on to a later position: from the last
-    // backwards, each run is known when its predecessor asks for it.
+    // backwards, each run is known when its predecessor asks for it. The
+    // flags the interpreter tests on every run are read into bytes of
+    // their own.
     for (size_t i = table.m_lSteps.size(); i-- > 0;) {
         Step& step = table.m_lSteps[i];
+        step.m_nPrefixDelta = !(step.m_nFold & FOLD_PREFIX) ? 0 : (step.m_nFold & FOLD_PREFIX_INCREMENT) ? 1 : -1;
+        step.m_nBranchIfZero = (step.m_nFlags & STEP_JUMP_IF_ZERO) ? 1 : 0;
+        step.m_nFirstType = (step.m_nFold & FOLD_FIRST_FLOAT) ? CVirtualMachineStack::TYPE_FLOAT
+                                                                : CVirtualMachineStack::TYPE_INT;
+        step.m_nSecondType = (step.m_nFold & FOLD_SECOND_FLOAT) ? CVirtualMachineStack::TYPE_FLOAT
+                                                                  : CVirtualMachineStack::TYPE_INT;
         step.m_nRun = step.m_nCount;
         if (FallsThrough(step.m_nKind) && !(step.m_nFold & FOLD_JUMPED) && step.m_nNextStep >= 0) {
             step.m_nRun += table.m_lSteps[static_cast<size_t>(step.m_nNextStep)].m_nRun;

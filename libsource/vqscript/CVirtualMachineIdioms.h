@@ -183,6 +183,10 @@ public:
         uint8_t m_nCount;   // instructions it stands for
         uint8_t m_nFold;    // FOLD_*
         uint8_t m_nOperation;  // OP_* of a folded operation
+        // What a prefixed step adds to its cell (1 or -1; 0 without a
+        // prefix), and 1 when a branch is taken on zero (STEP_JUMP_IF_ZERO).
+        int8_t m_nPrefixDelta;
+        uint8_t m_nBranchIfZero;
         int32_t m_nFirst;   // the first copy's offset, or the constant pushed
         int32_t m_nSecond;  // the second copy's offset or constant; the constant compared; the text's length
         int32_t m_nStore;   // the copy down's offset
@@ -199,6 +203,10 @@ public:
         int32_t m_nRun;
         // The cell a prefixed step increments or decrements.
         int32_t m_nPrefix;
+        // The cell types of a folded step's constant operands (int or float
+        // as FOLD_FIRST_FLOAT and FOLD_SECOND_FLOAT say).
+        uint8_t m_nFirstType;
+        uint8_t m_nSecondType;
         // The steps at m_nNext and m_nTarget, or null; and the interpreter's code for the
         // kind, set by the interpreter the first time it runs the table.
         const Step* m_pNext;

@@ -95,7 +95,13 @@ public:
     int LoadScriptSituation(CVirtualMachineScript** situation, CResGFF* gff, CResStruct* s);
     // Null is ignored.
     void DeleteScriptSituation(CVirtualMachineScript* situation) { delete situation; }
-    void DeleteScript(CVirtualMachineScript* frame) { frame->Clear(); }
+    // Ends a frame: lets its prepared form go and frees what it owns.
+    void DeleteScript(CVirtualMachineScript* frame) {
+        if (frame->m_pPrepared != nullptr) {
+            m_cScriptCache.Leave(frame->m_pPrepared);
+        }
+        frame->Clear();
+    }
 
     // The largest code a saved situation may bring.
     static constexpr int kMaxSavedCode = 16 * 1024 * 1024;
@@ -132,9 +138,10 @@ public:
 
 private:
     // The interpreter proper. table: the code's steps or null; memo: the
-    // table is one of m_cIdioms', which a nested run may replace.
+    // table is one of m_cIdioms', which a nested run may replace; stepsRan:
+    // the steps already ran from *position and stopped there.
     int Execute(int* position, const uint8_t* code, int codeSize, const CVirtualMachineIdioms::Table* table,
-                bool memo);
+                bool memo, bool stepsRan);
     // Runs decoded steps from *position while the stack and the budget allow
     // them; *position, *executed and the stack then are as the single
     // instructions leave them. Returns 0, or the negative result of an
@@ -142,6 +149,9 @@ private:
     // memo: the table is one of m_cIdioms', which a nested run may replace;
     // the steps then stop after a command that built a table.
     int RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code, int* executed,
+                  bool memo);
+    // RunIdioms, inlined into the run of prepared code.
+    int StepsFrom(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code, int* executed,
                   bool memo);
     // What the steps leave off at: the stack and base pointers, the count,
     // the position and the step entered next (or, with resume, the step
@@ -157,19 +167,24 @@ private:
         int request;
         // The cell a text is made in, or the stack pointer a move goes to.
         int64_t target;
+        // Whether the table is one of m_cIdioms', and the negative result of
+        // an engine command that stopped the code (0 while none did).
+        bool memo;
+        int failed;
     };
-    // The requests: none (the steps stopped), an engine command at step, a
-    // move of the stack pointer to target releasing cells, a text appended
-    // to the cell at target.
+    // The requests: none (the steps stopped, or an engine command they
+    // made failed), a move of the stack pointer to target releasing cells,
+    // a text appended to the cell at target.
     // Strings or structures among the cells a copy copies; a text constant;
     // a join of two texts.
     // whole iterations of the counted loop a step jumps back into (the test
     // in next).
-    enum { kStepLeave = 0, kStepCommand, kStepMove, kStepText, kStepCopy, kStepTextConstant, kStepJoin, kStepCountedLoop };
+    enum { kStepLeave = 0, kStepMove, kStepText, kStepCopy, kStepTextConstant, kStepJoin, kStepCountedLoop };
     // Runs steps from state->next (or on after state->step, resuming) until
-    // one stops or needs a call; the request.
+    // one stops or needs work done outside (engine commands it makes itself);
+    // the request.
     int RunSteps(const CVirtualMachineIdioms::Table& table, StepState* state);
-    // Does what a request other than a command asks, as the step's
+    // Does what a request asks, as the step's
     // instructions would; 0, nothing changed, when one of them would fail
     // (the general loop then runs them and reports it).
     int RunStepOutside(const CVirtualMachineIdioms::Step& step, int request, StepState* state, const uint8_t* code);
@@ -178,7 +193,18 @@ private:
     // Sets the stack pointer to height: cells above are released; cells a
     // run removed below it come back as plain ints of 0, so that nothing
     // refers to a released string or structure.
-    void RestoreStackHeight(int height);
+    void RestoreStackHeight(int height) {
+        if (m_cRunTimeStack.m_nStackPointer > height) {
+            m_cRunTimeStack.SetStackPointer(height);
+        } else if (m_cRunTimeStack.m_nStackPointer < height) {
+            RaiseStackHeight(height);
+        }
+    }
+    // The same for a height above the stack pointer.
+    void RaiseStackHeight(int height);
+    // ReadScriptFile and RunScriptFile, inlined where a run by name uses them.
+    int OpenFrame(const CQelString& name);
+    int RunFrame(int position);
     // Tells the command implementer whom the current frame runs for.
     void PublishCaller();
 };

@@ -232,16 +232,13 @@ int FloatArithmetic(Stack& s, int kind, uint8_t type) {
 
 int CVirtualMachineInternal::ExecuteCode(int* position, const uint8_t* code, int codeSize) {
     const CVirtualMachineIdioms::Table* table = m_bRunSteps ? m_cIdioms.Find(code, codeSize, m_bRunIdioms != 0) : nullptr;
-    return Execute(position, code, codeSize, table, true);
+    return Execute(position, code, codeSize, table, true, false);
 }
 
-int CVirtualMachineInternal::ExecuteCode(int* position, const CVirtualMachinePrepared& prepared) {
-    const CVirtualMachineIdioms::Table* table = m_bRunSteps ? prepared.GetTable(m_bRunIdioms != 0) : nullptr;
-    return Execute(position, prepared.Code(), prepared.Size(), table, false);
-}
+// ExecuteCode for prepared code is with the steps, which it runs first.
 
 int CVirtualMachineInternal::Execute(int* position, const uint8_t* code, int codeSize,
-                                     const CVirtualMachineIdioms::Table* idioms, bool memo) {
+                                     const CVirtualMachineIdioms::Table* idioms, bool memo, bool stepsRan) {
     Stack& s = m_cRunTimeStack;
     int pos = *position;
     int result = 0;
@@ -270,7 +267,7 @@ int CVirtualMachineInternal::Execute(int* position, const uint8_t* code, int cod
         // The decoded steps run as far as they can; where they stop, the
         // instruction there runs through the loop below, which reports its
         // error or does its uncommon work.
-        if (idioms != nullptr) {
+        if (idioms != nullptr && !stepsRan) {
             const int built = m_cIdioms.TablesBuilt();
             const int failed = RunIdioms(*idioms, &pos, code, &executed, memo);
             // A nested run of a command may have replaced the memo's tables.
@@ -284,6 +281,7 @@ int CVirtualMachineInternal::Execute(int* position, const uint8_t* code, int cod
                 break;
             }
         }
+        stepsRan = false;
         if (pos < 0 || codeSize < 2 || pos > codeSize - 2) {
             VM_FAIL(VMERR_OUTSIDE_CODE);
         }

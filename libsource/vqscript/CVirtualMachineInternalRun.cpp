@@ -13,12 +13,8 @@ void CVirtualMachineInternal::ResetRunTimeStack() {
     m_cRunTimeStack.m_nBasePointer = 0;
 }
 
-void CVirtualMachineInternal::RestoreStackHeight(int height) {
+void CVirtualMachineInternal::RaiseStackHeight(int height) {
     CVirtualMachineStack& stack = m_cRunTimeStack;
-    if (stack.m_nStackPointer > height) {
-        stack.SetStackPointer(height);
-        return;
-    }
     // The cells were in use before, so the arrays already hold them.
     for (int i = stack.m_nStackPointer; i < height && i < stack.m_nTotalSize; ++i) {
         stack.m_pchStackTypes[i] = CVirtualMachineStack::TYPE_INT;
@@ -36,23 +32,68 @@ void CVirtualMachineInternal::PublishCaller() {
     }
 }
 
-int CVirtualMachineInternal::ReadScriptFile(const CQelString& name) {
+__attribute__((always_inline)) inline int CVirtualMachineInternal::OpenFrame(const CQelString& name) {
     if (m_nRecursionLevel + 1 >= kMaxFrames) {
         return VMERR_TOO_MANY_SCRIPTS;
     }
     CVirtualMachineScript& frame = m_pVirtualMachineScript[m_nRecursionLevel + 1];
-    DeleteScript(&frame);
-    std::shared_ptr<const CVirtualMachinePrepared> prepared;
-    const int result = m_cScriptCache.Get(name, &prepared);
+    // A frame is left empty when it ends; only one left otherwise is ended here.
+    if (frame.m_pPrepared != nullptr || frame.m_pCode != nullptr || frame.m_pStack != nullptr ||
+        frame.m_bCodeCarried != 0) {
+        DeleteScript(&frame);
+    }
+    const CVirtualMachinePrepared* prepared = nullptr;
+    CVirtualMachineScriptCache::Key key;
+    const int result = m_cScriptCache.Get(name, &key, &prepared);
     if (result != 0) {
         return result;
     }
     ++m_nRecursionLevel;
-    frame.m_sScriptName = name;
+    // The name's bytes as the cache took them: a copy of two words, not a
+    // string's.
+    std::memcpy(frame.m_sRunName, key.m_sText, sizeof key.m_sText);
+    frame.m_sRunName[sizeof key.m_sText] = '\0';
+    frame.m_bRunName = 1;
     frame.m_pCode = const_cast<uint8_t*>(prepared->Code());
     frame.m_nCodeSize = prepared->Size();
-    frame.m_pPrepared = std::move(prepared);
+    frame.m_pPrepared = prepared;
+    CVirtualMachineScriptCache::Hold(prepared);
     return 0;
+}
+
+__attribute__((always_inline)) inline int CVirtualMachineInternal::RunFrame(int position) {
+    m_nReturnValueParameterType = 0;
+    m_nReturnValue = 0;
+    if (m_nRecursionLevel < 0 || m_nInstructPtrLevel < 0 || m_nInstructPtrLevel >= kMaxCallDepth) {
+        return VMERR_STACK;
+    }
+    CVirtualMachineScript& frame = m_pVirtualMachineScript[m_nRecursionLevel];
+    const int start = m_cRunTimeStack.m_nStackPointer;
+    const int base = m_cRunTimeStack.m_nBasePointer;
+    const int returnLevel = m_nInstructPtrLevel;
+    m_pnRunTimeInstructPtr[m_nInstructPtrLevel++] = -1;
+    int pos = position;
+    const int result = frame.m_pPrepared != nullptr ? ExecuteCode(&pos, *frame.m_pPrepared)
+                                         : ExecuteCode(&pos, frame.m_pCode, frame.m_nCodeSize);
+    if (result < 0 || m_nInstructPtrLevel != returnLevel) {
+        if (m_pCmdImplementer != nullptr) {
+            m_pCmdImplementer->m_nErrorPosition = pos;
+            m_pCmdImplementer->ReportError(frame.Name(), -result);
+        }
+        RestoreStackHeight(start);
+        // The outer run's globals stay where its code expects them.
+        m_cRunTimeStack.m_nBasePointer = base <= m_cRunTimeStack.m_nStackPointer ? base : 0;
+        m_nInstructPtrLevel = returnLevel;
+    }
+    return result;
+}
+
+int CVirtualMachineInternal::ReadScriptFile(const CQelString& name) {
+    return OpenFrame(name);
+}
+
+int CVirtualMachineInternal::RunScriptFile(int position) {
+    return RunFrame(position);
 }
 
 int CVirtualMachineInternal::RunScript(const CQelString& name, uint32_t caller, int callerValid) {
@@ -65,7 +106,7 @@ int CVirtualMachineInternal::RunScript(const CQelString& name, uint32_t caller, 
         m_cRunTimeStack.ResetTextBudget();
         m_nInstructPtrLevel = 0;
     }
-    if (ReadScriptFile(name) != 0) {
+    if (OpenFrame(name) != 0) {
         return 0;
     }
     const int level = m_nRecursionLevel;
@@ -78,7 +119,7 @@ int CVirtualMachineInternal::RunScript(const CQelString& name, uint32_t caller, 
     PublishCaller();
 
     const int start = m_cRunTimeStack.m_nStackPointer;
-    const int result = RunScriptFile(0);
+    const int result = RunFrame(0);
     DeleteScript(&m_pVirtualMachineScript[level]);
     m_nRecursionLevel = level - 1;
     PublishCaller();
@@ -104,33 +145,6 @@ int CVirtualMachineInternal::RunScript(const CQelString& name, uint32_t caller, 
     return ran;
 }
 
-int CVirtualMachineInternal::RunScriptFile(int position) {
-    m_nReturnValueParameterType = 0;
-    m_nReturnValue = 0;
-    if (m_nRecursionLevel < 0 || m_nInstructPtrLevel < 0 || m_nInstructPtrLevel >= kMaxCallDepth) {
-        return VMERR_STACK;
-    }
-    CVirtualMachineScript& frame = m_pVirtualMachineScript[m_nRecursionLevel];
-    const int start = m_cRunTimeStack.m_nStackPointer;
-    const int base = m_cRunTimeStack.m_nBasePointer;
-    const int returnLevel = m_nInstructPtrLevel;
-    m_pnRunTimeInstructPtr[m_nInstructPtrLevel++] = -1;
-    int pos = position;
-    const int result = frame.m_pPrepared ? ExecuteCode(&pos, *frame.m_pPrepared)
-                                         : ExecuteCode(&pos, frame.m_pCode, frame.m_nCodeSize);
-    if (result < 0 || m_nInstructPtrLevel != returnLevel) {
-        if (m_pCmdImplementer != nullptr) {
-            m_pCmdImplementer->m_nErrorPosition = pos;
-            m_pCmdImplementer->ReportError(frame.m_sScriptName, -result);
-        }
-        RestoreStackHeight(start);
-        // The outer run's globals stay where its code expects them.
-        m_cRunTimeStack.m_nBasePointer = base <= m_cRunTimeStack.m_nStackPointer ? base : 0;
-        m_nInstructPtrLevel = returnLevel;
-    }
-    return result;
-}
-
 int CVirtualMachineInternal::GetRunScriptReturnValue(int* type, intptr_t* value) const {
     if (m_nReturnValueParameterType != CVirtualMachineStack::TYPE_INT) {
         return 0;
@@ -151,7 +165,7 @@ CVirtualMachineScript* CVirtualMachineInternal::StackPopCommand() {
         }
         situation->m_nCRC = frame.m_nCRC;
         situation->m_bCodeCarried = frame.m_bCodeCarried;
-        situation->m_sScriptName = frame.m_sScriptName;
+        situation->m_sScriptName = frame.Name();
     }
     situation->m_nSecondaryInstructPtr = 0;
     situation->m_nInstructPtr = m_nResumeInstructPtr;

@@ -54,7 +54,7 @@ inline uint32_t FusedArithmetic(uint8_t op, bool isFloat, uint32_t x, uint32_t y
 struct Operated {
     uint32_t value;
     uint8_t type;
-    int at;
+    int64_t at;
 };
 
 // Reads a folded step's operands (from the stack, or from the cells and
@@ -62,12 +62,12 @@ struct Operated {
 // its operation. False, nothing changed, when a check the instructions one
 // by one would make fails, or the pushes would need more room than the
 // stack has.
-template <int kShape>
+template <int kShape, bool kLocal>
 #if defined(__GNUC__)
 __attribute__((always_inline))
 #endif
-inline bool Operate(const CVirtualMachineIdioms::Step& step, const uint8_t* types, const uint64_t* values, int sp,
-                    int base, int total, Operated* out) {
+inline bool Operate(const CVirtualMachineIdioms::Step& step, const uint8_t* types, const uint64_t* values,
+                    int64_t sp, int64_t base, int64_t total, Operated* out) {
     using Idioms = CVirtualMachineIdioms;
     constexpr bool kFirstOnStack = kShape <= Idioms::SHAPE_SK;
     const uint8_t flags = step.m_nFlags;
@@ -91,10 +91,10 @@ inline bool Operate(const CVirtualMachineIdioms::Step& step, const uint8_t* type
         lt = types[sp - 1];
         l = static_cast<uint32_t>(values[sp - 1]);
         if constexpr (kShape == Idioms::SHAPE_SK) {
-            rt = (step.m_nFold & Idioms::FOLD_SECOND_FLOAT) ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
+            rt = step.m_nSecondType;
             r = static_cast<uint32_t>(step.m_nSecond);
         } else {
-            const int64_t from = static_cast<int64_t>((flags & Idioms::STEP_SECOND_FROM_BASE) ? base : sp) + step.m_nSecond;
+            const int64_t from = ((!kLocal && (flags & Idioms::STEP_SECOND_FROM_BASE)) ? base : sp) + step.m_nSecond;
             if (!Inside(from, sp)) {
                 return false;
             }
@@ -103,7 +103,7 @@ inline bool Operate(const CVirtualMachineIdioms::Step& step, const uint8_t* type
         }
         out->at = sp - 1;
     } else if constexpr (kShape == Idioms::SHAPE_PAIR) {
-        const int64_t from = static_cast<int64_t>((flags & Idioms::STEP_FIRST_FROM_BASE) ? base : sp) + step.m_nFirst;
+        const int64_t from = ((!kLocal && (flags & Idioms::STEP_FIRST_FROM_BASE)) ? base : sp) + step.m_nFirst;
         if (sp + 2 > total || from < 0 || from + 2 > sp) {
             return false;
         }
@@ -117,10 +117,10 @@ inline bool Operate(const CVirtualMachineIdioms::Step& step, const uint8_t* type
             return false;
         }
         if constexpr (kShape == Idioms::SHAPE_KC || kShape == Idioms::SHAPE_KK) {
-            lt = (step.m_nFold & Idioms::FOLD_FIRST_FLOAT) ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
+            lt = step.m_nFirstType;
             l = static_cast<uint32_t>(step.m_nFirst);
         } else {
-            const int64_t from = static_cast<int64_t>((flags & Idioms::STEP_FIRST_FROM_BASE) ? base : sp) + step.m_nFirst;
+            const int64_t from = ((!kLocal && (flags & Idioms::STEP_FIRST_FROM_BASE)) ? base : sp) + step.m_nFirst;
             if (!Inside(from, sp)) {
                 return false;
             }
@@ -128,12 +128,12 @@ inline bool Operate(const CVirtualMachineIdioms::Step& step, const uint8_t* type
             l = static_cast<uint32_t>(values[from]);
         }
         if constexpr (kShape == Idioms::SHAPE_CK || kShape == Idioms::SHAPE_KK) {
-            rt = (step.m_nFold & Idioms::FOLD_SECOND_FLOAT) ? Stack::TYPE_FLOAT : Stack::TYPE_INT;
+            rt = step.m_nSecondType;
             r = static_cast<uint32_t>(step.m_nSecond);
         } else {
             // The second push may copy the first.
             const int64_t from =
-                static_cast<int64_t>((flags & Idioms::STEP_SECOND_FROM_BASE) ? base : sp + 1) + step.m_nSecond;
+                ((!kLocal && (flags & Idioms::STEP_SECOND_FROM_BASE)) ? base : sp + 1) + step.m_nSecond;
             if (!Inside(from, static_cast<int64_t>(sp) + 1)) {
                 return false;
             }
@@ -268,6 +268,10 @@ struct LoopRun {
     int count;
 };
 
+// Not inlined: its loop needs the registers to itself.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
 LoopRun RunCountedLoop(const CVirtualMachineIdioms::Step& t, const CVirtualMachineIdioms::Step& a,
                        const CVirtualMachineIdioms::Step& c, uint8_t* types, uint64_t* values, int sp, int base,
                        int total, int count, int budget) {
@@ -361,24 +365,28 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
     using Idioms = CVirtualMachineIdioms;
     Stack& s = m_cRunTimeStack;
     // The state lives in these locals while steps run; it goes back to
-    // *state on the way out, which each step needing a call (a command, a
-    // text made or grown, cells released) takes: no call is made in here,
-    // so that the registers are left to the state. The arrays are read
-    // again at each entry (a command may grow them).
+    // *state on the way out, which each step needing other work (a text
+    // made or grown, cells released) takes. The one call made in here is an
+    // engine command's, which leaving and coming back for would cost as
+    // much as the command itself; the arrays are read again after it (a
+    // command may grow them) and at each entry.
     uint8_t* types = s.m_pchStackTypes;
     uint64_t* values = s.m_pStackNodes;
-    const int total = s.m_nTotalSize;
-    int base = state->base;
-    int sp = state->sp;
-    int count = state->count;
+    // The pointers are held wide, as the cells' indices are computed, and
+    // the budget as what is left of it, so that a step's entry compares
+    // its run with it straight.
+    int64_t total = s.m_nTotalSize;
+    int64_t base = state->base;
+    int64_t sp = state->sp;
+    int left = kInstructionBudget - state->count;
     // Where the steps stopped, set only on the way out: not held across
     // the steps, it leaves a register to the state.
     int pos;
     const Idioms::Step* next;
     const Idioms::Step* step = state->step;
     // The cell a copy reads or writes with the stack pointer at top.
-    auto cell = [&](bool fromBase, int32_t offset, int top) -> int64_t {
-        return static_cast<int64_t>(fromBase ? base : top) + offset;
+    auto cell = [&](bool fromBase, int32_t offset, int64_t top) -> int64_t {
+        return (fromBase ? base : top) + offset;
     };
     // Moves the stack pointer as instruction 27 does, then goes on as
     // VM_FALL_THROUGH; cells to release are released outside.
@@ -394,7 +402,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                 state->target = target_;                              \
                 goto requestMove;                                     \
             }                                                         \
-            sp = static_cast<int>(target_);                           \
+            sp = target_;                                             \
         }                                                             \
         VM_FALL_THROUGH();                                            \
     } while (0)
@@ -418,9 +426,25 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
         &&vector, &&destruct,
     };
     static_assert(sizeof kSteps / sizeof kSteps[0] == Idioms::IDIOM_LAST + 1, "a label for every kind");
+    // The folded kinds again, for steps with no cell relative to the base.
+    static void* const kLocalSteps[] = {
+        &&operatePushSSLocal, &&operatePushSCLocal, &&operatePushSKLocal, &&operatePushCCLocal,
+        &&operatePushCKLocal, &&operatePushKCLocal, &&operatePushKKLocal, &&operatePushPAIRLocal,
+        &&operateStoreSSLocal, &&operateStoreSCLocal, &&operateStoreSKLocal, &&operateStoreCCLocal,
+        &&operateStoreCKLocal, &&operateStoreKCLocal, &&operateStoreKKLocal, &&operateStorePAIRLocal,
+        &&operateBranchSSLocal, &&operateBranchSCLocal, &&operateBranchSKLocal, &&operateBranchCCLocal,
+        &&operateBranchCKLocal, &&operateBranchKCLocal, &&operateBranchKKLocal, &&operateBranchPAIRLocal,
+    };
+    static_assert(sizeof kLocalSteps / sizeof kLocalSteps[0] == Idioms::IDIOM_ASSIGN - Idioms::IDIOM_OPERATE,
+                  "a local label for every folded kind");
     if (!table.m_bThreaded) {
         for (const Idioms::Step& each : table.m_lSteps) {
-            each.m_pHandler = kSteps[each.m_nKind];
+            const bool folded = each.m_nKind >= Idioms::IDIOM_OPERATE && each.m_nKind < Idioms::IDIOM_ASSIGN;
+            const bool local = (each.m_nFlags & (Idioms::STEP_FIRST_FROM_BASE | Idioms::STEP_SECOND_FROM_BASE |
+                                                 Idioms::STEP_STORE_TO_BASE)) == 0 &&
+                               (each.m_nFold & Idioms::FOLD_PREFIX_FROM_BASE) == 0;
+            each.m_pHandler =
+                folded && local ? kLocalSteps[each.m_nKind - Idioms::IDIOM_OPERATE] : kSteps[each.m_nKind];
         }
         table.m_bThreaded = true;
     }
@@ -434,13 +458,13 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
             pos = (at_);                                          \
             goto leave;                                           \
         }                                                         \
-        if (count > kInstructionBudget - next->m_nRun) {          \
+        if (left < next->m_nRun) {                                \
             pos = (at_);                                          \
             step = next;                                          \
             goto leave;                                           \
         }                                                         \
         step = next;                                              \
-        count += step->m_nRun;                                    \
+        left -= step->m_nRun;                                     \
         goto* step->m_pHandler;                                   \
     } while (0)
 // Goes on to the step after this one: inside the run already charged, or
@@ -672,7 +696,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                 }
                 --sp;
                 const bool zero = static_cast<uint32_t>(values[sp]) == 0;
-                if (zero == ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0)) {
+                if (static_cast<uint8_t>(zero) == step->m_nBranchIfZero) {
                     VM_ENTER(step->m_pTarget, step->m_nTarget);
                 }
                 VM_FALL_THROUGH();
@@ -728,10 +752,37 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                 if (m_pCmdImplementer == nullptr) {
                     goto leaveCharged;
                 }
-                // Made outside, with the count holding this instruction
-                // (a command ends its run).
-                state->request = kStepCommand;
-                goto request;
+                // The command sees the machine as the general loop leaves
+                // it: the stack in place and the budget with this
+                // instruction counted (a command ends its run). A nested run
+                // may replace the memo's tables, so nothing of the step is
+                // read after the call, and the steps stop after a command
+                // that built a table.
+                s.m_nStackPointer = static_cast<int>(sp);
+                s.m_nBasePointer = static_cast<int>(base);
+                m_nInstructionsExecuted = kInstructionBudget - left;
+                const int at = step->m_nPos;
+                const int after = step->m_nNext;
+                const Idioms::Step* const afterStep = step->m_pNext;
+                const int built = m_cIdioms.TablesBuilt();
+                const int returned = m_pCmdImplementer->ExecuteCommand(step->m_nFirst, step->m_nSecond);
+                // The command may have grown the stack.
+                types = s.m_pchStackTypes;
+                values = s.m_pStackNodes;
+                total = s.m_nTotalSize;
+                sp = s.m_nStackPointer;
+                base = s.m_nBasePointer;
+                left = kInstructionBudget - m_nInstructionsExecuted;
+                if (returned < 0) {
+                    state->failed = returned;
+                    pos = at;
+                    goto leave;
+                }
+                if ((state->memo && m_cIdioms.TablesBuilt() != built) || sp < 0) {
+                    pos = after;
+                    goto leave;
+                }
+                VM_ENTER(afterStep, after);
             }
         compareJump: {
                 const int64_t from = cell(step->m_nFlags & Idioms::STEP_FIRST_FROM_BASE, step->m_nFirst, sp);
@@ -742,7 +793,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                 const int32_t r = step->m_nSecond;
                 const uint8_t compare = step->m_nOp;
                 const bool value = compare == 13 ? l >= r : compare == 14 ? l > r : compare == 15 ? l < r : l <= r;
-                const bool taken = value != ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0);
+                const bool taken = static_cast<uint8_t>(value) != step->m_nBranchIfZero;
                 VM_BRANCH(taken);
             }
         arithmetic: {
@@ -820,76 +871,91 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                 values[to] = values[sp - 1];
                 VM_MOVE_DOWN_AND_GO_ON(step->m_nMove);
             }
-#define VM_OPERATE_HANDLERS(shape_)                                                     \
-    operatePush##shape_ : {                                                             \
-        Operated o;                                                                     \
-        if (!Operate<Idioms::SHAPE_##shape_>(*step, types, values, sp, base, total, &o)) { \
-            goto leaveCharged;                                                          \
-        }                                                                               \
-        types[o.at] = o.type;                                                           \
-        values[o.at] = o.value;                                                         \
-        sp = o.at + 1;                                                                  \
-        VM_FALL_THROUGH();                                                              \
-    }                                                                                   \
-    operateStore##shape_ : {                                                            \
-        Operated o;                                                                     \
-        if (!Operate<Idioms::SHAPE_##shape_>(*step, types, values, sp, base, total, &o)) { \
-            goto leaveCharged;                                                          \
-        }                                                                               \
-        const int top = o.at + 1;                                                       \
-        const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, top); \
-        /* The cell the result lands in holds it already when it is the one copied to. */ \
-        if (!Inside(to, top) || (to != o.at && !Plain(types[to]))) {   \
-            goto leaveCharged;                                                          \
-        }                                                                               \
-        types[o.at] = o.type;                                                           \
-        values[o.at] = o.value;                                                         \
-        types[to] = o.type;                                                             \
-        values[to] = o.value;                                                           \
-        /* A move down one cell takes off the result, a plain cell. */                  \
-        if (step->m_nMove == -1) {                                                      \
-            sp = o.at;                                                                  \
-        } else {                                                                        \
-            sp = top;                                                                   \
-            VM_MOVE_DOWN_AND_GO_ON(step->m_nMove);                                      \
-        }                                                                               \
-        VM_FALL_THROUGH();                                                              \
-    }                                                                                   \
-    operateBranch##shape_ : {                                                           \
-        int64_t stepped = -1;                                                           \
-        if (step->m_nFold & Idioms::FOLD_PREFIX) {                                      \
-            stepped = cell(step->m_nFold & Idioms::FOLD_PREFIX_FROM_BASE, step->m_nPrefix, sp); \
-            if (!Inside(stepped, sp)) {                                                 \
-                goto leaveCharged;                                                      \
-            }                                                                           \
-            if (types[stepped] == Stack::TYPE_INT) {                                    \
-                const uint32_t v = static_cast<uint32_t>(values[stepped]);              \
-                values[stepped] = (step->m_nFold & Idioms::FOLD_PREFIX_INCREMENT) ? v + 1u : v - 1u; \
-            } else {                                                                    \
-                stepped = -1;                                                           \
-            }                                                                           \
-        }                                                                               \
-        Operated o;                                                                     \
-        if (!Operate<Idioms::SHAPE_##shape_>(*step, types, values, sp, base, total, &o)) { \
-            /* The increment is taken back: the general loop makes it again. */         \
-            if (stepped >= 0) {                                                         \
-                const uint32_t v = static_cast<uint32_t>(values[stepped]);              \
-                values[stepped] = (step->m_nFold & Idioms::FOLD_PREFIX_INCREMENT) ? v - 1u : v + 1u; \
-            }                                                                           \
-            goto leaveCharged;                                                          \
-        }                                                                               \
-        /* The jump pops the result. */                                                 \
-        sp = o.at;                                                                      \
-        VM_BRANCH((o.value == 0) == ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0)); \
+#define VM_OPERATE_HANDLERS(shape_, suffix_, local_)                                                        \
+    operatePush##shape_##suffix_ : {                                                                        \
+        Operated o;                                                                                         \
+        if (!Operate<Idioms::SHAPE_##shape_, local_>(*step, types, values, sp, base, total, &o)) {          \
+            goto leaveCharged;                                                                              \
+        }                                                                                                   \
+        types[o.at] = o.type;                                                                               \
+        values[o.at] = o.value;                                                                             \
+        sp = o.at + 1;                                                                                      \
+        VM_FALL_THROUGH();                                                                                  \
+    }                                                                                                       \
+    operateStore##shape_##suffix_ : {                                                                       \
+        Operated o;                                                                                         \
+        if (!Operate<Idioms::SHAPE_##shape_, local_>(*step, types, values, sp, base, total, &o)) {          \
+            goto leaveCharged;                                                                              \
+        }                                                                                                   \
+        const int64_t top = o.at + 1;                                                                       \
+        const bool toBase = !(local_) && (step->m_nFlags & Idioms::STEP_STORE_TO_BASE) != 0;                \
+        const int64_t to = cell(toBase, step->m_nStore, top);                                               \
+        /* The cell the result lands in holds it already when it is the one copied to;                      \
+           a cell of the result's type is plain. */                                                         \
+        if (!Inside(to, top) || (to != o.at && types[to] != o.type && !Plain(types[to]))) {                 \
+            goto leaveCharged;                                                                              \
+        }                                                                                                   \
+        types[o.at] = o.type;                                                                               \
+        values[o.at] = o.value;                                                                             \
+        types[to] = o.type;                                                                                 \
+        values[to] = o.value;                                                                               \
+        /* A move down one cell takes off the result, a plain cell. */                                      \
+        if (step->m_nMove == -1) {                                                                          \
+            sp = o.at;                                                                                      \
+        } else {                                                                                            \
+            sp = top;                                                                                       \
+            VM_MOVE_DOWN_AND_GO_ON(step->m_nMove);                                                          \
+        }                                                                                                   \
+        VM_FALL_THROUGH();                                                                                  \
+    }                                                                                                       \
+    operateBranch##shape_##suffix_ : {                                                                      \
+        int64_t stepped = -1;                                                                               \
+        const int8_t delta = step->m_nPrefixDelta;                                                          \
+        if (delta != 0) {                                                                                   \
+            const bool stepBase = !(local_) && (step->m_nFold & Idioms::FOLD_PREFIX_FROM_BASE) != 0;        \
+            stepped = cell(stepBase, step->m_nPrefix, sp);                                                  \
+            if (!Inside(stepped, sp)) {                                                                     \
+                goto leaveCharged;                                                                          \
+            }                                                                                               \
+            if (types[stepped] == Stack::TYPE_INT) {                                                        \
+                const uint32_t v = static_cast<uint32_t>(values[stepped]);                                  \
+                values[stepped] = v + static_cast<uint32_t>(delta);                                         \
+            } else {                                                                                        \
+                stepped = -1;                                                                               \
+            }                                                                                               \
+        }                                                                                                   \
+        Operated o;                                                                                         \
+        if (!Operate<Idioms::SHAPE_##shape_, local_>(*step, types, values, sp, base, total, &o)) {          \
+            /* The increment is taken back: the general loop makes it again. */                             \
+            if (stepped >= 0) {                                                                             \
+                const uint32_t v = static_cast<uint32_t>(values[stepped]);                                  \
+                values[stepped] = v - static_cast<uint32_t>(delta);                                         \
+            }                                                                                               \
+            goto leaveCharged;                                                                              \
+        }                                                                                                   \
+        /* The jump pops the result. */                                                                     \
+        sp = o.at;                                                                                          \
+        VM_BRANCH(static_cast<uint8_t>(o.value == 0) == step->m_nBranchIfZero);                             \
     }
-        VM_OPERATE_HANDLERS(SS)
-        VM_OPERATE_HANDLERS(SC)
-        VM_OPERATE_HANDLERS(SK)
-        VM_OPERATE_HANDLERS(CC)
-        VM_OPERATE_HANDLERS(CK)
-        VM_OPERATE_HANDLERS(KC)
-        VM_OPERATE_HANDLERS(KK)
-        VM_OPERATE_HANDLERS(PAIR)
+        // Each twice: for any cells, and for steps whose cells all lie
+        // relative to the stack pointer (the locals a compiler addresses),
+        // which need no choice of frame.
+        VM_OPERATE_HANDLERS(SS, , false)
+        VM_OPERATE_HANDLERS(SS, Local, true)
+        VM_OPERATE_HANDLERS(SC, , false)
+        VM_OPERATE_HANDLERS(SC, Local, true)
+        VM_OPERATE_HANDLERS(SK, , false)
+        VM_OPERATE_HANDLERS(SK, Local, true)
+        VM_OPERATE_HANDLERS(CC, , false)
+        VM_OPERATE_HANDLERS(CC, Local, true)
+        VM_OPERATE_HANDLERS(CK, , false)
+        VM_OPERATE_HANDLERS(CK, Local, true)
+        VM_OPERATE_HANDLERS(KC, , false)
+        VM_OPERATE_HANDLERS(KC, Local, true)
+        VM_OPERATE_HANDLERS(KK, , false)
+        VM_OPERATE_HANDLERS(KK, Local, true)
+        VM_OPERATE_HANDLERS(PAIR, , false)
+        VM_OPERATE_HANDLERS(PAIR, Local, true)
 #undef VM_OPERATE_HANDLERS
 #define VM_PUSH_PAIR_HANDLER(shape_, firstConstant_, secondConstant_)                     \
     pushPair##shape_ : {                                                                  \
@@ -1066,7 +1132,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                     goto leaveCharged;
                 }
                 const bool zero = static_cast<uint32_t>(values[from]) == 0;
-                const bool taken = zero == ((step->m_nFlags & Idioms::STEP_JUMP_IF_ZERO) != 0);
+                const bool taken = static_cast<uint8_t>(zero) == step->m_nBranchIfZero;
                 VM_BRANCH(taken);
             }
         stepJump: {
@@ -1106,7 +1172,7 @@ noStep:
     goto leave;
 leaveCharged:
     // The step did not run: neither it nor the rest of its run counts.
-    count -= step->m_nRun;
+    left += step->m_nRun;
     pos = step->m_nPos;
 leave:
     state->request = kStepLeave;
@@ -1114,9 +1180,9 @@ leave:
 request:
     // A request's position is set by the caller as it goes on (the
     // counted loop's, by its step).
-    state->sp = sp;
-    state->base = base;
-    state->count = count;
+    state->sp = static_cast<int>(sp);
+    state->base = static_cast<int>(base);
+    state->count = kInstructionBudget - left;
     state->step = step;
     return state->request;
 requestMove:
@@ -1271,8 +1337,9 @@ int CVirtualMachineInternal::RunStepOutside(const CVirtualMachineIdioms::Step& s
     return 1;
 }
 
-int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code,
-                                       int* executed, bool memo) {
+__attribute__((always_inline)) inline int CVirtualMachineInternal::StepsFrom(const CVirtualMachineIdioms::Table& table,
+                                                                          int* position, const uint8_t* code,
+                                                                          int* executed, bool memo) {
     using Idioms = CVirtualMachineIdioms;
     Stack& s = m_cRunTimeStack;
     StepState state;
@@ -1285,10 +1352,13 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
     state.next = first >= 0 ? &table.m_lSteps[static_cast<size_t>(first)] : nullptr;
     int result = 0;
     state.resume = false;
+    state.memo = memo;
+    state.failed = 0;
     for (;;) {
         const int request = RunSteps(table, &state);
         state.resume = false;
         if (request == kStepLeave) {
+            result = state.failed;
             break;
         }
         const Idioms::Step& step = *state.step;
@@ -1305,48 +1375,39 @@ int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table
             }
             continue;
         }
-        if (request != kStepCommand) {
-            if (!RunStepOutside(step, request, &state, code)) {
-                // The step does not run: neither it nor the rest of its run
-                // counts, and the general loop takes it.
-                state.count -= step.m_nRun;
-                state.pos = step.m_nPos;
-                break;
-            }
-            state.resume = true;
-        } else if (request == kStepCommand) {
-            // The command sees the machine as the general loop leaves it: the
-            // stack in place and the budget with this instruction counted. A
-            // nested run may replace the memo's tables, so nothing of the
-            // table is read after the call.
-            s.m_nStackPointer = state.sp;
-            s.m_nBasePointer = state.base;
-            m_nInstructionsExecuted = state.count;
-            const int at = step.m_nPos;
-            const int after = step.m_nNext;
-            const Idioms::Step* const afterStep = step.m_pNext;
-            const int built = m_cIdioms.TablesBuilt();
-            const int returned = m_pCmdImplementer->ExecuteCommand(step.m_nFirst, step.m_nSecond);
-            state.count = m_nInstructionsExecuted;
-            state.sp = s.m_nStackPointer;
-            state.base = s.m_nBasePointer;
-            if (returned < 0) {
-                result = returned;
-                state.pos = at;
-                break;
-            }
-            state.pos = after;
-            state.next = afterStep;
-            if (memo && m_cIdioms.TablesBuilt() != built) {
-                break;
-            }
-        } else {
+        if (!RunStepOutside(step, request, &state, code)) {
+            // The step does not run: neither it nor the rest of its run
+            // counts, and the general loop takes it.
+            state.count -= step.m_nRun;
+            state.pos = step.m_nPos;
             break;
         }
+        state.resume = true;
     }
     s.m_nStackPointer = state.sp;
     s.m_nBasePointer = state.base;
     *executed = state.count;
     *position = state.pos;
     return result;
+}
+
+int CVirtualMachineInternal::RunIdioms(const CVirtualMachineIdioms::Table& table, int* position, const uint8_t* code,
+                                       int* executed, bool memo) {
+    return StepsFrom(table, position, code, executed, memo);
+}
+
+int CVirtualMachineInternal::ExecuteCode(int* position, const CVirtualMachinePrepared& prepared) {
+    const CVirtualMachineIdioms::Table* table = m_bRunSteps ? prepared.GetTable(m_bRunIdioms != 0) : nullptr;
+    if (table == nullptr || *position == -1) {
+        return Execute(position, prepared.Code(), prepared.Size(), table, false, false);
+    }
+    // The steps first, as the loop would run them: code that they take to
+    // its end (most short scripts) or to a failed command never enters it.
+    int executed = m_nInstructionsExecuted;
+    const int failed = StepsFrom(*table, position, prepared.Code(), &executed, false);
+    m_nInstructionsExecuted = executed;
+    if (failed < 0 || *position == -1) {
+        return failed;
+    }
+    return Execute(position, prepared.Code(), prepared.Size(), table, false, true);
 }

@@ -6,13 +6,15 @@ CVirtualMachinePrepared::CVirtualMachinePrepared(const uint8_t* code, int size) 
     }
 }
 
-const CVirtualMachineIdioms::Table* CVirtualMachinePrepared::GetTable(bool fused) const {
-    std::unique_ptr<CVirtualMachineIdioms::Table>& table = m_pTables[fused ? 1 : 0];
+const CVirtualMachineIdioms::Table* CVirtualMachinePrepared::BuildTable(int which) const {
+    std::unique_ptr<CVirtualMachineIdioms::Table>& table = m_pTables[which];
     if (!table) {
         table = std::make_unique<CVirtualMachineIdioms::Table>();
-        CVirtualMachineIdioms::Build(table.get(), Code(), Size(), fused);
+        CVirtualMachineIdioms::Build(table.get(), Code(), Size(), which == 1);
     }
-    return table->m_lSteps.empty() && table->m_lIndex.empty() ? nullptr : table.get();
+    m_pRunTables[which] = table->m_lSteps.empty() && table->m_lIndex.empty() ? nullptr : table.get();
+    m_bBuilt[which] = true;
+    return m_pRunTables[which];
 }
 
 size_t CVirtualMachinePrepared::Footprint() const {

@@ -1,6 +1,5 @@
 #include "CVirtualMachineScript.h"
 
-#include "CVirtualMachinePrepared.h"
 #include "CVirtualMachineStack.h"
 
 CVirtualMachineScript::CVirtualMachineScript()
@@ -10,6 +9,9 @@ CVirtualMachineScript::CVirtualMachineScript()
       m_nSecondaryInstructPtr(0),
       m_pCode(nullptr),
       m_nCodeSize(0),
+      m_pPrepared(nullptr),
+      m_sRunName{},
+      m_bRunName(0),
       m_bCodeCarried(0),
       m_nCRC(0) {}
 
@@ -17,18 +19,11 @@ CVirtualMachineScript::~CVirtualMachineScript() {
     Clear();
 }
 
-void CVirtualMachineScript::Clear() {
+void CVirtualMachineScript::FreeOwned() {
     delete m_pStack;
     m_pStack = nullptr;
-    if (!m_pPrepared) {
+    if (m_pPrepared == nullptr) {
         delete[] m_pCode;
     }
     m_pCode = nullptr;
-    m_pPrepared.reset();
-    m_nCodeSize = 0;
-    m_nStackSize = 0;
-    m_nInstructPtr = 0;
-    m_nSecondaryInstructPtr = 0;
-    m_bCodeCarried = 0;
-    m_nCRC = 0;
 }

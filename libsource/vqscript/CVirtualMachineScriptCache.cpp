@@ -1,5 +1,7 @@
 #include "CVirtualMachineScriptCache.h"
 
+#include <bit>
+
 #include "CQelKeyTable.h"
 #include "CQelResMan.h"
 #include "CQelString.h"
@@ -11,6 +13,22 @@
 
 CVirtualMachineScriptCache::~CVirtualMachineScriptCache() {
     Clear();
+}
+
+void CVirtualMachineScriptCache::FreeDropped(const CVirtualMachinePrepared* prepared) {
+    for (auto it = m_lDropped.begin(); it != m_lDropped.end(); ++it) {
+        if (it->get() == prepared) {
+            m_lDropped.erase(it);
+            return;
+        }
+    }
+}
+
+void CVirtualMachineScriptCache::Retire(std::unique_ptr<CVirtualMachinePrepared> prepared) {
+    if (prepared != nullptr && prepared->m_nFrames > 0) {
+        prepared->m_bDropped = true;
+        m_lDropped.push_back(std::move(prepared));
+    }
 }
 
 void CVirtualMachineScriptCache::Unbind(CResJCS* res) {
@@ -44,49 +62,181 @@ constexpr NameBytes kNameBytes;
 
 }  // namespace
 
-bool CVirtualMachineScriptCache::MakeName(const char* text, Name* name) {
-    // The check of a resource name and the key's copy in one pass.
+bool CVirtualMachineScriptCache::MakeKey(const char* text, Key* key) {
     if (text == nullptr) {
         return false;
     }
-    int length = 0;
-    for (; text[length] != '\0'; ++length) {
-        const unsigned char c = static_cast<unsigned char>(text[length]);
-        if (length >= kQelMaxResourceName || !kNameBytes.allowed[c]) {
+    uint64_t words[2] = {0, 0};
+    char* bytes = reinterpret_cast<char*>(words);
+    size_t length = 0;
+    for (; length < sizeof words; ++length) {
+        const char c = text[length];
+        if (c == '\0') {
+            break;
+        }
+        bytes[length] = c;
+    }
+    // text[16] is read only when the 16 bytes before it were not its end.
+    if (length == 0 || (length == sizeof words && text[length] != '\0')) {
+        return false;
+    }
+    std::memcpy(key->m_sText, words, sizeof words);
+    return true;
+}
+
+namespace {
+
+// A mark in the top bit of each zero byte of word, and perhaps of bytes
+// above the first zero: the lowest mark is the first zero byte's.
+uint64_t ZeroBytes(uint64_t word) {
+    return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+}
+
+// The bytes of word below its first zero byte (marked in zeros), the rest 0;
+// the count in *length.
+uint64_t BelowFirstZero(uint64_t word, uint64_t zeros, size_t* length) {
+    const int bits = std::countr_zero(zeros) & ~7;
+    *length = static_cast<size_t>(bits / 8);
+    return word & ((uint64_t{1} << bits) - 1);
+}
+
+}  // namespace
+
+__attribute__((always_inline)) inline bool CVirtualMachineScriptCache::MakeKey(const CQelString& name, Key* key) {
+    const char* text = name.m_pText;
+    // The string's array holds m_nCapacity bytes: whole words of it are read
+    // where it has them, the bytes after its end masked off.
+    if constexpr (std::endian::native != std::endian::little) {
+        return MakeKey(name.CStr(), key);
+    }
+    if (text == nullptr || name.m_nCapacity < 8) {
+        return MakeKey(name.CStr(), key);
+    }
+    uint64_t words[2] = {0, 0};
+    std::memcpy(&words[0], text, 8);
+    size_t length = 0;
+    if (const uint64_t zeros = ZeroBytes(words[0]); zeros != 0) {
+        words[0] = BelowFirstZero(words[0], zeros, &length);
+    } else if (name.m_nCapacity < 16) {
+        return MakeKey(text, key);
+    } else {
+        std::memcpy(&words[1], text + 8, 8);
+        if (const uint64_t more = ZeroBytes(words[1]); more != 0) {
+            words[1] = BelowFirstZero(words[1], more, &length);
+            length += 8;
+        } else if (text[16] != '\0') {
+            // Not its end within 16 bytes, so the array holds a 17th.
+            return false;
+        } else {
+            length = 16;
+        }
+    }
+    if (length == 0) {
+        return false;
+    }
+    std::memcpy(key->m_sText, words, sizeof words);
+    return true;
+}
+
+bool CVirtualMachineScriptCache::IsResourceKey(const Key& key) {
+    for (const char c : key.m_sText) {
+        if (c == '\0') {
+            break;
+        }
+        if (!kNameBytes.allowed[static_cast<unsigned char>(c)]) {
             return false;
         }
-        name->m_sText[length] = static_cast<char>(c);
     }
-    return length > 0;
+    return key.m_sText[0] != '\0';
 }
 
-size_t CVirtualMachineScriptCache::NameHash::operator()(const Name& name) const {
-    // The two words of the 16 name bytes (the 17th is always 0), mixed.
-    uint64_t a = 0;
-    uint64_t b = 0;
-    std::memcpy(&a, name.m_sText, sizeof a);
-    std::memcpy(&b, name.m_sText + 8, sizeof b);
-    const uint64_t hash = (a * 0x9E3779B97F4A7C15ull) ^ (b * 0xC2B2AE3D27D4EB4Full);
-    return static_cast<size_t>(hash ^ (hash >> 29));
+namespace {
+
+void KeyWords(const CVirtualMachineScriptCache::Key& key, uint64_t words[2]) {
+    std::memcpy(words, key.m_sText, sizeof key.m_sText);
 }
 
-bool CVirtualMachineScriptCache::IsCurrent(const Entry& entry) {
+size_t SlotOf(const uint64_t words[2], size_t slots) {
+    const uint64_t hash = (words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full);
+    return static_cast<size_t>(hash ^ (hash >> 29)) & (slots - 1);
+}
+
+}  // namespace
+
+__attribute__((always_inline)) inline CVirtualMachineScriptCache::Entry* CVirtualMachineScriptCache::FindName(const Key& key) const {
+    if (m_nNames == 0) {
+        return nullptr;
+    }
+    uint64_t words[2];
+    KeyWords(key, words);
+    for (size_t at = SlotOf(words, kNameSlots);; at = (at + 1) & (kNameSlots - 1)) {
+        const NameSlot& slot = m_lNameSlots[at];
+        if (slot.m_nGeneration != m_nGeneration) {
+            return nullptr;
+        }
+        if (slot.m_nWords[0] == words[0] && slot.m_nWords[1] == words[1]) {
+            return slot.m_pEntry;
+        }
+    }
+}
+
+void CVirtualMachineScriptCache::AddName(const Key& key, Entry* entry) {
+    if (m_lNameSlots.empty()) {
+        m_lNameSlots.assign(kNameSlots, NameSlot{});
+    }
+    // At most half the slots in use, so that every search meets an empty one
+    // soon; past that the names are found again through the manager.
+    if (m_nNames >= kNameSlots / 2) {
+        ForgetNames();
+    }
+    uint64_t words[2];
+    KeyWords(key, words);
+    for (size_t at = SlotOf(words, kNameSlots);; at = (at + 1) & (kNameSlots - 1)) {
+        NameSlot& slot = m_lNameSlots[at];
+        if (slot.m_nGeneration != m_nGeneration) {
+            slot.m_nWords[0] = words[0];
+            slot.m_nWords[1] = words[1];
+            slot.m_pEntry = entry;
+            slot.m_nGeneration = m_nGeneration;
+            ++m_nNames;
+            return;
+        }
+        if (slot.m_nWords[0] == words[0] && slot.m_nWords[1] == words[1]) {
+            slot.m_pEntry = entry;
+            return;
+        }
+    }
+}
+
+void CVirtualMachineScriptCache::ForgetNames() {
+    m_nNames = 0;
+    if (++m_nGeneration == 0) {
+        for (NameSlot& slot : m_lNameSlots) {
+            slot.m_nGeneration = 0;
+        }
+        m_nGeneration = 1;
+    }
+}
+
+__attribute__((always_inline)) inline bool CVirtualMachineScriptCache::IsCurrent(const Entry& entry) {
     const CResJCS* res = entry.m_pRes;
     return entry.m_nSerial != 0 && entry.m_nSerial == res->GetLoadSerial() && res->m_pResource != nullptr &&
            (res->m_nStatus & CRes::kLoaded) && !((res->m_nStatus & CRes::kReleased) && res->m_nDemands > 0);
 }
 
 void CVirtualMachineScriptCache::Erase(std::unordered_map<CResJCS*, Entry>::iterator it) {
-    m_lNames.clear();
+    ForgetNames();
     m_nBytes -= it->second.m_nBytes;
+    Retire(std::move(it->second.m_pPrepared));
     CResJCS* res = it->first;
     m_lEntries.erase(it);
     Unbind(res);
 }
 
 void CVirtualMachineScriptCache::Clear() {
-    m_lNames.clear();
+    ForgetNames();
     for (auto& [res, entry] : m_lEntries) {
+        Retire(std::move(entry.m_pPrepared));
         Unbind(res);
     }
     m_lEntries.clear();
@@ -105,10 +255,14 @@ void CVirtualMachineScriptCache::Trim() {
     }
 }
 
-int CVirtualMachineScriptCache::Get(const CQelString& name, std::shared_ptr<const CVirtualMachinePrepared>* out) {
-    out->reset();
-    Name key;
-    if (!MakeName(name.CStr(), &key) || g_pQelResMan == nullptr) {
+int CVirtualMachineScriptCache::Get(const CQelString& name, const CVirtualMachinePrepared** out) {
+    return Get(name, nullptr, out);
+}
+
+int CVirtualMachineScriptCache::Get(const CQelString& name, Key* keyOut, const CVirtualMachinePrepared** out) {
+    *out = nullptr;
+    Key key;
+    if (!MakeKey(name, &key) || g_pQelResMan == nullptr) {
         return CVirtualMachineInternal::VMERR_NO_SCRIPT;
     }
     if (g_pQelResMan != m_pResMan) {
@@ -119,15 +273,25 @@ int CVirtualMachineScriptCache::Get(const CQelString& name, std::shared_ptr<cons
     // a source added or removed builds or destroys its table as well.
     const uint64_t stamp = CQelKeyTable::s_nChanges.load(std::memory_order_acquire);
     if (stamp != m_nStamp) {
-        m_lNames.clear();
+        ForgetNames();
         m_nStamp = stamp;
     }
-    const auto known = m_lNames.find(key);
-    if (known != m_lNames.end() && IsCurrent(*known->second)) {
-        Entry& entry = *known->second;
-        entry.m_nLastUse = ++m_nClock;
-        *out = entry.m_pPrepared;
+    Entry* known = FindName(key);
+    if (known != nullptr && IsCurrent(*known)) {
+        known->m_nLastUse = ++m_nClock;
+        *out = known->m_pPrepared.get();
+        if (keyOut != nullptr) {
+            *keyOut = key;
+        }
         return 0;
+    }
+    return Load(name, key, keyOut, out);
+}
+
+__attribute__((noinline)) int CVirtualMachineScriptCache::Load(const CQelString& name, const Key& key, Key* keyOut,
+                                                                const CVirtualMachinePrepared** out) {
+    if (!IsResourceKey(key)) {
+        return CVirtualMachineInternal::VMERR_NO_SCRIPT;
     }
     const CResRef ref(name);
     auto* res = static_cast<CResJCS*>(g_pQelResMan->GetResObject(ref, CResJCS::kResType));
@@ -145,9 +309,12 @@ int CVirtualMachineScriptCache::Get(const CQelString& name, std::shared_ptr<cons
         Entry& entry = found->second;
         if (IsCurrent(entry)) {
             entry.m_nLastUse = ++m_nClock;
-            *out = entry.m_pPrepared;
-            m_lNames[key] = &entry;
+            *out = entry.m_pPrepared.get();
+            AddName(key, &entry);
             Unbind(res);
+            if (keyOut != nullptr) {
+                *keyOut = key;
+            }
             return 0;
         }
         Erase(found);
@@ -163,22 +330,25 @@ int CVirtualMachineScriptCache::Get(const CQelString& name, std::shared_ptr<cons
         Unbind(res);
         return CVirtualMachineInternal::VMERR_BAD_HEADER;
     }
-    auto prepared = std::make_shared<CVirtualMachinePrepared>(
+    auto prepared = std::make_unique<CVirtualMachinePrepared>(
         data + CResJCS::kHeaderSize, static_cast<int>(total - CResJCS::kHeaderSize));
     Entry entry;
     entry.m_pRes = res;
     entry.m_nSerial = res->GetLoadSerial();
     entry.m_nLastUse = ++m_nClock;
-    entry.m_pPrepared = prepared;
     res->Release();
     ++m_nPrepared;
     // The tables are built on the first run; counted with the code here.
     entry.m_nBytes = prepared->Footprint() + static_cast<size_t>(prepared->Size()) * 12;
     m_nBytes += entry.m_nBytes;
-    *out = std::move(prepared);
+    *out = prepared.get();
+    entry.m_pPrepared = std::move(prepared);
     Entry* kept = &m_lEntries.emplace(res, std::move(entry)).first->second;
     // The newest entry is never the one used longest ago.
     Trim();
-    m_lNames[key] = kept;
+    AddName(key, kept);
+    if (keyOut != nullptr) {
+        *keyOut = key;
+    }
     return 0;
 }

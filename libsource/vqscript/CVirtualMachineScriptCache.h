@@ -4,11 +4,13 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <vector>
+
+#include "CVirtualMachinePrepared.h"
 
 class CQelResMan;
 class CQelString;
 class CResJCS;
-class CVirtualMachinePrepared;
 
 // The prepared forms of the scripts a module runs, keyed by the script's
 // resource object and the serial of the data it holds: a script found again
@@ -33,11 +35,28 @@ public:
     CVirtualMachineScriptCache(const CVirtualMachineScriptCache&) = delete;
     CVirtualMachineScriptCache& operator=(const CVirtualMachineScriptCache&) = delete;
 
+    // A resource name as the cache keys it: its 1 to 16 bytes, zero-padded
+    // to 16, compared and hashed as two words.
+    struct Key {
+        alignas(8) char m_sText[16];
+    };
+
     // The prepared form of the named script: 0, -95 when the script cannot
     // be had (not a resource name, no resource manager, no such resource),
     // -96 when its header is refused. Names from scripts, data and saves are
-    // looked up only when they are resource names.
-    int Get(const CQelString& name, std::shared_ptr<const CVirtualMachinePrepared>* prepared);
+    // looked up only when they are resource names. key, when given, gets
+    // the name's key (its bytes) on success.
+    // The form lent stays valid while the cache is not asked again; a frame
+    // that runs it holds it (Hold) until it ends (Leave), and an entry
+    // dropped meanwhile keeps its form until then.
+    int Get(const CQelString& name, Key* key, const CVirtualMachinePrepared** prepared);
+    int Get(const CQelString& name, const CVirtualMachinePrepared** prepared);
+    static void Hold(const CVirtualMachinePrepared* prepared) { ++prepared->m_nFrames; }
+    void Leave(const CVirtualMachinePrepared* prepared) {
+        if (--prepared->m_nFrames == 0 && prepared->m_bDropped) {
+            FreeDropped(prepared);
+        }
+    }
     // Lets every entry go.
     void Clear();
 
@@ -51,21 +70,33 @@ private:
         uint32_t m_nSerial = 0;
         uint64_t m_nLastUse = 0;
         size_t m_nBytes = 0;
-        std::shared_ptr<const CVirtualMachinePrepared> m_pPrepared;
+        std::unique_ptr<CVirtualMachinePrepared> m_pPrepared;
     };
 
-    // A resource name as given (1 to 16 characters), for the names run
-    // under the current stamp.
-    struct Name {
-        char m_sText[17] = {};
-        bool operator==(const Name& other) const { return std::memcmp(m_sText, other.m_sText, sizeof m_sText) == 0; }
+    // Copies text into key when it is 1 to 16 bytes long, without looking
+    // at which bytes they are; false otherwise.
+    static bool MakeKey(const char* text, Key* key);
+    // The same for a string, read a word at a time where its array allows.
+    static bool MakeKey(const CQelString& name, Key* key);
+    // Whether the key's bytes are a resource name's (as QelIsResourceName
+    // has it).
+    static bool IsResourceKey(const Key& key);
+
+    // The names run under the current stamp, each with its entry: an open
+    // table of kNameSlots slots, emptied at once by a new generation. Only
+    // resource names are entered, so a name found here needs no check.
+    static constexpr size_t kNameSlots = 2 * kMaxScripts;
+    struct NameSlot {
+        uint64_t m_nWords[2];
+        Entry* m_pEntry;
+        uint32_t m_nGeneration;
     };
-    struct NameHash {
-        size_t operator()(const Name& name) const;
-    };
-    // Copies text into name when it is a resource name (as QelIsResourceName
-    // has it); false otherwise.
-    static bool MakeName(const char* text, Name* name);
+    Entry* FindName(const Key& key) const;
+    // Get for a name not found under the current stamp: through the
+    // resource manager, preparing the script when its data is new.
+    int Load(const CQelString& name, const Key& key, Key* keyOut, const CVirtualMachinePrepared** out);
+    void AddName(const Key& key, Entry* entry);
+    void ForgetNames();
 
     // The entry's data is still the resource's data, or would be after a
     // demand that reads nothing: no reload since, and no dump asked for.
@@ -75,10 +106,18 @@ private:
     // Gives back one binding of the resource object, destroying it with the
     // last one.
     void Unbind(CResJCS* res);
+    // Destroys a form no frame holds, or keeps it among the dropped ones
+    // until its last frame leaves it.
+    void Retire(std::unique_ptr<CVirtualMachinePrepared> prepared);
+    // Destroys a dropped form its last frame left.
+    void FreeDropped(const CVirtualMachinePrepared* prepared);
     void Trim();
 
     std::unordered_map<CResJCS*, Entry> m_lEntries;
-    std::unordered_map<Name, Entry*, NameHash> m_lNames;
+    std::vector<std::unique_ptr<CVirtualMachinePrepared>> m_lDropped;
+    std::vector<NameSlot> m_lNameSlots;
+    uint32_t m_nGeneration = 1;
+    size_t m_nNames = 0;
     uint64_t m_nStamp = 0;
     // The manager the entries' objects belong to.
     CQelResMan* m_pResMan = nullptr;

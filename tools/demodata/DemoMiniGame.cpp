@@ -29,7 +29,7 @@ constexpr uint16_t kRaceTypeMdx = 3008;
 constexpr uint32_t kGateAppearance = 3;
 // The track's length in seconds at speed 100, and where it carries the
 // vehicle (the area's x from 2 to 18 along y = 5, 0.3 m up).
-constexpr float kLapSeconds = 3.0f;
+constexpr float kLapSeconds = 6.0f;
 constexpr float kTrackStartX = 2.0f;
 constexpr float kTrackEndX = 18.0f;
 constexpr float kTrackY = 5.0f;
@@ -437,10 +437,12 @@ void AddRaceGate(CResGFF& gff, CResList& list) {
 
 std::vector<CapsuleEntry> RaceGateResources() {
     std::vector<CapsuleEntry> entries = {
+        // SetGlobalNumber("G_Demo_RaceBumps", 0);
         // SetGlobalString("G_Demo_RaceFrom", GetModuleNameFile());
         // StartNewModule("demomg", "", "", "").
         {"demo_race", kRaceTypeJcs,
-         jcsasm::AssembleOrEmpty("ACTION GetModuleNameFile 0\nCONST.S \"G_Demo_RaceFrom\"\n"
+         jcsasm::AssembleOrEmpty("CONST.I 0\nCONST.S \"G_Demo_RaceBumps\"\nACTION SetGlobalNumber 2\n"
+                                 "ACTION GetModuleNameFile 0\nCONST.S \"G_Demo_RaceFrom\"\n"
                                  "ACTION SetGlobalString 2\nCONST.S \"\"\nCONST.S \"\"\nCONST.S \"\"\n"
                                  "CONST.S \"demomg\"\nACTION StartNewModule 4\nRETN\n")},
     };
@@ -464,9 +466,12 @@ std::vector<CapsuleEntry> RaceModuleResources() {
         {"demomgarea", kRaceTypeAre, RaceArea()},
         {"demomgarea", kRaceTypeGit, RaceObjects()},
         {"demomgarea", kRaceTypeLyt, RaceLayout()},
-        // The lap's end: G_Demo_Race = 1, back where the player came from.
+        // The lap's end: G_Demo_Race = 1 and G_Demo_RaceDone = 1 (the demo
+        // module's enter script tells the result), back where the player
+        // came from.
         {"mgdemo_lap", kRaceTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Race\"\nACTION SetGlobalNumber 2\n"
+                                 "CONST.I 1\nCONST.S \"G_Demo_RaceDone\"\nACTION SetGlobalNumber 2\n"
                                  "CONST.S \"\"\nCONST.S \"\"\nCONST.S \"wp_race_back\"\n"
                                  "CONST.S \"G_Demo_RaceFrom\"\nACTION GetGlobalString 1\n"
                                  "ACTION StartNewModule 4\nRETN\n")},
@@ -474,9 +479,11 @@ std::vector<CapsuleEntry> RaceModuleResources() {
         {"mgdemo_boost", kRaceTypeJcs,
          jcsasm::AssembleOrEmpty("ACTION QVMG_GetPlayerSpeed 0\nCONST.F 50.0\nADD.FF\n"
                                  "ACTION QVMG_SetPlayerSpeed 1\nRETN\n")},
-        // The block: down to the minimum speed.
+        // The block: down to the minimum speed, counted in
+        // G_Demo_RaceBumps.
         {"mgdemo_bump", kRaceTypeJcs,
-         jcsasm::AssembleOrEmpty("ACTION QVMG_GetPlayerMinSpeed 0\nACTION QVMG_SetPlayerSpeed 1\nRETN\n")},
+         jcsasm::AssembleOrEmpty("ACTION QVMG_GetPlayerMinSpeed 0\nACTION QVMG_SetPlayerSpeed 1\n"
+                                 "CONST.I 1\nCONST.S \"G_Demo_RaceBumps\"\nACTION IncrementGlobalNumber 2\nRETN\n")},
     };
     AddShipModel(entries);
     AddTrackModel(entries);

@@ -199,13 +199,16 @@ std::string AreaDescription(const char* tag, const char* name, bool withMap = fa
     });
 }
 
-void AddDoor(CResGFF& gff, CResList& list, const char* tag, const char* linkedTo, float x, float y) {
+// destination: what the prompt at the door names (the place it leads to).
+void AddDoor(CResGFF& gff, CResList& list, const char* tag, const char* linkedTo, const char* destination, float x,
+             float y) {
     CResStruct door;
     gff.AddListElement(&door, &list, 8);
     gff.WriteFieldCQelString(&door, CQelString(tag), "Tag");
     gff.WriteFieldCQelString(&door, CQelString(linkedTo), "LinkedTo");
     Name(gff, door, "LocName", "Door");
     gff.WriteFieldBYTE(&door, 1, "LinkedToFlags");
+    Name(gff, door, "TransitionDestination", destination);
     gff.WriteFieldDWORD(&door, 0, "Appearance");
     gff.WriteFieldBYTE(&door, 0, "GenericType");
     gff.WriteFieldBYTE(&door, 0, "OpenState");
@@ -890,8 +893,8 @@ std::string ObjectList() {
         AddRaider(gff, list);
         AddMerchant(gff, list);
         gff.AddList(&list, &top, "Door List");
-        AddDoor(gff, list, "door01", "door02", 10.0f, 5.0f);
-        AddDoor(gff, list, "door02", "door01", 3.0f, 9.0f);
+        AddDoor(gff, list, "door01", "door02", "Door by the west wall", 10.0f, 5.0f);
+        AddDoor(gff, list, "door02", "door01", "Door between the rooms", 3.0f, 9.0f);
         gff.AddList(&list, &top, "Placeable List");
         AddPlaceable(gff, list);
         AddLocker(gff, list);
@@ -1010,13 +1013,19 @@ std::string DoorWalkmesh() {
 
 // The demo module's enter script: gives the player the demo's powers,
 // counts the visits in a global number (giving the player 200 credits and
-// the energy blade, without a feedback line, on the first), opens the
-// welcome quest of the
-// journal, and counts them once more in a delayed action that the module
-// runs on a later frame.
+// the energy blade, without a feedback line, on the first), tells the
+// player the race's result on a later frame once back from a lap
+// (G_Demo_RaceDone, cleared then: the lap run and how often the block
+// slowed the vehicle), opens the welcome quest of the journal, and counts
+// the visits once more in a delayed action that the module runs on a
+// later frame.
 std::string EnterScript() {
     return jcsasm::AssembleOrEmpty(
         DemoPowerGrants() + "CONST.I 1\nCONST.S \"G_Demo_Visits\"\nACTION IncrementGlobalNumber 2\n"
+        "CONST.S \"G_Demo_RaceDone\"\nACTION GetGlobalNumber 1\nCONST.I 1\nEQ.II\nJZ raced\n"
+        "CONST.I 0\nCONST.S \"G_Demo_RaceDone\"\nACTION SetGlobalNumber 2\n"
+        "STATE told 0 0\nCONST.F 0.0\nACTION DelayCommand 2\n"
+        "raced: "
         // On the first visit the player gets 200 credits to spend.
         "CONST.S \"G_Demo_Visits\"\nACTION GetGlobalNumber 1\nCONST.I 1\nEQ.II\nJZ purse\n"
         "CONST.I 200\nACTION GetFirstPC 0\nACTION GiveGoldToCreature 2\n"
@@ -1024,7 +1033,10 @@ std::string EnterScript() {
         "purse: "
         "CONST.I 0\nCONST.I 10\nCONST.S \"demo_welcome\"\nACTION AddJournalQuestEntry 3\n"
         "STATE delayed 0 0\nCONST.F 0.0\nACTION DelayCommand 2\nRETN\n"
-        "delayed: CONST.I 1\nCONST.S \"G_Demo_Delayed\"\nACTION IncrementGlobalNumber 2\nRETN\n");
+        "delayed: CONST.I 1\nCONST.S \"G_Demo_Delayed\"\nACTION IncrementGlobalNumber 2\nRETN\n"
+        "told: CONST.S \"Race over: lap run. Bumps into the block: \"\n"
+        "CONST.S \"G_Demo_RaceBumps\"\nACTION GetGlobalNumber 1\nACTION IntToString 1\nADD.SS\n"
+        "ACTION GetFirstPC 0\nACTION SendMessageToPC 2\nRETN\n");
 }
 
 // The journal definition: the welcome quest with its first state.
@@ -2488,7 +2500,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     qeltest::TwoDATable globals = qeltest::EngineGlobalCatalogue();
     for (const char* name : {"G_PC_Light_Total", "G_PC_Dark_Total", "G_Demo_Visits", "G_Demo_Delayed", "G_Demo_Loaded",
                              "G_Demo_Beats", "G_Demo_Asked", "G_Demo_Gate", "G_Demo_Shop",
-                             "G_Demo_Cards", "G_Demo_Race", "G_Demo_Lit", "G_Demo_Touch", "GBL_GAME_COMPLETE"}) {
+                             "G_Demo_Cards", "G_Demo_Race", "G_Demo_RaceDone", "G_Demo_RaceBumps", "G_Demo_Lit",
+                             "G_Demo_Touch", "GBL_GAME_COMPLETE"}) {
         globals.rowLabels.push_back(std::to_string(globals.rowLabels.size()));
         globals.cells.push_back({name, "NUMBER"});
     }

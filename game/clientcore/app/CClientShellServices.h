@@ -30,6 +30,10 @@ struct CClientShellServices {
     void (*UpdateScreen)(float frameTime) = nullptr;
     // Handles the window messages waiting; nothing.
     void (*PumpMessages)() = nullptr;
+    // Has the renderer draw the next of its warm-up steps while a still
+    // screen waits (nothing shown changes): 1 when a step ran, 0 when none
+    // is left; 0.
+    int (*WarmUpRenderer)() = nullptr;
     // The program is to end (the player quit); 0.
     int (*GetExitProgram)() = nullptr;
     // Marks the program to end; nothing.

@@ -56,8 +56,11 @@ void CQVGuiLegalScreen::Fade(float target) {
 void CQVGuiLegalScreen::SetImage(const CQelString& name) {
     if (m_bShown) {
         // Elapsed time is compared, so a wrap of the timer does not stall.
-        while (static_cast<uint32_t>(LegalNowMs() - m_nShownMs) < m_nDisplayMs)
-            Sleep(kWaitSleepMs);
+        // The picture stands still meanwhile: the renderer warms up first.
+        while (static_cast<uint32_t>(LegalNowMs() - m_nShownMs) < m_nDisplayMs) {
+            if (g_cClientShellServices.WarmUpRenderer == nullptr || g_cClientShellServices.WarmUpRenderer() == 0)
+                Sleep(kWaitSleepMs);
+        }
         Fade(0.0f);
     }
     m_fAlpha = 0.0f;

@@ -116,6 +116,11 @@ int CQVSCreature::AddAttackActions(uint64_t target, uint16_t feat, int clearRoun
             m_pcCombatRound->RemoveAllActions();
             m_pcCombatRound->ClearAllAttacks();
         }
+        // An attack ordered names its own target and goes after it: the
+        // mark of a target the round turned to by itself (an attack on
+        // such a one out of reach is given up) goes; kept, it failed every
+        // later order on a target out of reach.
+        m_bNewAttackTarget = 0;
         m_pcCombatRound->AddAttackAction(target, feat, clearRound, 1500, 1);
         if (!m_bCombatState) {
             ActionManager(4);

@@ -2,99 +2,229 @@
 
 #include "CLastUpdateObject.h"
 
-CQelLinkedListNode* CLastUpdateObjectList::AddHead(CLastUpdateObject* record) {
-    CQelLinkedListNode* node = CQelLinkedList::AddHead(record);
-    Added(node, 1);
-    return node;
+namespace {
+
+constexpr size_t kFirstCells = 16;
+
+}  // namespace
+
+int CLastUpdateObjectList::AddHead(CLastUpdateObject* record) {
+    const int slot = TakeSlot(record);
+    if (slot != kNone) {
+        Link(slot, 1);
+        Indexed(slot, 1);
+    }
+    return slot;
 }
 
-CQelLinkedListNode* CLastUpdateObjectList::AddTail(CLastUpdateObject* record) {
-    CQelLinkedListNode* node = CQelLinkedList::AddTail(record);
-    Added(node, 0);
-    return node;
+int CLastUpdateObjectList::AddTail(CLastUpdateObject* record) {
+    const int slot = TakeSlot(record);
+    if (slot != kNone) {
+        Link(slot, 0);
+        Indexed(slot, 0);
+    }
+    return slot;
 }
 
-CQelLinkedListNode* CLastUpdateObjectList::AddBefore(CLastUpdateObject* record, CQelLinkedListNode* pos) {
-    CQelLinkedListNode* node = CQelLinkedList::AddBefore(record, pos);
-    if (node != nullptr && record != nullptr) {
-        Entry& entry = m_mIndex.try_emplace(record->m_nId, Entry{node, 0}).first->second;
-        if (++entry.m_nCount > 1) {
-            // A second record for the id: which comes first depends on where.
-            entry.m_pFirst = ScanFirst(record->m_nId);
+int CLastUpdateObjectList::AddBefore(CLastUpdateObject* record, int pos) {
+    if (!Valid(pos)) {
+        return AddTail(record);
+    }
+    const int slot = TakeSlot(record);
+    if (slot == kNone) {
+        return kNone;
+    }
+    LinkBefore(slot, pos);
+    Indexed(slot, 0);
+    // Which record of a repeated id comes first depends on where it went.
+    const size_t cell = Probe(record->m_nId);
+    if (m_aCells[cell].m_nCount > 1) {
+        m_aCells[cell].m_nFirst = ScanFirst(record->m_nId);
+    }
+    return slot;
+}
+
+CLastUpdateObject* CLastUpdateObjectList::Remove(int pos) {
+    if (!Valid(pos)) {
+        return nullptr;
+    }
+    Unindexed(pos);
+    Slot& slot = m_aSlots[static_cast<size_t>(pos)];
+    if (slot.m_nPrev != kNone) {
+        m_aSlots[static_cast<size_t>(slot.m_nPrev)].m_nNext = slot.m_nNext;
+    } else {
+        m_nHead = slot.m_nNext;
+    }
+    if (slot.m_nNext != kNone) {
+        m_aSlots[static_cast<size_t>(slot.m_nNext)].m_nPrev = slot.m_nPrev;
+    } else {
+        m_nTail = slot.m_nPrev;
+    }
+    CLastUpdateObject* record = slot.m_pRecord;
+    slot.m_pRecord = nullptr;
+    slot.m_nPrev = kNone;
+    slot.m_nNext = m_nFree;
+    m_nFree = pos;
+    --m_nCount;
+    return record;
+}
+
+int CLastUpdateObjectList::FindPos(uint64_t id) const {
+    if (m_aCells.empty()) {
+        return kNone;
+    }
+    return m_aCells[Probe(id)].m_nFirst;
+}
+
+void CLastUpdateObjectList::PrefetchRecord(uint64_t id) const {
+    const CLastUpdateObject* record = Find(id);
+    if (record != nullptr) {
+        const char* bytes = reinterpret_cast<const char*>(record);
+        for (size_t line = 0; line < sizeof(CLastUpdateObject); line += 64) {
+            __builtin_prefetch(bytes + line);
         }
     }
-    return node;
 }
 
-CLastUpdateObject* CLastUpdateObjectList::Remove(CQelLinkedListNode* pos) {
-    const int wasFirst = IsIndexedFirst(pos);
-    CLastUpdateObject* record = CQelLinkedList::Remove(pos);
-    Removed(record, wasFirst);
-    return record;
-}
-
-CLastUpdateObject* CLastUpdateObjectList::RemoveHead() {
-    const int wasFirst = IsIndexedFirst(GetHeadPos());
-    CLastUpdateObject* record = CQelLinkedList::RemoveHead();
-    Removed(record, wasFirst);
-    return record;
-}
-
-CLastUpdateObject* CLastUpdateObjectList::RemoveTail() {
-    const int wasFirst = IsIndexedFirst(GetTailPos());
-    CLastUpdateObject* record = CQelLinkedList::RemoveTail();
-    Removed(record, wasFirst);
-    return record;
-}
-
-CQelLinkedListNode* CLastUpdateObjectList::FindPos(uint64_t id) const {
-    auto it = m_mIndex.find(id);
-    return it != m_mIndex.end() ? it->second.m_pFirst : nullptr;
-}
-
-CLastUpdateObject* CLastUpdateObjectList::Find(uint64_t id) const {
-    CQelLinkedListNode* pos = FindPos(id);
-    return pos != nullptr ? static_cast<CLastUpdateObject*>(pos->m_pData) : nullptr;
-}
-
-void CLastUpdateObjectList::Added(CQelLinkedListNode* node, int atHead) {
-    CLastUpdateObject* record = node != nullptr ? static_cast<CLastUpdateObject*>(node->m_pData) : nullptr;
+int CLastUpdateObjectList::TakeSlot(CLastUpdateObject* record) {
     if (record == nullptr) {
-        return;
+        return kNone;
     }
-    Entry& entry = m_mIndex.try_emplace(record->m_nId, Entry{node, 0}).first->second;
-    ++entry.m_nCount;
+    int slot = m_nFree;
+    if (slot != kNone) {
+        m_nFree = m_aSlots[static_cast<size_t>(slot)].m_nNext;
+    } else {
+        slot = static_cast<int>(m_aSlots.size());
+        m_aSlots.push_back(Slot{0, nullptr, kNone, kNone});
+    }
+    Slot& s = m_aSlots[static_cast<size_t>(slot)];
+    s.m_nId = record->m_nId;
+    s.m_pRecord = record;
+    ++m_nCount;
+    return slot;
+}
+
+void CLastUpdateObjectList::Link(int slot, int atHead) {
+    Slot& s = m_aSlots[static_cast<size_t>(slot)];
     if (atHead) {
-        entry.m_pFirst = node;
+        s.m_nPrev = kNone;
+        s.m_nNext = m_nHead;
+        if (m_nHead != kNone) {
+            m_aSlots[static_cast<size_t>(m_nHead)].m_nPrev = slot;
+        } else {
+            m_nTail = slot;
+        }
+        m_nHead = slot;
+    } else {
+        s.m_nNext = kNone;
+        s.m_nPrev = m_nTail;
+        if (m_nTail != kNone) {
+            m_aSlots[static_cast<size_t>(m_nTail)].m_nNext = slot;
+        } else {
+            m_nHead = slot;
+        }
+        m_nTail = slot;
     }
 }
 
-int CLastUpdateObjectList::IsIndexedFirst(CQelLinkedListNode* pos) const {
-    const CLastUpdateObject* record = pos != nullptr ? static_cast<const CLastUpdateObject*>(pos->m_pData) : nullptr;
-    return record != nullptr && FindPos(record->m_nId) == pos;
+void CLastUpdateObjectList::LinkBefore(int slot, int pos) {
+    Slot& s = m_aSlots[static_cast<size_t>(slot)];
+    Slot& at = m_aSlots[static_cast<size_t>(pos)];
+    s.m_nNext = pos;
+    s.m_nPrev = at.m_nPrev;
+    if (at.m_nPrev != kNone) {
+        m_aSlots[static_cast<size_t>(at.m_nPrev)].m_nNext = slot;
+    } else {
+        m_nHead = slot;
+    }
+    at.m_nPrev = slot;
 }
 
-void CLastUpdateObjectList::Removed(CLastUpdateObject* record, int wasFirst) {
-    if (record == nullptr) {
+size_t CLastUpdateObjectList::Home(uint64_t id) const {
+    return static_cast<size_t>((id * 0x9E3779B97F4A7C15ull) >> 32) & (m_aCells.size() - 1);
+}
+
+size_t CLastUpdateObjectList::Probe(uint64_t id) const {
+    const size_t mask = m_aCells.size() - 1;
+    size_t cell = Home(id);
+    while (m_aCells[cell].m_nFirst != kNone && m_aCells[cell].m_nId != id) {
+        cell = (cell + 1) & mask;
+    }
+    return cell;
+}
+
+void CLastUpdateObjectList::Grow() {
+    std::vector<Cell> old;
+    old.swap(m_aCells);
+    m_aCells.assign(old.empty() ? kFirstCells : old.size() * 2, Cell{0, kNone, 0});
+    for (const Cell& cell : old) {
+        if (cell.m_nFirst != kNone) {
+            m_aCells[Probe(cell.m_nId)] = cell;
+        }
+    }
+}
+
+void CLastUpdateObjectList::Indexed(int slot, int atHead) {
+    if (static_cast<size_t>(m_nIds + 1) * 2 > m_aCells.size()) {
+        Grow();
+    }
+    const uint64_t id = m_aSlots[static_cast<size_t>(slot)].m_nId;
+    Cell& cell = m_aCells[Probe(id)];
+    if (cell.m_nFirst == kNone) {
+        cell = Cell{id, slot, 1};
+        ++m_nIds;
         return;
     }
-    auto it = m_mIndex.find(record->m_nId);
-    if (it == m_mIndex.end()) {
-        return;
-    }
-    if (--it->second.m_nCount <= 0) {
-        m_mIndex.erase(it);
-    } else if (wasFirst) {
-        it->second.m_pFirst = ScanFirst(record->m_nId);
+    ++cell.m_nCount;
+    if (atHead) {
+        cell.m_nFirst = slot;
     }
 }
 
-CQelLinkedListNode* CLastUpdateObjectList::ScanFirst(uint64_t id) const {
-    for (CQelLinkedListNode* pos = GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
-        const CLastUpdateObject* record = static_cast<const CLastUpdateObject*>(pos->m_pData);
-        if (record != nullptr && record->m_nId == id) {
+void CLastUpdateObjectList::Unindexed(int slot) {
+    const uint64_t id = m_aSlots[static_cast<size_t>(slot)].m_nId;
+    const size_t at = Probe(id);
+    Cell& cell = m_aCells[at];
+    if (cell.m_nFirst == kNone) {
+        return;
+    }
+    if (--cell.m_nCount <= 0) {
+        EraseCell(at);
+    } else if (cell.m_nFirst == slot) {
+        // Another record of the id follows this one in list order.
+        int next = m_aSlots[static_cast<size_t>(slot)].m_nNext;
+        while (next != kNone && m_aSlots[static_cast<size_t>(next)].m_nId != id) {
+            next = m_aSlots[static_cast<size_t>(next)].m_nNext;
+        }
+        cell.m_nFirst = next != kNone ? next : ScanFirst(id);
+    }
+}
+
+// Backward-shift deletion: the cells after the hole move up while their home
+// is not between the hole and them, so that every probe run stays unbroken.
+void CLastUpdateObjectList::EraseCell(size_t cell) {
+    const size_t mask = m_aCells.size() - 1;
+    size_t hole = cell;
+    size_t next = (hole + 1) & mask;
+    while (m_aCells[next].m_nFirst != kNone) {
+        const size_t home = Home(m_aCells[next].m_nId);
+        const size_t fromHome = (next - home) & mask;
+        const size_t fromHole = (next - hole) & mask;
+        if (fromHome >= fromHole) {
+            m_aCells[hole] = m_aCells[next];
+            hole = next;
+        }
+        next = (next + 1) & mask;
+    }
+    m_aCells[hole] = Cell{0, kNone, 0};
+    --m_nIds;
+}
+
+int CLastUpdateObjectList::ScanFirst(uint64_t id) const {
+    for (int pos = m_nHead; pos != kNone; pos = m_aSlots[static_cast<size_t>(pos)].m_nNext) {
+        if (m_aSlots[static_cast<size_t>(pos)].m_nId == id) {
             return pos;
         }
     }
-    return nullptr;
+    return kNone;
 }

@@ -67,8 +67,9 @@ void ForgetSentEquipment(uint32_t playerId, uint64_t itemId) {
     if (player == nullptr) {
         return;
     }
-    for (CQelLinkedListNode* pos = player->m_lLastUpdateObjects.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
-        uint64_t* sent = player->m_lLastUpdateObjects.GetAtPos(pos)->m_oidAppearanceItems;
+    const CLastUpdateObjectList& records = player->m_lLastUpdateObjects;
+    for (int pos = records.GetHeadPos(); pos != CLastUpdateObjectList::kNone; pos = records.GetNextPos(pos)) {
+        uint64_t* sent = records.GetAtPos(pos)->m_oidAppearanceItems;
         for (int i = 0; i < kHeadAppearanceItem; ++i) {
             if (sent[i] == itemId) {
                 sent[i] = CGameObject::INVALID_OBJECT_ID;

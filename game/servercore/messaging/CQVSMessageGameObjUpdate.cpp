@@ -4,6 +4,7 @@
 // work-remaining record.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "CGameObjectArray.h"
@@ -72,6 +73,85 @@ int InvisibleTo(CQVSCreature* creature, CQVSCreature* viewer) {
     return node != nullptr && (node->m_nFlags & CQVVisibilityNode::kInvisible) != 0;
 }
 
+// How many objects ahead of the one tested the passes over records and
+// candidates ask for: enough to cover a memory load's latency. The objects
+// and records of fewer than kAskAheadFrom (about a megabyte and a half) stay
+// in a core's caches between frames, where asking costs more than it saves.
+constexpr int kLookAhead = 6;
+constexpr int kAskAheadFrom = 1024;
+
+// The cache lines of an object that the passes read first, as offsets from
+// the object's start, taken from a live object of each kind: the base
+// object's (type, area, position, facing, animation, update flags), and a
+// creature's perception list, statistics and combat state. The same for
+// every object of a kind, so an object's lines can be asked for before the
+// object is read.
+class ObjectLines {
+public:
+    void Take(CQVSObject* object) {
+        if (object == nullptr) {
+            return;
+        }
+        if (!m_bBase) {
+            const char* start = reinterpret_cast<const char*>(static_cast<const CGameObject*>(object));
+            for (size_t line = 64; line < sizeof(CQVSObject); line += 64) {
+                Add(object, start + line);
+            }
+            m_bBase = 1;
+        }
+        CQVSCreature* creature = object->AsQVSCreature();
+        if (!m_bCreature && creature != nullptr) {
+            Add(object, &creature->m_lstVisibleList);
+            Add(object, &creature->m_pStats);
+            Add(object, &creature->m_bCombatState);
+            m_bCreature = 1;
+        }
+    }
+    void Prefetch(const CGameObject* object) const {
+        const char* bytes = reinterpret_cast<const char*>(object);
+        __builtin_prefetch(bytes);
+        for (int i = 0; i < m_nLines; ++i) {
+            __builtin_prefetch(bytes + m_aLines[i]);
+        }
+    }
+
+private:
+    void Add(const CQVSObject* object, const void* field) {
+        const ptrdiff_t offset = static_cast<const char*>(field) - reinterpret_cast<const char*>(
+                                                                      static_cast<const CGameObject*>(object));
+        const ptrdiff_t line = offset & ~ptrdiff_t{63};
+        if (line <= 0 || m_nLines == kMaxLines) {
+            return;
+        }
+        for (int i = 0; i < m_nLines; ++i) {
+            if (m_aLines[i] == line) {
+                return;
+            }
+        }
+        m_aLines[m_nLines++] = line;
+    }
+
+    static constexpr int kMaxLines = 16;
+    ptrdiff_t m_aLines[kMaxLines] = {};
+    int m_nLines = 0;
+    int m_bBase = 0;
+    int m_bCreature = 0;
+};
+
+ObjectLines& Lines() {
+    static ObjectLines lines;
+    return lines;
+}
+
+// Asks the processor to load an object's first-read lines ahead of its use.
+void PrefetchObject(uint64_t id) {
+    CServerQelAppInternal* server = GameObjUpdateServer();
+    CGameObject* object = server != nullptr ? server->GetGameObject(id) : nullptr;
+    if (object != nullptr) {
+        Lines().Prefetch(object);
+    }
+}
+
 int HasRecord(CQVSPlayer* player, uint64_t id) { return player->GetLastUpdateObject(id) != nullptr; }
 
 int InPanelCategory(const CQVSPlayerLUOSortedObjectList& a, const CQVSPlayerLUOSortedObjectList& b) {
@@ -104,6 +184,7 @@ int CQVSMessage::SendServerToPlayerGameObjUpdate(CQVSPlayer* player, uint32_t pl
     }
     CQVSObject* object = player->GetGameObject();
     CQVSArea* area = object != nullptr ? object->GetArea() : nullptr;
+    Lines().Take(object);
     CreateWriteMessage(kInitialCapacity, playerId, 1);
     DeleteLastUpdateObjectsInOtherAreas(player);
 
@@ -193,12 +274,23 @@ void CQVSMessage::DeleteLastUpdateObjectsInOtherAreas(CQVSPlayer* player) {
     const uint64_t ownId = own != nullptr ? own->m_idSelf : kNone;
     CQVSArea* ownArea = own != nullptr ? own->GetArea() : nullptr;
     CQVSCreature* ownCreature = own != nullptr ? own->AsQVSCreature() : nullptr;
-    CQelLinkedListNode* pos = player->m_lLastUpdateObjects.GetHeadPos();
-    while (pos != nullptr) {
-        CQelLinkedListNode* next = pos->m_pNext;
-        CLastUpdateObject* record = player->m_lLastUpdateObjects.GetAtPos(pos);
-        if (record->m_nId != ownId) {
-            CQVSObject* object = CServerQelAppInternal::GetServerObject(record->m_nId);
+    CLastUpdateObjectList& records = player->m_lLastUpdateObjects;
+    // The objects are looked up a few records ahead of their test, so that
+    // their loads overlap instead of following one another.
+    int ahead = records.Count() >= kAskAheadFrom ? records.GetHeadPos() : CLastUpdateObjectList::kNone;
+    for (int i = 0; i < kLookAhead && ahead != CLastUpdateObjectList::kNone; ++i) {
+        ahead = records.GetNextPos(ahead);
+    }
+    int pos = records.GetHeadPos();
+    while (pos != CLastUpdateObjectList::kNone) {
+        const int next = records.GetNextPos(pos);
+        if (ahead != CLastUpdateObjectList::kNone) {
+            PrefetchObject(records.IdAtPos(ahead));
+            ahead = records.GetNextPos(ahead);
+        }
+        const uint64_t id = records.IdAtPos(pos);
+        if (id != ownId) {
+            CQVSObject* object = CServerQelAppInternal::GetServerObject(id);
             int keep = 0;
             if (object != nullptr && own != nullptr) {
                 CQVSArea* objectArea = object->GetArea();
@@ -207,8 +299,8 @@ void CQVSMessage::DeleteLastUpdateObjectsInOtherAreas(CQVSPlayer* player) {
                         objectArea->m_idSelf == ownCreature->m_oidPendingClientArea);
             }
             if (!keep) {
-                WriteGameObjUpdate_DeleteObject(record, 1);
-                delete player->m_lLastUpdateObjects.Remove(pos);
+                WriteGameObjUpdate_DeleteObject(records.GetAtPos(pos), 1);
+                delete records.Remove(pos);
             }
         }
         pos = next;
@@ -291,8 +383,16 @@ int CQVSMessage::ComputeGameObjectUpdateForCategory(uint32_t category, uint32_t 
     if (playerObject->GetArea() == nullptr && (playerObject->AsQVSCreature() == nullptr || ModuleArea() == nullptr)) {
         return 0;
     }
+    const int askAhead = count >= kAskAheadFrom;
     for (int i = 0; i < count; ++i) {
-        if (candidates[i].m_nCategory != category || CServerQelAppInternal::GetServerObject(candidates[i].m_oidObject) == nullptr) {
+        if (candidates[i].m_nCategory != category) {
+            continue;
+        }
+        if (askAhead && i + kLookAhead < count && candidates[i + kLookAhead].m_nCategory == category) {
+            PrefetchObject(candidates[i + kLookAhead].m_oidObject);
+            player->m_lLastUpdateObjects.PrefetchRecord(candidates[i + kLookAhead].m_oidObject);
+        }
+        if (CServerQelAppInternal::GetServerObject(candidates[i].m_oidObject) == nullptr) {
             continue;
         }
         ComputeGameObjectUpdateForObject(player, playerObject, candidates[i].m_oidObject);
@@ -378,8 +478,8 @@ void CQVSMessage::DeleteLastUpdateObjectsForObject(CQVSPlayer* player, uint64_t 
     if (own != nullptr && own->m_idSelf == id) {
         return;
     }
-    CQelLinkedListNode* pos = player->m_lLastUpdateObjects.FindPos(id);
-    if (pos == nullptr) {
+    const int pos = player->m_lLastUpdateObjects.FindPos(id);
+    if (pos == CLastUpdateObjectList::kNone) {
         return;
     }
     CLastUpdateObject* record = player->m_lLastUpdateObjects.GetAtPos(pos);

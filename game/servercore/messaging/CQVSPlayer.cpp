@@ -120,6 +120,19 @@ void CQVSPlayer::SetGameObject(CQVSObject* object) {
     } else {
         m_oidNWSObject = kPlayerNoObject;
     }
+    // The creature the player steers is the player-controlled one: a new
+    // game's or a loaded game's character as well as one the party table
+    // switches to (without the mark a new game's character never counted as
+    // the player's: a failed path kept it waiting seconds, a reach it could
+    // not make kept the player's next orders behind it).
+    CQVSCreature* was = previous != nullptr ? previous->AsQVSCreature() : nullptr;
+    CQVSCreature* now = object != nullptr ? object->AsQVSCreature() : nullptr;
+    if (was != nullptr && was != now) {
+        was->m_bPlayerControlled = 0;
+    }
+    if (now != nullptr) {
+        now->m_bPlayerControlled = 1;
+    }
     CQVSArea* newArea = object != nullptr && PlayerServer() != nullptr ? object->GetArea() : nullptr;
     if (newArea != oldArea) {
         if (newArea != nullptr) {

@@ -149,6 +149,16 @@ public:
     static COzmTexture* m_pDreamDistortTexture;
     static void FrameBufferModifications(int mask);
     static void FrameBufferModifications2(int mask);
+    // Both effect passes of the usual set drawn once as a frame would draw
+    // them, the switches as they stand, so that the driver builds their
+    // programs before a frame needs them. The caller keeps every pixel
+    // out of reach (OzmShaderWarmUp); the passes' tests of what the frame
+    // holds (whether anything glows) do not stop them, and what the next
+    // effect frame reads of this one (the speed blur's last frame) is
+    // kept. False when the effects do not run.
+    static bool WarmUpFrameBufferModifications();
+    // True while the passes are drawn to warm up.
+    static bool cm_bWarmingUp;
     // The gamma-correction pass over the finished frame (exponent in
     // g_fGammaExponent; nothing drawn at exactly 1).
     static void RenderGammaCorrection();

@@ -315,7 +315,7 @@ void Glow(unsigned target, bool ati) {
     const int display = Layer(displaylayer);
     const bool half = !ati && GLRender::cm_nPerPixelFlareQuadShaderARB != 0 && base < 3 && display != 3;
     // A frame with nothing bright enough to pass a ramp glows nowhere.
-    if (half && !MayGlow(target)) {
+    if (half && !MayGlow(target) && !GLRender::cm_bWarmingUp) {
         OzmEffectPath::UseWindow(false);
         OzmEffectDraw::Viewport(0, 0, static_cast<int>(w), static_cast<int>(h));
         OzmEffectPath::Select(2, 0, 0, 0, 0, false);
@@ -332,7 +332,7 @@ void Glow(unsigned target, bool ati) {
             GLRender::MipmapFilterARB(GLRender::cm_nConvolutionRenderTexture[layer + 1], side, side);
         }
     }
-    if (!ati && NothingGlows(base, display)) {
+    if (!ati && NothingGlows(base, display) && !GLRender::cm_bWarmingUp) {
         OzmEffectPath::UseWindow(false);
         OzmEffectDraw::Viewport(0, 0, static_cast<int>(w), static_cast<int>(h));
         OzmEffectPath::Select(2, 0, 0, 0, 0, false);

@@ -42,6 +42,7 @@ COzmTexture* GLRender::m_pFuryTexture = nullptr;
 bool GLRender::cm_bSetUpFrameBuffer = true;
 bool GLRender::cm_bPBuffersAllocated = false;
 bool GLRender::cm_bFirstFrameBufferFrame = true;
+bool GLRender::cm_bWarmingUp = false;
 List<unsigned> GLRender::cm_listSquaresToRender;
 COzmTexture* GLRender::m_pDirtyTextures[3] = {nullptr, nullptr, nullptr};
 COzmTexture* GLRender::m_pFilmNoiseTexture = nullptr;
@@ -394,6 +395,21 @@ void GLRender::FrameBufferModifications2(int mask) {
         RunSecondGroup(static_cast<unsigned>(mask), false);
     else
         FrameBufferModificationsATI2(static_cast<unsigned>(mask));
+}
+
+bool GLRender::WarmUpFrameBufferModifications() {
+    if (!EffectsReady())
+        return false;
+    const bool first = cm_bFirstFrameBufferFrame;
+    const bool last[2] = {sSpeedBlurLastFrame[0], sSpeedBlurLastFrame[1]};
+    cm_bWarmingUp = true;
+    FrameBufferModifications(31);
+    FrameBufferModifications2(31);
+    cm_bWarmingUp = false;
+    cm_bFirstFrameBufferFrame = first;
+    sSpeedBlurLastFrame[0] = last[0];
+    sSpeedBlurLastFrame[1] = last[1];
+    return true;
 }
 
 void GLRender::FrameBufferModificationsARB(unsigned flags) {

@@ -2,6 +2,7 @@
 
 #include "GLRender.h"
 #include "OzmGLBackEnd.h"
+#include "OzmGLEffects.h"
 #include "OzmGLScene.h"
 #include "OzmSwitches.h"
 #include "VertexProgram.h"
@@ -261,7 +262,20 @@ int OzmCheckFrameBufferModificationsAvailable() {
     return OzmFrameBufferModificationsAvailable() || OzmATIFrameBufferModificationsAvailable() ? 1 : 0;
 }
 
+// The stencil of the framebuffer drawn into: the window's and an
+// off-window target's may differ (the frame's target carries a stencil of
+// its own), so the answer is kept with the framebuffer it came from and
+// asked again when another one is bound.
 int OzmGetAvailableStencilBits() {
+    static int sAskedOf = -1;
+    // Without framebuffer objects only the window is ever drawn into.
+    int framebuffer = 0;
+    if (g_OzmGlBackEnd.GetIntegerv != nullptr && g_OzmGlEffects.BindFramebuffer != nullptr)
+        g_OzmGlBackEnd.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+    int& cached = Slot(kStencilBits);
+    if (cached != -1 && framebuffer != sAskedOf)
+        cached = -1;
+    sAskedOf = framebuffer;
     return Cached(kStencilBits, [] {
         int bits = 0;
         if (g_OzmGlBackEnd.GetIntegerv != nullptr)

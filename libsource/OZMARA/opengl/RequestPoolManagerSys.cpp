@@ -8,9 +8,13 @@
 RequestPoolManagerSys::RequestPoolManagerSys()
     : m_Pools(kInitialCapacity, nullptr), m_Sizes(kInitialCapacity, 0), m_Types(kInitialCapacity, 0) {}
 
+// The pools still held go with the manager (a full shutdown): the arrays
+// that point into them are turned off first, as for a pool deleted alone.
 RequestPoolManagerSys::~RequestPoolManagerSys() {
-    for (unsigned char* pool : m_Pools)
-        delete[] pool;
+    for (size_t handle = 0; handle < m_Pools.size(); ++handle) {
+        OzmGlArrays::ForgetClientMemory(m_Pools[handle], m_Sizes[handle]);
+        delete[] m_Pools[handle];
+    }
 }
 
 void RequestPoolManagerSys::GrowSlots(unsigned capacity) {

@@ -418,7 +418,11 @@ void Scene::DoGlowBladeBucket() {
 void Scene::DoEmitterBucket() {
     OzmGlClearStencil(0);
     OzmGlStencilMask(255);
-    OzmGlClear(kOzmGlStencilBufferBit);
+    // The marks the emitters and the distortion buckets leave in the
+    // stencil are read by the distortion pass alone, which runs only with
+    // a distorting object in view.
+    if (g_listPsiPushBucket.count > 0)
+        OzmGlClear(kOzmGlStencilBufferBit);
     if (enableemitters == 0)
         return;
     PartEmitter::StartEmitterLayer();

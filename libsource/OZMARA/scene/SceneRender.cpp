@@ -221,7 +221,10 @@ void Scene::RunPassStep(int step) {
             }
             break;
         case 8:
-            SetShadowStencilBuffer();
+            // The shadows' stencil; without shadows nothing up to the
+            // emitters' own clear reads it.
+            if (enableshadows != 0)
+                SetShadowStencilBuffer();
             break;
         case 9:
             if (room && enableshadows != 0)

@@ -54,6 +54,11 @@ LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 class EventTranslationTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // Relative mode needs the dummy driver: an earlier suite's SDL (the
+        // offscreen driver, which has none) is ended first.
+        const char* driver = SDL_WasInit(SDL_INIT_VIDEO) != 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+        if (driver != nullptr && std::strcmp(driver, "dummy") != 0)
+            SDL_Quit();
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         PVX::SDL::Init();
         PVX::Internal::SetInitialized(true);

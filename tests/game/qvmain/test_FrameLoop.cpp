@@ -13,6 +13,9 @@
 #include "FrameRateCap.h"
 #include "GLRender.h"
 #include "LoadScreenPacer.h"
+#include "OzmFrameTarget.h"
+#include "OzmGLEffects.h"
+#include "OzmGlobals.h"
 #include "PVXPerformanceCounter.h"
 #include "PVXThreadAPI.h"
 #include "WinMain.h"
@@ -238,6 +241,65 @@ TEST_F(FrameLoopTest, TheScreenDrawnDuringALoadTakesTheRecordedFramesInPlayback)
     delete message;
     delete client->m_pWorldTimer;
     client->m_pWorldTimer = nullptr;
+}
+
+// Effect-table stand-ins enough for the frame's target: every name is 7,
+// every framebuffer complete; the framebuffer bound for drawing is kept.
+unsigned gDrawFramebuffer = 0;
+
+void InstallTargetGl() {
+    OzmGlEffectsApi& gl = g_OzmGlEffects;
+    gl = OzmGlEffectsApi{};
+    gl.GetIntegerv = [](unsigned, int* values) { *values = 0; };
+    gl.GenTextures = [](int, unsigned* names) { *names = 7; };
+    gl.DeleteTextures = [](int, const unsigned*) {};
+    gl.BindTexture = [](unsigned, unsigned) {};
+    gl.TexImage2D = [](unsigned, int, int, int, int, int, unsigned, unsigned, const void*) {};
+    gl.GenFramebuffers = [](int, unsigned* names) { *names = 7; };
+    gl.DeleteFramebuffers = [](int, const unsigned*) {};
+    gl.BindFramebuffer = [](unsigned target, unsigned name) {
+        if (target != 0x8CA8)  // GL_READ_FRAMEBUFFER
+            gDrawFramebuffer = name;
+    };
+    gl.FramebufferTexture2D = [](unsigned, unsigned, unsigned, unsigned, int) {};
+    gl.CheckFramebufferStatus = [](unsigned) { return 0x8CD5u; };  // GL_FRAMEBUFFER_COMPLETE
+    gl.BindRenderbuffer = [](unsigned, unsigned) {};
+    gl.GenRenderbuffers = [](int, unsigned* names) { *names = 7; };
+    gl.DeleteRenderbuffers = [](int, const unsigned*) {};
+    gl.RenderbufferStorage = [](unsigned, unsigned, int, int) {};
+    gl.FramebufferRenderbuffer = [](unsigned, unsigned, unsigned, unsigned) {};
+    gl.BlitFramebuffer = [](int, int, int, int, int, int, int, int, unsigned, unsigned) {};
+}
+
+// A server step that draws the load screen inside a frame of the loop
+// ends that screen with a swap of its own; the rest of the frame draws
+// into the frame's target again, not into the window behind the swap.
+TEST_F(FrameLoopTest, AfterALoadScreenDrawnInsideAFrameTheFrameDrawsIntoItsTargetAgain) {
+    InstallTargetGl();
+    const float gamma = g_fGammaExponent;
+    const unsigned width = g_nScreenWidth, height = g_nScreenHeight;
+    g_fGammaExponent = 0.8f;
+    g_nScreenWidth = 64;
+    g_nScreenHeight = 48;
+    static unsigned boundAfter = 99;
+    static bool activeAfter = false;
+    gClient.onMainLoop = [](int) {
+        UpdateScreen(1.0f / 30.0f, 0, 0);
+        boundAfter = gDrawFramebuffer;
+        activeAfter = OzmFrameTarget::Active();
+        return 0;
+    };
+    RunOnGameThread([] { FrameLoopPass(nullptr); });
+    EXPECT_EQ(gGl.swapDraws, 2) << "the load screen's swap and the frame's";
+    EXPECT_EQ(boundAfter, 7u);
+    EXPECT_TRUE(activeAfter);
+    EXPECT_EQ(gDrawFramebuffer, 0u) << "the frame's own swap ends with the window bound";
+    gClient.onMainLoop = nullptr;
+    OzmFrameTarget::Forget();
+    g_OzmGlEffects = OzmGlEffectsApi{};
+    g_fGammaExponent = gamma;
+    g_nScreenWidth = width;
+    g_nScreenHeight = height;
 }
 
 // The screen drawn during a load: the load screen is drawn again once

@@ -549,9 +549,9 @@ protected:
             Table(rows, "CClientShellServices", sizeof(t), {
                 ROW(t, GetOverridePath), ROW(t, ReInitOzmara), ROW(t, CreateServer), ROW(t, DestroyServer),
                 ROW(t, GetServer), ROW(t, GetReentrantServerStats), ROW(t, RemovePlayerFromClientObjectTables),
-                ROW(t, UpdateScreen), ROW(t, PumpMessages), ROW(t, GetExitProgram), ROW(t, ExitProgram),
-                ROW(t, GetRenderWindowActive), ROW(t, EvaluateAchievementMovie), ROW(t, OnDialogOptionChosen),
-                ROW(t, OnEndDialog), ROW(t, HandleWMKeyDownMessage),
+                ROW(t, UpdateScreen), ROW(t, PumpMessages), ROW(t, WarmUpRenderer), ROW(t, GetExitProgram),
+                ROW(t, ExitProgram), ROW(t, GetRenderWindowActive), ROW(t, EvaluateAchievementMovie),
+                ROW(t, OnDialogOptionChosen), ROW(t, OnEndDialog), ROW(t, HandleWMKeyDownMessage),
                 ROW(t, HandleWMCharMessage), ROW(t, GetCheatsEnabled), ROW(t, GetLocalizationFolderName),
             });
         }

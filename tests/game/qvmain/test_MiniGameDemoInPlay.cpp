@@ -3,15 +3,17 @@
 // its track and the block beside it, without the player's creature in the
 // scene; accelerating boosts the vehicle, and the end of the lap takes the
 // player back to the module the gate stands in, at the waypoint beside it,
-// with the race noted as run.
+// with the race noted as run and its result told in the messages.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cmath>
+#include <string>
 
 #include "CClientQelAppInternal.h"
 #include "CQVCModule.h"
+#include "CGuiInGame.h"
 #include "CQVCCreature.h"
 #include "CQVCCreatureActionServices.h"
 #include "CQVGuiHostCalls.h"
@@ -93,6 +95,18 @@ TEST_F(MiniGameDemoInPlay, TheRaceGateRunsOneLapAndTakesThePlayerBack) {
     })) << "back from the race; module " << ModuleName();
     EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Race"), 1);
     EXPECT_EQ(actions.IsMiniGameRunning(), 0);
+    // The result is told in the messages a frame later.
+    const CGuiInGame* gui = m_client->m_pcInternal->m_pInGameGui;
+    ASSERT_NE(gui, nullptr);
+    auto told = [gui] {
+        std::string text;
+        for (uint32_t i = 0; i < gui->GetMessageBufferSize(); ++i)
+            text += std::string(gui->GetMessageBuffer()[i].m_sText.CStr()) + "\n";
+        return text;
+    };
+    EXPECT_TRUE(FramesUntil(30, [&] { return told().find("Race over: lap run. Bumps into the block: 0") !=
+                                              std::string::npos; }))
+        << told();
     CQVSCreature* player = FirstPlayer() != nullptr && FirstPlayer()->GetGameObject() != nullptr
                                ? FirstPlayer()->GetGameObject()->AsQVSCreature()
                                : nullptr;

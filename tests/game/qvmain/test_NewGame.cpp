@@ -604,6 +604,21 @@ TEST_F(NewGame, DemoCreaturesAnimateAsTheyWalkAttackAndDie) {
 // falls. The encounter's polygon stands where its instance does; the player
 // lands in it the way a jump does, keeping the area's order by x, which the
 // encounter's search walks.
+// What a fighter is doing: its hit points, place, target and queued actions.
+std::string FightState(CQVSCreature* creature) {
+    std::ostringstream out;
+    out << "hp " << creature->m_nCurrentHitPoints << " at " << creature->m_vPosition.x << "," << creature->m_vPosition.y
+        << " dead " << creature->GetDead() << " combat " << creature->m_bCombatState << " target 0x" << std::hex
+        << creature->m_oidAttackTarget << std::dec << " current "
+        << (creature->m_pCurrentActionNode != nullptr ? static_cast<int>(creature->m_pCurrentActionNode->m_nActionId) : -1)
+        << " queued";
+    for (CQelLinkedListNode* pos = creature->m_lQueuedActions.GetHeadPos(); pos != nullptr;) {
+        CQVSObjectActionNode* node = creature->m_lQueuedActions.GetNext(pos);
+        out << " " << node->m_nActionId << "(g" << node->m_nGroupActionId << ")";
+    }
+    return out.str();
+}
+
 TEST_F(NewGame, EncounterSpawnsItsRatAndCountsItsDeath) {
     EnterDemoArea();
     if (HasFatalFailure()) {
@@ -639,12 +654,17 @@ TEST_F(NewGame, EncounterSpawnsItsRatAndCountsItsDeath) {
         twin = m_client->GetCreatureByGameObjectID(rat->m_idSelf | 0x80000000u);
     }
     ASSERT_NE(twin, nullptr);
+    // The rat wins a fight now and then (the dice); the player outlasts it
+    // here, as the check is of the encounter's count.
+    player->m_nBaseHitPoints = 500;
+    player->SetCurrentHitPoints(500);
     twin->ActionMenuAttack(0, m_client->GetPlayerCreature());
     for (int i = 0; i < 800 && encounter->m_nNumberSpawned == 1; ++i) {
         usleep(25000);
         Frame();
     }
-    EXPECT_EQ(encounter->m_nNumberSpawned, 0) << "the rat's death reached its encounter";
+    EXPECT_EQ(encounter->m_nNumberSpawned, 0) << "the rat's death reached its encounter\n"
+                                              << "player: " << FightState(player) << "\nrat: " << FightState(rat);
 }
 
 // The player talks to the friendly guard from its twin's action menu: the

@@ -8,6 +8,8 @@
 
 #include <unistd.h>
 
+#include <cmath>
+
 #include "CClientQelAppInternal.h"
 #include "CGameObject.h"
 #include "CLoopingVisualEffect.h"
@@ -302,6 +304,56 @@ TEST_F(PowerInPlay, AttacksOrderedInTheStunFieldRunOnceItEnds) {
         << "the player fights once the stun is over; commandable " << player->m_bCommandable << ", stunned "
         << HasEffectOfType(player, CQVSEffectListHandler::EFFECT_SETSTATE) << ", round actions "
         << player->m_pcCombatRound->GetActionPending();
+}
+
+// A power the player casts at itself with the raider near but out of
+// reach: the end of its round turns the player on the raider by itself,
+// and that attack, on a target of the round's own choosing out of reach,
+// is given up. The three attacks the player then orders on him are its
+// own: it goes up to him and hits him (they failed as well, and every
+// later order out of reach with them, until a load).
+TEST_F(PowerInPlay, AttacksOrderedAfterACastAtItselfGoUpToTheRaider) {
+    EnterAsWarden();
+    if (HasFatalFailure()) {
+        return;
+    }
+    CQVSCreature* player = FirstPlayer()->GetCreature();
+    CQVCCreature* twin = m_client->GetPlayerCreature();
+    CQVSCreature* raider = ServerObject("demo_raider")->AsQVSCreature();
+    // The raider 4.4 m from the player, on his own side of it: beyond the
+    // player's reach, within the distance at which the round looks for a
+    // foe, and beyond the one at which the raider picks a fight himself.
+    Vector away = raider->m_vPosition - player->m_vPosition;
+    away.z = 0.0f;
+    const float length = std::sqrt(away.x * away.x + away.y * away.y);
+    ASSERT_GT(length, 0.5f);
+    raider->SetPosition(player->m_vPosition + away * (4.4f / length), 1, 1, 0);
+    const int health = raider->GetCurrentHitPoints(0);
+    Cast(kFlarePower, twin->m_idSelf, Vector(0.0f, 0.0f, 0.0f));
+    if (HasFatalFailure()) {
+        return;
+    }
+    ASSERT_TRUE(RunUntil([&] { return HasLoopingVisual(player, kFlareVisual); })) << "the flare is cast";
+    // The cast's round to its end.
+    for (int i = 0; i < 160; ++i) {
+        usleep(25000);
+        Frame();
+    }
+    ASSERT_EQ(raider->GetCurrentHitPoints(0), health) << "the raider stays out of the fight so far";
+    for (int attack = 0; attack < 3; ++attack)
+        player->AddAttackActions(raider->m_idSelf, 0, 1, 0, 0, 0, 0, 1, 10009, 1500, 1, 0, 0, 4, 0);
+    bool hit = false;
+    for (int i = 0; i < 30 * 40 && !hit; ++i) {
+        usleep(25000);
+        Frame();
+        hit = raider->GetCurrentHitPoints(0) < health || raider->GetDead();
+    }
+    EXPECT_TRUE(hit) << "the player goes up to the raider and hits him; he stands "
+                     << std::sqrt((raider->m_vPosition.x - player->m_vPosition.x) *
+                                      (raider->m_vPosition.x - player->m_vPosition.x) +
+                                  (raider->m_vPosition.y - player->m_vPosition.y) *
+                                      (raider->m_vPosition.y - player->m_vPosition.y))
+                     << " m away, the player's queue holds " << player->m_lQueuedActions.Count() << " actions";
 }
 
 }  // namespace

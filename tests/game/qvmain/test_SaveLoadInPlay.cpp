@@ -14,6 +14,8 @@
 #include "CQVGuiSaveLoad.h"
 #include "CQVGuiSaveLoadEntry.h"
 #include "CQVPartyTable.h"
+#include "CQVSCreature.h"
+#include "CQVSObjectActionNode.h"
 #include "CQVSModule.h"
 #include "CQelFile.h"
 #include "CSaveGameFolder.h"
@@ -173,6 +175,55 @@ TEST_F(NewGame, TheGameClockRunsWithTheGame) {
     }
     CQVPartyTable::HoldGameClock(0);
     EXPECT_EQ(CQVPartyTable::GameClockNow(), ran) << "held";
+}
+
+// The character the player steers counts as the player's in a new game and
+// in the game loaded from its save: a walk with no way to its end (into an
+// object that is no area) leaves the player waiting the tenth of a second
+// a player's failed search waits, not the two to four seconds of any other
+// creature's (a new game's character was never marked as the player's).
+TEST_F(NewGame, TheCharacterSteeredIsThePlayersInANewGameAndAfterALoad) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    auto failedWalkWait = [&](const char* when) {
+        CQVSCreature* player = Player();
+        EXPECT_NE(player, nullptr) << when;
+        if (player == nullptr)
+            return;
+        player->ClearAllActions(0);
+        player->AddMoveToPointAction(-1, player->m_vPosition + Vector(2.0f, 0.0f, 0.0f),
+                                     Server()->GetModule()->m_idSelf, CGameObject::INVALID_OBJECT_ID, 0, 0.0f, 0.0f);
+        float wait = -1.0f;
+        FramesUntil([&] {
+            CQelLinkedListNode* head = player->m_lQueuedActions.GetHeadPos();
+            CQVSObjectActionNode* node = head != nullptr ? player->m_lQueuedActions.GetAtPos(head) : nullptr;
+            if (node != nullptr && node->m_nActionId == 30)
+                wait = node->GetFloat(0);
+            return wait >= 0.0f;
+        }, 100);
+        EXPECT_FLOAT_EQ(wait, 0.1f) << when << ": the wait after the failed search";
+    };
+    failedWalkWait("a new game");
+    CQVGuiManager* manager = m_client->GetQVGuiManager();
+    auto* save = new CQVGuiSaveLoad(manager, 1, 0, 0);
+    manager->AddPanel(save, 3, 0);
+    ASSERT_GE(save->m_cGames.GetNumControls(), 1);
+    save->m_cGames.SetSelectedControl(0, 0);
+    save->WriteGame(CQelString("steered"));
+    ASSERT_TRUE(FramesUntil([&] { return SaveArchiveExists("000002 - Game1"); }, 60));
+    Frame();
+    auto* load = new CQVGuiSaveLoad(manager, 0, 0, 0);
+    manager->AddPanel(load, 3, 0);
+    ASSERT_GE(load->m_cGames.GetNumControls(), 1);
+    const void* oldCreature = m_client->GetPlayerCreature();
+    load->LoadGame(static_cast<CQVGuiSaveLoadEntry*>(load->m_cGames.GetControl(0)), 0);
+    ASSERT_TRUE(FramesUntil([&] {
+        return Server() != nullptr && Server()->GetModule() != nullptr && Server()->m_bLoadingModule == 0 &&
+               m_client->GetPlayerCreature() != nullptr && m_client->GetPlayerCreature() != oldCreature &&
+               Player() != nullptr && Player()->GetArea() != nullptr;
+    }));
+    failedWalkWait("the game loaded");
 }
 
 }  // namespace

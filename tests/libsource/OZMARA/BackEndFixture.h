@@ -1,15 +1,19 @@
 #pragma once
 // The back end as a fresh process finds it: no bits detected, no cached
 // query answers, no pool manager, no injected lists, the user defaults
-// unset and the switches at their starting values.
+// unset, the switches at their starting values and no client array set
+// (what a case turned on through stand-in GL entries is not left for the
+// next: it would draw from memory freed since).
 #include <cstdlib>
 
 #include "GLRender.h"
 #include "OzmGLExt.h"
+#include "OzmGlArrays.h"
 #include "OzmSwitches.h"
 
 inline void ResetBackEnd() {
     GLRender::Shutdown(1);
+    OzmGlArrays::Reset();
     GLRender::existingextensions = 0;
     GLRender::cm_uiCapabilityMask = 0xFFFFFFFFu;
     GLRender::SetExtensionLists(nullptr);

@@ -12,6 +12,7 @@
 #include "RequestPoolManagerVBO.h"
 #include "LlvmpipeExtensions.h"
 #include "OzmGLBackEnd.h"
+#include "OzmGLEffects.h"
 #include "OzmGlobals.h"
 #include "VertexProgram.h"
 
@@ -210,12 +211,46 @@ TEST_F(BackEndTest, QueryTableOnLlvmpipeAndOnTheCombinerProfile) {
 int sStencilBits = 8;
 int sMaxSamples = 4;
 int sIntegerReads = 0;
+int sFramebuffer = 0;
 void FakeGetIntegerv(unsigned name, int* value) {
+    if (name == GL_DRAW_FRAMEBUFFER_BINDING) {
+        *value = sFramebuffer;
+        return;
+    }
     ++sIntegerReads;
     if (name == GL_STENCIL_BITS)
         *value = sStencilBits;
     else if (name == GL_MAX_SAMPLES)
         *value = sMaxSamples;
+}
+
+// A window without a stencil and an off-window target with one: the count
+// is the bound framebuffer's, whichever was bound when it was first asked,
+// and is asked of the driver again only when another one is bound.
+TEST_F(BackEndTest, StencilBitsAreTheBoundFramebuffersWhicheverWasAskedFirst) {
+    Detect(kLlvmpipeExtensions);
+    g_OzmGlBackEnd.GetIntegerv = FakeGetIntegerv;
+    const OzmGlEffectsApi effects = g_OzmGlEffects;
+    g_OzmGlEffects.BindFramebuffer = [](unsigned, unsigned) {};
+    const struct {
+        int framebuffer;
+        int bits;
+    } window{0, 0}, target{8, 8};
+    for (const auto& first : {window, target}) {
+        OzmResetCapabilityQueries();
+        const auto& second = first.framebuffer == window.framebuffer ? target : window;
+        for (const auto& bound : {first, second, second, first}) {
+            sFramebuffer = bound.framebuffer;
+            sStencilBits = bound.bits;
+            EXPECT_EQ(OzmGetAvailableStencilBits(), bound.bits) << "framebuffer " << bound.framebuffer;
+        }
+        sIntegerReads = 0;
+        EXPECT_EQ(OzmGetAvailableStencilBits(), first.bits);
+        EXPECT_EQ(sIntegerReads, 0) << "asked again of the same framebuffer";
+    }
+    g_OzmGlEffects = effects;
+    sFramebuffer = 0;
+    sStencilBits = 8;
 }
 
 TEST_F(BackEndTest, StencilAndSampleQueriesWithAndWithoutAContext) {

@@ -262,8 +262,9 @@ TEST_F(GlCheckTest, ABufferDeletedOrResizedTurnsOffTheArraysThatReadIt) {
     EXPECT_EQ(OzmGlArrays::BufferSize(8), 96);
 }
 
-// A system-memory pool freed or moved first turns off the client arrays that
-// point into it (and only those): a later draw would read freed memory.
+// A system-memory pool freed or moved, alone or with its manager (a full
+// shutdown), first turns off the client arrays that point into it (and
+// only those): a later draw would read freed memory.
 TEST_F(GlCheckTest, APoolFreedOrMovedTurnsOffTheClientArraysInIt) {
     RequestPoolManagerSys pools;
     const unsigned handle = pools.RequestPoolGeneric(0, 64, 0);
@@ -284,6 +285,15 @@ TEST_F(GlCheckTest, APoolFreedOrMovedTurnsOffTheClientArraysInIt) {
     intoPool(60);
     pools.DeletePool(handle);
     EXPECT_FALSE(OzmGlArrays::Array(kOzmArrayVertex).enabled) << "the pool freed";
+    EXPECT_TRUE(OzmGlArrays::Array(kOzmArrayNormal).enabled);
+
+    auto* manager = new RequestPoolManagerSys;
+    const unsigned held = manager->RequestPoolGeneric(0, 64, 0);
+    ASSERT_NE(manager->GetPool(held), 0u);
+    OzmGlArrays::ColorPointer(4, GL_UNSIGNED_BYTE, 0, reinterpret_cast<const void*>(manager->GetPool(held) + 8));
+    OzmGlArrays::EnableClientState(GL_COLOR_ARRAY);
+    delete manager;
+    EXPECT_FALSE(OzmGlArrays::Array(kOzmArrayColour).enabled) << "the pool went with its manager";
     EXPECT_TRUE(OzmGlArrays::Array(kOzmArrayNormal).enabled);
 }
 

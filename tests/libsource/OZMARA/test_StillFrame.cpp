@@ -18,6 +18,7 @@
 #include "OzmGLMesh.h"
 #include "OzmGLScene.h"
 #include "OzmFrameTarget.h"
+#include "OzmGlArrays.h"
 #include "OzmGlobals.h"
 #include "OzmStillFrame.h"
 
@@ -51,6 +52,9 @@ protected:
         g_OzmGlMesh = OzmGlMeshApi{};
         g_OzmGlDebug = OzmGlDebugApi{};
         g_OzmGlEffects = OzmGlEffectsApi{};
+        // The stand-in tables are a context of their own: no array is set
+        // (an array an earlier case left on would be hashed at each draw).
+        OzmGlArrays::Reset();
         s_stillClears = 0;
         g_OzmGl.Clear = [](unsigned) { ++s_stillClears; };
         g_OzmGl.Begin = [](unsigned) {};
@@ -71,6 +75,7 @@ protected:
     void TearDown() override {
         OzmStillFrame::s_bEnabled = m_enabled;
         OzmStillFrame::Invalidate();
+        OzmGlArrays::Reset();
         g_OzmGl = m_gl;
         g_OzmGlData = m_data;
         g_OzmGlBackEnd = m_backEnd;

@@ -359,4 +359,51 @@ TEST_F(InterpreterTest, GrowingTextStopsTheScript) {
     EXPECT_EQ(Run(toLongest + "MOVSP -4\nRETN"), 0);
 }
 
+// A command that grows the value stack (the arrays move) and leaves it as
+// high as it found it: the instructions after it work on the grown stack,
+// whether the steps, folded or fused, or the general loop run them.
+class GrowingCommands : public qeltest::FakeCommands {
+public:
+    using FakeCommands::FakeCommands;
+    static constexpr int kGrow = 6;
+    int ExecuteCommand(int command, int argumentCount) override {
+        if (command != kGrow) {
+            return FakeCommands::ExecuteCommand(command, argumentCount);
+        }
+        CVirtualMachineStack& stack = m_pMachine->m_cRunTimeStack;
+        const int height = stack.m_nStackPointer;
+        const int total = stack.m_nTotalSize;
+        while (stack.m_nTotalSize == total) {
+            if (!stack.PushValue(CVirtualMachineStack::TYPE_INT, 0)) {
+                return -2000;
+            }
+        }
+        stack.SetStackPointer(height);
+        return 0;
+    }
+};
+
+TEST_F(InterpreterTest, InstructionsAfterACommandWorkOnTheStackItGrew) {
+    GrowingCommands growing(&machine);
+    machine.m_pCmdImplementer = &growing;
+    // x = 5; Grow(); RecordInt(x + 2); x = x * 3; Grow(); RecordInt(x).
+    const char* source =
+        "CONST.I 5\nCMD 6 0\nCOPYTOPSP -4 4\nCONST.I 2\nADD.II\nCMD 1 1\n"
+        "COPYTOPSP -4 4\nCONST.I 3\nMUL.II\nCOPYDOWNSP -8 4\nMOVSP -4\nCMD 6 0\nCOPYTOPSP -4 4\nCMD 1 1\nRETN";
+    struct Way {
+        int steps;
+        int idioms;
+    };
+    for (const Way way : {Way{0, 0}, Way{1, 0}, Way{1, 1}}) {
+        machine.m_cRunTimeStack.ClearStack();
+        machine.m_bRunSteps = way.steps;
+        machine.m_bRunIdioms = way.idioms;
+        growing.m_lInts.clear();
+        EXPECT_EQ(Run(source), 0) << way.steps << way.idioms;
+        EXPECT_EQ(growing.m_lInts, (std::vector<int>{7, 15})) << way.steps << way.idioms;
+        EXPECT_EQ(Stack(), "int 15");
+    }
+    machine.m_pCmdImplementer = &commands;
+}
+
 }  // namespace

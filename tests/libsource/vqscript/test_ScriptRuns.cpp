@@ -3,6 +3,7 @@
 // pops and pushes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,7 +80,16 @@ public:
         return s;
     }
 
+    void RunScriptCallback(const CQelString& name) override {
+        FakeCommands::RunScriptCallback(name);
+        if (m_fOnRun) {
+            m_fOnRun(name);
+        }
+    }
+
     CVirtualMachine* m_pVm;
+    // Called as each run starts, after its script was found.
+    std::function<void(const CQelString&)> m_fOnRun;
     std::vector<CVirtualMachineScript*> m_lTaken;
     std::vector<uint32_t> m_lCallersSeen;
 };
@@ -471,6 +481,70 @@ TEST_F(ScriptRunTest, AModulesWorkingSetStaysPrepared) {
 }
 
 
+// A script whose file changes while it runs: a nested run by its name runs
+// the new code, and the outer run goes on with the code it started with,
+// though the cache dropped that entry.
+TEST_F(ScriptRunTest, AScriptChangedWhileItRunsFinishesItsOwnCode) {
+    ASSERT_TRUE(source.PutSource("outer", "CONST.S \"inner\"\nCMD 6 1\nCMD 1 1\nCONST.I 11\nCMD 1 1\nRETN"));
+    ASSERT_TRUE(source.PutSource("inner", "CONST.S \"outer\"\nCMD 6 1\nCMD 1 1\nRETN"));
+    commands.m_fOnRun = [&](const CQelString& name) {
+        if (name == "inner") {
+            EXPECT_TRUE(source.PutSource("outer", "CONST.I 22\nCMD 1 1\nRETN"));
+        }
+    };
+    EXPECT_EQ(vm.RunScript(CQelString("outer"), 1, 1), 1);
+    EXPECT_EQ(commands.m_lInts, std::vector<int>({22, 1, 1, 11}));
+    EXPECT_EQ(vm.GetInternal()->m_cScriptCache.Prepared(), 3);
+    commands.m_fOnRun = nullptr;
+    commands.m_lInts.clear();
+    EXPECT_EQ(vm.RunScript(CQelString("outer"), 1, 1), 1);
+    EXPECT_EQ(commands.m_lInts, std::vector<int>({22}));
+}
+
+// A name is keyed by its text alone, whatever its string's array is long
+// enough for or held before: a longer name is never taken for the 16-byte
+// name it starts with, and a short one is read no further than its array.
+TEST_F(ScriptRunTest, NamesAreKeyedByTheirTextAlone) {
+    struct Case {
+        const char* before;  // what the string held first, its array reused
+        const char* name;
+        int value;           // what the script gives; 0: no such script
+    };
+    const Case cases[] = {
+        {"", "sixteen_chars_ok", 16},
+        {"", "sixteen_chars_okX", 0},
+        {"", "sixteen_chars_ok_and_more", 0},
+        {"sixteen_chars_ok_and_more", "sixteen_chars_ok", 16},
+        {"sixteen_chars_ok_and_more", "sixteen_chars_o", 15},
+        {"", "sixteen_chars_o", 15},
+        {"", "eight_ch", 8},
+        {"", "nine_char", 9},
+        {"nine_char", "eight_ch", 8},
+        {"", "seven_c", 7},
+        {"a_much_longer_earlier_name", "a", 1},
+        {"a_much_longer_earlier_name", "eight_ch", 8},
+        {"a_much_longer_earlier_name", "", 0},
+    };
+    for (const Case& c : cases) {
+        if (c.value != 0) {
+            ASSERT_TRUE(source.PutSource(c.name, "CONST.I " + std::to_string(c.value) + "\nRETN")) << c.name;
+        }
+    }
+    for (int round = 0; round < 2; ++round) {
+        for (const Case& c : cases) {
+            CQelString name(c.before);
+            name = c.name;
+            int type = 0;
+            intptr_t value = 0;
+            ASSERT_EQ(vm.RunScript(name, 1, 1), c.value != 0 ? 1 : 0) << c.before << " then " << c.name;
+            if (c.value != 0) {
+                ASSERT_EQ(vm.GetRunScriptReturnValue(&type, &value), 1);
+                EXPECT_EQ(value, c.value) << c.before << " then " << c.name;
+            }
+        }
+    }
+}
+
 // The cache looks up exactly the resource names: 1 to 16 of [a-zA-Z0-9_].
 TEST_F(ScriptRunTest, OnlyResourceNamesAreLookedUp) {
     struct Case {
@@ -487,7 +561,7 @@ TEST_F(ScriptRunTest, OnlyResourceNamesAreLookedUp) {
         if (c.resource) {
             ASSERT_TRUE(source.PutSource(c.name, "CONST.I 7\nRETN")) << c.name;
         }
-        std::shared_ptr<const CVirtualMachinePrepared> prepared;
+        const CVirtualMachinePrepared* prepared = nullptr;
         EXPECT_EQ(vm.GetInternal()->m_cScriptCache.Get(CQelString(c.name), &prepared), c.resource ? 0 : -95) << c.name;
         EXPECT_EQ(prepared != nullptr, c.resource) << c.name;
         // Found again by name.

@@ -49,9 +49,14 @@ constexpr FT_ULong kWindows1252High[32] = {
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
-// Draws the character into its cell; false when FreeType could not.
+// Draws the character into its cell; false when FreeType could not. The
+// auto-hinter in its normal mode fits stems to whole pixels across as well
+// as down: the font's own hints leave the x positions alone, and at this
+// size the stems of u, n, h and their accented forms fell across two
+// half-covered columns, drawn faint.
 bool Render(FT_Face face, Atlas& atlas, int code, FT_ULong shown) {
-    if (face == nullptr || FT_Load_Char(face, shown, FT_LOAD_RENDER) != 0)
+    constexpr FT_Int32 kLoad = FT_LOAD_RENDER | FT_LOAD_FORCE_AUTOHINT | FT_LOAD_TARGET_NORMAL;
+    if (face == nullptr || FT_Load_Char(face, shown, kLoad) != 0)
         return false;
     const FT_GlyphSlot g = face->glyph;
     const int x0 = (code % kCells) * kCell + g->bitmap_left;

@@ -1,8 +1,10 @@
 // The HUD's layout "mipc28x6_p" and its flat-colour textures: portraits and
 // bars at the bottom left, the action bar in the middle, the screen-button
-// row at the top right with the minimap below it, the status notices on the
-// right and the pause, solo, stealth and weapon-swap buttons at the right
-// edge.
+// row at the top right, the pause, solo, stealth and weapon-swap buttons at
+// the right edge with the minimap beside them and the status notices on the
+// left. The target menu keeps to the band between the screen buttons' bar
+// and the pause button (across the whole width): the minimap and the
+// notices lie below that band, so that the menu never covers them.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -112,12 +114,12 @@ std::string WriteMainInterfaceLayout() {
         w.Label("LBL_COMBATBG3", {460, 440, 90, 44}, "hud_combatbg");
         w.Label("LBL_ACTIONDESCBG", {246, 484, 308, 22}, "hud_namebg");
         w.Label("LBL_CMBTMSGBG", {244, 400, 312, 28}, "hud_namebg");
-        // The minimap keeps below the room the pause notice takes at the right
-        // edge under the screen buttons (four lines of text).
+        // The minimap sits below the target menu's band (which ends at the
+        // pause button's top), left of the toggles at the right edge.
         {
             // A frame 6 pixels wide round the map's view: the HUD draws the
             // map first and its controls over it, so the frame has no fill.
-            CResStruct frame = w.Add("LBL_MAPBORDER", {660, 136, 132, 132}, nullptr);
+            CResStruct frame = w.Add("LBL_MAPBORDER", {620, 284, 132, 132}, nullptr);
             qeltest::WriteGuiBorder(gff, frame, "BORDER", "hud_mapborder", "hud_mapborder", "", 0, 6);
         }
         WriteHudColumns(w, "ACTION", 6, 250, 520);
@@ -151,7 +153,7 @@ std::string WriteMainInterfaceLayout() {
                                            {"LBL_DARKSHIFT", "Shift"},        {"LBL_LIGHTSHIFT", "Shift"},
                                            {"LBL_ITEMRCVD", "Item received"}, {"LBL_ITEMLOST", "Item lost"}};
         for (int i = 0; i < 8; ++i)
-            w.Label(notices[i][0], {612, 276 + i * 22, 140, 20}, "hud_notice", notices[i][1]);
+            w.Label(notices[i][0], {8, 284 + i * 22, 140, 20}, "hud_notice", notices[i][1]);
         // The target menu is authored in its own coordinates: the name line,
         // the health bar, then three low columns, 150 pixels wide in all.
         w.Label("LBL_NAME", {0, 0, 150, 18}, nullptr, "");
@@ -170,9 +172,9 @@ std::string WriteMainInterfaceLayout() {
         w.Button("BTN_CLEARALL", {520, 446, 24, 24}, "hud_clear");
         w.Label("LBL_ACTIONDESC", {250, 486, 300, 18}, nullptr, "");
         w.Label("LBL_ARROW", {0, 0, 16, 16}, "hud_maparrow");
-        w.Label("LBL_MAP", {666, 142, 120, 120}, "hud_map");
-        w.Label("LBL_MAPVIEW", {666, 142, 120, 120}, nullptr);
-        w.Button("BTN_MINIMAP", {666, 142, 120, 120}, nullptr);
+        w.Label("LBL_MAP", {626, 290, 120, 120}, "hud_map");
+        w.Label("LBL_MAPVIEW", {626, 290, 120, 120}, nullptr);
+        w.Button("BTN_MINIMAP", {626, 290, 120, 120}, nullptr);
         w.Label("LBL_CMBTMODEMSG", {250, 404, 300, 20}, nullptr, "");
         // Each screen's button shows the key that opens it (the key map's
         // actions 209 to 216): gear, inventory, character, skills and

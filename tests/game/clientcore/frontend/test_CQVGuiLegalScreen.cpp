@@ -1,7 +1,8 @@
 // The legal screen on a clock that moves 25 ms at each reading: the first
 // image does not wait, each fade takes about a quarter second, the display
 // time is waited out across a wrap of the millisecond timer, and an empty
-// name leaves the panel transparent.
+// name leaves the panel transparent; the renderer warms up while the image
+// stands, as long as the display time lasts.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -99,6 +100,54 @@ TEST_F(LegalScreen, AnEmptyOrInvalidNameSkipsTheFadeAndAShortDisplayTimeDoesNotW
     const uint32_t before = Now();
     legal.SetImage(CQelString("legal"));
     EXPECT_LE(static_cast<uint32_t>(Now() - before), 400u) << "a transparent image needs no fade out";
+}
+
+// A warm-up step costs 150 ms of the clock; the renderer has some left.
+int g_warmUpSteps = 0;
+int g_warmUpStepsLeft = 0;
+int g_warmUpFrames = 0;
+
+int WarmUpStep() {
+    if (g_warmUpStepsLeft == 0)
+        return 0;
+    --g_warmUpStepsLeft;
+    ++g_warmUpSteps;
+    g_warmUpFrames = static_cast<int>(g_legalFrames.size());
+    g_legalNowMs += 150;
+    return 1;
+}
+
+TEST_F(LegalScreen, TheRendererWarmsUpWhileTheImageStandsForTheDisplayTimeOnly) {
+    int (*saved)() = g_cClientShellServices.WarmUpRenderer;
+    g_cClientShellServices.WarmUpRenderer = WarmUpStep;
+    const struct {
+        const char* what;
+        int steps;     // the renderer's steps left
+        int expected;  // steps run in the display time
+    } cases[] = {{"fewer steps than the time", 3, 3}, {"more steps than the time", 40, 4}, {"none", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_legalNowMs = 1000000;
+        g_warmUpSteps = 0;
+        g_warmUpStepsLeft = c.steps;
+        g_warmUpFrames = -1;
+        CQVGuiLegalScreen legal(&m_man, 600);
+        g_legalScreen = &legal;
+        legal.SetImage(CQelString("legal"));
+        EXPECT_EQ(g_warmUpSteps, 0) << "nothing during the fade in";
+        const size_t fadeInFrames = g_legalFrames.size();
+        const uint32_t shown = legal.GetShownTime();
+        legal.SetImage(CQelString(""));
+        const uint32_t waited = static_cast<uint32_t>(Now() - shown);
+        EXPECT_EQ(g_warmUpSteps, c.expected);
+        if (c.expected > 0) {
+            EXPECT_EQ(g_warmUpFrames, static_cast<int>(fadeInFrames)) << "the steps run while the image stands";
+        }
+        EXPECT_GE(waited, 600u + 225u) << "the display time, then the fade out";
+        EXPECT_LE(waited, 600u + 150u + 350u) << "a step begun in the display time may end after it";
+        g_legalScreen = nullptr;
+    }
+    g_cClientShellServices.WarmUpRenderer = saved;
 }
 
 }  // namespace

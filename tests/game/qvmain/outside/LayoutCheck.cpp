@@ -16,6 +16,8 @@ namespace {
 // (its colour within the tolerance) do not count.
 constexpr long kLargeShare = 10;
 constexpr int kTextTolerance = 24;
+// Levels a smoothed edge of a text may lie off the blend of text and ground.
+constexpr double kBlendTolerance = 8.0;
 
 // The layouts of the boxes that exist to say something.
 const char* const kTextBoxes[] = {"statussummary_p", "msgbox_p", "messagebox_p", "yesno_p", "okcancel_p"};
@@ -679,6 +681,29 @@ bool BackgroundOf(const Screen& screen, const Box& box, int rgb[3]) {
     return true;
 }
 
+namespace {
+
+// The colour lies between the two (within a few levels of the line from
+// one to the other), as a smoothed edge of a text over a ground gives.
+bool BlendOf(const int colour[3], const int ground[3], const int text[3]) {
+    double along = 0.0, length = 0.0;
+    for (int c = 0; c < 3; ++c) {
+        along += static_cast<double>(colour[c] - ground[c]) * (text[c] - ground[c]);
+        length += static_cast<double>(text[c] - ground[c]) * (text[c] - ground[c]);
+    }
+    if (length <= 0.0)
+        return false;
+    const double t = along / length;
+    if (t <= 0.0 || t >= 1.0)
+        return false;
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(ground[c] + t * (text[c] - ground[c]) - colour[c]) > kBlendTolerance)
+            return false;
+    return true;
+}
+
+}  // namespace
+
 bool WorstBackgroundOf(const Screen& screen, const Box& box, const int text[3], int rgb[3]) {
     const int left = std::max(0, box.left), top = std::max(0, box.top);
     const int right = std::min(screen.width, box.left + box.width);
@@ -708,15 +733,28 @@ bool WorstBackgroundOf(const Screen& screen, const Box& box, const int text[3], 
             out[c] = static_cast<int>(bin.sum[c] / bin.count);
     };
     mean(*commonest, rgb);
+    const int ground[3] = {rgb[0], rgb[1], rgb[2]};
+    const auto isText = [&](const int colour[3]) {
+        return std::abs(colour[0] - text[0]) <= kTextTolerance && std::abs(colour[1] - text[1]) <= kTextTolerance &&
+               std::abs(colour[2] - text[2]) <= kTextTolerance;
+    };
+    long textPixels = 0;
+    for (const auto& [key, bin] : bins) {
+        int colour[3];
+        mean(bin, colour);
+        if (isText(colour))
+            textPixels += bin.count;
+    }
     double worst = ContrastRatio(text, rgb);
     for (const auto& [key, bin] : bins) {
         if (&bin == commonest || bin.count * 100 < total * kLargeShare)
             continue;
         int colour[3];
         mean(bin, colour);
-        // The text's own pixels.
-        if (std::abs(colour[0] - text[0]) <= kTextTolerance && std::abs(colour[1] - text[1]) <= kTextTolerance &&
-            std::abs(colour[2] - text[2]) <= kTextTolerance)
+        // The text's own pixels, and its smoothed edges: a blend of the
+        // text over the commonest colour, no more of them than twice the
+        // text's pixels (a band of such a colour is a background).
+        if (isText(colour) || (bin.count <= 2 * textPixels && BlendOf(colour, ground, text)))
             continue;
         const double ratio = ContrastRatio(text, colour);
         if (ratio < worst) {

@@ -165,8 +165,25 @@ void OutsideGame::PrintStacksIfRunning(const std::string& why) {
         PrintStuckProcess(stdout, m_nGame, why, "");
 }
 
+// A sanitizer report the game has begun is read to its end (its stack is
+// still being symbolized when a check fails on the game having stopped
+// answering): up to a minute, or until the report stops growing.
 std::string OutsideGame::Log() const {
-    return ReadFile(m_sFolder + "/play.log");
+    std::string log = ReadFile(m_sFolder + "/play.log");
+    const auto reporting = [](const std::string& text) {
+        return text.find("ERROR: AddressSanitizer") != std::string::npos && text.find("==ABORTING") == std::string::npos;
+    };
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    auto lastGrowth = std::chrono::steady_clock::now();
+    while (reporting(log) && std::chrono::steady_clock::now() < until &&
+           std::chrono::steady_clock::now() - lastGrowth < std::chrono::seconds(10)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        std::string now = ReadFile(m_sFolder + "/play.log");
+        if (now.size() != log.size())
+            lastGrowth = std::chrono::steady_clock::now();
+        log = std::move(now);
+    }
+    return log;
 }
 
 }  // namespace outside

@@ -40,10 +40,6 @@ inline const char* const kKnownFaults[] = {
     "abilities_p LBL_BONUSVAL: contrast:",
     // The equipment screen's slot heading over the item list.
     "equip_p row 0: empty column: nothing under the heading",
-    // The prompt at a door names no place (the demo's doors have no
-    // destination's name yet: one breaks the in-process terminal
-    // conversation check, not traced).
-    "areatrans_p LBL_TEXTBG: empty bar:",
 };
 
 inline bool Known(const std::string& fault) {

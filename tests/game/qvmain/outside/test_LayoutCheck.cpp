@@ -574,6 +574,39 @@ TEST(LayoutCheck, ContrastIsTakenAgainstTheWorstLargeColour) {
     EXPECT_TRUE(CheckLayout(state, own).empty());
 }
 
+// A one-letter box on a blue button (the HUD's screen keys): the letter's
+// smoothed edges, a blend of white over the blue, fill over a tenth of so
+// small a box and are no background; a band of the same blend as large as
+// a highlight bar is one.
+TEST(LayoutCheck, ALettersSmoothedEdgesAreNoBackground) {
+    const int blue[3] = {40, 100, 139}, white[3] = {255, 255, 255}, edge[3] = {98, 137, 165};
+    const auto letter = [&](int bandRows) {
+        Screen screen = Plain(blue);
+        auto paint = [&screen](int x, int y, const int rgb[3]) {
+            for (int c = 0; c < 3; ++c)
+                screen.rgb[(y * 200 + x) * 3 + c] = static_cast<uint8_t>(rgb[c]);
+        };
+        for (int y = 2; y < 14; ++y) {  // two stems and their edges in an 8 x 16 box
+            paint(1, y, white);
+            paint(6, y, white);
+            paint(2, y, edge);
+            paint(5, y, edge);
+        }
+        for (int y = 0; y < bandRows; ++y)
+            for (int x = 0; x < 8; ++x)
+                paint(x, 14 + y, edge);
+        return screen;
+    };
+    int background[3];
+    ASSERT_TRUE(outside::WorstBackgroundOf(letter(0), outside::Box{0, 0, 8, 16}, white, background));
+    EXPECT_EQ(background[0], 40) << "the edges taken for the background";
+    ASSERT_TRUE(outside::WorstBackgroundOf(letter(2), outside::Box{0, 0, 8, 16}, white, background));
+    EXPECT_EQ(background[0], 40) << "a few rows of edge colour are still the letter's";
+    Screen band = Plain(blue, outside::Box{0, 8, 8, 8}, edge);
+    ASSERT_TRUE(outside::WorstBackgroundOf(band, outside::Box{0, 0, 8, 16}, white, background));
+    EXPECT_EQ(background[0], 98) << "a band of the blend is a background";
+}
+
 TEST(LayoutCheck, ContrastRatioFollowsWcag) {
     const int white[3] = {255, 255, 255}, black[3] = {0, 0, 0}, grey[3] = {118, 118, 118};
     EXPECT_NEAR(outside::ContrastRatio(white, black), 21.0, 0.01);

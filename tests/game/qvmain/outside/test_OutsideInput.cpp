@@ -64,8 +64,7 @@ protected:
     // The name screen: the offered name rubbed out; more letters typed
     // than a name takes, and the screen saying how many it takes; then,
     // rubbed out again, letters typed one by one (X key symbol names),
-    // each drawn, an accented one last (SDL 2 overruns a buffer on the keys
-    // typed after a letter on a spare key code: nothing follows it).
+    // each drawn, accented ones among them (on key codes of their own).
     void Clear() {
         for (int i = 0; i < 24; ++i)
             ASSERT_TRUE(m_game.X().Key("BackSpace"));
@@ -85,7 +84,8 @@ protected:
             const char* keysym;
             const char* code;  // in the game's code page
         };
-        const Letter letters[] = {{"z", "z"}, {"o", "o"}, {"ediaeresis", "\xEB"}};
+        const Letter letters[] = {{"z", "z"},         {"o", "o"},         {"ediaeresis", "\xEB"},
+                                  {"Ntilde", "\xD1"}, {"uacute", "\xFA"}, {"a", "a"}};
         std::string typed;
         for (const Letter& letter : letters) {
             const int before = Ink("name_p", "NAME_BOX_EDIT");
@@ -154,7 +154,7 @@ protected:
 };
 
 TEST_F(OutsideInput, TheNameScreenShowsTheLettersTypedAndSaysHowManyItTakes) {
-    m_game.SetExtraKeys({"ediaeresis"});
+    m_game.SetExtraKeys({"ediaeresis", "Ntilde", "uacute"});
     ASSERT_EQ(m_game.Start(QEL_PLAY_SCRIPT, QEL_BUILD_DIR), "");
     ASSERT_NO_FATAL_FAILURE(m_player.ReachTheTitle());
     ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("mainmenu8x6_p", "BTN_NEWGAME"));

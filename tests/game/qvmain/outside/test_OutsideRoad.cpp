@@ -240,6 +240,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(DismissHelp());
         ASSERT_TRUE(m_game.WaitForTop("messages_p", 20.0)) << Top() << "\n" << Dump();
         Visit("menu_messages");
+        // The race run before is told in the messages: its result.
+        EXPECT_NE(Dump().find("Race over: lap run. Bumps into the block: "), std::string::npos) << Dump();
         ASSERT_NO_FATAL_FAILURE(OpenFromTheTopMenu("BTN_MSG", "partyselect_p"));
         Visit("menu_party_selection");
         ASSERT_NO_FATAL_FAILURE(ClickOn("partyselect_p", "BTN_BACK"));
@@ -592,6 +594,13 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
     ASSERT_NO_FATAL_FAILURE(TargetAndUse("door01"));
     AtRest("door01");
     Visit("door");
+    // The prompt at the open door names the place it leads to (the layout
+    // check finds its bar empty otherwise).
+    if (State().Shown("areatrans_p")) {
+        const Control* place = State().FindControl("areatrans_p", "LBL_DESCRIPTION");
+        ASSERT_NE(place, nullptr) << Dump();
+        EXPECT_EQ(place->text, "Door by the west wall") << Dump();
+    }
 
     // Through the open door to the locker beyond (the player walks
     // there): it holds the datapad, taken.

@@ -4,7 +4,7 @@
 // check: the options with each of their tabs and sub-screens (key mapping
 // with its three pages, mouse, feedback, auto-pause, graphics with the
 // advanced ones and the display modes, sound with its advanced ones), the
-// galleries (a movie plays: its frames change), and the custom path of
+// galleries (a movie played, in a case of its own), and the custom path of
 // character generation through every step into the demo area. Escape
 // closes each screen back to the one that opened it.
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "OutsidePlayer.h"
 
@@ -27,6 +28,7 @@ using outside::Screen;
 class OutsideScreens : public outside::OutsidePlayer {
 protected:
     OutsideScreens() : OutsidePlayer("screens") {}
+    explicit OutsideScreens(std::string name) : OutsidePlayer(std::move(name)) {}
 
     // The control's click opens the screen, which is then visited.
     void Open(const std::string& from, const std::string& tag, const std::string& layout, const std::string& name) {
@@ -164,42 +166,6 @@ TEST_F(OutsideScreens, EveryScreenOfTheTitleMenu) {
     ASSERT_NO_FATAL_FAILURE(Escape("mainmenu8x6_p"));
     ASSERT_NO_FATAL_FAILURE(Open("mainmenu8x6_p", "BTN_MOVIES", "titlemovie_p", "movies"));
     ASSERT_NO_FATAL_FAILURE(Escape("mainmenu8x6_p"));
-    ASSERT_NO_FATAL_FAILURE(Open("mainmenu8x6_p", "BTN_MOVIES", "titlemovie_p", "movies_again"));
-    {
-        // The movie is listed by its title, not its file's name, and a
-        // click plays it: the window's pixels change from frame to frame
-        // while it plays, and the gallery comes back at its end.
-        const std::string movies = Rows("titlemovie_p", "LB_MOVIES");
-        EXPECT_EQ(movies.find("demo_intro"), std::string::npos) << movies;
-        EXPECT_NE(movies.find("Opening"), std::string::npos) << movies;
-        ASSERT_NO_FATAL_FAILURE(ClickRow("titlemovie_p", "LB_MOVIES", ""));
-        Screen before, now;
-        int changes = 0;
-        ASSERT_TRUE(m_game.Read(before));
-        for (int read = 0; read < 20 && changes < 3; ++read) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-            if (!m_game.Read(now))
-                break;
-            // Two frames of the movie, which fills the window (the gallery
-            // is mostly black): a pulsing highlight does not count.
-            const bool movie = outside::NotBlack(now) > 0.9 && outside::NotBlack(before) > 0.9;
-            changes += movie && now.rgb != before.rgb ? 1 : 0;
-            before.rgb.swap(now.rgb);
-        }
-        EXPECT_GE(changes, 3) << "the movie's frames change";
-        if (changes > 0)
-            m_screens.push_back(before);
-        EXPECT_TRUE(m_game.WaitForTop("titlemovie_p", 20.0)) << Top();
-    }
-    // Once a movie has played, Escape leaves the gallery open (a fault not
-    // mended yet): it is pressed, and the gallery closed by its button.
-    ASSERT_TRUE(m_game.X().Key("Escape"));
-    if (!m_game.WaitForTop("mainmenu8x6_p", 5.0)) {
-        m_allowed.push_back("Escape on titlemovie_p after a movie leaves it open");
-        ASSERT_NO_FATAL_FAILURE(ClickOn("titlemovie_p", "BTN_BACK"));
-        ASSERT_TRUE(m_game.WaitForTop("mainmenu8x6_p", 10.0)) << Top() << "\n" << Dump();
-    }
-
     // The custom path, every step.
     ASSERT_NO_FATAL_FAILURE(Open("mainmenu8x6_p", "BTN_NEWGAME", "classsel_p", "class_selection"));
     ASSERT_NO_FATAL_FAILURE(Open("classsel_p", "BTN_SEL4", "qorcpnl_p", "quick_or_custom"));
@@ -304,6 +270,87 @@ TEST_F(OutsideScreens, EveryScreenOfTheTitleMenu) {
         }
         ASSERT_EQ(Top(), layout) << "key " << key << " again\n" << Dump();
         ASSERT_NO_FATAL_FAILURE(Escape("mipc28x6_p"));
+    }
+}
+
+// The Movies screen and its movie as a player meets them: the movie is
+// listed by its title, not its file's name, and a click plays it (the
+// window's pixels change from frame to frame while it fills the window);
+// at its end the gallery shows again, and Escape closes it. Played again,
+// the movie is cut short by Escape, which leaves the gallery, and Escape
+// then closes that.
+class OutsideMovies : public OutsideScreens {
+protected:
+    OutsideMovies() : OutsideScreens("movies") {}
+
+    // The movie fills the window (the gallery is mostly black).
+    bool MovieShows(const Screen& screen) { return outside::NotBlack(screen) > 0.9; }
+
+    // A click on the first movie; true once three frames of it, one after
+    // another, differed (a pulsing highlight does not count).
+    bool PlayTheMovie() {
+        const std::string movies = Rows("titlemovie_p", "LB_MOVIES");
+        EXPECT_EQ(movies.find("demo_intro"), std::string::npos) << movies;
+        EXPECT_NE(movies.find("Opening"), std::string::npos) << movies;
+        ClickRow("titlemovie_p", "LB_MOVIES", "");
+        Screen before, now;
+        int changes = 0;
+        if (!m_game.Read(before))
+            return false;
+        for (int read = 0; read < 20 && changes < 3; ++read) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            if (!m_game.Read(now))
+                break;
+            changes += MovieShows(now) && MovieShows(before) && now.rgb != before.rgb ? 1 : 0;
+            before.rgb.swap(now.rgb);
+        }
+        if (changes > 0)
+            m_screens.push_back(before);
+        return changes >= 3;
+    }
+
+    // The window shows the gallery again, not the movie.
+    bool GalleryShows() {
+        Screen screen;
+        return m_game.Read(screen) && screen.width > 0 && !MovieShows(screen);
+    }
+};
+
+TEST_F(OutsideMovies, EscapeClosesTheGalleryAfterAMovieAndCutsAMovieShort) {
+    ASSERT_TRUE(m_game.WaitForTop("mainmenu8x6_p", 120.0)) << Top() << "\n" << m_game.Log();
+    ASSERT_TRUE(m_game.X().Focus());
+    Visit("title");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_MOVIES"));
+    ASSERT_TRUE(m_game.WaitForTop("titlemovie_p", 20.0)) << Top() << "\n" << Dump();
+    Visit("movies");
+    EXPECT_TRUE(PlayTheMovie()) << "the movie's frames change";
+    // Played to its end: the gallery shows again, and Escape closes it.
+    ASSERT_TRUE(m_game.WaitUntil([&] { return GalleryShows(); }, 20.0)) << "the movie ends";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(Top(), "titlemovie_p") << Dump();
+    Visit("movies_after_the_movie");
+    ASSERT_NO_FATAL_FAILURE(Escape("mainmenu8x6_p"));
+
+    // Cut short: Escape while it plays ends the movie and leaves the
+    // gallery; a second Escape closes the gallery.
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_MOVIES"));
+    ASSERT_TRUE(m_game.WaitForTop("titlemovie_p", 20.0)) << Top() << "\n" << Dump();
+    ClickRow("titlemovie_p", "LB_MOVIES", "");
+    ASSERT_TRUE(m_game.WaitUntil(
+        [&] {
+            Screen screen;
+            return m_game.Read(screen) && MovieShows(screen);
+        },
+        10.0))
+        << "the movie plays again";
+    ASSERT_TRUE(m_game.X().Key("Escape"));
+    // (The movie is 3 s; under load its frames come later, so the wait is
+    // longer than the movie: what counts is what Escape leaves on top.)
+    ASSERT_TRUE(m_game.WaitUntil([&] { return GalleryShows(); }, 10.0)) << "the movie ends after Escape";
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(Top(), "titlemovie_p") << "Escape on the movie ends the movie alone\n" << Dump();
+    if (Top() == "titlemovie_p") {
+        ASSERT_NO_FATAL_FAILURE(Escape("mainmenu8x6_p"));
     }
 }
 

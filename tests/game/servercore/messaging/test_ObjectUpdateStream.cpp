@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -484,6 +485,123 @@ TEST_F(Sheet, SkillsAndCombatSummary) {
     combat.m_bOffHandWeaponEquipped = 1;
     EXPECT_EQ(Panel()[0].m_lEntries.front(), "offhand");
     EXPECT_TRUE(Panel().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Frames of one player until one adds and deletes nothing (at most 20; the
+// size budget spreads a large change over frames): every record written.
+std::vector<UpdateRecord> FramesUntilDone(CQVSMessage& message, CQVSPlayer* p, qeltest::UpdateStreamDecoder& decoder) {
+    std::vector<UpdateRecord> all;
+    for (int frame = 0; frame < 20; ++frame) {
+        message.SendServerToPlayerGameObjUpdate(p, p->m_nPlayerID);
+        uint8_t* bytes = nullptr;
+        uint32_t length = 0;
+        EXPECT_TRUE(message.GetWriteMessage(&bytes, &length));
+        std::vector<UpdateRecord> out;
+        EXPECT_TRUE(decoder.Decode(bytes + 3, length - 3, out)) << decoder.m_sError;
+        all.insert(all.end(), out.begin(), out.end());
+        if (std::none_of(out.begin(), out.end(), [](const UpdateRecord& r) { return r.m_cLetter == 'A' || r.m_cLetter == 'D'; })) {
+            break;
+        }
+    }
+    return all;
+}
+
+std::vector<uint64_t> Ids(const std::vector<UpdateRecord>& records, char letter) {
+    std::vector<uint64_t> ids;
+    for (const UpdateRecord& r : records) {
+        if (r.m_cLetter == letter) {
+            ids.push_back(r.m_nId);
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// A second player who joins a world the first has been told about for a
+// while is told of every object once, whatever the first player's records
+// hold; the first player is told nothing again.
+TEST_F(Stream, APlayerWhoJoinsLateIsToldOfEveryObject) {
+    std::vector<uint64_t> placeables;
+    for (int i = 0; i < 80; ++i) {
+        placeables.push_back(Placeable(10.0f + static_cast<float>(i), 5.0f + static_cast<float>(i % 7))->m_idSelf);
+    }
+    std::vector<uint64_t> everything = placeables;
+    everything.push_back(own->m_idSelf);
+    std::sort(everything.begin(), everything.end());
+    EXPECT_EQ(Ids(FramesUntilDone(Message(), player, decoder), 'A'), everything);
+    FramesUntilDone(Message(), player, decoder);
+
+    CQVSCreature* second = sandbox.NewCreature(sandbox.Area(), 30.0f, 5.0f);
+    second->m_bAreaLoaded = 0;
+    second->m_fSpotRange = 250.0f;
+    CQVSPlayer* late = sandbox.MakePlayer(second->m_idSelf);
+    late->SetGameObject(second);
+    own->AddToVisibleList(second->m_idSelf, 0x01);
+    second->AddToVisibleList(own->m_idSelf, 0x01);
+
+    std::vector<uint64_t> expected = placeables;
+    expected.push_back(own->m_idSelf);
+    expected.push_back(second->m_idSelf);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Ids(FramesUntilDone(Message(), late, decoder), 'A'), expected);
+    EXPECT_EQ(late->m_lLastUpdateObjects.Count(), static_cast<int>(expected.size()));
+    EXPECT_TRUE(Ids(FramesUntilDone(Message(), late, decoder), 'A').empty()) << "told once";
+    // The first player learns of the newcomer's creature alone.
+    EXPECT_EQ(Ids(FramesUntilDone(Message(), player, decoder), 'A'), std::vector<uint64_t>{second->m_idSelf});
+    for (uint64_t id : expected) {
+        ASSERT_NE(late->GetLastUpdateObject(id), nullptr);
+        EXPECT_EQ(late->GetLastUpdateObject(id)->m_nId, id);
+    }
+}
+
+// Objects that leave (destroyed, or moved out of sight) are deleted once
+// each; the objects that come after them take their places in the player's
+// records, and every record is still found by its own id.
+TEST_F(Stream, ObjectsThatLeaveAreDeletedAndTheirPlacesTaken) {
+    own->m_fSpotRange = 30.0f;
+    std::vector<CQVSPlaceable*> placeables;
+    for (int i = 0; i < 60; ++i) {
+        placeables.push_back(Placeable(40.0f + static_cast<float>(i % 20), 5.0f + static_cast<float>(i / 20)));
+    }
+    FramesUntilDone(Message(), player, decoder);
+    ASSERT_EQ(player->m_lLastUpdateObjects.Count(), 61);
+
+    std::vector<uint64_t> gone;
+    for (int i = 0; i < 60; i += 3) {
+        gone.push_back(placeables[static_cast<size_t>(i)]->m_idSelf);
+        delete placeables[static_cast<size_t>(i)];
+        placeables[static_cast<size_t>(i)] = nullptr;
+    }
+    for (int i = 1; i < 60; i += 6) {
+        gone.push_back(placeables[static_cast<size_t>(i)]->m_idSelf);
+        placeables[static_cast<size_t>(i)]->SetPosition(Vector(95.0f, 5.0f, 0.0f), 1, 0, 0);
+    }
+    std::vector<uint64_t> arrived;
+    for (int i = 0; i < 25; ++i) {
+        arrived.push_back(Placeable(45.0f + static_cast<float>(i) * 0.5f, 8.0f)->m_idSelf);
+    }
+    std::sort(gone.begin(), gone.end());
+    std::sort(arrived.begin(), arrived.end());
+    const std::vector<UpdateRecord> records = FramesUntilDone(Message(), player, decoder);
+    EXPECT_EQ(Ids(records, 'D'), gone);
+    EXPECT_EQ(Ids(records, 'A'), arrived);
+    EXPECT_EQ(player->m_lLastUpdateObjects.Count(), 61 - static_cast<int>(gone.size()) + 25);
+    for (uint64_t id : gone) {
+        EXPECT_EQ(player->GetLastUpdateObject(id), nullptr);
+    }
+    const CLastUpdateObjectList& list = player->m_lLastUpdateObjects;
+    int walked = 0;
+    for (int pos = list.GetHeadPos(); pos != CLastUpdateObjectList::kNone; pos = list.GetNextPos(pos), ++walked) {
+        ASSERT_EQ(player->GetLastUpdateObject(list.IdAtPos(pos)), list.GetAtPos(pos));
+    }
+    EXPECT_EQ(walked, list.Count());
+    const std::vector<UpdateRecord> after = FramesUntilDone(Message(), player, decoder);
+    EXPECT_TRUE(Ids(after, 'D').empty());
+    EXPECT_TRUE(Ids(after, 'A').empty());
 }
 
 }  // namespace

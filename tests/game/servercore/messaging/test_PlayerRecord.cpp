@@ -349,7 +349,7 @@ TEST_F(PlayerRecord, ControlJournalAndPanelsFollowTheGameObject) {
 TEST(LastUpdateObjectList, FindAnswersTheFirstRecordInListOrderThroughEveryChange) {
     CLastUpdateObjectList list;
     auto walk = [&list](uint64_t id) -> CLastUpdateObject* {
-        for (CQelLinkedListNode* pos = list.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        for (int pos = list.GetHeadPos(); pos != CLastUpdateObjectList::kNone; pos = list.GetNextPos(pos)) {
             CLastUpdateObject* record = list.GetAtPos(pos);
             if (record->m_nId == id) {
                 return record;
@@ -360,8 +360,7 @@ TEST(LastUpdateObjectList, FindAnswersTheFirstRecordInListOrderThroughEveryChang
     auto check = [&](const char* step) {
         for (uint64_t id = 1; id <= 4; ++id) {
             EXPECT_EQ(list.Find(id), walk(id)) << step << ", id " << id;
-            CQelLinkedListNode* pos = list.FindPos(id);
-            EXPECT_EQ(pos != nullptr ? list.GetAtPos(pos) : nullptr, walk(id)) << step << ", id " << id;
+            EXPECT_EQ(list.GetAtPos(list.FindPos(id)), walk(id)) << step << ", id " << id;
         }
     };
     CLastUpdateObject* a1 = new CLastUpdateObject(1);
@@ -370,7 +369,7 @@ TEST(LastUpdateObjectList, FindAnswersTheFirstRecordInListOrderThroughEveryChang
     CLastUpdateObject* c = new CLastUpdateObject(3);
     CLastUpdateObject* a3 = new CLastUpdateObject(1);
     list.AddHead(a1);
-    CQelLinkedListNode* bPos = list.AddTail(b);
+    const int bPos = list.AddTail(b);
     list.AddTail(a2);  // 1 2 1
     check("tail duplicate");
     EXPECT_EQ(list.Find(1), a1);
@@ -387,8 +386,8 @@ TEST(LastUpdateObjectList, FindAnswersTheFirstRecordInListOrderThroughEveryChang
     delete list.RemoveTail();  // a2 gone: 1(a3) 2
     check("tail removed");
     EXPECT_EQ(list.Find(1), a3);
-    list.AddHead(nullptr);
-    EXPECT_EQ(list.RemoveHead(), nullptr);
+    EXPECT_EQ(list.AddHead(nullptr), CLastUpdateObjectList::kNone) << "no record, no slot";
+    EXPECT_EQ(list.Count(), 2);
     check("null data");
     while (list.Count() > 0) {
         delete list.RemoveHead();

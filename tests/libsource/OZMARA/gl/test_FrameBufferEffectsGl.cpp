@@ -2,7 +2,8 @@
 // llvmpipe context: set-up makes every program and complete target, each
 // pass changes a test frame as its formula says, the passes leave the GL
 // state as they found it, the frame copies follow a size change, and the
-// p-buffer forms run cleanly when ARB programs are masked away.
+// p-buffer forms run cleanly when ARB programs are masked away; the warm-up
+// draws every pass of the usual set and no pixel.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -18,7 +19,9 @@
 #include "OzmFrameTarget.h"
 #include "OzmGLEffects.h"
 #include "OzmGLExt.h"
+#include "OzmGlWrap.h"
 #include "OzmGlobals.h"
+#include "OzmShaderWarmUp.h"
 #include "OzmSwitches.h"
 
 #include "DeviceGlTest.h"
@@ -540,6 +543,89 @@ TEST_F(FrameBufferEffectsGlTest, EveryEffectRunsAndLeavesTheStateAsFound) {
     }
     g_bLetterBoxMode = false;
     g_Letterbox_top = g_Letterbox_bottom = 0;
+}
+
+// The whole window, read back.
+std::vector<unsigned char> WindowPixels() {
+    std::vector<unsigned char> pixels(640 * 480 * 4);
+    GlEntry<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*)>("glReadPixels")(
+        0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+int g_effectDraws = 0;
+
+// The draws of f.
+template <class F>
+int CountDraws(F f) {
+    g_effectDraws = 0;
+    OzmGlWrap::s_pfnCount = [](int callClass) {
+        if (callClass == kOzmCallDraw)
+            ++g_effectDraws;
+    };
+    OzmGlWrap::Use(kOzmWrapCount, true);
+    f();
+    OzmGlWrap::Use(kOzmWrapCount, false);
+    OzmGlWrap::s_pfnCount = nullptr;
+    return g_effectDraws;
+}
+
+// On a black frame, where the glow stops early, the warm-up still draws
+// all the passes a glowing frame draws, and no pixel of the frame; the
+// record of the first effect frame and the scissor are as they were.
+TEST_F(FrameBufferEffectsGlTest, TheWarmUpDrawsEveryPassOfAGlowingFrameAndNoPixel) {
+    StartDevice();
+    GLRender::m_bSaturationEnabled = true;
+    GLRender::m_fSaturation = 0.5f;
+    Fill({0, 0, 0, 255});
+    Fill({255, 255, 255, 255}, 0, 0, 320, 480);
+    const int glowing = CountDraws([] {
+        GLRender::FrameBufferModifications(31);
+        GLRender::FrameBufferModifications2(31);
+    });
+    Fill({0, 0, 0, 255});
+    const int dark = CountDraws([] {
+        GLRender::FrameBufferModifications(31);
+        GLRender::FrameBufferModifications2(31);
+    });
+    ASSERT_LT(dark, glowing) << "the glow stops early on a black frame";
+
+    const struct {
+        const char* what;
+        bool firstFrame;
+        bool scissor;
+    } cases[] = {{"after an effect frame, scissor off", false, false}, {"before any, scissor on", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fill({0, 0, 0, 255});
+        Fill({30, 60, 90, 255}, 100, 100, 50, 50);
+        GLRender::cm_bFirstFrameBufferFrame = c.firstFrame;
+        GlEntry<void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei)>("glScissor")(3, 4, 500, 400);
+        if (c.scissor)
+            Call("glEnable", GL_SCISSOR_TEST);
+        const std::vector<unsigned char> before = WindowPixels();
+        OzmShaderWarmUp::Reset();
+        int steps = 0;
+        const int warm = CountDraws([&] {
+            while (OzmShaderWarmUp::Step())
+                ++steps;
+        });
+        EXPECT_EQ(steps, OzmShaderWarmUp::StepCount());
+        EXPECT_GE(warm, glowing);
+        EXPECT_TRUE(WindowPixels() == before) << "no pixel drawn";
+        EXPECT_EQ(GLRender::cm_bFirstFrameBufferFrame, c.firstFrame);
+        EXPECT_EQ(GlEnabled(GL_SCISSOR_TEST), c.scissor);
+        GLint box[4] = {};
+        GlEntry<void(APIENTRY*)(GLenum, GLint*)>("glGetIntegerv")(GL_SCISSOR_BOX, box);
+        EXPECT_EQ(box[0], 3);
+        EXPECT_EQ(box[1], 4);
+        EXPECT_EQ(box[2], 500);
+        EXPECT_EQ(box[3], 400);
+        Call("glDisable", GL_SCISSOR_TEST);
+        EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    EXPECT_FALSE(OzmShaderWarmUp::Step()) << "every step ran";
+    OzmShaderWarmUp::Reset();
 }
 
 TEST_F(FrameBufferEffectsGlTest, TheFrameCopyFollowsAWindowSizeChange) {

@@ -4,7 +4,9 @@
 // keys (the target key steps to it, the use key uses it), then the
 // player's three attacks on the raider, queued by the use key while the
 // game is paused, run to their end once it goes on (the raider falls),
-// and the raider strikes back (the player's vitality bar falls).
+// and the raider strikes back (his blows in the messages screen's combat
+// log, as the player reads them there; a blow may miss, so the vitality
+// bar need not fall).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "OutsideGame.h"
 
@@ -28,6 +31,9 @@ using outside::OutsideGame;
 constexpr int kPauseAction = 224;
 constexpr int kUseTargetAction = 239;
 constexpr int kNextTargetAction = 205;
+// The key map's quick save and quick load.
+constexpr int kQuickSaveAction = 218;
+constexpr int kQuickLoadAction = 263;
 
 class OutsideFight : public ::testing::Test {
 protected:
@@ -108,7 +114,23 @@ protected:
         }
         ASSERT_TRUE(seen) << "the pointer at " << x << "," << y << " for " << layout << " " << tag << "; the GUI has "
                           << m_game.State().mouseX << "," << m_game.State().mouseY << "\n" << Dump();
+        // The control lit under the pointer first: a press the button has
+        // not yet seen the pointer over may go unanswered.
+        m_game.WaitUntil(
+            [&] {
+                const Control* now = m_game.State().FindControl(layout, tag);
+                return now != nullptr && now->active;
+            },
+            1.0);
         m_game.X().Click(x, y);
+        // Each of this road's clicks leaves its panel (or brings the next
+        // help window): a click the game let pass is given again.
+        for (int again = 0; again < 2 && !m_game.WaitUntil([&] { return Top() != layout; }, 10.0) &&
+                            m_game.State().FindControl(layout, tag) != nullptr && layout != "confirm_p";
+             ++again) {
+            std::printf("the click on %s %s given again\n", layout.c_str(), tag.c_str());
+            m_game.X().Click(x, y);
+        }
     }
     // The help windows a screen shows the first time, put away.
     void DismissHelp() {
@@ -116,6 +138,39 @@ protected:
             ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
         }
+    }
+    // Whether the quick save's folder holds its archive.
+    bool QuickSaved() {
+        std::error_code ignored;
+        for (auto entry = std::filesystem::recursive_directory_iterator(m_game.Folder() + "/user", ignored);
+             entry != std::filesystem::recursive_directory_iterator(); entry.increment(ignored))
+            if (entry->path().stem() == "SAVEGAME" &&
+                entry->path().parent_path().filename().string().find("QUICKSAVE") != std::string::npos)
+                return true;
+        return false;
+    }
+    // The lines the messages screen's lists show (opened from the
+    // journal by their buttons, closed again by Escape).
+    std::vector<std::string> Messages() {
+        std::vector<std::string> lines;
+        EXPECT_NO_FATAL_FAILURE(ClickOn("mipc28x6_p", "BTN_JOU"));
+        DismissHelp();
+        EXPECT_TRUE(m_game.WaitForTop("journal_p", 20.0)) << Dump();
+        EXPECT_NO_FATAL_FAILURE(ClickOn("journal_p", "BTN_MESSAGES"));
+        DismissHelp();
+        EXPECT_TRUE(m_game.WaitForTop("messages_p", 20.0)) << Dump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (const outside::Panel* panel = m_game.State().Find("messages_p"))
+            for (const outside::Control& list : panel->controls)
+                if (list.isList)
+                    for (const outside::Control& row : list.rows)
+                        if (!row.text.empty())
+                            lines.push_back(row.text);
+        for (int i = 0; i < 3 && Top() != "mipc28x6_p"; ++i) {
+            EXPECT_TRUE(m_game.X().Key("Escape"));
+            m_game.WaitUntil([&] { return Top() != "messages_p" && Top() != "journal_p"; }, 3.0);
+        }
+        return lines;
     }
     // Play goes on past a pause a sighted foe brought and the summaries
     // the game shows.
@@ -162,14 +217,7 @@ protected:
     std::chrono::steady_clock::time_point m_start;
 };
 
-// Off: it does not yet give one answer run after run. In some runs after
-// the beacon's use the three attacks queue, the status reads "Defending"
-// and nothing more happens for the 90 seconds the check waits (the
-// player's queue empties, the raider stands); the raider, at 8 hit points,
-// often falls within the player's first round, before the round of the
-// one attacked comes, so that his blow cannot be waited for; and the
-// beacon's talent may take the player into the area's transition.
-TEST_F(OutsideFight, DISABLED_ThePlayersQueuedAttacksRunToTheirEndAndTheRaiderStrikesBack) {
+TEST_F(OutsideFight, ThePlayersQueuedAttacksRunToTheirEndAndTheRaiderStrikesBack) {
     ASSERT_TRUE(m_game.WaitForTop("mainmenu8x6_p", 150.0)) << Top() << "\n" << m_game.Log();
     // The title shown (a fifth of the window lit), read from the X server
     // (which finds the game's window), then the window focused.
@@ -206,38 +254,86 @@ TEST_F(OutsideFight, DISABLED_ThePlayersQueuedAttacksRunToTheirEndAndTheRaiderSt
         GoOn();
         return false;
     }, 8.0);
+    // The veil, when the beacon drew it out, hides the player for 30 s, and
+    // the raider does not strike at one he cannot see: the fight waits for
+    // it to wear off.
+    bool veiled = false;
+    for (const std::string& line : Messages())
+        veiled = veiled || line.find(" uses Veil") != std::string::npos;
+    if (veiled) {
+        std::printf("the beacon drew out the veil: the fight waits for it to wear off\n");
+        m_game.WaitUntil([&] {
+            GoOn();
+            return false;
+        }, 32.0);
+    }
 
     // Three attacks on the raider queued in the pause, fought out unpaused:
     // they run to their end (the raider falls: the kill's level-up mark
-    // shows), and the raider strikes back (the player's vitality falls).
+    // shows), and the raider strikes back (his blows in the combat log). A
+    // first blow of the player's may kill him before his turn comes (a
+    // critical hit): the game quick-saved before the fight is loaded again
+    // by its key and the fight fought anew, as a player would, at most three
+    // times.
     ASSERT_TRUE(Target("demo_raider")) << Dump();
     if (Top() != "pause_p") {
         ASSERT_TRUE(Press(kPauseAction));
     }
     ASSERT_TRUE(m_game.WaitForTop("pause_p", 10.0)) << Dump();
-    for (int attack = 0; attack < 3; ++attack) {
-        ASSERT_TRUE(Press(kUseTargetAction));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Press(kQuickSaveAction));
+    ASSERT_TRUE(m_game.WaitUntil([&] { return QuickSaved(); }, 30.0)) << "the quick save\n" << Dump();
+    // The rest of its files written.
+    m_game.WaitUntil([&] { return false; }, 2.0);
+    int blows = 0;
+    std::string log;
+    for (int fight = 0; fight < 3 && blows == 0; ++fight) {
+        if (fight > 0) {
+            std::printf("no blow of the raider's: the quick save loaded again\n");
+            ASSERT_TRUE(Press(kQuickLoadAction));
+            ASSERT_TRUE(m_game.WaitUntil([&] { return m_game.State().Shown("loadscreen_p"); }, 30.0)) << Dump();
+            ASSERT_TRUE(m_game.WaitUntil(
+                [&] { return m_game.State().Shown("mipc28x6_p") && !m_game.State().Shown("loadscreen_p"); }, 120.0))
+                << Dump();
+            m_game.WaitUntil([&] { return Top() != "mipc28x6_p"; }, 3.0);
+            ASSERT_NO_FATAL_FAILURE(GoOn());
+            ASSERT_TRUE(Target("demo_raider")) << Dump();
+            if (Top() != "pause_p") {
+                ASSERT_TRUE(Press(kPauseAction));
+            }
+            ASSERT_TRUE(m_game.WaitForTop("pause_p", 10.0)) << Dump();
+        }
+        for (int attack = 0; attack < 3; ++attack) {
+            ASSERT_TRUE(Press(kUseTargetAction));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        EXPECT_TRUE(m_game.WaitUntil(
+            [&] { return m_game.State().FindControl("mipc28x6_p", "LBL_QUEUE1") != nullptr; }, 5.0))
+            << "the attacks queued\n" << Dump();
+        ASSERT_TRUE(Press(kPauseAction));
+        int lowest = full;
+        const auto fightStart = std::chrono::steady_clock::now();
+        ASSERT_TRUE(m_game.WaitUntil(
+            [&] {
+                if (Top() == "pause_p")
+                    Press(kPauseAction);
+                const int now = Vitality();
+                lowest = now >= 0 && now < lowest ? now : lowest;
+                return m_game.State().FindControl("mipc28x6_p", "LBL_LEVELUP1") != nullptr;
+            },
+            90.0))
+            << "the raider falls\n" << Dump();
+        std::printf("the fight took %.1f s; the player's vitality %d of %d at its lowest\n",
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - fightStart).count(), lowest,
+                    full);
+        ASSERT_NO_FATAL_FAILURE(GoOn());
+        log.clear();
+        for (const std::string& line : Messages()) {
+            log += line + "\n";
+            blows += line.rfind("Raider hits ", 0) == 0 || line.rfind("Raider misses ", 0) == 0 ? 1 : 0;
+        }
+        std::printf("the raider's blows in the combat log: %d\n", blows);
     }
-    EXPECT_TRUE(m_game.WaitUntil([&] { return m_game.State().FindControl("mipc28x6_p", "LBL_QUEUE1") != nullptr; },
-                                 5.0))
-        << "the attacks queued\n" << Dump();
-    ASSERT_TRUE(Press(kPauseAction));
-    int lowest = full;
-    const auto fightStart = std::chrono::steady_clock::now();
-    EXPECT_TRUE(m_game.WaitUntil(
-        [&] {
-            if (Top() == "pause_p")
-                Press(kPauseAction);
-            const int now = Vitality();
-            lowest = now >= 0 && now < lowest ? now : lowest;
-            return m_game.State().FindControl("mipc28x6_p", "LBL_LEVELUP1") != nullptr;
-        },
-        90.0))
-        << "the raider falls\n" << Dump();
-    std::printf("the fight took %.1f s; the player's vitality %d of %d at its lowest\n",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - fightStart).count(), lowest, full);
-    EXPECT_LT(lowest, full) << "the raider strikes back";
+    EXPECT_GT(blows, 0) << "the raider strikes back; the messages:\n" << log;
 }
 
 }  // namespace
