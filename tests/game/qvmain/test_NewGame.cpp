@@ -397,7 +397,7 @@ TEST_F(NewGame, DemoShowsTheHud) {
     EXPECT_NE(dump.find("PB_VIT1 5 496 6 80 shown bar 12/12"), std::string::npos) << dump;
     EXPECT_NE(dump.find("LBL_CHAR2 92 496 60 80 hidden"), std::string::npos) << dump;
     EXPECT_NE(dump.find("BTN_INV 526 6 34 30 shown"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("TB_PAUSE 760 440 32 32 shown"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("TB_PAUSE 760 280 32 32 shown"), std::string::npos) << dump;
     EXPECT_EQ(hud->m_oidLastPlayerCharacter, m_client->GetPlayerCreatureId());
 
     gui->SetCombatMessage(12345);

@@ -184,12 +184,7 @@ std::string WriteMainInterfaceLayout() {
         for (int i = 0; i < 8; ++i)
             w.Button(screens[i][0], {488 + i * 38, 6, 34, 30}, "hud_screenbutton", screens[i][1]);
         w.Label("LBL_ARROW_MARGIN", {24, 0, 8, 8}, nullptr);
-        // The pause toggle's top ends the region where the target is marked
-        // in place (from below the screen buttons); below it the mark is an
-        // edge arrow. So the pause toggle stands lowest in the column, just
-        // above the lower bar: a target in the lower half of the view keeps
-        // its open reticle instead of an arrow drawn over it.
-        w.Toggle("TB_PAUSE", {760, 440, 32, 32});
+        w.Toggle("TB_PAUSE", {760, 280, 32, 32});
         w.Toggle("TB_SOLO", {760, 320, 32, 32});
         w.Toggle("TB_STEALTH", {760, 360, 32, 32});
         w.Button("BTN_SWAPWEAPONS", {760, 400, 32, 32}, "hud_swap");

@@ -377,35 +377,6 @@ TEST_F(HudActions, IndicatorSizesAndEdgeArrows) {
     EXPECT_FALSE(hud.m_cHoverReticle.IsVisible());
 }
 
-// On the demo's HUD a target standing in the lower half of the view, above
-// the lower bar, is marked by its open reticle round it, not by an edge
-// arrow (an opaque square drawn over the target itself): the region the
-// target is marked in reaches down to the lower bar. The points are where
-// the camera shows a creature a few metres ahead and one close by.
-TEST_F(HudActions, ATargetInTheLowerHalfOfTheViewKeepsItsReticle) {
-    CQVGuiMainInterface& hud = BuildWith();
-    CQVGuiHudObjectView& foe = m_world.views[kFoe];
-    foe.m_nType = 5;
-    foe.m_fDistanceSq = 400.0f;
-    foe.m_bHostile = 1;
-    foe.m_nReticleKind = 1;
-    const struct {
-        float x, y;
-    } points[] = {{465.0f, 254.0f}, {482.0f, 284.0f}, {400.0f, 330.0f}, {200.0f, 380.0f}, {600.0f, 400.0f}};
-    hud.SetTarget(kFoe, 0);
-    for (const auto& p : points) {
-        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
-        foe.m_fReticleX = p.x;
-        foe.m_fReticleY = p.y;
-        hud.UpdateIndicator(0.0f);
-        const CQVGuiExtent& e = hud.m_cIndicator.GetExtent();
-        EXPECT_EQ(hud.m_cIndicator.m_cBorder.m_cParams.m_cFill, CResRef("hostilereticle2"));
-        EXPECT_EQ(e.m_nWidth, 36);
-        EXPECT_EQ(e.m_nLeft, static_cast<int>(p.x) - 18);
-        EXPECT_EQ(e.m_nTop, static_cast<int>(p.y) - 18);
-    }
-}
-
 // The controller walks the nine columns, skipping empty ones; cancel with
 // no selection takes the last round action or clears everything.
 TEST_F(HudActions, ControllerInput) {

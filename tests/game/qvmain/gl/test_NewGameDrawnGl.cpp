@@ -270,7 +270,7 @@ TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
     };
     const HudProbe probes[] = {{"BTN_EQU", 492, 10, {20, 70, 110}},
                                {"PB_VIT1", 8, 536, {140, 3, 0}},
-                               {"TB_PAUSE", 776, 456, {64, 96, 96}}};
+                               {"TB_PAUSE", 776, 296, {64, 96, 96}}};
     bool hudFailed = false;
     for (const HudProbe& p : probes) {
         const Rgb at = hud.At(p.x, p.y);
