@@ -289,6 +289,9 @@ void CQelSoundInternal::ShutDown() {
     m_bInitialized = 0;
     m_hDriver = nullptr;
     m_pOcclusionPos = nullptr;
+    // The pause of the modes still pushed ends with the engine: an engine
+    // made later starts with an empty mode stack, and its sounds play.
+    g_bSoundPaused = 0;
 }
 
 namespace {

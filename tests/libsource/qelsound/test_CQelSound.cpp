@@ -249,6 +249,22 @@ TEST(CQelSound, ModeStack) {
     EXPECT_EQ(g_bSoundPaused, 1);
 }
 
+// An engine that goes while a pause is pushed leaves no pause behind: the
+// next engine, whose mode stack starts empty, plays its music.
+TEST(CQelSound, PauseEndsWithTheEngine) {
+    SoundWorld world;
+    world.AddFile("streamsounds/a.wav", qeltest::WritePcmWave(22050, 1, 16, 10));
+    world.Start();
+    g_pQelSound->SetSoundMode(CQelSound::CQELSOUND_MODE_PAUSE_ALL, 0);
+    world.StopEngine();
+    world.Start();
+    EXPECT_EQ(g_pQelSound->GetSoundMode(), CQelSound::CQELSOUND_MODE_GENERIC);
+    CQelStreamingSoundSource music(0);
+    music.SetPriorityGroup(2);
+    ASSERT_GT(music.Play(CResRef("a"), 4, 0, 0, 0), 0u);
+    EXPECT_EQ(music.IsPlaying(), 1) << "the new engine's music is not paused";
+}
+
 // Sources of groups 1, 2, 4, 11 and 5, streams of groups 2 and 5: which of
 // them play after each mode change.
 TEST(CQelSound, LostFocusUnderPauseSparesTheUnpausableGroups) {

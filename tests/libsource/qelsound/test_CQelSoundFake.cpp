@@ -347,7 +347,6 @@ SoundWorld::~SoundWorld() {
     g_pQelBase = nullptr;
     PVX::SetPerformanceCounterSource(nullptr, 0);
     g_bDisableSound = 0;
-    g_bSoundPaused = 0;
     g_pfnQelGetObstructionFactor = nullptr;
 }
 

@@ -85,7 +85,6 @@ WorldSoundWorld::~WorldSoundWorld() {
     g_pQelSound = nullptr;
     PVX::SetPerformanceCounterSource(nullptr, 0);
     g_bDisableSound = 0;
-    g_bSoundPaused = 0;
     g_cQelSoundAPI = CQelSoundAPI::Real();
 }
 

@@ -653,31 +653,53 @@ double ContrastRatio(const int a[3], const int b[3]) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-bool BackgroundOf(const Screen& screen, const Box& box, int rgb[3]) {
+namespace {
+
+// The box's pixels in colour bins of 5 bits a channel, each with its count
+// and channel sums; false when the box is off the screen.
+struct Bin {
+    long count = 0, sum[3] = {0, 0, 0};
+};
+bool ColourBins(const Screen& screen, const Box& box, std::map<int, Bin>& bins, long& total) {
     const int left = std::max(0, box.left), top = std::max(0, box.top);
     const int right = std::min(screen.width, box.left + box.width);
     const int bottom = std::min(screen.height, box.top + box.height);
     if (left >= right || top >= bottom || screen.rgb.size() < static_cast<size_t>(screen.width) * screen.height * 3)
         return false;
-    struct Bin {
-        long count = 0, sum[3] = {0, 0, 0};
-    };
-    std::map<int, Bin> bins;
-    for (int y = top; y < bottom; ++y) {
+    total = 0;
+    for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
             const uint8_t* p = &screen.rgb[(static_cast<size_t>(y) * screen.width + x) * 3];
             Bin& bin = bins[(p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3)];
             ++bin.count;
+            ++total;
             for (int c = 0; c < 3; ++c)
                 bin.sum[c] += p[c];
         }
-    }
+    return true;
+}
+
+const Bin& Commonest(const std::map<int, Bin>& bins) {
     const Bin* best = nullptr;
     for (const auto& [key, bin] : bins)
         if (best == nullptr || bin.count > best->count)
             best = &bin;
+    return *best;
+}
+
+void Mean(const Bin& bin, int out[3]) {
     for (int c = 0; c < 3; ++c)
-        rgb[c] = static_cast<int>(best->sum[c] / best->count);
+        out[c] = static_cast<int>(bin.sum[c] / bin.count);
+}
+
+}  // namespace
+
+bool BackgroundOf(const Screen& screen, const Box& box, int rgb[3]) {
+    std::map<int, Bin> bins;
+    long total = 0;
+    if (!ColourBins(screen, box, bins, total))
+        return false;
+    Mean(Commonest(bins), rgb);
     return true;
 }
 
@@ -705,34 +727,12 @@ bool BlendOf(const int colour[3], const int ground[3], const int text[3]) {
 }  // namespace
 
 bool WorstBackgroundOf(const Screen& screen, const Box& box, const int text[3], int rgb[3]) {
-    const int left = std::max(0, box.left), top = std::max(0, box.top);
-    const int right = std::min(screen.width, box.left + box.width);
-    const int bottom = std::min(screen.height, box.top + box.height);
-    if (left >= right || top >= bottom || screen.rgb.size() < static_cast<size_t>(screen.width) * screen.height * 3)
-        return false;
-    struct Bin {
-        long count = 0, sum[3] = {0, 0, 0};
-    };
     std::map<int, Bin> bins;
     long total = 0;
-    for (int y = top; y < bottom; ++y)
-        for (int x = left; x < right; ++x) {
-            const uint8_t* p = &screen.rgb[(static_cast<size_t>(y) * screen.width + x) * 3];
-            Bin& bin = bins[(p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3)];
-            ++bin.count;
-            ++total;
-            for (int c = 0; c < 3; ++c)
-                bin.sum[c] += p[c];
-        }
-    const Bin* commonest = nullptr;
-    for (const auto& [key, bin] : bins)
-        if (commonest == nullptr || bin.count > commonest->count)
-            commonest = &bin;
-    auto mean = [](const Bin& bin, int out[3]) {
-        for (int c = 0; c < 3; ++c)
-            out[c] = static_cast<int>(bin.sum[c] / bin.count);
-    };
-    mean(*commonest, rgb);
+    if (!ColourBins(screen, box, bins, total))
+        return false;
+    const Bin* commonest = &Commonest(bins);
+    Mean(*commonest, rgb);
     const int ground[3] = {rgb[0], rgb[1], rgb[2]};
     const auto isText = [&](const int colour[3]) {
         return std::abs(colour[0] - text[0]) <= kTextTolerance && std::abs(colour[1] - text[1]) <= kTextTolerance &&
@@ -741,7 +741,7 @@ bool WorstBackgroundOf(const Screen& screen, const Box& box, const int text[3], 
     long textPixels = 0;
     for (const auto& [key, bin] : bins) {
         int colour[3];
-        mean(bin, colour);
+        Mean(bin, colour);
         if (isText(colour))
             textPixels += bin.count;
     }
@@ -750,7 +750,7 @@ bool WorstBackgroundOf(const Screen& screen, const Box& box, const int text[3], 
         if (&bin == commonest || bin.count * 100 < total * kLargeShare)
             continue;
         int colour[3];
-        mean(bin, colour);
+        Mean(bin, colour);
         // The text's own pixels, and its smoothed edges: a blend of the
         // text over the commonest colour, no more of them than twice the
         // text's pixels (a band of such a colour is a background).
