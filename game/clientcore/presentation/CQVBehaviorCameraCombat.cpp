@@ -73,6 +73,7 @@ int CQVBehaviorCameraCombat::Control(float dt) {
         m_oidFramed = targetId;
         m_bFramedKnown = 1;
         m_bFraming = 1;
+        m_bFramingSideKnown = 0;
     }
     CQVCObject* target = camerabehavior::FindObject(targetId);
     if (target == nullptr)
@@ -130,7 +131,7 @@ Vector CQVBehaviorCameraCombat::CalculateDesiredLocation(CQVCCreature* player, C
                 error -= 360.0f;
             while (error < -180.0f)
                 error += 360.0f;
-            const float goal = error - (error < 0.0f ? -kFramingOffset : kFramingOffset);
+            const float goal = error - FramingOffset(player, target, yaw + error, error);
             yaw += goal * std::min(1.0f, CameraInterpAmt1 * dt);
             q = YawPitchRoll(yaw, Pitch(q), Roll(q));
         }
@@ -149,6 +150,42 @@ Vector CQVBehaviorCameraCombat::CalculateDesiredLocation(CQVCCreature* player, C
     return desired;
 }
 
+float CQVBehaviorCameraCombat::FramingOffset(CQVCCreature* player, CQVCObject* target, float bearing, float error) {
+    // The side the camera stands on first; then the other, then wider.
+    const float side = error < 0.0f ? -kFramingOffset : kFramingOffset;
+    const float offsets[] = {side, -side, side * 2.5f, -side * 2.5f, side * 4.0f, -side * 4.0f};
+    COzmScene* scene = camerabehavior::Scene();
+    if (scene == nullptr)
+        return side;
+    CHitInfo info(0, CHitInfo::kDefaultSurfaceMask, 0);
+    info.m_bSkipClassifiedModels = true;
+    if (COzmObject* body = player->GetModel(255, 1))
+        info.m_pIgnoreList.Add(body);
+    if (COzmObject* body = target->GetModel(255, 1))
+        info.m_pIgnoreList.Add(body);
+    const Vector seen = target->m_vPosition + Vector(0.0f, 0.0f, 0.3f);
+    const auto clear = [&](float offset) {
+        const Vector f = YawPitchRoll(bearing - offset, 0.0f, 0.0f) * Vector(0.0f, 1.0f, 0.0f);
+        Vector place = player->m_vPosition - f * m_fDistance;
+        place.z = player->m_vPosition.z + player->GetHeadHeightOffset() + m_fHeight;
+        info.m_bHonourIgnoreFlag = false;
+        info.ClearOutput();
+        Vector at;
+        return scene->HitCheck(place, seen, &at, &info) == 0;
+    };
+    // The offset kept while the target stays in sight from it, so that
+    // the swing does not hunt between sides.
+    if (m_bFramingSideKnown && clear(m_fFramingSide))
+        return m_fFramingSide;
+    for (const float offset : offsets)
+        if (clear(offset)) {
+            m_fFramingSide = offset;
+            m_bFramingSideKnown = 1;
+            return offset;
+        }
+    return m_bFramingSideKnown ? m_fFramingSide : side;
+}
+
 Vector CQVBehaviorCameraCombat::DetermineSafePosition(CQVCCreature* player, Vector desired, Vector head) {
     CHitInfo info(0, CHitInfo::kDefaultSurfaceMask, 0);
     info.m_bSkipClassifiedModels = true;
@@ -156,7 +193,9 @@ Vector CQVBehaviorCameraCombat::DetermineSafePosition(CQVCCreature* player, Vect
     // body model not marked as a character would stop them at once).
     if (COzmObject* body = player != nullptr ? player->GetModel(255, 1) : nullptr)
         info.m_pIgnoreList.Add(body);
-    return camerabehavior::ClearPlace(camerabehavior::Scene(), head, desired, CameraPersonalSpace, info);
+    // The body's middle, under the head, is to be seen from the place too.
+    const Vector middle = player != nullptr ? (player->m_vPosition + head) * 0.5f : head;
+    return camerabehavior::ClearPlace(camerabehavior::Scene(), head, desired, CameraPersonalSpace, info, &middle);
 }
 
 float CQVBehaviorCameraCombat::GetNextYaw(Vector, float yaw, float, float& rate) {

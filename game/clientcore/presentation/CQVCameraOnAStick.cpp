@@ -338,7 +338,8 @@ Vector CQVCameraOnAStick::Control_HitCheckCamera(const Vector& proposed) {
     CHitInfo info(0, CHitInfo::kDefaultSurfaceMask, 0);
     info.m_pIgnoreList.Add(target);
     info.m_bSkipClassifiedModels = true;
-    return camerabehavior::ClearPlace(scene, t, p, CameraPersonalSpace, info);
+    const Vector body = target->GetPosition() + Vector(0.0f, 0.0f, m_fTargetHeightOffset * 0.5f);
+    return camerabehavior::ClearPlace(scene, t, p, CameraPersonalSpace, info, &body);
 }
 
 Quaternion CQVCameraOnAStick::Control_SetCameraOrientation(float dt) {

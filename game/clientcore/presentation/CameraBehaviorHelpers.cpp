@@ -33,7 +33,8 @@ CQVCModule* Module() {
 
 }  // namespace
 
-Vector ClearPlace(COzmScene* scene, const Vector& from, const Vector& wanted, float space, CHitInfo& info) {
+Vector ClearPlace(COzmScene* scene, const Vector& from, const Vector& wanted, float space, CHitInfo& info,
+                  const Vector* seen) {
     const Vector line = wanted - from;
     const float length = magnitude(line);
     if (scene == nullptr || length < 1e-6f)
@@ -52,6 +53,19 @@ Vector ClearPlace(COzmScene* scene, const Vector& from, const Vector& wanted, fl
     Vector at;
     if (meets(from, wanted + n * space, at))
         place = from + n * std::max(0.0f, magnitude(at - from) - space);
+    // What stands low between the camera and the body (a crate, a table)
+    // hides the body though the way from the head passes over it: the
+    // camera closes in along its way until it stands before it. (The body's
+    // point stands under the head, so the horizontal distances along both
+    // lines agree.)
+    if (seen != nullptr && meets(*seen, place, at)) {
+        const auto across = [](const Vector& a, const Vector& b) {
+            return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+        };
+        const float reach = across(*seen, place);
+        if (reach > 1e-3f)
+            place = from + (place - from) * (std::max(0.0f, across(*seen, at) - space) / reach);
+    }
     Vector side = cross(Vector(0.0f, 0.0f, 1.0f), n);
     side.z = 0.0f;
     side = dot(side, side) < 1e-12f ? Vector(1.0f, 0.0f, 0.0f) : normalize(side);

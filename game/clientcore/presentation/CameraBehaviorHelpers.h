@@ -33,10 +33,14 @@ void UpdateRotateCursor(int32_t& captured);
 // The camera's place on the way from the point it watches (from) to the
 // place it wants, clear of the scene: short of what lies across the way
 // (by the personal space), then pushed off what lies within the personal
-// space beside it, above or below it. The query's output is cleared before
-// each ray, and objects whose hit checks are switched off count too. The camera slides along a wall
-// beside the way rather than closing on the point it watches.
-Vector ClearPlace(COzmScene* scene, const Vector& from, const Vector& wanted, float space, CHitInfo& info);
+// space beside it, above or below it. With a seen point (on the watched
+// body, under from), the camera also closes in until nothing stands
+// between it and that point. The query's output is cleared before each
+// ray, and objects whose hit checks are switched off count too. The camera
+// slides along a wall beside the way rather than closing on the point it
+// watches.
+Vector ClearPlace(COzmScene* scene, const Vector& from, const Vector& wanted, float space, CHitInfo& info,
+                  const Vector* seen = nullptr);
 // Degrees off the view's axis within which a game camera keeps what it
 // follows: about a third of the way from the middle to the view's lower
 // edge, above the HUD's bars.

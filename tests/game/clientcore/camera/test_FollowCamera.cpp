@@ -191,6 +191,18 @@ TEST_F(FollowCameraTest, ClearanceStopsShortOfWallsAndSlidesOffThem) {
         EXPECT_NEAR(result.y, c.expected.y, 1e-4f) << c.what;
         EXPECT_NEAR(result.z, c.expected.z, 1e-4f) << c.what;
     }
+    // A crate's side 1.7 m high across the way: the way from the head, 2 m
+    // up, passes over it, the line to the body's middle (1 m up) meets it;
+    // the camera closes in before it.
+    camera->m_fTargetHeightOffset = 2.0f;
+    m_cWorld.m_pScene->m_vWalls = {{-6.0f, 0, 0, 1, 1.7f}};
+    const Vector before = camera->Control_HitCheckCamera(Vector(0.0f, -10.0f, 2.0f));
+    EXPECT_NEAR(before.y, -6.0f + w, 1e-4f);
+    EXPECT_NEAR(before.z, 2.0f, 1e-4f);
+    // One lower than the line to the body does not bring it in.
+    m_cWorld.m_pScene->m_vWalls = {{-6.0f, 0, 0, 1, 1.5f}};
+    EXPECT_NEAR(camera->Control_HitCheckCamera(Vector(0.0f, -10.0f, 2.0f)).y, -10.0f, 1e-4f);
+    camera->m_fTargetHeightOffset = 0.0f;
     // A camera on its target has no way to clear.
     m_cWorld.m_pScene->m_vWalls = {{-6.0f}};
     const Vector on = camera->Control_HitCheckCamera(Vector(0.0f, 0.0f, 0.0f));

@@ -407,6 +407,17 @@ TEST_F(SpecialCameraTest, CombatCameraStaysBehindAndSwingsToShowTheTarget) {
     off = std::fabs(off > 180.0f ? off - 360.0f : (off < -180.0f ? off + 360.0f : off));
     EXPECT_NEAR(off, 15.0f, 0.05f);
 
+    // Back to the first target, the swing from the east comes round to 345
+    // degrees, the camera west of the player; a tall wall there (the plane
+    // x = 0) hides the target from that place: the swing takes the other
+    // side.
+    m_cWorld.m_pScene->m_vWalls = {{0.0f, 0, 0, 0}};
+    camera->m_oidTarget = target->m_idSelf;
+    for (int i = 0; i < 200; ++i)
+        camera->Control(0.05f);
+    EXPECT_NEAR(Heading360(Yaw(m_pCamera->GetOrientation())), 15.0f, 0.05f);
+    m_cWorld.m_pScene->m_vWalls.clear();
+
     // No player character: the camera stays.
     camera->m_pPlayer = nullptr;
     const Vector still = m_pCamera->GetPosition();
