@@ -1390,27 +1390,29 @@ void AddChestModel(std::vector<CapsuleEntry>& entries, const std::string& name =
     const float hi[3] = {1, 0.3f, 1};
     AddBox(verts, triangles, lo, hi);
     const uint32_t body = AddTexturedMesh(chest, root, bodyName, "demo_chest", verts, triangles);
-    // Class bits 0x20: a prop that casts shadows and that the camera passes through.
-    chest.U16(80, 0x20);
+    // Class bits 0x20 and 0x400: a prop that casts shadows and that the
+    // camera does not pass through (taller than the demo's figures, a crate
+    // between the camera and the player would hide the player).
+    chest.U16(80, 0x420);
     chest.SetChildren(root, {body});
     chest.SetRoot(0, root);
     PushModel(entries, name, chest);
 }
 
-// The creatures' model: a body 0.8 m long (along +y, where models face),
-// 0.5 m wide and 0.6 m high, a skin over two bones under the root: the
-// front half of the body follows "demo_beast_front", the back half
-// "demo_beast_back". Its animations move the bones: the standing ones
-// ("pause1", "ready") hold the rest pose, "walk" and "run" rock the body
+// A creature model of the name, textured with the texture of that name: a
+// body 0.8 m long (along +y, where models face), 0.5 m wide and 0.6 m
+// high, a skin over two bones under the root: the front half of the body
+// follows "<name>_front", the back half "<name>_back". Its animations
+// move the bones: the standing ones ("pause1", "ready") hold the rest pose, "walk" and "run" rock the body
 // (run further and faster), "attack" lunges the front forward, "die"
 // drops the body flat and "dead" keeps it there.
-void AddCreatureModel(std::vector<CapsuleEntry>& entries) {
-    qeltest::ModelWriter beast("demo_beast");
-    const int rootName = beast.AddName("demo_beast");
-    const int bodyName = beast.AddName("demo_beast_body");
-    const int frontName = beast.AddName("demo_beast_front");
-    const int backName = beast.AddName("demo_beast_back");
-    const int hitName = beast.AddName("demo_beast_hit");
+void AddCreatureModel(std::vector<CapsuleEntry>& entries, const std::string& name) {
+    qeltest::ModelWriter beast(name);
+    const int rootName = beast.AddName(name);
+    const int bodyName = beast.AddName(name + "_body");
+    const int frontName = beast.AddName(name + "_front");
+    const int backName = beast.AddName(name + "_back");
+    const int hitName = beast.AddName(name + "_hit");
     const int handName = beast.AddName("rhand");
     const uint32_t root = beast.AddNode(qeltest::ModelWriter::kBase, 0, 0, rootName);
     // The bones' rest places: over the front and back of the body, halfway up.
@@ -1427,7 +1429,7 @@ void AddCreatureModel(std::vector<CapsuleEntry>& entries) {
     const float hi[3] = {0.25f, 0.4f, 0.6f};
     AddBox(verts, triangles, lo, hi);
     const uint32_t body =
-        AddTexturedMesh(beast, root, bodyName, "demo_beast", verts, triangles, qeltest::ModelWriter::kSkin, 64);
+        AddTexturedMesh(beast, root, bodyName, name.c_str(), verts, triangles, qeltest::ModelWriter::kSkin, 64);
     // Each vertex record ends in four weights and four palette slots: one
     // bone at full weight, slot 0 (the front bone) or slot 1 (the back one).
     const uint32_t kWeights = 32, kSlots = 48;
@@ -1458,7 +1460,7 @@ void AddCreatureModel(std::vector<CapsuleEntry>& entries) {
     std::vector<MeshVertex> hitVerts;
     std::vector<uint16_t> hitTriangles;
     AddBox(hitVerts, hitTriangles, lo, hi);
-    const uint32_t hitBox = AddTexturedMesh(beast, root, hitName, "demo_beast", hitVerts, hitTriangles);
+    const uint32_t hitBox = AddTexturedMesh(beast, root, hitName, name.c_str(), hitVerts, hitTriangles);
     beast.U8(hitBox + 393, 0);
     // The right hand, where a wielded weapon hangs: beside the body's right
     // side (+x, the model facing +y), toward its front, near its top, so
@@ -1508,7 +1510,7 @@ void AddCreatureModel(std::vector<CapsuleEntry>& entries) {
         beast.SetChildren(poseRoot, bones);
         beast.SetRoot(animation, poseRoot);
     }
-    PushModel(entries, "demo_beast", beast);
+    PushModel(entries, name, beast);
 }
 
 // An emitter node under parent at height z throwing up small orange sparks,
@@ -1822,7 +1824,10 @@ std::vector<CapsuleEntry> ModuleResources() {
     AddChestModel(entries);
     // The workbench: the chest's box without a walkmesh of its own.
     AddChestModel(entries, "demo_bench");
-    AddCreatureModel(entries);
+    // The player's figure wears a colour of its own, so that it stands out
+    // among the other creatures, which share theirs.
+    AddCreatureModel(entries, "demo_beast");
+    AddCreatureModel(entries, "demo_hero");
     AddTorchModel(entries);
     AddBeaconModel(entries);
     AddBladeModel(entries);
@@ -2193,7 +2198,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                          {"Label", "MODELTYPE", "RACE", "PERSPACE", "CREPERSPACE", "HITRADIUS", "HEIGHT",
                           "WALKDIST", "RUNDIST", "DriveMaxSpeed", "DriveAnimWalk", "DriveAnimRun_PC",
                           "MOVERATE", "SIZECATEGORY", "CAMERASPACE", "PERCEPTIONDIST"},
-                         {{"Demo_Player", "L", "demo_beast", "0.5", "0.5", "0.5", "0.6", "2.0", "2.4", "4.0",
+                         {{"Demo_Player", "L", "demo_hero", "0.5", "0.5", "0.5", "0.6", "2.0", "2.4", "4.0",
                            "2.0", "2.4", "PARTY", "3", "0.3", "0"},
                           {"Demo_Rat", "S", "demo_beast", "0.4", "0.4", "0.4", "0.6", "2.0", "2.4", "4.0",
                            "2.0", "2.4", "SCURRY", "2", "0.3", "0"},
@@ -2554,11 +2559,12 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     files.push_back({"override/whitetarget.tga", MapNotePinTexture()});
     files.push_back({"override/demo_floor.txi", "mipmap 1\r\nfilter 1\r\ndownsamplemin 0\r\n"});
     const std::vector<CapsuleEntry> demoResources = ModuleResources();
-    // The creatures' model also stands loose: character generation shows it
-    // before any module loads.
+    // The creatures' models also stand loose: character generation shows
+    // the player's before any module loads.
     for (const CapsuleEntry& entry : demoResources) {
-        if (entry.name == "demo_beast" && (entry.type == kTypeMdl || entry.type == kTypeMdx)) {
-            files.push_back({std::string("override/demo_beast.") + (entry.type == kTypeMdl ? "mdl" : "mdx"),
+        if ((entry.name == "demo_beast" || entry.name == "demo_hero") &&
+            (entry.type == kTypeMdl || entry.type == kTypeMdx)) {
+            files.push_back({"override/" + entry.name + (entry.type == kTypeMdl ? ".mdl" : ".mdx"),
                              entry.bytes});
         }
     }

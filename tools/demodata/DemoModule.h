@@ -95,7 +95,7 @@ struct CapsuleEntry {
 };
 
 // The flat-colour textures: the walls, the door, the chest, the creatures,
-// the grass, and the race's vehicle, block and gate.
+// the player's figure, the grass, and the race's vehicle, block and gate.
 struct DemoTexture {
     const char* name;
     uint8_t rgb[3];
@@ -104,6 +104,7 @@ inline constexpr DemoTexture kDemoTextures[] = {{"demo_wall", {70, 90, 160}},
                                                 {"demo_door", {200, 60, 40}},
                                                 {"demo_chest", {220, 180, 40}},
                                                 {"demo_beast", {150, 100, 200}},
+                                                {"demo_hero", {250, 160, 210}},
                                                 {"grass", {60, 140, 60}},
                                                 {"mgdemo_ship", {240, 120, 20}},
                                                 {"mgdemo_block", {230, 230, 230}},

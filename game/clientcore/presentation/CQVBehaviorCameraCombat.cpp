@@ -18,6 +18,10 @@
 namespace {
 
 const Vector kUp(0.0f, 0.0f, 1.0f);
+// Degrees beside the target the camera's heading keeps in a fight.
+constexpr float kFramingOffset = 15.0f;
+// Degrees a step below which a turn is no longer the player's.
+constexpr float kTurnFelt = 0.01f;
 
 float AppearanceHeight(CQVCCreature* creature) {
     CQVCCreatureAppearance* appearance = creature->GetAppearance();
@@ -64,7 +68,14 @@ int CQVBehaviorCameraCombat::Control(float dt) {
         return 0;
     camerabehavior::ApplyKeyboardSpeeds(m_cYawIntegrator);
     CQVCCreature* player = GetPlayerCharacter();
-    CQVCObject* target = camerabehavior::FindObject(GetLastTarget());
+    const uint64_t targetId = GetLastTarget();
+    if (!m_bFramedKnown || targetId != m_oidFramed) {
+        m_oidFramed = targetId;
+        m_bFramedKnown = 1;
+        m_bFraming = 1;
+        m_bFramingSideKnown = 0;
+    }
+    CQVCObject* target = camerabehavior::FindObject(targetId);
     if (target == nullptr)
         target = player;
     camerabehavior::UpdateRotateCursor(m_bCursorCaptured);
@@ -77,12 +88,18 @@ int CQVBehaviorCameraCombat::Control(float dt) {
     float rate = 0.0f;
     const float next = GetNextYaw(desired, yaw, dt, rate);
     const Vector place = GetNextPosition(safe, rate, dt);
-    m_pObject->SetOrientation(YawPitchRoll(next + m_fYawShake, m_fPitch + m_fPitchShake, 0.0f));
+    // Brought close by a wall, the camera looks down on the player's body
+    // rather than past it (as the follow camera does).
+    const float pitch = camerabehavior::PitchKeepingInView(
+        place, player->m_vPosition + Vector(0.0f, 0.0f, player->GetHeadHeightOffset() * 0.5f), m_fPitch,
+        camerabehavior::kKeptInViewBand);
+    m_pObject->SetOrientation(YawPitchRoll(next + m_fYawShake, pitch + m_fPitchShake, 0.0f));
     m_pObject->SetPosition(place);
     return 1;
 }
 
-Vector CQVBehaviorCameraCombat::CalculateDesiredLocation(CQVCCreature* player, CQVCObject*, float dt, float& yaw) {
+Vector CQVBehaviorCameraCombat::CalculateDesiredLocation(CQVCCreature* player, CQVCObject* target, float dt,
+                                                         float& yaw) {
     float turn;
     if (m_fDirectTurn != 0.0f) {
         // The mouse hands its rate to the integrator, so the keys glide on
@@ -94,8 +111,31 @@ Vector CQVBehaviorCameraCombat::CalculateDesiredLocation(CQVCCreature* player, C
         const CQVPhysicsState state = m_cYawIntegrator.Update(Vector(0.0f, m_fAcclTurn, 0.0f), dt, 1, 0, 0, 0);
         turn = state.m_vPosition.y;
     }
-    const Quaternion q = YawPitchRoll(turn, 0.0f, 0.0f) * m_pObject->GetOrientation();
+    Quaternion q = YawPitchRoll(turn, 0.0f, 0.0f) * m_pObject->GetOrientation();
     yaw = Yaw(q);
+    // The player's own turn ends the swing: the view stays where the player
+    // turned it (both mouse buttons walk that way) until the next target.
+    // (The key turn's integrator glides down to a standstill through
+    // vanishing steps, which are no turn.)
+    if (std::fabs(turn) > kTurnFelt)
+        m_bFraming = 0;
+    // Left alone with a target it has not yet been turned away from, the
+    // camera swings round to show the target beyond the player, a little to
+    // the side the camera stands on (as the follow camera frames what it is
+    // told to look at), so that a fight keeps both in view.
+    if (m_bFraming && target != nullptr && target != player) {
+        const Vector towards = target->m_vPosition - player->m_vPosition;
+        if (towards.x * towards.x + towards.y * towards.y > 0.01f) {
+            float error = Yaw(towards) - yaw;
+            while (error > 180.0f)
+                error -= 360.0f;
+            while (error < -180.0f)
+                error += 360.0f;
+            const float goal = error - FramingOffset(player, target, yaw + error, error);
+            yaw += goal * std::min(1.0f, CameraInterpAmt1 * dt);
+            q = YawPitchRoll(yaw, Pitch(q), Roll(q));
+        }
+    }
     Vector f = q * Vector(0.0f, 1.0f, 0.0f);
     f.z = 0.0f;
     // A camera looking exactly level has no horizontal forward axis; its
@@ -110,38 +150,52 @@ Vector CQVBehaviorCameraCombat::CalculateDesiredLocation(CQVCCreature* player, C
     return desired;
 }
 
-Vector CQVBehaviorCameraCombat::DetermineSafePosition(CQVCCreature* player, Vector desired, Vector head) {
+float CQVBehaviorCameraCombat::FramingOffset(CQVCCreature* player, CQVCObject* target, float bearing, float error) {
+    // The side the camera stands on first; then the other, then wider.
+    const float side = error < 0.0f ? -kFramingOffset : kFramingOffset;
+    const float offsets[] = {side, -side, side * 2.5f, -side * 2.5f, side * 4.0f, -side * 4.0f};
     COzmScene* scene = camerabehavior::Scene();
     if (scene == nullptr)
-        return desired;
-    const Vector line = desired - head;
-    const Vector side = normalize(cross(kUp, head - desired));
-    const float w = CameraPersonalSpace;
-    const Vector ends[4] = {desired + side * w, desired - side * w, desired + Vector(0.0f, 0.0f, w),
-                            desired - Vector(0.0f, 0.0f, w)};
+        return side;
     CHitInfo info(0, CHitInfo::kDefaultSurfaceMask, 0);
     info.m_bSkipClassifiedModels = true;
-    float deepest = 0.0f;
-    bool hit = false;
-    for (const Vector& end : ends) {
-        info.m_bHonourIgnoreFlag = true;
+    if (COzmObject* body = player->GetModel(255, 1))
+        info.m_pIgnoreList.Add(body);
+    if (COzmObject* body = target->GetModel(255, 1))
+        info.m_pIgnoreList.Add(body);
+    const Vector seen = target->m_vPosition + Vector(0.0f, 0.0f, 0.3f);
+    const auto clear = [&](float offset) {
+        const Vector f = YawPitchRoll(bearing - offset, 0.0f, 0.0f) * Vector(0.0f, 1.0f, 0.0f);
+        Vector place = player->m_vPosition - f * m_fDistance;
+        place.z = player->m_vPosition.z + player->GetHeadHeightOffset() + m_fHeight;
+        info.m_bHonourIgnoreFlag = false;
         info.ClearOutput();
         Vector at;
-        if (scene->HitCheck(head, end, &at, &info) != 0) {
-            deepest = std::max(deepest, magnitude(at - end));
-            hit = true;
+        return scene->HitCheck(place, seen, &at, &info) == 0;
+    };
+    // The offset kept while the target stays in sight from it, so that
+    // the swing does not hunt between sides.
+    if (m_bFramingSideKnown && clear(m_fFramingSide))
+        return m_fFramingSide;
+    for (const float offset : offsets)
+        if (clear(offset)) {
+            m_fFramingSide = offset;
+            m_bFramingSideKnown = 1;
+            return offset;
         }
-    }
-    if (!hit)
-        return desired;
-    const float length = magnitude(line);
-    Vector result = desired - normalize(line) * deepest;
-    if (length >= 1e-6f) {
-        COzmObject* model = player->GetModel(255, 1);
-        const Vector up = model != nullptr ? normalize(model->GetOrientation() * kUp) : kUp;
-        result = result + up * ((deepest / length) * (CameraPersonalSpace + 0.15f));
-    }
-    return result;
+    return m_bFramingSideKnown ? m_fFramingSide : side;
+}
+
+Vector CQVBehaviorCameraCombat::DetermineSafePosition(CQVCCreature* player, Vector desired, Vector head) {
+    CHitInfo info(0, CHitInfo::kDefaultSurfaceMask, 0);
+    info.m_bSkipClassifiedModels = true;
+    // The rays start on the player's own body, which is not in the way (a
+    // body model not marked as a character would stop them at once).
+    if (COzmObject* body = player != nullptr ? player->GetModel(255, 1) : nullptr)
+        info.m_pIgnoreList.Add(body);
+    // The body's middle, under the head, is to be seen from the place too.
+    const Vector middle = player != nullptr ? (player->m_vPosition + head) * 0.5f : head;
+    return camerabehavior::ClearPlace(camerabehavior::Scene(), head, desired, CameraPersonalSpace, info, &middle);
 }
 
 float CQVBehaviorCameraCombat::GetNextYaw(Vector, float yaw, float, float& rate) {

@@ -34,6 +34,11 @@ public:
     // The steps of Control.
     Vector CalculateDesiredLocation(CQVCCreature* player, CQVCObject* target, float dt, float& yaw);
     Vector DetermineSafePosition(CQVCCreature* player, Vector desired, Vector head);
+    // Degrees the framed heading keeps beside the bearing to the target
+    // (error: the bearing less the heading now): the side the camera
+    // stands on, or the first of the other side and wider ones from whose
+    // place nothing hides the target's body; the one kept while it does not.
+    float FramingOffset(CQVCCreature* player, CQVCObject* target, float bearing, float error);
     float GetNextYaw(Vector desired, float yaw, float dt, float& rate);
     Vector GetNextPosition(Vector safe, float rate, float dt);
 
@@ -53,6 +58,15 @@ public:
     float m_fHeight = 3.5f;
     CQVRK4SplitAcceleration m_cYawIntegrator;
     int32_t m_bCursorCaptured = 0;
+    // The camera swings round to show a target it has not shown yet: a new
+    // last target (or a new camera) starts the swing, the player's own turn
+    // ends it, so that a player who turns the view away keeps it there (and
+    // walks where it looks) until the next target.
+    int32_t m_bFraming = 1;
+    float m_fFramingSide = 0.0f;
+    int32_t m_bFramingSideKnown = 0;
+    uint64_t m_oidFramed = 0;
+    int32_t m_bFramedKnown = 0;
 
     // The combat row of the "CameraStyle" table.
     static constexpr int kCombatStyleRow = 8;

@@ -335,34 +335,11 @@ Vector CQVCameraOnAStick::Control_HitCheckCamera(const Vector& proposed) {
     if (g_cQVCameraServices.ShrinkLineByCreatures != nullptr &&
         g_cQVCameraServices.ShrinkLineByCreatures(t, p, &shortened))
         p = shortened;
-    const Vector d = p - t;
-    const Vector side = normalize(cross(kCameraOnAStickUp, t - p));
-    const float w = CameraPersonalSpace;
-    const Vector ends[4] = {p + side * w, p - side * w, p + Vector(0.0f, 0.0f, w), p - Vector(0.0f, 0.0f, w)};
     CHitInfo info(0, CHitInfo::kDefaultSurfaceMask, 0);
     info.m_pIgnoreList.Add(target);
     info.m_bSkipClassifiedModels = true;
-    float deepest = 0.0f;
-    bool hit = false;
-    for (const Vector& end : ends) {
-        info.m_bHonourIgnoreFlag = true;
-        info.ClearOutput();
-        Vector at;
-        if (scene->HitCheck(t, end, &at, &info) != 0) {
-            deepest = std::max(deepest, magnitude(at - end));
-            hit = true;
-        }
-    }
-    if (!hit)
-        return p;
-    const float length = magnitude(d);
-    Vector result = p - normalize(d) * deepest;
-    // A camera on its target has no line to lift along.
-    if (length >= 1e-6f) {
-        const Vector up = normalize(target->GetOrientation() * kCameraOnAStickUp);
-        result = result + up * ((deepest / length) * (CameraPersonalSpace + 0.15f));
-    }
-    return result;
+    const Vector body = target->GetPosition() + Vector(0.0f, 0.0f, m_fTargetHeightOffset * 0.5f);
+    return camerabehavior::ClearPlace(scene, t, p, CameraPersonalSpace, info, &body);
 }
 
 Quaternion CQVCameraOnAStick::Control_SetCameraOrientation(float dt) {
@@ -388,7 +365,15 @@ Quaternion CQVCameraOnAStick::Control_SetCameraOrientation(float dt) {
         m_fPitchIntegratorInput = 0.0f;
     }
     m_fTilt = std::min(m_fUpperTiltLimit, std::max(-m_fLowerTiltBound, m_fTilt));
-    return YawPitchRoll(Yaw(v) + m_fYawShake, m_fTilt + 90.0f + m_fPitchShake, 0.0f);
+    // A camera the walls brought close looks down on the followed body
+    // more steeply than the tilt: it keeps the body's middle in the view's
+    // middle band (above the HUD's bars) instead of losing it below.
+    float pitch = m_fTilt + 90.0f;
+    if (target != nullptr)
+        pitch = camerabehavior::PitchKeepingInView(
+            m_pCamera->GetPosition(), target->GetPosition() + Vector(0.0f, 0.0f, m_fTargetHeightOffset * 0.5f),
+            pitch, camerabehavior::kKeptInViewBand);
+    return YawPitchRoll(Yaw(v) + m_fYawShake, pitch + m_fPitchShake, 0.0f);
 }
 
 void CQVCameraOnAStick::Message(const char* text) {

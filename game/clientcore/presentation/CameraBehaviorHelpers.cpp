@@ -1,11 +1,14 @@
 #include "CameraBehaviorHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 #include "C2DA.h"
+#include "CHitInfo.h"
+#include "COzmScene.h"
 #include "CClientOptions.h"
 #include "CGameObjectArray.h"
 #include "COzmObject.h"
@@ -29,6 +32,67 @@ CQVCModule* Module() {
 }
 
 }  // namespace
+
+Vector ClearPlace(COzmScene* scene, const Vector& from, const Vector& wanted, float space, CHitInfo& info,
+                  const Vector* seen) {
+    const Vector line = wanted - from;
+    const float length = magnitude(line);
+    if (scene == nullptr || length < 1e-6f)
+        return wanted;
+    const Vector n = line / length;
+    // Objects that the pointer and the walk lines pass through (the props
+    // a placeable table marks so) still stand in the camera's way: what
+    // stays out of its way is what the models' classes say (characters,
+    // posts).
+    const auto meets = [&](const Vector& a, const Vector& b, Vector& at) {
+        info.m_bHonourIgnoreFlag = false;
+        info.ClearOutput();
+        return scene->HitCheck(a, b, &at, &info) != 0;
+    };
+    Vector place = wanted;
+    Vector at;
+    if (meets(from, wanted + n * space, at))
+        place = from + n * std::max(0.0f, magnitude(at - from) - space);
+    // What stands low between the camera and the body (a crate, a table)
+    // hides the body though the way from the head passes over it: the
+    // camera closes in along its way until it stands before it. (The body's
+    // point stands under the head, so the horizontal distances along both
+    // lines agree.)
+    if (seen != nullptr && meets(*seen, place, at)) {
+        const auto across = [](const Vector& a, const Vector& b) {
+            return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+        };
+        const float reach = across(*seen, place);
+        if (reach > 1e-3f)
+            place = from + (place - from) * (std::max(0.0f, across(*seen, at) - space) / reach);
+    }
+    Vector side = cross(Vector(0.0f, 0.0f, 1.0f), n);
+    side.z = 0.0f;
+    side = dot(side, side) < 1e-12f ? Vector(1.0f, 0.0f, 0.0f) : normalize(side);
+    const Vector pushes[4] = {side, -side, Vector(0.0f, 0.0f, 1.0f), Vector(0.0f, 0.0f, -1.0f)};
+    for (const Vector& push : pushes)
+        if (meets(place, place + push * space, at))
+            place = place - push * (space - magnitude(at - place));
+    return place;
+}
+
+float PitchKeepingInView(const Vector& camera, const Vector& point, float pitch, float band) {
+    constexpr float kDegrees = 57.29578f;
+    const Vector d = point - camera;
+    const float below = std::atan2(-d.z, std::sqrt(d.x * d.x + d.y * d.y)) * kDegrees;
+    const float axis = 90.0f - pitch;
+    const float kept = std::min(below + band, std::max(below - band, axis));
+    // At most kKeptInViewTurn off the pitch asked for: the view keeps the
+    // room in sight too.
+    float turn = std::min(kKeptInViewTurn, std::max(-kKeptInViewTurn, kept - axis));
+    // A point the view could not reach by that turn (a camera closed on
+    // the body, nearly over it) is not looked for: the turn fades out, and
+    // the view keeps the room ahead instead of the floor.
+    const float wanted = std::fabs(kept - axis);
+    if (wanted > kKeptInViewFadeFrom)
+        turn *= std::max(0.0f, (kKeptInViewFadeTo - wanted) / (kKeptInViewFadeTo - kKeptInViewFadeFrom));
+    return 90.0f - (axis + turn);
+}
 
 COzmScene* Scene() {
     CQVCModule* module = Module();

@@ -198,6 +198,10 @@ void CQVSCreature::ReadItemsFromGff(CResGFF* gff, CResStruct* s, int useObjectId
 
 void CQVSCreature::PostProcess() {
     CQVSCreatureStats* stats = m_pStats;
+    // The creature looks as its statistics say (a disguise, too, is
+    // written there): without this every creature took the appearance
+    // table's first row, whatever its file named.
+    m_nAppearance = stats->m_nAppearanceType;
     if (stats->m_bIsPC) {
         CServerQelAppInternal* server = Server();
         if (server != nullptr && server->m_pServerAIMaster != nullptr) {

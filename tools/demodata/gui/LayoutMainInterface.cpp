@@ -221,13 +221,32 @@ std::vector<DemoModuleFile> MainInterfaceTextures() {
     files.push_back({"override/blackdot.tga", FogDotTexture()});
     for (const auto& t : kTextures) {
         qeltest::TgaImage image;
-        image.width = 8;
-        image.height = 8;
-        for (int i = 0; i < 64; ++i) {
-            image.pixels.push_back(static_cast<char>(t.b));
-            image.pixels.push_back(static_cast<char>(t.g));
-            image.pixels.push_back(static_cast<char>(t.r));
-        }
+        // A reticle is a frame round the target, open inside, so that the
+        // target shows through it: 16 pixels, the outer two of each side
+        // drawn. An edge arrow, drawn over a target near the band's edge,
+        // is as open: a chevron pointing left (the way it points unturned),
+        // its arms 3 pixels wide.
+        const std::string name = t.name;
+        const bool frame = name.find("reticle") != std::string::npos;
+        const bool chevron = name == "friendlyarrow" || name == "hostilearrow";
+        const int side = frame || chevron ? 16 : 8;
+        image.width = static_cast<uint16_t>(side);
+        image.height = static_cast<uint16_t>(side);
+        if (frame || chevron)
+            image.depth = 32;
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                image.pixels.push_back(static_cast<char>(t.b));
+                image.pixels.push_back(static_cast<char>(t.g));
+                image.pixels.push_back(static_cast<char>(t.r));
+                if (frame) {
+                    const bool edge = x < 2 || y < 2 || x >= side - 2 || y >= side - 2;
+                    image.pixels.push_back(static_cast<char>(edge ? 255 : 0));
+                } else if (chevron) {
+                    const float arm = 3.0f + std::fabs(static_cast<float>(y) - 7.5f);
+                    image.pixels.push_back(static_cast<char>(std::fabs(static_cast<float>(x) - arm) < 1.5f ? 255 : 0));
+                }
+            }
         files.push_back({std::string("override/") + t.name + ".tga", qeltest::WriteTga(image)});
     }
     return files;

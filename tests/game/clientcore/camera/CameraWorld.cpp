@@ -24,7 +24,7 @@ int WallScene::HitCheck(Vector start, Vector end, Vector* hit, CHitInfo* info) {
         if (span == 0.0f || (wall.m_nFacing > 0 && span > 0.0f) || (wall.m_nFacing < 0 && span < 0.0f))
             continue;
         const float t = (wall.m_fAt - from) / span;
-        if (t >= 0.0f && t <= 1.0f && t < nearest) {
+        if (t >= 0.0f && t <= 1.0f && t < nearest && start.z + (end.z - start.z) * t <= wall.m_fTop) {
             nearest = t;
             met = &wall;
         }

@@ -26,6 +26,8 @@ struct Wall {
     int m_nSide = 0;
     int m_nFacing = 0;
     int m_nAxis = 1;
+    // Rays pass over a wall this high (a crate's side).
+    float m_fTop = 1e9f;
 };
 
 class WallScene : public COzmScene {

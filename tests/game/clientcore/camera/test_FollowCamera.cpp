@@ -3,6 +3,7 @@
 // whole frames behind a moving target in a walled area.
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -161,24 +162,79 @@ TEST_F(FollowCameraTest, LookAtFramingSwingsAndClearsAhead) {
     EXPECT_EQ(camera->m_oidLookAt, 0x7F000000u);
 }
 
-TEST_F(FollowCameraTest, ClearancePullsInAndLifts) {
-    // A wall at y = -6 on the x > 0 side only: one ray of four meets it.
-    m_cWorld.m_pScene->m_vWalls.push_back({-6.0f, 1});
+TEST_F(FollowCameraTest, ClearanceStopsShortOfWallsAndSlidesOffThem) {
+    // The target at the origin, the camera wanted 10 m behind it (-y).
+    struct Case {
+        const char* what;
+        std::vector<cameratest::Wall> walls;
+        Vector expected;
+    };
+    const float w = CameraPersonalSpace;
+    const Case cases[] = {
+        {"nothing in the way", {}, Vector(0.0f, -10.0f, 0.0f)},
+        // Short of a wall across the way by the personal space, however
+        // far the wall stands past the camera's side rays.
+        {"a wall across the way", {{-6.0f}}, Vector(0.0f, -6.0f + w, 0.0f)},
+        {"a wall across one side only", {{-6.0f, 1}}, Vector(0.0f, -10.0f, 0.0f)},
+        // A wall along the way, 0.2 m to the side: the camera keeps its
+        // distance and moves off the wall, not onto the target.
+        {"a wall along the way", {{0.2f, 0, 0, 0}}, Vector(0.2f - w, -10.0f, 0.0f)},
+        {"a wall across and one along", {{-6.0f}, {0.2f, 0, 0, 0}}, Vector(0.2f - w, -6.0f + w, 0.0f)},
+    };
     COzmObject target;
     CQVCameraOnAStick* camera = Install(&target);
     camera->m_fTargetHeightOffset = 0.0f;
-    const Vector result = camera->Control_HitCheckCamera(Vector(0.0f, -10.0f, 0.0f));
-    EXPECT_EQ(m_cWorld.m_pScene->m_nTests, 4);
-    const float end = std::hypot(CameraPersonalSpace, 10.0f);
-    const float intrusion = end * 0.4f;  // the ray's part beyond the wall
-    EXPECT_NEAR(result.x, 0.0f, 1e-5f);
-    EXPECT_NEAR(result.y, -10.0f + intrusion, 1e-3f);
-    EXPECT_NEAR(result.z, intrusion / 10.0f * (CameraPersonalSpace + 0.15f), 1e-3f);
-    EXPECT_LT(result.z, 0.5f);
-
-    // A camera on its target has no line to lift along.
+    for (const Case& c : cases) {
+        m_cWorld.m_pScene->m_vWalls = c.walls;
+        const Vector result = camera->Control_HitCheckCamera(Vector(0.0f, -10.0f, 0.0f));
+        EXPECT_NEAR(result.x, c.expected.x, 1e-4f) << c.what;
+        EXPECT_NEAR(result.y, c.expected.y, 1e-4f) << c.what;
+        EXPECT_NEAR(result.z, c.expected.z, 1e-4f) << c.what;
+    }
+    // A crate's side 1.7 m high across the way: the way from the head, 2 m
+    // up, passes over it, the line to the body's middle (1 m up) meets it;
+    // the camera closes in before it.
+    camera->m_fTargetHeightOffset = 2.0f;
+    m_cWorld.m_pScene->m_vWalls = {{-6.0f, 0, 0, 1, 1.7f}};
+    const Vector before = camera->Control_HitCheckCamera(Vector(0.0f, -10.0f, 2.0f));
+    EXPECT_NEAR(before.y, -6.0f + w, 1e-4f);
+    EXPECT_NEAR(before.z, 2.0f, 1e-4f);
+    // One lower than the line to the body does not bring it in.
+    m_cWorld.m_pScene->m_vWalls = {{-6.0f, 0, 0, 1, 1.5f}};
+    EXPECT_NEAR(camera->Control_HitCheckCamera(Vector(0.0f, -10.0f, 2.0f)).y, -10.0f, 1e-4f);
+    camera->m_fTargetHeightOffset = 0.0f;
+    // A camera on its target has no way to clear.
+    m_cWorld.m_pScene->m_vWalls = {{-6.0f}};
     const Vector on = camera->Control_HitCheckCamera(Vector(0.0f, 0.0f, 0.0f));
     EXPECT_TRUE(std::isfinite(on.x) && std::isfinite(on.y) && std::isfinite(on.z));
+}
+
+TEST_F(FollowCameraTest, ABroughtInCameraLooksDownOnTheBody) {
+    COzmObject target;
+    CQVCameraOnAStick* camera = Install(&target);
+    CameraLookUp = 30.0f;
+    CameraLookDown = -15.0f;
+    camera->m_fTilt = -15.0f;
+    camera->m_fTargetHeightOffset = 0.6f;
+    struct Case {
+        Vector camera;
+        float pitch;  // of the view; 90 looks level
+    };
+    // The body's middle 0.3 m up. From 4 m back and 1 m over it the tilt
+    // (15 degrees down) holds it in view; from 2 m back the view looks down
+    // until it lies 8 degrees below the view's axis; from 1 m back it looks
+    // down 12 degrees more than the tilt, no further. Closed on the body,
+    // nearly over it, where no such turn brings it into view, the camera
+    // keeps the tilt and shows the room ahead, not the floor.
+    const float nearer = 90.0f - (std::atan2(1.0f, 2.0f) * 57.29578f - 8.0f);
+    const Case cases[] = {{Vector(0.0f, -4.0f, 1.3f), 75.0f},
+                          {Vector(0.0f, -2.0f, 1.3f), nearer},
+                          {Vector(0.0f, -1.0f, 1.3f), 90.0f - 15.0f - 12.0f},
+                          {Vector(0.0f, -0.1f, 1.3f), 75.0f}};
+    for (const Case& c : cases) {
+        m_cWorld.m_pCamera->SetPosition(c.camera);
+        EXPECT_NEAR(Pitch(camera->Control_SetCameraOrientation(0.0f)), c.pitch, 1e-2f) << c.camera.y;
+    }
 }
 
 TEST_F(FollowCameraTest, ViewAngleCompensationKeepsTheSize) {

@@ -363,27 +363,66 @@ TEST_F(SpecialCameraTest, CombatMouseTurnHandsItsRateToTheKeys) {
     EXPECT_EQ(camera->m_fDirectTurn, 0.0f);
 }
 
-TEST_F(SpecialCameraTest, CombatCameraStaysBehindAndHoldsItsHeading) {
+TEST_F(SpecialCameraTest, CombatCameraStaysBehindAndSwingsToShowTheTarget) {
     CameraCreature* player = m_cWorld.AddCreature(0x42, Vector(1.0f, 1.0f, 0.0f));
-    CameraCreature* target = m_cWorld.AddCreature(0x43, Vector(9.0f, 1.0f, 0.0f));
+    CameraCreature* target = m_cWorld.AddCreature(0x43, Vector(1.0f, 9.0f, 0.0f));
     m_pCamera->SetOrientation(YawPitchRoll(30.0f, 80.0f, 0.0f));
     TestCombatCamera* camera = Install<TestCombatCamera>();
     camera->m_pPlayer = player;
     camera->m_oidTarget = target->m_idSelf;
-    for (int i = 0; i < 3; ++i) {
+    // Left alone it swings round until the target (straight ahead, +y)
+    // lies 15 degrees to the side the camera came from.
+    for (int i = 0; i < 200; ++i)
         EXPECT_EQ(camera->Control(0.05f), 1);
-        // With no input the heading stays whatever the target does.
-        EXPECT_NEAR(Heading360(Yaw(m_pCamera->GetOrientation())), 30.0f, 1e-3f);
-        target->m_vPosition.y += 3.0f;
-    }
+    EXPECT_NEAR(Heading360(Yaw(m_pCamera->GetOrientation())), 15.0f, 0.05f);
     const Vector at = m_pCamera->GetPosition();
     EXPECT_NEAR(std::hypot(at.x - 1.0f, at.y - 1.0f), 6.25f, 1e-3f);
     EXPECT_NEAR(at.z, 1.5f + 3.5f, 1e-3f);
 
+    // Turned by the player, it follows the turn, not the target.
+    g_bMouseCameraRotateToggle = true;
+    camera->SetTurn(10.0f);
+    camera->Control(0.05f);
+    EXPECT_NEAR(Heading360(Yaw(m_pCamera->GetOrientation())), 25.0f, 0.05f);
+    g_bMouseCameraRotateToggle = false;
+    camera->SetTurn(0.0f);
+    // Left alone again (the turn's glide run out), it keeps the heading the
+    // player turned it to rather than swinging back to the target: the
+    // player looks and walks that way.
+    for (int i = 0; i < 100; ++i)
+        camera->Control(0.05f);
+    const float turned = Heading360(Yaw(m_pCamera->GetOrientation()));
+    EXPECT_GT(turned, 24.0f);
+    for (int i = 0; i < 100; ++i)
+        camera->Control(0.05f);
+    EXPECT_NEAR(Heading360(Yaw(m_pCamera->GetOrientation())), turned, 0.05f);
+    // A new target starts the swing again: the target east of the player
+    // ends 15 degrees beside the heading.
+    CameraCreature* other = m_cWorld.AddCreature(0x46, Vector(9.0f, 1.0f, 0.0f));
+    camera->m_oidTarget = other->m_idSelf;
+    for (int i = 0; i < 200; ++i)
+        camera->Control(0.05f);
+    const float bearing = Heading360(Yaw(Vector(8.0f, 0.0f, 0.0f)));
+    float off = Heading360(Yaw(m_pCamera->GetOrientation())) - bearing;
+    off = std::fabs(off > 180.0f ? off - 360.0f : (off < -180.0f ? off + 360.0f : off));
+    EXPECT_NEAR(off, 15.0f, 0.05f);
+
+    // Back to the first target, the swing from the east comes round to 345
+    // degrees, the camera west of the player; a tall wall there (the plane
+    // x = 0) hides the target from that place: the swing takes the other
+    // side.
+    m_cWorld.m_pScene->m_vWalls = {{0.0f, 0, 0, 0}};
+    camera->m_oidTarget = target->m_idSelf;
+    for (int i = 0; i < 200; ++i)
+        camera->Control(0.05f);
+    EXPECT_NEAR(Heading360(Yaw(m_pCamera->GetOrientation())), 15.0f, 0.05f);
+    m_cWorld.m_pScene->m_vWalls.clear();
+
     // No player character: the camera stays.
     camera->m_pPlayer = nullptr;
+    const Vector still = m_pCamera->GetPosition();
     camera->Control(0.05f);
-    EXPECT_EQ(m_pCamera->GetPosition(), at);
+    EXPECT_EQ(m_pCamera->GetPosition(), still);
 }
 
 TEST_F(SpecialCameraTest, CombatPutAtDesiredLocationFacesTheLastTarget) {
@@ -402,11 +441,11 @@ TEST_F(SpecialCameraTest, CombatPutAtDesiredLocationFacesTheLastTarget) {
     const Vector at = m_pCamera->GetPosition();
     EXPECT_NEAR(at.x, -6.25f, 1e-4f);
     EXPECT_NEAR(at.y, 0.0f, 1e-4f);
-    // A wall behind the player pulls the camera in front of it.
+    // A wall behind the player stops the camera short of it.
     m_cWorld.m_pScene->m_vWalls.push_back({-3.0f, 0, 0, 0});
     camera->PutAtDesiredLocation();
-    EXPECT_GT(m_pCamera->GetPosition().x, -3.0f);
-    EXPECT_GT(m_pCamera->GetPosition().z, 0.0f);
+    EXPECT_NEAR(m_pCamera->GetPosition().x, -3.0f + CameraPersonalSpace, 1e-4f);
+    EXPECT_NEAR(m_pCamera->GetPosition().z, 0.0f, 1e-4f);
 }
 
 }  // namespace

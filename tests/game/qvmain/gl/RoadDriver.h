@@ -568,6 +568,16 @@ public:
         return out;
     }
     std::string Dump() { return qeltest::GuiStateDump(*Manager()) + GameDump(); }
+    // The tag of the object under the pointer, as the client's hover finds
+    // it; "" over none.
+    std::string UnderThePointer() {
+        CServerQelAppInternal* server = Server();
+        if (server == nullptr)
+            return std::string();
+        CGameObject* object = server->GetGameObject(m_client->m_pcInternal->m_oidMouseOver & ~0x80000000ull);
+        CQVSObject* s = object != nullptr ? object->AsQVSObject() : nullptr;
+        return s != nullptr ? std::string(s->m_sTag.CStr()) : std::string();
+    }
     // The player's line says the client has the player's creature.
     bool ClientHasPlayer() {
         const std::string line = DumpLine("player ");
@@ -591,9 +601,9 @@ public:
         return at;
     }
 
-    // The creatures' colour (150, 100, 200) under the ambient light of 0.8 of
-    // the interface's 3D views, where they show a figure.
-    static constexpr int kFigure[3] = {120, 80, 160};
+    // The player's figure's colour (250, 160, 210) under the ambient light
+    // of 0.8 of the interface's 3D views, where they show it.
+    static constexpr int kFigure[3] = {200, 128, 168};
     // A screenshot: the frame as the game draws it, read back before the
     // swap, RGBA from the top row down.
     struct Shot {

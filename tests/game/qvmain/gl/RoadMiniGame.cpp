@@ -142,6 +142,25 @@ RoadPoint TurnToTheRaceGate(RoadDriven& road) {
     return RaceGatePoint(road);
 }
 
+// Where a player sees the gate and clicks it: its point, or, where
+// something nearer covers that point (the guard on the way, seen from a
+// camera close behind the player), the nearest point above it (the gate
+// stands taller than the figures) or below it where the pointer finds the
+// gate; (-1, -1) without one.
+RoadPoint WhereThePointerFindsTheGate(RoadDriven& road, RoadPoint at) {
+    for (int step = 0; step <= 120; step += 4)
+        for (const int sign : {-1, 1}) {
+            const RoadPoint point{at.x, at.y + sign * step};
+            if ((step == 0 && sign > 0) || point.y <= kRaceViewTop || point.y >= kRaceViewBottom)
+                continue;
+            road.MoveTo(point);
+            road.Frames(1);
+            if (road.UnderThePointer() == "racegate01")
+                return point;
+        }
+    return RoadPoint{};
+}
+
 // The gate's magenta shows around its screen point.
 bool RaceGateShown(const RaceShot& shot, RoadPoint at) {
     for (int y = std::max(0, at.y - 30); y < std::min(drawngl::kHeight, at.y + 30); y += 2)
@@ -205,9 +224,12 @@ void PlayMiniGameRun(RoadDriven& road) {
     const RoadPoint gate = TurnToTheRaceGate(road);
     ASSERT_GE(gate.x, 0) << "the race gate in the view\n" << road.GameDump();
     EXPECT_TRUE(RaceGateShown(RaceShooter::Take(road), gate)) << "the gate's colour at " << gate.x << "," << gate.y;
-    road.Click(gate);
+    const RoadPoint clicked = WhereThePointerFindsTheGate(road, gate);
+    ASSERT_GE(clicked.x, 0) << "the pointer finds the gate about " << gate.x << "," << gate.y << "\n"
+                            << road.GameDump();
+    road.Click(clicked);
     road.Frames(2);
-    road.Click(gate);
+    road.Click(clicked);
 
     // The race shows: the HUD has gone and the vehicle is in the view.
     RaceShot racing;

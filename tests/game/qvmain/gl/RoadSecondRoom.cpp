@@ -77,17 +77,6 @@ bool OnTheTargetMenu(RoadDriven& road, RoadPoint at) {
            at.y < e.m_nTop + e.m_nHeight + 4;
 }
 
-// The tag of the object under the pointer, as the client's hover finds it.
-std::string UnderThePointer(RoadDriven& road) {
-    CServerQelApp* server = g_pAppManager->m_pServer;
-    if (server == nullptr)
-        return std::string();
-    CGameObject* object =
-        server->m_pcInternal->GetGameObject(road.Client()->m_pcInternal->m_oidMouseOver & ~0x80000000ull);
-    CQVSObject* s = object != nullptr ? object->AsQVSObject() : nullptr;
-    return s != nullptr ? std::string(s->m_sTag.CStr()) : std::string();
-}
-
 // Where a player sees the object and clicks it: its point, or, with the
 // target menu over that point, the nearest point above or below it off
 // the menu where the pointer finds the object; (-1, -1) without one.
@@ -102,7 +91,7 @@ RoadPoint ClearOfTheTargetMenu(RoadDriven& road, const std::string& tag, RoadPoi
                 continue;
             road.MoveTo(point);
             road.Frames(1);
-            if (UnderThePointer(road) == tag)
+            if (road.UnderThePointer() == tag)
                 return point;
         }
     return RoadPoint{};

@@ -53,15 +53,19 @@ constexpr int kUseTargetAction = 239;
 // The key map's action that steps the target through the objects near by.
 constexpr int kNextTargetAction = 205;
 
+// The creatures' violet, or the player's own pink (bluer than the red the
+// player's glow casts on the floor around it).
 bool IsFigure(const uint8_t* p) {
-    return p[2] > p[0] + 20 && p[0] > p[1] + 20 && p[2] > 120;
+    const bool violet = p[2] > p[0] + 20 && p[0] > p[1] + 20 && p[2] > 120;
+    const bool pink = p[0] > p[1] + 40 && p[2] > p[1] + 20 && p[2] > 150;
+    return violet || pink;
 }
 
 bool IsGrass(const uint8_t* p) {
     return p[1] > p[0] + 30 && p[1] > p[2] + 30;
 }
 
-// A figure as the screen shows it: its violet pixels in the box under and
+// A figure as the screen shows it: its pixels in the box under and
 // around an object's point (those nearer to it than to the points of the
 // other figures in view, which may stand close by), the box that holds
 // them, and the grass's green pixels in front of it in the upper half of
