@@ -17,7 +17,6 @@
 
 namespace {
 
-const Vector kUp(0.0f, 0.0f, 1.0f);
 // Degrees beside the target the camera's heading keeps in a fight.
 constexpr float kFramingOffset = 15.0f;
 // Degrees a step below which a turn is no longer the player's.

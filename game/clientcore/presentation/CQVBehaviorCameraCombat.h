@@ -2,8 +2,10 @@
 // The combat camera: keeps the game camera behind the player character at
 // the distance, height and pitch of the camera-style table's combat row
 // (row 8), turned by the player's turn input (direct for the mouse, through
-// an integrator for keys), and pulls it in and lifts it when walls stand
-// between it and the character's head. Angles in degrees. Game thread only.
+// an integrator for keys), swings round to show the last target beyond the
+// character until the player turns it, and keeps clear of what stands
+// between it and the character (camerabehavior::ClearPlace). Angles in
+// degrees. Game thread only.
 #include <cstdint>
 
 #include "COzmBehavior.h"

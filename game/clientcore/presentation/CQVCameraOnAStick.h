@@ -3,9 +3,9 @@
 // distance and height of the area's camera style, turns with the player's
 // turn input (smoothed by an integrator for keys, direct for the mouse in
 // rotate mode), tilts within the style's look limits, swings to frame an
-// object it is told to look at, and pulls in and lifts when walls or
-// creatures stand between it and the leader. Angles in degrees. Game
-// thread only.
+// object it is told to look at, and keeps clear of walls, props and
+// creatures between it and the leader (camerabehavior::ClearPlace). Angles
+// in degrees. Game thread only.
 #include <cstdint>
 
 #include "CQVBehaviorCamera.h"
