@@ -832,54 +832,32 @@ void RegisterPasses(const char* name, void (*run)(benchmark::State&, int)) {
     }
 }
 
+// A row of frames timed by hand, over a second at least.
+void RegisterFrames(const char* name, void (*run)(benchmark::State&)) {
+    benchmark::RegisterBenchmark(name, run)->UseManualTime()->MinTime(1.0)->Unit(benchmark::kMillisecond);
+}
+
 // The title menu's benchmarks come before the load, the area's after it.
 void RegisterAll() {
-    benchmark::RegisterBenchmark("BM_TitleMenuFrame", BM_TitleMenuFrame)
-        ->UseManualTime()
-        ->MinTime(1.0)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_TitleMenuFrameDrawn", BM_TitleMenuFrameDrawn)
-        ->UseManualTime()
-        ->MinTime(1.0)
-        ->Unit(benchmark::kMillisecond);
+    RegisterFrames("BM_TitleMenuFrame", BM_TitleMenuFrame);
+    RegisterFrames("BM_TitleMenuFrameDrawn", BM_TitleMenuFrameDrawn);
     RegisterPasses("BM_TitleMenuPass", BM_TitleMenuPass);
     benchmark::RegisterBenchmark("BM_DemoLoadToFirstFrame", BM_DemoLoadToFirstFrame)
         ->UseManualTime()
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_DemoAreaFrame", BM_DemoAreaFrame)
-        ->UseManualTime()
-        ->MinTime(1.0)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_DemoAreaPausedFrame", BM_DemoAreaPausedFrame)
-        ->UseManualTime()
-        ->MinTime(1.0)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_DemoAreaPausedFrameDrawn", BM_DemoAreaPausedFrameDrawn)
-        ->UseManualTime()
-        ->MinTime(1.0)
-        ->Unit(benchmark::kMillisecond);
+    RegisterFrames("BM_DemoAreaFrame", BM_DemoAreaFrame);
+    RegisterFrames("BM_DemoAreaPausedFrame", BM_DemoAreaPausedFrame);
+    RegisterFrames("BM_DemoAreaPausedFrameDrawn", BM_DemoAreaPausedFrameDrawn);
     RegisterPasses("BM_DemoAreaPass", BM_DemoAreaPass);
-    benchmark::RegisterBenchmark("BM_DemoAreaPausedShadowsFrame", BM_DemoAreaPausedShadowsFrame)
-        ->UseManualTime()
-        ->MinTime(1.0)
-        ->Unit(benchmark::kMillisecond);
+    RegisterFrames("BM_DemoAreaPausedShadowsFrame", BM_DemoAreaPausedShadowsFrame);
     RegisterPasses("BM_DemoAreaShadowsPass", BM_DemoAreaShadowsPass);
-    benchmark::RegisterBenchmark("BM_DemoAreaFrameOffWindow", BM_DemoAreaFrameOffWindow)
-        ->UseManualTime()
-        ->MinTime(1.0)
-        ->Unit(benchmark::kMillisecond);
+    RegisterFrames("BM_DemoAreaFrameOffWindow", BM_DemoAreaFrameOffWindow);
     // After the area's own rows: once the inventory closes the game goes on
     // (the raider fights the player).
-    benchmark::RegisterBenchmark("BM_DemoInventoryFrame", BM_DemoInventoryFrame)
-        ->UseManualTime()
-        ->MinTime(1.0)
-        ->Unit(benchmark::kMillisecond);
+    RegisterFrames("BM_DemoInventoryFrame", BM_DemoInventoryFrame);
     // Last: the player moves for good.
-    benchmark::RegisterBenchmark("BM_DemoAreaPausedCreatureShadowFrame", BM_DemoAreaPausedCreatureShadowFrame)
-        ->UseManualTime()
-        ->MinTime(1.0)
-        ->Unit(benchmark::kMillisecond);
+    RegisterFrames("BM_DemoAreaPausedCreatureShadowFrame", BM_DemoAreaPausedCreatureShadowFrame);
     RegisterPasses("BM_DemoAreaCreatureShadowPass", BM_DemoAreaCreatureShadowPass);
 }
 
