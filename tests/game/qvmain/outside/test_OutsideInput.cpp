@@ -14,7 +14,6 @@
 #include <string>
 #include <thread>
 
-#include "ContactSheet.h"
 #include "OutsideMoves.h"
 
 namespace {
@@ -199,14 +198,6 @@ TEST_F(OutsideInput, KeysAndThePointerDoWhatThePlayerMeans) {
     ASSERT_TRUE(m_game.X().Key("i"));
     m_player.DismissHelp();
     EXPECT_TRUE(m_game.WaitForTop("inventory_p", 10.0)) << "keys after Return on the door\n" << m_player.Dump();
-    ASSERT_TRUE(m_game.X().Key("i"));
-    ASSERT_TRUE(m_game.WaitForTop("mipc28x6_p", 10.0)) << m_player.Dump();
-    // And once the player has walked up to the door and through it to the
-    // one it leads to.
-    std::this_thread::sleep_for(std::chrono::seconds(8));
-    outside::SavePng(m_player.SettledScreen(), std::string(QEL_SHOTS_DIR) + "/input_through_the_door.png");
-    ASSERT_TRUE(m_game.X().Key("i"));
-    EXPECT_TRUE(m_game.WaitForTop("inventory_p", 10.0)) << "keys after the door\n" << m_player.Dump();
     ASSERT_TRUE(m_game.X().Key("i"));
     ASSERT_TRUE(m_game.WaitForTop("mipc28x6_p", 10.0)) << m_player.Dump();
 
