@@ -25,18 +25,13 @@ void IDirectInputDeviceA_MacKeyboard::ProcessEvent(const SDL_Event& event) {
     const unsigned code = PVX::SDL::ScancodeToDirectInputKey(event.key.keysym.scancode);
     if (code == 0 || code > 255)
         return;
+    const uint8_t state = event.type == SDL_KEYDOWN ? 0x80 : 0;
     std::lock_guard<std::mutex> lock(mMutex);
-    if (event.type == SDL_KEYDOWN) {
-        mKeys[code] = 0x80;
-        mTapReleased[code] = 0;
-    } else if ((mKeys[code] & 0x80) != 0 && (mLastRead[code] & 0x80) == 0) {
-        // A tap: pressed and let go before a buffered read saw it down. It
-        // stays down until the next read reports the press; the release
-        // follows on the read after.
-        mTapReleased[code] = 1;
-    } else {
-        mKeys[code] = 0;
-    }
+    if (mKeys[code] == state)
+        return;  // a repeat, or a release of a key never seen down
+    mKeys[code] = state;
+    // Dropping a press and its release keeps what the reads will end on.
+    mUnread[code] = mUnread[code] < kMaxUnreadChanges ? mUnread[code] + 1 : kMaxUnreadChanges - 1;
 }
 
 HRESULT IDirectInputDeviceA_MacKeyboard::GetProperty(const GUID* property, LPDIPROPHEADER header) {
@@ -70,11 +65,8 @@ HRESULT IDirectInputDeviceA_MacKeyboard::Acquire() {
 // its release, so that the game does not hold it down for ever.
 void IDirectInputDeviceA_MacKeyboard::ForgetUnreadPresses() {
     for (int key = 1; key < 256; ++key) {
-        if (mTapReleased[key] != 0) {
-            mKeys[key] = 0;
-            mTapReleased[key] = 0;
-        }
         mLastRead[key] |= mKeys[key];
+        mUnread[key] = mLastRead[key] != mKeys[key] ? 1 : 0;
     }
 }
 
@@ -107,13 +99,23 @@ HRESULT IDirectInputDeviceA_MacKeyboard::GetDeviceData(DWORD recordSize, LPDIDEV
         std::memset(records, 0, static_cast<size_t>(recordSize) * *count);
     const DWORD sequence = ++mSequence;
     DWORD written = 0;
-    for (DWORD key = 1; key < 256 && written < *count; ++key) {
-        if (mKeys[key] == mLastRead[key])
+    for (DWORD key = 1; key < 256; ++key) {
+        if (mUnread[key] == 0)
             continue;
+        if (written == *count) {
+            // What the records had no room for is not reported later.
+            mLastRead[key] = mKeys[key];
+            mUnread[key] = 0;
+            continue;
+        }
+        // The oldest change not yet reported: the keys alternate between
+        // down and up, so it flips the state the reads have reported.
+        mLastRead[key] ^= 0x80;
+        --mUnread[key];
         if (records != nullptr) {
             DIDEVICEOBJECTDATA out{};
             out.dwOfs = key;
-            out.dwData = mKeys[key] & 0x80 ? 0x80 : 0;
+            out.dwData = mLastRead[key];
             out.dwTimeStamp = GetTickCount();
             out.dwSequence = sequence;
             DInputMac_PutRecord(records, recordSize, written, out);
@@ -121,13 +123,6 @@ HRESULT IDirectInputDeviceA_MacKeyboard::GetDeviceData(DWORD recordSize, LPDIDEV
         ++written;
     }
     *count = written;
-    std::memcpy(mLastRead, mKeys, sizeof(mKeys));
-    for (int key = 1; key < 256; ++key) {
-        if (mTapReleased[key] != 0) {
-            mKeys[key] = 0;
-            mTapReleased[key] = 0;
-        }
-    }
     return DI_OK;
 }
 

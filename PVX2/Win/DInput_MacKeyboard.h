@@ -1,11 +1,12 @@
 #pragma once
 // The system keyboard as a DirectInput-style device: a 256-byte key state
-// fed from SDL key events on the UI thread; buffered reads report the
-// differences from the state at the previous read, in key-code order. A key
-// pressed and let go between two reads is reported down by the first and up
-// by the next, so that a quick tap is not lost. Presses made while the device
-// is unacquired are never reported; releases are. One instance at a time
-// (the singleton the factory hands out).
+// fed from SDL key events on the UI thread; buffered reads report the keys
+// that changed since the previous read, in key-code order, one change per
+// key and read. Changes a read has not reported yet wait for the next ones,
+// so that a quick tap, or a key let go and pressed again, between two reads
+// is not lost however slow the frames are. Presses made while the device is
+// unacquired are never reported; releases are. One instance at a time (the
+// singleton the factory hands out).
 #include <cstdint>
 #include <mutex>
 
@@ -44,9 +45,13 @@ private:
     bool mAcquired = false;
     uint32_t mSequence = 0;
     uint32_t mCooperativeFlags = 0;
+    // At most this many changes of one key wait for reads (four taps);
+    // beyond it the oldest press and release go unreported.
+    static constexpr uint8_t kMaxUnreadChanges = 8;
+
     uint8_t mKeys[256] = {};      // by DirectInput key code, 0x80 down
-    uint8_t mLastRead[256] = {};  // mKeys at the last buffered read
-    uint8_t mTapReleased[256] = {};  // let go before a read saw it down
+    uint8_t mLastRead[256] = {};  // the state the reads have reported
+    uint8_t mUnread[256] = {};    // changes since, not yet reported
     std::mutex mMutex;
 
     static IDirectInputDeviceA_MacKeyboard* sInstance;

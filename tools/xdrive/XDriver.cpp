@@ -6,6 +6,8 @@
 #include <X11/extensions/XTest.h>
 #include <unistd.h>
 
+#include <thread>
+
 namespace {
 
 // The X calls fail soft: a window that went away between two calls gives
@@ -178,8 +180,14 @@ int XDriver::KeyState(const char* keysymName, bool down) {
     const KeyCode code = symbol != NoSymbol ? XKeysymToKeycode(m_pDisplay, symbol) : 0;
     if (code == 0)
         return 0;
+    const auto ready = m_aReleased[code] + std::chrono::milliseconds(kRepressGapMs);
+    if (down)
+        std::this_thread::sleep_until(ready);
     XTestFakeKeyEvent(m_pDisplay, code, down ? True : False, 0);
-    return Sync();
+    const int synced = Sync();
+    if (!down)
+        m_aReleased[code] = std::chrono::steady_clock::now();
+    return synced;
 }
 
 int XDriver::HoldKey(const char* keysymName, double seconds) {

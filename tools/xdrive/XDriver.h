@@ -6,6 +6,7 @@
 // Points are the window's own pixels, (0, 0) at its top left.
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -54,7 +55,12 @@ public:
     // one X knows or no key code is free.
     int BindKeys(const std::vector<std::string>& keysymNames);
     // Presses (down) or lets go of the key; 0 for a name the keyboard lacks.
+    // A key pressed again waits until kRepressGapMs have passed since its
+    // release, as a hand does: SDL's X input takes a press that comes
+    // within 2 ms of a release of the same key for the key's auto-repeat,
+    // and drops the release.
     int KeyState(const char* keysymName, bool down);
+    static constexpr int kRepressGapMs = 15;
     // The window's pixels, RGB from the top row down; 0 when the read fails.
     int Read(std::vector<uint8_t>& rgb);
     // Sends the window manager's close request to the window.
@@ -65,4 +71,5 @@ private:
     _XDisplay* m_pDisplay = nullptr;
     unsigned long m_nWindow = 0;
     int m_nWidth = 0, m_nHeight = 0;
+    std::chrono::steady_clock::time_point m_aReleased[256] = {};  // by key code
 };

@@ -62,9 +62,19 @@ TEST_F(DInputKeyboardTest, ReadsReportSnapshotDifferencesInKeyCodeOrder) {
     const Case cases[] = {
         {"a tap between reads is read down", {{SDL_SCANCODE_A, true}, {SDL_SCANCODE_A, false}}, 8, {{kDikA, 0x80}}},
         {"and up on the next read", {}, 8, {{kDikA, 0}}},
-        {"a tap pressed again stays down", {{SDL_SCANCODE_A, true}, {SDL_SCANCODE_A, false}, {SDL_SCANCODE_A, true}},
-         8, {{kDikA, 0x80}}},
-        {"and is let go", {{SDL_SCANCODE_A, false}}, 8, {{kDikA, 0}}},
+        {"a press", {{SDL_SCANCODE_A, true}}, 8, {{kDikA, 0x80}}},
+        {"let go and pressed again between reads is read up",
+         {{SDL_SCANCODE_A, false}, {SDL_SCANCODE_A, true}},
+         8,
+         {{kDikA, 0}}},
+        {"and down on the next read", {}, 8, {{kDikA, 0x80}}},
+        {"let go, and a tap, between reads",
+         {{SDL_SCANCODE_A, false}, {SDL_SCANCODE_A, true}, {SDL_SCANCODE_A, false}},
+         8,
+         {{kDikA, 0}}},
+        {"the tap's press", {}, 8, {{kDikA, 0x80}}},
+        {"the tap's release", {}, 8, {{kDikA, 0}}},
+        {"nothing more", {}, 8, {}},
         {"key-code order, not press order",
          {{SDL_SCANCODE_B, true}, {SDL_SCANCODE_A, true}},
          8,
@@ -91,6 +101,34 @@ TEST_F(DInputKeyboardTest, ReadsReportSnapshotDifferencesInKeyCodeOrder) {
     ASSERT_EQ(mKeyboard->GetDeviceState(sizeof(state), state), DI_OK);
     EXPECT_EQ(state[kDikSpace], 0x80);
     EXPECT_EQ(state[kDikA], 0x80);
+}
+
+// Taps beyond what the reads keep for a key lose their oldest press and
+// release: the reads still end on the key's state.
+TEST_F(DInputKeyboardTest, ManyTapsBetweenReadsEndOnTheKeysState) {
+    std::vector<DIDEVICEOBJECTDATA> records;
+    for (const int taps : {5, 6}) {
+        for (int i = 0; i < taps; ++i) {
+            Key(SDL_SCANCODE_A, true);
+            Key(SDL_SCANCODE_A, false);
+        }
+        Key(SDL_SCANCODE_A, true);  // held at the end
+        std::vector<DWORD> read;
+        for (int i = 0; i < 12; ++i) {
+            ASSERT_EQ(Read(records, 8), DI_OK);
+            for (const DIDEVICEOBJECTDATA& r : records)
+                read.push_back(r.dwData);
+        }
+        ASSERT_FALSE(read.empty()) << taps;
+        EXPECT_LE(read.size(), 8u) << taps;
+        for (size_t i = 0; i < read.size(); ++i)
+            EXPECT_EQ(read[i], i % 2 == 0 ? 0x80u : 0u) << taps << " taps, read " << i;
+        EXPECT_EQ(read.back(), 0x80u) << taps << " taps end with the key held";
+        Key(SDL_SCANCODE_A, false);
+        ASSERT_EQ(Read(records, 8), DI_OK);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].dwData, 0u);
+    }
 }
 
 // What the keys did while the device was unacquired (typed into a text

@@ -4,7 +4,8 @@
 // Escape leaves the Movies screen and a confirmation dialog, in play Alt+Return leaves the target alone
 // while Return acts on it; the pointer outside the window turns the camera
 // no more than a pointer at rest does, in play and paused; and the keys
-// still work right after Return on a door.
+// still work right after Return on a door and once the player is there, a
+// key pressed again at once included.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "ContactSheet.h"
 #include "OutsideMoves.h"
 
 namespace {
@@ -200,6 +202,19 @@ TEST_F(OutsideInput, KeysAndThePointerDoWhatThePlayerMeans) {
     EXPECT_TRUE(m_game.WaitForTop("inventory_p", 10.0)) << "keys after Return on the door\n" << m_player.Dump();
     ASSERT_TRUE(m_game.X().Key("i"));
     ASSERT_TRUE(m_game.WaitForTop("mipc28x6_p", 10.0)) << m_player.Dump();
+    // Once the player has walked up to the door, the same twice more, the
+    // inventory's key pressed again as soon as the inventory shows (within
+    // one frame of the release when the frames are slow).
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    outside::SavePng(m_player.SettledScreen(), std::string(QEL_SHOTS_DIR) + "/input_at_the_door.png");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(m_game.X().Key("i"));
+        ASSERT_TRUE(m_game.WaitForTop("inventory_p", 10.0)) << "keys at the door, " << round << "\n"
+                                                            << m_player.Dump();
+        ASSERT_TRUE(m_game.X().Key("i"));
+        ASSERT_TRUE(m_game.WaitForTop("mipc28x6_p", 10.0)) << "the key again at the door, " << round << "\n"
+                                                           << m_player.Dump();
+    }
 
     // Alt+Return on the raider queues nothing (the HUD's action queue stays
     // empty); Return alone queues the attack.
