@@ -102,8 +102,11 @@ HRESULT IDirectInputDeviceA_MacKeyboard::GetDeviceData(DWORD recordSize, LPDIDEV
     for (DWORD key = 1; key < 256; ++key) {
         if (mUnread[key] == 0)
             continue;
-        if (written == *count) {
-            // What the records had no room for is not reported later.
+        if (records == nullptr || written == *count) {
+            // A read without records (the flush of the buffer) takes every
+            // change as read; what the records had no room for is not
+            // reported later either.
+            written += records == nullptr && written < *count ? 1 : 0;
             mLastRead[key] = mKeys[key];
             mUnread[key] = 0;
             continue;
@@ -112,14 +115,12 @@ HRESULT IDirectInputDeviceA_MacKeyboard::GetDeviceData(DWORD recordSize, LPDIDEV
         // down and up, so it flips the state the reads have reported.
         mLastRead[key] ^= 0x80;
         --mUnread[key];
-        if (records != nullptr) {
-            DIDEVICEOBJECTDATA out{};
-            out.dwOfs = key;
-            out.dwData = mLastRead[key];
-            out.dwTimeStamp = GetTickCount();
-            out.dwSequence = sequence;
-            DInputMac_PutRecord(records, recordSize, written, out);
-        }
+        DIDEVICEOBJECTDATA out{};
+        out.dwOfs = key;
+        out.dwData = mLastRead[key];
+        out.dwTimeStamp = GetTickCount();
+        out.dwSequence = sequence;
+        DInputMac_PutRecord(records, recordSize, written, out);
         ++written;
     }
     *count = written;

@@ -131,6 +131,26 @@ TEST_F(DInputKeyboardTest, ManyTapsBetweenReadsEndOnTheKeysState) {
     }
 }
 
+// A read without records flushes: what the keys did before it is never
+// reported, a key let go and pressed again included.
+TEST_F(DInputKeyboardTest, AReadWithoutRecordsTakesEveryChangeAsRead) {
+    std::vector<DIDEVICEOBJECTDATA> records;
+    Key(SDL_SCANCODE_A, true);
+    ASSERT_EQ(Read(records, 8), DI_OK);
+    Key(SDL_SCANCODE_A, false);
+    Key(SDL_SCANCODE_A, true);
+    Key(SDL_SCANCODE_B, true);
+    DWORD n = 0xFFFFFFFFu;
+    ASSERT_EQ(mKeyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), nullptr, &n, 0), DI_OK);
+    EXPECT_EQ(n, 2u) << "the keys that changed";
+    ASSERT_EQ(Read(records, 8), DI_OK);
+    EXPECT_TRUE(records.empty());
+    Key(SDL_SCANCODE_A, false);
+    ASSERT_EQ(Read(records, 8), DI_OK);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].dwData, 0u);
+}
+
 // What the keys did while the device was unacquired (typed into a text
 // field) reaches no read after Acquire, but for the release of a key a
 // read had seen down.

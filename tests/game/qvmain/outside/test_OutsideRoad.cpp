@@ -653,8 +653,11 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
     ASSERT_TRUE(m_game.X().Key(KeyOfAction(kPauseAction).c_str()));
     EXPECT_TRUE(m_game.WaitUntil(
         [&] {
-            if (Top() == "pause_p")
-                m_game.X().Key(KeyOfAction(kPauseAction).c_str());
+            // A press, then a look at what it did before the next (each
+            // press counts: a second one before the game shows the first
+            // pauses again).
+            if (Top() == "pause_p" && m_game.X().Key(KeyOfAction(kPauseAction).c_str()))
+                m_game.WaitUntil([&] { return Top() != "pause_p"; }, 2.0);
             return State().FindControl("mipc28x6_p", "LBL_LEVELUP1") != nullptr;
         },
         90.0))

@@ -314,8 +314,10 @@ TEST_F(OutsideFight, ThePlayersQueuedAttacksRunToTheirEndAndTheRaiderStrikesBack
         const auto fightStart = std::chrono::steady_clock::now();
         ASSERT_TRUE(m_game.WaitUntil(
             [&] {
-                if (Top() == "pause_p")
-                    Press(kPauseAction);
+                // A second press before the game shows the first pauses
+                // again.
+                if (Top() == "pause_p" && Press(kPauseAction))
+                    m_game.WaitUntil([&] { return Top() != "pause_p"; }, 2.0);
                 const int now = Vitality();
                 lowest = now >= 0 && now < lowest ? now : lowest;
                 return m_game.State().FindControl("mipc28x6_p", "LBL_LEVELUP1") != nullptr;
