@@ -145,6 +145,11 @@ bool OutsideGame::WaitForTop(const std::string& layout, double seconds) {
     return WaitUntil([&] { return m_cState.TopLayout() == layout; }, seconds);
 }
 
+bool OutsideGame::PressUntilGone(const std::string& key, const std::string& layout, double seconds) {
+    return !key.empty() && m_cX.Key(key.c_str()) &&
+           WaitUntil([&] { return m_cState.TopLayout() != layout; }, seconds);
+}
+
 int OutsideGame::SoundPeak() const {
     const std::string wave = ReadFile(m_sFolder + "/sound.wav");
     // The samples follow the "data" chunk's header (its size is written

@@ -39,6 +39,11 @@ public:
     // holds; false at the time limit or when the game ended first.
     bool WaitUntil(const std::function<bool()>& condition, double seconds);
     bool WaitForTop(const std::string& layout, double seconds = 60.0);
+    // Presses the key once and waits until the panel is no longer on top;
+    // false when the key is unknown or the panel stays. A second press
+    // before the game shows what the first did counts again (a pause key
+    // pressed twice pauses again).
+    bool PressUntilGone(const std::string& key, const std::string& layout, double seconds);
     // Reads the state file again; the state last read.
     const GuiState& State();
     // The window's pixels now; false without them.

@@ -363,8 +363,7 @@ protected:
     void GoOnIfPaused() {
         if (Top() != "pause_p")
             return;
-        ASSERT_TRUE(m_game.X().Key(KeyOfAction(kPauseAction).c_str()));
-        ASSERT_TRUE(m_game.WaitUntil([&] { return Top() != "pause_p"; }, 10.0)) << Dump();
+        ASSERT_TRUE(m_game.PressUntilGone(KeyOfAction(kPauseAction), "pause_p", 10.0)) << Dump();
     }
 
     // A click on the object makes it the target, a second click on it (where
@@ -653,11 +652,8 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
     ASSERT_TRUE(m_game.X().Key(KeyOfAction(kPauseAction).c_str()));
     EXPECT_TRUE(m_game.WaitUntil(
         [&] {
-            // A press, then a look at what it did before the next (each
-            // press counts: a second one before the game shows the first
-            // pauses again).
-            if (Top() == "pause_p" && m_game.X().Key(KeyOfAction(kPauseAction).c_str()))
-                m_game.WaitUntil([&] { return Top() != "pause_p"; }, 2.0);
+            if (Top() == "pause_p")
+                m_game.PressUntilGone(KeyOfAction(kPauseAction), "pause_p", 2.0);
             return State().FindControl("mipc28x6_p", "LBL_LEVELUP1") != nullptr;
         },
         90.0))

@@ -314,10 +314,8 @@ TEST_F(OutsideFight, ThePlayersQueuedAttacksRunToTheirEndAndTheRaiderStrikesBack
         const auto fightStart = std::chrono::steady_clock::now();
         ASSERT_TRUE(m_game.WaitUntil(
             [&] {
-                // A second press before the game shows the first pauses
-                // again.
-                if (Top() == "pause_p" && Press(kPauseAction))
-                    m_game.WaitUntil([&] { return Top() != "pause_p"; }, 2.0);
+                if (Top() == "pause_p")
+                    m_game.PressUntilGone(KeyOfAction(kPauseAction), "pause_p", 2.0);
                 const int now = Vitality();
                 lowest = now >= 0 && now < lowest ? now : lowest;
                 return m_game.State().FindControl("mipc28x6_p", "LBL_LEVELUP1") != nullptr;
