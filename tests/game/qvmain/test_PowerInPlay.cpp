@@ -271,7 +271,7 @@ TEST_F(PowerInPlay, VeilAndPsiBodyTakeHoldOfThePlayer) {
 
 // The stun field cast at the player's own feet (as the beacon's talent may
 // have it), and three attacks on the raider beside the player ordered while
-// it is held: once the stun is over the player fights (a hit on the
+// it is held: once the stun is over the player fights (a swing at the
 // raider), and nothing is left waiting in its queue for good.
 TEST_F(PowerInPlay, AttacksOrderedInTheStunFieldRunOnceItEnds) {
     EnterAsWarden();
@@ -300,7 +300,8 @@ TEST_F(PowerInPlay, AttacksOrderedInTheStunFieldRunOnceItEnds) {
         }
         return done();
     };
-    EXPECT_TRUE(seconds(30.0, [&] { return raider->m_nCurrentHitPoints < 200; }))
+    // A swing reaches the raider, hit or miss (a miss is a roll, not a fault).
+    EXPECT_TRUE(seconds(30.0, [&] { return raider->m_oidLastAttacker == player->m_idSelf; }))
         << "the player fights once the stun is over; commandable " << player->m_bCommandable << ", stunned "
         << HasEffectOfType(player, CQVSEffectListHandler::EFFECT_SETSTATE) << ", round actions "
         << player->m_pcCombatRound->GetActionPending();
@@ -310,7 +311,7 @@ TEST_F(PowerInPlay, AttacksOrderedInTheStunFieldRunOnceItEnds) {
 // reach: the end of its round turns the player on the raider by itself,
 // and that attack, on a target of the round's own choosing out of reach,
 // is given up. The three attacks the player then orders on him are its
-// own: it goes up to him and hits him (they failed as well, and every
+// own: it goes up to him and attacks him (they failed as well, and every
 // later order out of reach with them, until a load).
 TEST_F(PowerInPlay, AttacksOrderedAfterACastAtItselfGoUpToTheRaider) {
     EnterAsWarden();
@@ -340,15 +341,18 @@ TEST_F(PowerInPlay, AttacksOrderedAfterACastAtItselfGoUpToTheRaider) {
         Frame();
     }
     ASSERT_EQ(raider->GetCurrentHitPoints(0), health) << "the raider stays out of the fight so far";
+    ASSERT_NE(raider->m_oidLastAttacker, player->m_idSelf) << "the round's own attack on the raider is given up";
     for (int attack = 0; attack < 3; ++attack)
         player->AddAttackActions(raider->m_idSelf, 0, 1, 0, 0, 0, 0, 1, 10009, 1500, 1, 0, 0, 4, 0);
-    bool hit = false;
-    for (int i = 0; i < 30 * 40 && !hit; ++i) {
+    // Each swing that reaches him counts, hit or miss: three misses in a
+    // row are a roll of the dice (about one game in sixty), not a fault.
+    bool attacked = false;
+    for (int i = 0; i < 30 * 40 && !attacked; ++i) {
         usleep(25000);
         Frame();
-        hit = raider->GetCurrentHitPoints(0) < health || raider->GetDead();
+        attacked = raider->m_oidLastAttacker == player->m_idSelf;
     }
-    EXPECT_TRUE(hit) << "the player goes up to the raider and hits him; he stands "
+    EXPECT_TRUE(attacked) << "the player goes up to the raider and attacks him; he stands "
                      << std::sqrt((raider->m_vPosition.x - player->m_vPosition.x) *
                                       (raider->m_vPosition.x - player->m_vPosition.x) +
                                   (raider->m_vPosition.y - player->m_vPosition.y) *
