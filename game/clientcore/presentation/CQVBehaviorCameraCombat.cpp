@@ -19,6 +19,9 @@ namespace {
 
 // Degrees beside the target the camera's heading keeps in a fight.
 constexpr float kFramingOffset = 15.0f;
+// The share of half the view's angle within which a wider side keeps the
+// target.
+constexpr float kFramingViewShare = 0.8f;
 // Degrees a step below which a turn is no longer the player's.
 constexpr float kTurnFelt = 0.01f;
 
@@ -163,9 +166,19 @@ float CQVBehaviorCameraCombat::FramingOffset(CQVCCreature* player, CQVCObject* t
     if (COzmObject* body = target->GetModel(255, 1))
         info.m_pIgnoreList.Add(body);
     const Vector seen = target->m_vPosition + Vector(0.0f, 0.0f, 0.3f);
+    // A wider side shows the target only while it stays well inside the
+    // view: seen from the camera's place, no further beside the heading
+    // than most of half the view's height (the narrower of its angles).
+    COzmCamera* view = m_pObject != nullptr ? m_pObject->AsCOzmCamera() : nullptr;
+    const float viewAngle = view != nullptr && view->GetViewAngle() > 0.0f ? view->GetViewAngle() : 55.0f;
+    const float kept = std::cos(viewAngle * 0.5f * kFramingViewShare * 0.017453292f);
     const auto clear = [&](float offset) {
         const Vector f = YawPitchRoll(bearing - offset, 0.0f, 0.0f) * Vector(0.0f, 1.0f, 0.0f);
         Vector place = player->m_vPosition - f * m_fDistance;
+        const Vector across(seen.x - place.x, seen.y - place.y, 0.0f);
+        const float reach = magnitude(across);
+        if (std::fabs(offset) > kFramingOffset && reach > 0.001f && dot(across, f) < kept * reach)
+            return false;
         place.z = player->m_vPosition.z + player->GetHeadHeightOffset() + m_fHeight;
         info.m_bHonourIgnoreFlag = false;
         info.ClearOutput();

@@ -39,7 +39,9 @@ public:
     // Degrees the framed heading keeps beside the bearing to the target
     // (error: the bearing less the heading now): the side the camera
     // stands on, or the first of the other side and wider ones from whose
-    // place nothing hides the target's body; the one kept while it does not.
+    // place nothing hides the target's body (a wider one only while the
+    // target shows well inside the view from there); the one kept while
+    // it does not.
     float FramingOffset(CQVCCreature* player, CQVCObject* target, float bearing, float error);
     float GetNextYaw(Vector desired, float yaw, float dt, float& rate);
     Vector GetNextPosition(Vector safe, float rate, float dt);

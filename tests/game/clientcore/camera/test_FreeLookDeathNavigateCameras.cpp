@@ -425,6 +425,35 @@ TEST_F(SpecialCameraTest, CombatCameraStaysBehindAndSwingsToShowTheTarget) {
     EXPECT_EQ(m_pCamera->GetPosition(), still);
 }
 
+// A low wall behind the player (across y = -3.9, 5 m high: the camera's
+// own height) hides the target from the places 15 and 37.5 degrees to
+// either side; the place 60 degrees aside stands beyond it. That place
+// shows a target near the player well inside the view, and is taken; a
+// target 8 m off it would show at the view's edge, and the swing keeps
+// its side.
+TEST_F(SpecialCameraTest, CombatCameraTakesAWiderSideOnlyWithTheTargetWellInView) {
+    m_cWorld.m_pScene->m_vWalls = {{-3.9f, 0, 0, 1, 5.0f}};
+    const struct {
+        float ahead;
+        float heading;
+    } cases[] = {{3.0f, 60.0f}, {8.0f, 15.0f}};
+    unsigned id = 0x50;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ahead);
+        m_pCamera->SetBehavior(nullptr);
+        m_pCamera->SetOrientation(YawPitchRoll(30.0f, 80.0f, 0.0f));
+        CameraCreature* player = m_cWorld.AddCreature(id++, Vector(1.0f, 1.0f, 0.0f));
+        CameraCreature* target = m_cWorld.AddCreature(id++, Vector(1.0f, 1.0f + c.ahead, 0.0f));
+        TestCombatCamera* camera = Install<TestCombatCamera>();
+        camera->m_pPlayer = player;
+        camera->m_oidTarget = target->m_idSelf;
+        for (int i = 0; i < 200; ++i)
+            camera->Control(0.05f);
+        EXPECT_NEAR(Heading360(Yaw(m_pCamera->GetOrientation())), c.heading, 0.05f);
+    }
+    m_cWorld.m_pScene->m_vWalls.clear();
+}
+
 TEST_F(SpecialCameraTest, CombatPutAtDesiredLocationFacesTheLastTarget) {
     CameraCreature* player = m_cWorld.AddCreature(0x44, Vector());
     CameraCreature* target = m_cWorld.AddCreature(0x45, Vector(10.0f, 0.0f, 0.0f));

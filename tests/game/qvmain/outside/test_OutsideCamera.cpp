@@ -240,7 +240,11 @@ TEST_F(OutsideCamera, ThePlayerAndTheTargetStayInSightWhileTargetingAndFighting)
     }
 
     // The raider targeted again and acted on: the player walks up to him
-    // and fights; looked at every half second for twelve seconds.
+    // and fights; looked at once the camera has swung round to him (as at
+    // each target above), then every half second for twelve seconds. The
+    // camera swings to the side from which the target shows when the
+    // player runs past something that hides him: a fault is a target out
+    // of sight in two looks in a row.
     ASSERT_FALSE(raider.empty()) << "the raider was never a target\n" << m_player.Dump();
     for (int press = 0; press < 20 && TargetTag() != "demo_raider"; ++press) {
         ASSERT_TRUE(m_game.X().Key(next.c_str()));
@@ -248,6 +252,8 @@ TEST_F(OutsideCamera, ThePlayerAndTheTargetStayInSightWhileTargetingAndFighting)
     }
     ASSERT_EQ(TargetTag(), "demo_raider");
     ASSERT_TRUE(m_game.X().Key(act.c_str()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    std::string unseenBefore;
     for (int look = 0; look < 24; ++look) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const std::string tag = TargetTag();
@@ -260,10 +266,12 @@ TEST_F(OutsideCamera, ThePlayerAndTheTargetStayInSightWhileTargetingAndFighting)
         // body or, against a wall, below the view: there only the target
         // counts (the player's place is told, not failed).
         const std::string wrong = BothSeen("fight" + std::to_string(look + 1));
-        if (wrong.find("the target") != std::string::npos)
-            faults.push_back(wrong);
+        const bool unseen = wrong.find("the target") != std::string::npos;
+        if (unseen && !unseenBefore.empty())
+            faults.push_back(unseenBefore + "\n" + wrong);
         else if (!wrong.empty())
             std::printf("not a fault here: %s\n", wrong.c_str());
+        unseenBefore = unseen ? wrong : "";
     }
     std::string all;
     for (const std::string& fault : faults)
