@@ -98,6 +98,7 @@ int XDriver::FindWindowOf(pid_t pid) {
     if (!XQueryTree(m_pDisplay, DefaultRootWindow(m_pDisplay), &root, &parent, &children, &count))
         return 0;
     m_nWindow = 0;
+    m_nPid = pid;
     // The last listed is the top of the stacking order.
     for (unsigned i = count; i-- > 0 && m_nWindow == 0;) {
         XWindowAttributes attributes;
@@ -120,15 +121,33 @@ int XDriver::Sync() {
 }
 
 int XDriver::Focus() {
-    if (m_pDisplay == nullptr || m_nWindow == 0)
-        return 0;
+    return Follow() ? GiveFocus() : 0;
+}
+
+int XDriver::GiveFocus() {
     XRaiseWindow(m_pDisplay, m_nWindow);
     XSetInputFocus(m_pDisplay, m_nWindow, RevertToParent, CurrentTime);
     return Sync();
 }
 
-void XDriver::MoveTo(int x, int y) {
+int XDriver::Follow() {
     if (m_pDisplay == nullptr || m_nWindow == 0)
+        return 0;
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(m_pDisplay, m_nWindow, &attributes) && attributes.map_state == IsViewable)
+        return 1;
+    // Gone or hidden: the window the process shows now, focused as a
+    // window manager focuses a window just shown.
+    const unsigned long before = m_nWindow;
+    if (m_nPid <= 0 || !FindWindowOf(m_nPid)) {
+        m_nWindow = before;  // looked for again at the next call
+        return 0;
+    }
+    return m_nWindow == before || GiveFocus();
+}
+
+void XDriver::MoveTo(int x, int y) {
+    if (!Follow())
         return;
     int rootX = 0, rootY = 0;
     Window child = 0;
@@ -176,6 +195,7 @@ int XDriver::KnownKey(const char* keysymName) {
 int XDriver::KeyState(const char* keysymName, bool down) {
     if (m_pDisplay == nullptr)
         return 0;
+    Follow();
     const KeySym symbol = XStringToKeysym(keysymName);
     const KeyCode code = symbol != NoSymbol ? XKeysymToKeycode(m_pDisplay, symbol) : 0;
     if (code == 0)
@@ -202,7 +222,7 @@ int XDriver::Key(const char* keysymName) {
 }
 
 int XDriver::Read(std::vector<uint8_t>& rgb) {
-    if (m_pDisplay == nullptr || m_nWindow == 0)
+    if (!Follow())
         return 0;
     XImage* image = XGetImage(m_pDisplay, m_nWindow, 0, 0, static_cast<unsigned>(m_nWidth),
                               static_cast<unsigned>(m_nHeight), AllPlanes, ZPixmap);
@@ -226,7 +246,7 @@ int XDriver::Read(std::vector<uint8_t>& rgb) {
 }
 
 int XDriver::Close() {
-    if (m_pDisplay == nullptr || m_nWindow == 0)
+    if (!Follow())
         return 0;
     XEvent event{};
     event.xclient.type = ClientMessage;

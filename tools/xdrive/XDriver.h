@@ -3,7 +3,9 @@
 // player and a window manager reach it: XTest pointer and key events at
 // points of the window, its pixels read back with XGetImage, and the
 // WM_DELETE_WINDOW message a window manager sends for its close button.
-// Points are the window's own pixels, (0, 0) at its top left.
+// Points are the window's own pixels, (0, 0) at its top left. A program
+// that puts its window up anew (a new pixel format needs a new window) is
+// followed to the new one, which takes the input focus.
 #include <sys/types.h>
 
 #include <chrono>
@@ -68,8 +70,13 @@ public:
 
 private:
     int Sync();
+    // The window still shown, else the process's window shown now; 0
+    // without one.
+    int Follow();
+    int GiveFocus();
     _XDisplay* m_pDisplay = nullptr;
     unsigned long m_nWindow = 0;
+    pid_t m_nPid = 0;
     int m_nWidth = 0, m_nHeight = 0;
     std::chrono::steady_clock::time_point m_aReleased[256] = {};  // by key code
 };

@@ -110,20 +110,13 @@ const GuiState& OutsideGame::State() {
 bool OutsideGame::Read(Screen& screen) {
     if (!m_bWindow && m_nGame > 0)
         m_bWindow = m_cX.FindWindowOf(m_nGame) != 0;
-    // The game may put up its window anew (a change of mode): the read of
-    // a window gone looks the process's window up again.
-    if (m_bWindow && !m_cX.Read(screen.rgb))
-        m_bWindow = m_nGame > 0 && m_cX.FindWindowOf(m_nGame) != 0 && m_cX.Read(screen.rgb);
-    if (!m_bWindow)
+    // (A window the game puts up anew, at a change of mode, the driver
+    // follows.)
+    if (!m_bWindow || !m_cX.Read(screen.rgb))
         return false;
     screen.width = m_cX.Width();
     screen.height = m_cX.Height();
     return true;
-}
-
-bool OutsideGame::Refocus() {
-    m_bWindow = m_nGame > 0 && m_cX.FindWindowOf(m_nGame) != 0;
-    return m_bWindow && m_cX.Focus() != 0;
 }
 
 bool OutsideGame::WaitUntil(const std::function<bool()>& condition, double seconds) {

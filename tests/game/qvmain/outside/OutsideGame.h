@@ -49,10 +49,6 @@ public:
     // The window's pixels now; false without them.
     bool Read(Screen& screen);
     bool Running();
-    // Looks the game's window up again and gives it the input focus (after
-    // the game put up its window anew, as a change of the graphics
-    // settings does); false without a window.
-    bool Refocus();
     // The game's exit: its code, or 128 + the signal that ended it; -1
     // while it runs.
     int ExitCode() const { return m_nExitCode; }

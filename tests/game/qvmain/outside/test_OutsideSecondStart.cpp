@@ -95,26 +95,24 @@ protected:
         if (m_game.WaitForTop("confirm_p", 2.0)) {
             ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("confirm_p", "BTN_OK"));
         }
-        // A new sampling mode puts the window up anew; the player backs
-        // out by the menu key, Escape, twice (the options screen keeps the
-        // settings as it closes). (The GUI state file is not written again
-        // after the window came anew, so the screens are not waited for.)
+        // A new sampling mode puts the window up anew; the player goes on
+        // with the mouse in it: Back on the graphics screen (whose own
+        // changes put the window up once more as it closes), then the menu
+        // key, Escape, on the options.
         ASSERT_TRUE(m_game.WaitForTop("optgraphics_p", 30.0)) << m_player.Dump();
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        ASSERT_TRUE(m_game.WaitUntil([&] { return m_game.Refocus(); }, 30.0));
-        for (int i = 0; i < 2; ++i) {
-            ASSERT_TRUE(m_game.X().Key("Escape"));
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-        }
+        ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("optgraphics_p", "BTN_BACK"));
+        ASSERT_TRUE(m_game.WaitForTop("optionsmain_p", 30.0)) << "Back on the graphics\n" << m_player.Dump();
+        ASSERT_TRUE(m_game.X().Key("Escape"));
+        ASSERT_TRUE(m_game.WaitForTop("mainmenu8x6_p", 30.0)) << "Escape on the options\n" << m_player.Dump();
     }
 
     // The window's close, as a window manager sends it; the question it
-    // asks on the title is answered by Return (not waited for: the state
-    // file stands still after the window came anew).
+    // asks on the title is answered by its OK.
     void CloseTheWindow() {
         ASSERT_TRUE(m_game.X().Close());
-        if (!m_game.WaitUntil([] { return false; }, 3.0) && m_game.Running())
-            m_game.X().Key("Return");
+        if (m_game.WaitForTop("confirm_p", 5.0)) {
+            ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("confirm_p", "BTN_OK"));
+        }
         EXPECT_TRUE(m_game.WaitUntil([] { return false; }, 60.0) || !m_game.Running()) << "the game still runs";
         EXPECT_EQ(m_game.ExitCode(), 0) << m_game.Log();
     }
