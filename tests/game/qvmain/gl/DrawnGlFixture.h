@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CGuiInGame.h"
+#include "CQVGuiMainInterfaceServices.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiPanel.h"
 #include "GLRender.h"
@@ -82,6 +83,9 @@ protected:
     }
     void TearDown() override {
         newgame::NewGame::TearDown();
+        // A check that drew the world alone (the HUD's switch off) leaves
+        // the HUD shown, as the program starts, for the next in the process.
+        g_bShowIndicator = 1;
         if (g_hRenderWnd != nullptr) {
             ::DestroyWindow(g_hRenderWnd);
             g_hRenderWnd = nullptr;
