@@ -203,14 +203,16 @@ void OutsideMoves::ReachTheArea() {
         m_game.WaitUntil([&] { return State().Shown("mipc28x6_p") && !State().Shown("loadscreen_p"); }, 240.0))
         << Top() << "\n" << Dump();
     ASSERT_NO_FATAL_FAILURE(DismissHelp());
-    m_game.WaitForTop("pause_p", 5.0);
-    if (Top() == "pause_p") {
-        // The key map's pause action.
-        const std::string pause = KeyOfAction("224");
-        ASSERT_FALSE(pause.empty()) << Settings();
-        ASSERT_TRUE(m_game.X().Key(pause.c_str()));
-        ASSERT_TRUE(m_game.WaitUntil([&] { return Top() != "pause_p"; }, 10.0)) << Dump();
-    }
+    ASSERT_NO_FATAL_FAILURE(LeaveThePause(5.0));
+}
+
+void OutsideMoves::LeaveThePause(double seconds) {
+    if (!m_game.WaitForTop("pause_p", seconds))
+        return;
+    // The key map's pause action.
+    const std::string pause = KeyOfAction("224");
+    ASSERT_FALSE(pause.empty()) << Settings();
+    ASSERT_TRUE(m_game.PressUntilGone(pause, "pause_p", 10.0)) << Dump();
 }
 
 void OutsideMoves::QuickNewGame(const std::string& classButton, const std::function<void()>& onName) {
@@ -232,11 +234,7 @@ void OutsideMoves::QuickNewGame(const std::string& classButton, const std::funct
         ASSERT_NO_FATAL_FAILURE(ClickOn("statussummary_p", "BTN_OK"));
     }
     ASSERT_TRUE(m_game.WaitUntil([&] { return Top() != "statussummary_p"; }, 10.0));
-    m_game.WaitForTop("pause_p", 3.0);
-    if (Top() == "pause_p") {
-        ASSERT_TRUE(m_game.X().Key(KeyOfAction("224").c_str()));
-        ASSERT_TRUE(m_game.WaitUntil([&] { return Top() != "pause_p"; }, 10.0)) << Dump();
-    }
+    ASSERT_NO_FATAL_FAILURE(LeaveThePause(3.0));
 }
 
 void OutsideMoves::ReachTheTitle() {

@@ -50,6 +50,9 @@ public:
     // Play in the area after a new game or a load: the HUD over the area,
     // the help put away and a pause a sighted foe brought let go on.
     void ReachTheArea();
+    // The pause panel, when it comes within the seconds, left by the key
+    // map's pause key.
+    void LeaveThePause(double seconds);
     // A new character of the class button by the quick path, with the name
     // the name screen offers, into play in the demo area (the status
     // summary put away and a pause let go on).

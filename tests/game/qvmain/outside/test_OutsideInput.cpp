@@ -190,8 +190,7 @@ TEST_F(OutsideInput, KeysAndThePointerDoWhatThePlayerMeans) {
     ASSERT_TRUE(m_game.X().Key(pause.c_str()));
     ASSERT_TRUE(m_game.WaitForTop("pause_p", 10.0)) << m_player.Dump();
     ASSERT_NO_FATAL_FAILURE(PointerOutside("paused"));
-    ASSERT_TRUE(m_game.X().Key(pause.c_str()));
-    ASSERT_TRUE(m_game.WaitUntil([&] { return m_player.Top() != "pause_p"; }, 10.0)) << m_player.Dump();
+    ASSERT_TRUE(m_game.PressUntilGone(pause, "pause_p", 10.0)) << m_player.Dump();
 
     // Return on the door, then at once the inventory's key: it opens.
     ASSERT_NO_FATAL_FAILURE(TargetWithTab("door01"));

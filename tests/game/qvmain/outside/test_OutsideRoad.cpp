@@ -155,12 +155,7 @@ protected:
         if (firstView) {
             ASSERT_NO_FATAL_FAILURE(FiguresInView(first));
         }
-        if (Top() == "pause_p") {
-            const std::string pause = KeyOfAction(kPauseAction);
-            ASSERT_FALSE(pause.empty()) << Settings();
-            ASSERT_TRUE(m_game.X().Key(pause.c_str()));
-            ASSERT_TRUE(m_game.WaitUntil([&] { return Top() != "pause_p"; }, 10.0)) << Dump();
-        }
+        ASSERT_NO_FATAL_FAILURE(GoOnIfPaused());
     }
 
     // The figures in the first view, 0.6 m tall, stand clear of the grass

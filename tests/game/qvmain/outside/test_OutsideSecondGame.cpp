@@ -70,11 +70,7 @@ protected:
             ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("statussummary_p", "BTN_OK"));
         }
         ASSERT_TRUE(m_game.WaitUntil([&] { return m_player.Top() != "statussummary_p"; }, 10.0));
-        m_game.WaitForTop("pause_p", 3.0);
-        if (m_player.Top() == "pause_p") {
-            ASSERT_TRUE(m_game.X().Key(m_player.KeyOfAction("224").c_str()));
-            ASSERT_TRUE(m_game.WaitUntil([&] { return m_player.Top() != "pause_p"; }, 10.0)) << m_player.Dump();
-        }
+        ASSERT_NO_FATAL_FAILURE(m_player.LeaveThePause(3.0));
     }
 
     // A key pressed until the panel is on top (the first press may go to
