@@ -19,6 +19,8 @@ namespace {
 
 // Degrees beside the target the camera's heading keeps in a fight.
 constexpr float kFramingOffset = 15.0f;
+// The view's angle (degrees, top to bottom) without a style table.
+constexpr float kDefaultViewAngle = 55.0f;
 // The share of half the view's angle within which a wider side keeps the
 // target.
 constexpr float kFramingViewShare = 0.8f;
@@ -33,7 +35,7 @@ float AppearanceHeight(CQVCCreature* creature) {
 }  // namespace
 
 CQVBehaviorCameraCombat::CQVBehaviorCameraCombat(COzmObject* camera) : COzmBehavior(camera) {
-    float viewAngle = 55.0f;
+    float viewAngle = kDefaultViewAngle;
     if (C2DA* table = camerabehavior::StyleTable()) {
         const auto read = [&](const char* column) {
             float value = 0.0f;
@@ -170,7 +172,8 @@ float CQVBehaviorCameraCombat::FramingOffset(CQVCCreature* player, CQVCObject* t
     // view: seen from the camera's place, no further beside the heading
     // than most of half the view's height (the narrower of its angles).
     COzmCamera* view = m_pObject != nullptr ? m_pObject->AsCOzmCamera() : nullptr;
-    const float viewAngle = view != nullptr && view->GetViewAngle() > 0.0f ? view->GetViewAngle() : 55.0f;
+    const float viewAngle =
+        view != nullptr && view->GetViewAngle() > 0.0f ? view->GetViewAngle() : kDefaultViewAngle;
     const float kept = std::cos(viewAngle * 0.5f * kFramingViewShare * 0.017453292f);
     const auto clear = [&](float offset) {
         const Vector f = YawPitchRoll(bearing - offset, 0.0f, 0.0f) * Vector(0.0f, 1.0f, 0.0f);
