@@ -1,8 +1,12 @@
 #include "CQelBase.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "AppInfo.h"
 #include "CQelAliasList.h"
@@ -94,43 +98,53 @@ CQelString SearchText(CQelAliasList* aliases, const CQelString& aliasDir, const 
     return search;
 }
 
-// Where a new name goes: folders and sortMode 1 by lower-cased name, sortMode
-// 2 before the first older entry (newest first), else at the end.
-int PlaceEntry(const CQelArrayList<CQelString>& list, const CQelArrayList<FILETIME>& times, const char* name,
-               const FILETIME& written, bool folder, int sortMode) {
-    const int count = list.m_nCount;
+// One name the folder listing found.
+struct FoundEntry {
+    CQelString name;
+    FILETIME written;
+};
+
+// Orders the new names as the listing hands them out: folders and sortMode 1
+// by lower-cased name, sortMode 2 newest first (entries written at the same
+// time keep the order they were found in), else as found.
+void OrderEntries(std::vector<FoundEntry>& found, bool folders, int sortMode) {
     if (sortMode == 0) {
-        return count;
+        return;
     }
-    if (folder) {
-        for (int i = 0; i < count; ++i) {
-            if (CompareLower(list[i].CStr(), name) >= 0) {
-                return i;
-            }
+    if (folders || sortMode == 1) {
+        std::sort(found.begin(), found.end(), [](const FoundEntry& a, const FoundEntry& b) {
+            return CompareLower(a.name.CStr(), b.name.CStr()) < 0;
+        });
+    } else if (sortMode == 2) {
+        std::stable_sort(found.begin(), found.end(), [](const FoundEntry& a, const FoundEntry& b) {
+            return CompareFileTime(&a.written, &b.written) > 0;
+        });
+    }
+}
+
+// Adds the ordered new names to the list. Names sorted by name merge into a
+// list already sorted so; names already listed count as newest, so in every
+// other order the new names follow them.
+void MergeEntries(CQelArrayList<CQelString>* list, const std::vector<FoundEntry>& found, bool byName) {
+    if (!byName || list->m_nCount == 0) {
+        for (const FoundEntry& entry : found) {
+            list->Add(entry.name);
         }
-        return count;
+        return;
     }
-    if (sortMode == 1) {
-        int low = 0;
-        int high = count;
-        while (low < high) {
-            int mid = (low + high) / 2;
-            if (CompareLower(list[mid].CStr(), name) < 0) {
-                low = mid + 1;
-            } else {
-                high = mid;
-            }
+    CQelArrayList<CQelString> merged;
+    merged.Allocate(list->m_nCount + static_cast<int>(found.size()));
+    int old = 0;
+    for (const FoundEntry& entry : found) {
+        while (old < list->m_nCount && CompareLower((*list)[old].CStr(), entry.name.CStr()) < 0) {
+            merged.Add((*list)[old++]);
         }
-        return low;
+        merged.Add(entry.name);
     }
-    if (sortMode == 2) {
-        for (int i = 0; i < count; ++i) {
-            if (CompareFileTime(&times[i], &written) < 0) {
-                return i;
-            }
-        }
+    while (old < list->m_nCount) {
+        merged.Add((*list)[old++]);
     }
-    return count;
+    *list = merged;
 }
 
 }  // namespace
@@ -187,25 +201,26 @@ int CQelBase::GetDirectoryList(CQelArrayList<CQelString>* list, const CQelString
     if (find == INVALID_HANDLE_VALUE) {
         return 0;
     }
-    // Write times of the listed names; names already in the list count as
-    // newest, so new entries never go before them.
-    CQelArrayList<FILETIME> times;
+    // Names are lower-cased and listed once, those already in the list
+    // included.
+    std::unordered_set<std::string> seen;
     for (int i = 0; i < list->m_nCount; ++i) {
-        times.Add(FILETIME{0xFFFFFFFFu, 0xFFFFFFFFu});
+        seen.insert((*list)[i].CStr());
     }
+    std::vector<FoundEntry> found;
     do {
         data.cFileName[MAX_PATH - 1] = 0;
         CQelString name = CQelString(data.cFileName).LowerCase();
         const bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         const bool dots = name == "." || name == "..";
-        if (list->Contains(name) != 0 || folder != (directories != 0) || dots) {
+        if (folder != (directories != 0) || dots || !seen.insert(name.CStr()).second) {
             continue;
         }
-        int at = PlaceEntry(*list, times, name.CStr(), data.ftLastWriteTime, folder, sortMode);
-        list->Insert(name, at);
-        times.Insert(data.ftLastWriteTime, at);
+        found.push_back({name, data.ftLastWriteTime});
     } while (FindNextFileA(find, &data));
     FindClose(find);
+    OrderEntries(found, directories != 0, sortMode);
+    MergeEntries(list, found, sortMode != 0 && (directories != 0 || sortMode == 1));
     return 1;
 }
 
