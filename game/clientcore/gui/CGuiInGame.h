@@ -550,22 +550,12 @@ public:
         return 0;
     }
     // Orientation and head-follow locks of conversation participants
-    // (client ids): lock 1 adds the id at the front unless listed, any other
-    // value removes it. Closing a conversation keeps them.
+    // (client ids): lock 1 adds a client object's id at the front unless
+    // listed, any other value removes it. Closing a conversation keeps them.
     void SetLockObjectOrientationInDialog(uint64_t clientId, int lock) { SetDialogLock(m_lstOrientationLocks, clientId, lock); }
     // A head-follow lock also makes a client creature stop looking.
     void SetLockHeadFollowInDialog(uint64_t clientId, int lock);
-    static void SetDialogLock(std::vector<uint64_t>& locks, uint64_t id, int lock) {
-        for (auto at = locks.begin(); at != locks.end(); ++at) {
-            if (*at == id) {
-                if (lock != 1)
-                    locks.erase(at);
-                return;
-            }
-        }
-        if (lock == 1)
-            locks.insert(locks.begin(), id);
-    }
+    static void SetDialogLock(std::vector<uint64_t>& locks, uint64_t id, int lock);
     // The placeable camera shot a script asks for while a conversation
     // runs; nothing while the dialog state is 0 (CGuiInGameDialogCamera.cpp).
     void SetShotFromScript(int32_t cameraId, int32_t videoEffect);

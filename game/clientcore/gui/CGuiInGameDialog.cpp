@@ -771,6 +771,10 @@ void CGuiInGame::InstallDialogServices() {
         if (CGuiInGame* gui = DialogServicesGui())
             gui->SetShotFromScript(camera, videoEffect);
     };
+    s.SetLockOrientationInDialog = [](uint64_t clientId, int lock) {
+        if (CGuiInGame* gui = DialogServicesGui())
+            gui->SetLockObjectOrientationInDialog(clientId, lock);
+    };
     s.SetLockHeadFollowInDialog = [](uint64_t clientId, int lock) {
         if (CGuiInGame* gui = DialogServicesGui())
             gui->SetLockHeadFollowInDialog(clientId, lock);

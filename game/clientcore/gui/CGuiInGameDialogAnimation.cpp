@@ -455,6 +455,18 @@ int CGuiInGame::GetCanHeadFollowInDialog(uint64_t clientId) const {
     return 1;
 }
 
+void CGuiInGame::SetDialogLock(std::vector<uint64_t>& locks, uint64_t id, int lock) {
+    for (auto at = locks.begin(); at != locks.end(); ++at) {
+        if (*at == id) {
+            if (lock != 1)
+                locks.erase(at);
+            return;
+        }
+    }
+    if (lock == 1 && AnimClientObject(id) != nullptr)
+        locks.insert(locks.begin(), id);
+}
+
 void CGuiInGame::SetLockHeadFollowInDialog(uint64_t clientId, int lock) {
     SetDialogLock(m_lstHeadFollowLocks, clientId, lock);
     if (lock == 1)

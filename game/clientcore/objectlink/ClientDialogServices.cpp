@@ -106,11 +106,6 @@ void InstallScriptCommandServices(CQVSDialogServices& s) {
             s_cApp.MarkNoClickEvent(spanMs);
         }
     };
-    s.SetLockOrientationInDialog = [](uint64_t clientId, int lock) {
-        if (CGuiInGame* gui = Gui()) {
-            gui->SetLockObjectOrientationInDialog(clientId, lock);
-        }
-    };
     s.CancelPostDialogCharacterSwitch = [] {
         if (CGuiInGame* gui = Gui()) {
             gui->m_oidPostDialogCharacter = kNoObject;

@@ -75,7 +75,6 @@ CQVGuiLabelHilight* NewRowLike(CQVGuiListBox& list) {
 }  // namespace
 
 uint32_t CQVGuiInGameMessages::s_nHiddenPosition = 0;
-int32_t CQVGuiInGameMessages::s_nHiddenCameraMode = 0;
 
 CQelString CQVGuiInGameMessages::HiddenText() {
     std::string text;
@@ -353,7 +352,7 @@ int CQVGuiInGameMessages::HandleInputEvent(int event, int value) {
                 s_nHiddenPosition = 0;
                 if (CGuiInGame* gui = QVScreenInGameGui())
                     gui->AppendToMsgBuffer(HiddenText(), kHiddenLineType, 0);
-                s_nHiddenCameraMode = 1;
+                g_nHSMode = 1;
             }
         } else {
             s_nHiddenPosition = event == kHiddenSequence[0] ? 1 : 0;

@@ -39,10 +39,9 @@ public:
     // Fills the lists from the in-game GUI's three histories.
     void UpdateFromHistory(const CGuiInGame& gui);
 
-    // The hidden sequence's position, process-wide, and the hidden camera
-    // mode it sets.
+    // The hidden sequence's position, process-wide; the sequence sets the
+    // input layer's hidden camera mode (g_nHSMode).
     static uint32_t s_nHiddenPosition;
-    static int32_t s_nHiddenCameraMode;
     // The text the sequence appends, unscrambled.
     static CQelString HiddenText();
 

@@ -11,6 +11,7 @@
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
 #include "CQVSDoor.h"
+#include "CQVSEncounter.h"
 #include "CQVSModule.h"
 #include "CQVSObject.h"
 #include "CQVSObjectActionHandlers.h"
@@ -208,6 +209,9 @@ int CQVVirtualMachineCommands::ExecuteCommandGetUserDefinedEventNumber(int, int)
     }
     if (CQVSTrigger* trigger = object->AsQVSTrigger()) {
         return PushInteger(trigger->m_nUserDefinedEvent);
+    }
+    if (CQVSEncounter* encounter = object->AsQVSEncounter()) {
+        return PushInteger(encounter->m_nCustomScriptId);
     }
     return PushInteger(0);
 }

@@ -92,17 +92,12 @@ TEST_F(InGameGuiConversation, ScriptSettingsReachTheGui) {
 
     gui.SetGlobalDialogState(1);
 
-    // Locks: 1 adds once at the front, anything else removes.
+    // Locks are kept for client objects only: ids the client does not know
+    // are not listed.
     s.SetLockOrientationInDialog(0x80000001u, 1);
-    s.SetLockOrientationInDialog(0x80000002u, 1);
-    s.SetLockOrientationInDialog(0x80000001u, 1);
-    ASSERT_EQ(gui.m_lstOrientationLocks.size(), 2u);
-    EXPECT_EQ(gui.m_lstOrientationLocks[0], 0x80000002u);
-    s.SetLockOrientationInDialog(0x80000002u, 2);
-    EXPECT_EQ(gui.m_lstOrientationLocks.size(), 1u);
     s.SetLockHeadFollowInDialog(0x80000003u, 1);
-    gui.CloseDialog();
-    EXPECT_EQ(gui.m_lstHeadFollowLocks.size(), 1u) << "closing keeps the locks";
+    EXPECT_TRUE(gui.m_lstOrientationLocks.empty());
+    EXPECT_TRUE(gui.m_lstHeadFollowLocks.empty());
 }
 
 }  // namespace

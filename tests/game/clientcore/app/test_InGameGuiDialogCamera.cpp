@@ -411,6 +411,18 @@ TEST_F(InGameGuiDialogCamera, SpeakerAndListenerTurnUnlessLockedOrRooted) {
     EXPECT_EQ(Gui()->GetCanHeadFollowInDialog(listener), 0);
     Gui()->CloseDialog();
     EXPECT_EQ(Gui()->GetCanHeadFollowInDialog(listener), 0) << "closing keeps the locks";
+    // 1 adds a client object once, at the front; any other value removes it;
+    // an id that is no client object is not listed.
+    Gui()->SetLockObjectOrientationInDialog(listener, 1);
+    Gui()->SetLockObjectOrientationInDialog(speaker, 1);
+    Gui()->SetLockObjectOrientationInDialog(listener, 1);
+    Gui()->SetLockObjectOrientationInDialog(kCamNone, 1);
+    Gui()->SetLockObjectOrientationInDialog(speaker | 0x4000u, 1);
+    ASSERT_EQ(Gui()->m_lstOrientationLocks.size(), 2u);
+    EXPECT_EQ(Gui()->m_lstOrientationLocks[0], speaker);
+    Gui()->SetLockObjectOrientationInDialog(speaker, 2);
+    EXPECT_EQ(Gui()->m_lstOrientationLocks.size(), 1u);
+    EXPECT_EQ(Gui()->GetCanOrientInDialog(speaker), 1);
 }
 
 TEST_F(InGameGuiDialogCamera, AnimationKindsComeFromTheTablesOrTheRanges) {

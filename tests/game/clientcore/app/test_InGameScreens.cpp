@@ -416,7 +416,8 @@ TEST_F(InGameScreenTest, MessagesEffectsViewListsNamedIconsOfTheLeader) {
 TEST_F(InGameScreenTest, MessagesHiddenSequenceAppendsOneLine) {
     CQVGuiInGameMessages messages(Manager());
     CQVGuiInGameMessages::s_nHiddenPosition = 0;
-    CQVGuiInGameMessages::s_nHiddenCameraMode = 0;
+    const int savedMode = g_nHSMode;
+    g_nHSMode = 0;
     // A repeated first code starts the sequence again.
     for (int event : {44, 44, 48, 45, 40})
         messages.HandleInputEvent(event, 1);
@@ -424,7 +425,9 @@ TEST_F(InGameScreenTest, MessagesHiddenSequenceAppendsOneLine) {
     EXPECT_EQ(Gui()->GetMessageBuffer()[0].m_nType, 128u);
     EXPECT_STREQ(Gui()->GetMessageBuffer()[0].m_sText.CStr(), CQVGuiInGameMessages::HiddenText().CStr());
     EXPECT_GT(std::string(CQVGuiInGameMessages::HiddenText().CStr()).size(), 0u);
-    EXPECT_EQ(CQVGuiInGameMessages::s_nHiddenCameraMode, 1);
+    // The input layer's counter: its free-look key now starts the navigate camera.
+    EXPECT_EQ(g_nHSMode, 1);
+    g_nHSMode = savedMode;
     EXPECT_EQ(CQVGuiInGameMessages::s_nHiddenPosition, 0u);
     // Releases do not count; a wrong code starts over.
     for (int event : {44, 48, 46, 45, 40})

@@ -7,6 +7,7 @@
 
 #include "CQVSCreature.h"
 #include "CQVSDoor.h"
+#include "CQVSEncounter.h"
 #include "CQVSModule.h"
 #include "CQVSObjectActionNode.h"
 #include "CQVSPlaceable.h"
@@ -269,6 +270,11 @@ TEST_F(ControlCommands, MatchedStringsAndUserEventsOfTheCaller) {
     EXPECT_EQ(Int(179, {}, area), 0);
     EXPECT_EQ(String(178, {0}, area), "");
     EXPECT_EQ(Int(247, {}, area), 4);
+    // An encounter keeps the number of the event it handles.
+    CQVSEncounter* encounter = new CQVSEncounter();
+    encounter->AddToArea(sandbox.Area(), 1.0f, 1.0f, 0.0f, 0);
+    encounter->m_nCustomScriptId = 4242;
+    EXPECT_EQ(Int(247, {}, Id(encounter)), 4242);
     EXPECT_EQ(Int(247, {}, kUnknown), -1);
     EXPECT_EQ(Int(179, {}, kUnknown), 0);
 }
