@@ -1,5 +1,7 @@
 // What the creature answers to the object base, the area queries and the
 // server application.
+#include <vector>
+
 #include "CPathfindInformation.h"
 #include "CItemRepository.h"
 #include "CQVSCombatAttackData.h"
@@ -299,15 +301,16 @@ void RecordFeatCut(CQVSObject* attacker, int pair, int32_t damageAfter, int32_t 
 // What a body bag takes of a creature: the items of its equipment slots,
 // then what it carries (only droppable ones when asked), then its credits
 // as a new credits item; the count written to out.
-int CollectCreatureItems(CQVSObject* object, int droppableOnly, uint64_t* out, int max) {
+int CollectCreatureItems(CQVSObject* object, int droppableOnly, std::vector<uint64_t>* out) {
     CQVSCreature* creature = CreatureOf(object);
-    if (creature == nullptr || out == nullptr || max <= 0) {
+    if (creature == nullptr || out == nullptr) {
         return 0;
     }
     int count = 0;
     auto take = [&](CQVSItem* item) {
-        if (item != nullptr && count < max && (!droppableOnly || item->GetFlag(CQVSItem::kFlagDropable))) {
-            out[count++] = item->m_idSelf;
+        if (item != nullptr && (!droppableOnly || item->GetFlag(CQVSItem::kFlagDropable))) {
+            out->push_back(item->m_idSelf);
+            ++count;
         }
     };
     for (uint32_t slot = 1; slot <= 0x8000; slot <<= 1) {
@@ -319,7 +322,7 @@ int CollectCreatureItems(CQVSObject* object, int droppableOnly, uint64_t* out, i
         }
     }
     const int32_t gold = creature->GetGold();
-    if (gold > 0 && count < max) {
+    if (gold > 0) {
         auto* credits = new CQVSItem();
         if (!credits->LoadFromTemplate(CResRef(CreatureConstants::kTemplateCredits))) {
             delete credits;
@@ -327,7 +330,7 @@ int CollectCreatureItems(CQVSObject* object, int droppableOnly, uint64_t* out, i
         }
         credits->m_nStackSize = static_cast<uint32_t>(gold);
         creature->SetGold(0);
-        out[count++] = credits->m_idSelf;
+        out->push_back(credits->m_idSelf);
     }
     return count;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "CQVPlaceableSurfaceMesh.h"
 #include "CQVSObject.h"
@@ -97,9 +98,10 @@ public:
         void (*ShowMessageBox)(const CQelString& text);
         void (*AutoPause)(int reason);
         int (*GetDemolitionsRank)(CQVSObject* creature);
-        // The items a creature gives up (equipment slots first, then what it
-        // carries), its gold made into a credits item last; the count written.
-        int (*CollectCreatureItems)(CQVSObject* creature, int droppableOnly, uint64_t* out, int max);
+        // Appends the items a creature gives up (equipment slots first, then
+        // what it carries), its gold made into a credits item last; returns
+        // the number of items appended, the credits item not counted.
+        int (*CollectCreatureItems)(CQVSObject* creature, int droppableOnly, std::vector<uint64_t>* out);
         int (*GetItemDroppable)(uint64_t itemId);
         // Leaves a body bag with what the placeable still holds.
         void (*SpawnBodyBag)(CQVSObject* self);

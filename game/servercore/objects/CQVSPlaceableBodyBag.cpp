@@ -140,6 +140,7 @@ int CQVSPlaceable::AcquireItemsFromObject(uint64_t objectId, int droppableOnly) 
         return 0;
     }
     std::vector<uint64_t> items;
+    size_t counted = 0;
     if (CQVSPlaceable* placeable = source->AsQVSPlaceable()) {
         if (!placeable->m_bHasInventory) {
             return 0;
@@ -150,17 +151,19 @@ int CQVSPlaceable::AcquireItemsFromObject(uint64_t objectId, int droppableOnly) 
                 items.push_back(item);
             }
         }
+        counted = items.size();
     } else if (source->AsQVSCreature() != nullptr && s_cCalls.CollectCreatureItems) {
-        items.resize(64);
-        int count = s_cCalls.CollectCreatureItems(source, droppableOnly, items.data(), 64);
-        items.resize(count < 0 ? 0 : (count > 64 ? 64 : count));
+        counted = static_cast<size_t>(s_cCalls.CollectCreatureItems(source, droppableOnly, &items));
     } else {
         return 0;
     }
-    for (uint64_t item : items) {
-        AcquireItem(item, objectId, 1);
+    for (size_t i = 0; i < items.size(); ++i) {
+        // The credits item made from a creature's gold comes last; nobody
+        // holds it yet, so it is taken as from no object.
+        AcquireItem(items[i], i < counted ? objectId : INVALID_OBJECT_ID, 1);
     }
-    return static_cast<int>(items.size());
+    // The gold is not counted.
+    return static_cast<int>(counted);
 }
 
 int CQVSPlaceable::AddCastSpellActions(uint32_t powerId, int32_t auxiliary, const Vector& location,

@@ -180,11 +180,14 @@ TEST_F(ProductionProviders, BodyBagsTakeACreaturesItems) {
     ASSERT_NE(item, nullptr);
     const CQVSPlaceable::Calls& calls = CQVSPlaceable::GetCalls();
     ASSERT_NE(calls.CollectCreatureItems, nullptr);
-    uint64_t taken[4] = {};
-    ASSERT_EQ(calls.CollectCreatureItems(creature, 0, taken, 4), 1);
+    std::vector<uint64_t> taken;
+    ASSERT_EQ(calls.CollectCreatureItems(creature, 0, &taken), 1);
+    ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0], item->m_idSelf);
     item->m_nFlags &= ~CQVSItem::kFlagDropable;
-    EXPECT_EQ(calls.CollectCreatureItems(creature, 1, taken, 4), 0) << "only droppable items";
+    taken.clear();
+    EXPECT_EQ(calls.CollectCreatureItems(creature, 1, &taken), 0) << "only droppable items";
+    EXPECT_TRUE(taken.empty());
 }
 
 // A locked door's or placeable's menu lists the actor's lock spikes: items

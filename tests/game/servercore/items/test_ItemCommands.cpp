@@ -189,6 +189,24 @@ TEST_F(ItemCommands, TakeGoldTakesNoMoreThanTheCreatureHas) {
     EXPECT_EQ(Int(418, {O(creature)}), 20);
 }
 
+// A bag takes a creature's items and its gold as a credits item; the count
+// it answers leaves the credits out.
+TEST_F(ItemCommands, ABagTakesACreaturesItemsAndGoldAndCountsTheItems) {
+    for (int i = 0; i < 3; ++i) {
+        CQVSItem* item = world.NewItem(itemtest::kGrenade, 1, "gren" + std::to_string(i));
+        ASSERT_TRUE(creature->AcquireItem(&item, kNone, kNone, 0));
+    }
+    creature->AddGold(75, 0);
+    CQVSPlaceable* bag = new CQVSPlaceable();
+    bag->m_bHasInventory = 1;
+    EXPECT_EQ(bag->AcquireItemsFromObject(creature->m_idSelf, 0), 3);
+    EXPECT_EQ(creature->GetGold(), 0);
+    ASSERT_EQ(bag->m_lItems.m_nCount, 4);
+    CQVSItem* credits = ItemOf(static_cast<uint32_t>(bag->m_lItems[3]));
+    ASSERT_NE(credits, nullptr);
+    EXPECT_EQ(credits->m_nStackSize, 75u);
+}
+
 TEST_F(ItemCommands, CreateItemOnFloorLeavesNothingForAMissingTemplate) {
     CScriptLocation location;
     EXPECT_EQ(Object(766, {std::string("nosuch"), qeltest::StructArg{2, &location}, 0}), kNone);
