@@ -276,9 +276,10 @@ int CQVSObject::IsDialogDelay() {
     WorldTime(m_idSelf, &day, &time);
     if (m_pDialog != nullptr && m_pDialog->m_bSkipLine && m_pDialog->m_bSkippable &&
         !m_pDialog->m_bCurrentNodeUnskippable) {
+        // The request stays until the next entry goes out: the skipped line
+        // waits for nothing more, and the delay ends a millisecond from now.
         StopSoundPlayingInDialog();
         SetDialogDelay(0.001f);
-        m_pDialog->m_bSkipLine = 0;
         return 0;
     }
     if (busy) {

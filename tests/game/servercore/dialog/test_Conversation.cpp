@@ -596,6 +596,26 @@ TEST_F(ConversationTest, HugeDelaysStayAhead) {
     EXPECT_EQ(npc->IsDialogDelay(), 0);
 }
 
+// A skip request ends the wait for the line at once, sound or not, until the
+// next entry goes out.
+TEST_F(ConversationTest, ASkippedLineWaitsForNothingUntilTheNextEntry) {
+    ASSERT_EQ(npc->StartDialog(pc->m_idSelf, CQelString("talk"), 0), 1);
+    ASSERT_NE(npc->m_pDialog, nullptr);
+    g_cQVSDialogServices.IsSoundPlayingInDialog = [] { return 1; };
+    npc->m_nDialogWaitFlags = CQVSDialogBase::WAIT_SOUND;
+    npc->SetDialogDelay(10.0f);
+    EXPECT_EQ(npc->IsDialogDelay(), 1) << "the line's sound plays";
+    npc->m_pDialog->m_bSkippable = 1;
+    npc->m_pDialog->m_bCurrentNodeUnskippable = 0;
+    npc->m_pDialog->m_bSkipLine = 1;
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_EQ(npc->IsDialogDelay(), 0) << call;
+        EXPECT_EQ(npc->m_bDialogSoundStopped, 1);
+    }
+    npc->m_pDialog->m_bSkippable = 0;
+    EXPECT_EQ(npc->IsDialogDelay(), 1) << "a conversation that cannot be skipped waits";
+}
+
 TEST_F(ConversationTest, StartDialogNeedsAnExistingPartner) {
     EXPECT_EQ(npc->StartDialog(0x7FFFFFF0, CQelString("talk"), 0), 0);
     EXPECT_EQ(npc->m_pDialog, nullptr);
