@@ -9,6 +9,7 @@
 #include "OzmGLTexture.h"
 #include "OzmImage.h"
 #include "OzmImageRead.h"
+#include "OzmTextureMemory.h"
 #include "OzmGLExt.h"
 #include "TextureController.h"
 
@@ -91,6 +92,11 @@ COzmTextureBasic::~COzmTextureBasic() {
     m_pScheme = nullptr;
     delete m_pController;
     m_pController = nullptr;
+    if (!m_bTemporary) {
+        TEXTUREMEMORYSTATS counted;
+        GetMemoryUsage(&counted);
+        OzmTextureUncountMemory(counted);
+    }
     DeleteTIDs();
     delete[] m_pTxiData;
     m_pTxiData = nullptr;

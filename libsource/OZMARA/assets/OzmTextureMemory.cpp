@@ -105,6 +105,15 @@ void OzmTextureSetDynamicMemoryRatio(float ratio) {
     g_fDynamicMemoryRatio = ratio;
 }
 
+void OzmTextureUncountMemory(const TEXTUREMEMORYSTATS& stats) {
+    auto uncount = [](uint32_t& counter, uint32_t bytes) { counter = counter > bytes ? counter - bytes : 0; };
+    uncount(usedtexturememory, stats.total);
+    uncount(usedlightmapmemory, stats.lightmap);
+    uncount(usedcomptexmemory, stats.compressed);
+    uncount(usedcubemapmemory, stats.cubemap);
+    uncount(usedbumpmapmemory, stats.bumpmap);
+}
+
 void OzmTextureCalculateNewTexMem(List<COzmTextureBasic*>& list, TEXTUREMEMORYSTATS* stats) {
     *stats = TEXTUREMEMORYSTATS{};
     for (int i = 0; i < list.count; ++i)

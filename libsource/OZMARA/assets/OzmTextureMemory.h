@@ -48,5 +48,8 @@ void OzmTextureRefreshAll();
 // when it is above budget x ratio: at once above the budget, else once the
 // frame times spent above the threshold pass maxtimeformemoryoverflow.
 void OzmTextureMemCheck(List<COzmTextureBasic*>& list, int budget, TEXTUREMEMORYSTATS* stats, float ratio);
+// Takes a texture's statistics off the display counters (the total and the
+// four shares), as it is destroyed; a counter never goes below 0.
+void OzmTextureUncountMemory(const TEXTUREMEMORYSTATS& stats);
 // The statistics of the list's textures that are not temporary.
 void OzmTextureCalculateNewTexMem(List<COzmTextureBasic*>& list, TEXTUREMEMORYSTATS* stats);

@@ -282,6 +282,31 @@ TEST_F(TextureTextTest, CountedSizesFollowFormatDepthAndLevel) {
     EXPECT_FALSE(small.CanDownSampleFurther());
 }
 
+// A texture destroyed takes its counted memory off the display counters;
+// a temporary one was never counted.
+TEST_F(TextureTextTest, ADestroyedTextureLeavesTheMemoryCounters) {
+    const uint32_t total = usedtexturememory, lightmaps = usedlightmapmemory;
+    usedtexturememory = 400000;
+    usedlightmapmemory = 360000;
+    auto* lightmap = new COzmTextureBasic("gone_lm", "gone_lm");
+    Shape(*lightmap, 256, 256, 3, 0, true);  // 349525, all of it a light map
+    delete lightmap;
+    EXPECT_EQ(usedtexturememory, 400000u - 349525u);
+    EXPECT_EQ(usedlightmapmemory, 360000u - 349525u);
+    auto* temporary = new COzmTextureBasic("temp_lm", "temp_lm");
+    Shape(*temporary, 256, 256, 3, 0, true);
+    temporary->m_bTemporary = true;
+    delete temporary;
+    EXPECT_EQ(usedtexturememory, 400000u - 349525u);
+    auto* large = new COzmTextureBasic("large_lm", "large_lm");
+    Shape(*large, 256, 256, 3, 0, true);
+    delete large;
+    EXPECT_EQ(usedtexturememory, 0u) << "never below 0";
+    EXPECT_EQ(usedlightmapmemory, 0u);
+    usedtexturememory = total;
+    usedlightmapmemory = lightmaps;
+}
+
 TEST_F(TextureTextTest, OverflowIsToleratedUntilFrameTimesPassTheLimit) {
     const float delta = DeltaT;
     DeltaT = 20.0f;
