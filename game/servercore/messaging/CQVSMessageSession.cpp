@@ -1,8 +1,11 @@
 // The player's requests that drive the game rather than the creature:
 // logging in with a character, the module's life cycle as the client sees
 // it, character lists, the journals, level-up choices and map pins. Every
-// reader takes its whole body first and acts only when nothing was short and
-// nothing was left over.
+// reader takes its whole body first. Logins, journal entries and level-ups
+// act only when nothing was short and nothing was left over; saves, loads,
+// runs, character lists and map pins refuse bytes left over and read what a
+// short body lacks as zero, empty text or the empty name; the module-loaded
+// and journal-screen requests read no body at all.
 #include "CNetLayer.h"
 #include "CQVClass.h"
 #include "CQVLevelStats.h"
@@ -99,9 +102,7 @@ int CQVSMessage::HandlePlayerToServerModuleMessage(CQVSPlayer* player, uint8_t m
     CServerQelAppInternal* server = SessionServer();
     switch (minor) {
         case 2:
-            if (MessageReadOverflow() || MessageReadUnderflow()) {
-                return 0;
-            }
+            // No body is read: whatever the frame holds is left.
             if (player->m_nLoginState == CQVSPlayer::LOGIN_LOADING &&
                 server->m_nServerMode == CServerQelAppInternal::SERVER_MODE_RUNNING) {
                 player->m_bModuleReady = 1;
@@ -115,15 +116,18 @@ int CQVSMessage::HandlePlayerToServerModuleMessage(CQVSPlayer* player, uint8_t m
             const uint32_t number = ReadDWORD();
             CQelString first = ReadCQelString();
             CQelString second = ReadCQelString();
-            if (MessageReadOverflow() || MessageReadUnderflow()) {
+            // The game name is taken at once, whatever follows. A short body
+            // leaves the missing fields empty; bytes left over refuse it.
+            if (minor == 4) {
+                server->m_sSaveGameName = second;
+            }
+            if (MessageReadUnderflow()) {
                 return 0;
             }
             if (!player->GetIsAllowedToSave() || server->m_bLoadingModule == 1) {
                 return 1;
             }
             if (minor == 4) {
-                // The game name is kept only for a save that is taken.
-                server->m_sSaveGameName = second;
                 CServerQelAppSave::SaveGame(*server, number, first, player, 0);
             } else if (CServerQelAppSave::IsListedSave(number, first)) {
                 server->m_bLoadingModule = 1;
@@ -135,7 +139,7 @@ int CQVSMessage::HandlePlayerToServerModuleMessage(CQVSPlayer* player, uint8_t m
             return 1;
         }
         case 7:
-            if (MessageReadOverflow() || MessageReadUnderflow()) {
+            if (MessageReadUnderflow()) {
                 return 0;
             }
             CServerQelAppModuleLoad::RunModule(*server);
@@ -148,7 +152,7 @@ int CQVSMessage::HandlePlayerToServerModuleMessage(CQVSPlayer* player, uint8_t m
 int CQVSMessage::HandlePlayerToServerCharListMessage(CQVSPlayer* player, uint8_t minor) {
     CServerQelAppInternal* server = SessionServer();
     if (minor == 1) {
-        if (MessageReadOverflow() || MessageReadUnderflow()) {
+        if (MessageReadUnderflow()) {
             return 0;
         }
         if (server->m_nServerMode == CServerQelAppInternal::SERVER_MODE_LOADED ||
@@ -162,7 +166,7 @@ int CQVSMessage::HandlePlayerToServerCharListMessage(CQVSPlayer* player, uint8_t
     if (minor == 3) {
         const uint8_t source = ReadBYTE();
         CResRef file = ReadCResRef(16);
-        if (MessageReadOverflow() || MessageReadUnderflow()) {
+        if (MessageReadUnderflow()) {
             return 0;
         }
         SendServerToPlayerUpdateCharResponse(player, source, file);
@@ -176,16 +180,10 @@ int CQVSMessage::HandlePlayerToServerJournalMessage(CQVSPlayer* player, uint8_t 
     CQVSPlayerJournalState* state = player->m_pJournalState;
     switch (minor) {
         case 10:
-            if (MessageReadOverflow() || MessageReadUnderflow()) {
-                return 0;
-            }
             state->m_bOpen = 1;
             SendServerToPlayerJournalFullUpdate(player);
             return 1;
         case 11:
-            if (MessageReadOverflow() || MessageReadUnderflow()) {
-                return 0;
-            }
             state->m_bOpen = 0;
             state->m_aQuestUpdates = CQelArrayList<CQVSPlayerJournalQuestUpdates>();
             return 1;
@@ -305,7 +303,7 @@ int CQVSMessage::HandlePlayerToServerMapPinSetMapPinAt(CQVSPlayer* player) {
     position.z = ReadFLOAT();
     CQelString note = ReadCQelString();
     CQVSCreature* creature = player->GetCreature();
-    if (MessageReadOverflow() || MessageReadUnderflow() || creature == nullptr || creature->GetArea() == nullptr) {
+    if (MessageReadUnderflow() || creature == nullptr || creature->GetArea() == nullptr) {
         return 0;
     }
     const int32_t total = creature->m_ScriptVars.GetInt(CQelString(kTotalMapPins));
@@ -319,7 +317,7 @@ int CQVSMessage::HandlePlayerToServerMapPinSetMapPinAt(CQVSPlayer* player) {
 int CQVSMessage::HandlePlayerToServerMapPinDestroyMapPin(CQVSPlayer* player) {
     const uint32_t pin = static_cast<uint32_t>(ReadINT());
     CQVSCreature* creature = player->GetCreature();
-    if (MessageReadOverflow() || MessageReadUnderflow() || creature == nullptr) {
+    if (MessageReadUnderflow() || creature == nullptr) {
         return 0;
     }
     CQVSScriptVarTable& vars = creature->m_ScriptVars;
@@ -339,7 +337,7 @@ int CQVSMessage::HandlePlayerToServerMapPinChangePin(CQVSPlayer* player) {
     CQelString note = ReadCQelString();
     const uint32_t pin = ReadDWORD();
     CQVSCreature* creature = player->GetCreature();
-    if (MessageReadOverflow() || MessageReadUnderflow() || creature == nullptr || creature->GetArea() == nullptr) {
+    if (MessageReadUnderflow() || creature == nullptr || creature->GetArea() == nullptr) {
         return 0;
     }
     StorePin(creature, pin, position, note);

@@ -165,26 +165,35 @@ TEST_F(SessionRequests, ModuleLoadedNeedsALoginAndARunningModule) {
         // The player list: the player announced to all, then the whole list to it.
         EXPECT_EQ(heads.size(), c.ready ? 2u : 0u);
     }
-    EXPECT_EQ(Send(SessionRequestsPFrame(3, 2, SessionRequestsBytes{0})), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(3, 2, SessionRequestsBytes{0})), 1) << "no body is read";
     EXPECT_EQ(Send(SessionRequestsPFrame(3, 9)), 0);
 }
 
-// A save request is taken only when whole, allowed and no module loads;
-// the game name changes only with a save that is taken.
-TEST_F(SessionRequests, SaveRequestsSetTheGameNameOnlyWhenTaken) {
+// A save request is taken only without bytes left over, when allowed and
+// while no module loads; its game name is taken whatever follows.
+TEST_F(SessionRequests, SaveRequestsSetTheGameNameEvenWhenRefused) {
     const SessionRequestsBytes body = SessionRequestsConcat(
         {SessionRequestsDword(4), SessionRequestsText("slot"), SessionRequestsText("Game")});
-    App()->m_sSaveGameName = "before";
-    EXPECT_EQ(Send(SessionRequestsPFrame(3, 4, SessionRequestsConcat({body, SessionRequestsBytes{0}}))), 0);
-    EXPECT_EQ(Send(SessionRequestsPFrame(3, 4, SessionRequestsBytes(body.begin(), body.end() - 1))), 0);
-    player->m_bAllowedToSave = 0;
-    EXPECT_EQ(Send(SessionRequestsPFrame(3, 4, body)), 1);
+    struct Refusal {
+        const char* why;
+        SessionRequestsBytes frame;
+        int allowed, loading, result;
+    } refusals[] = {
+        {"bytes left over",
+         SessionRequestsPFrame(3, 4, SessionRequestsConcat({body, SessionRequestsBytes{0}})), 1, 0, 0},
+        {"not allowed to save", SessionRequestsPFrame(3, 4, body), 0, 0, 1},
+        {"a module loads", SessionRequestsPFrame(3, 4, body), 1, 1, 1},
+    };
+    for (const Refusal& r : refusals) {
+        App()->m_sSaveGameName = "before";
+        player->m_bAllowedToSave = r.allowed;
+        App()->m_bLoadingModule = r.loading;
+        EXPECT_EQ(Send(r.frame), r.result) << r.why;
+        EXPECT_STREQ(App()->m_sSaveGameName.CStr(), "Game") << r.why;
+        EXPECT_EQ(m_stats.m_bActive, 0) << r.why;
+    }
     player->m_bAllowedToSave = 1;
-    App()->m_bLoadingModule = 1;
-    EXPECT_EQ(Send(SessionRequestsPFrame(3, 4, body)), 1);
     App()->m_bLoadingModule = 0;
-    EXPECT_STREQ(App()->m_sSaveGameName.CStr(), "before");
-    EXPECT_EQ(m_stats.m_bActive, 0);
     EXPECT_EQ(Send(SessionRequestsPFrame(3, 4, body)), 1);
     EXPECT_STREQ(App()->m_sSaveGameName.CStr(), "Game");
     EXPECT_EQ(m_stats.m_bActive, 1);
@@ -213,9 +222,19 @@ TEST_F(SessionRequests, LoadRequestsNameAListedSave) {
         // The module of the save is missing: the load fails and the flag drops.
         EXPECT_EQ(App()->m_bLoadingModule, 0) << c.name;
     }
+    // A short body reads the missing second name as empty.
     EXPECT_EQ(Send(SessionRequestsPFrame(
                   3, 5, SessionRequestsConcat({SessionRequestsDword(4), SessionRequestsText("slot")}))),
-              0);
+              1);
+    const auto heads = Heads();
+    EXPECT_TRUE(!heads.empty() && heads[0] == std::make_pair(3, 6));
+    EXPECT_EQ(Send(SessionRequestsPFrame(
+                  3, 5,
+                  SessionRequestsConcat({SessionRequestsDword(4), SessionRequestsText("slot"),
+                                         SessionRequestsText("nomodule"), SessionRequestsBytes{0}}))),
+              0)
+        << "bytes left over";
+    EXPECT_TRUE(Heads().empty());
 }
 
 TEST_F(SessionRequests, CharacterListIsQueuedWithoutAModule) {
@@ -227,7 +246,10 @@ TEST_F(SessionRequests, CharacterListIsQueuedWithoutAModule) {
     EXPECT_EQ(Received(), std::vector<SessionRequestsBytes>{SessionRequestsConcat(
                               {SessionRequestsBytes{'P', 17, 2}, SessionRequestsWord(0)})});
     EXPECT_EQ(Send(SessionRequestsPFrame(17, 1, SessionRequestsBytes{0})), 0);
-    EXPECT_EQ(Send(SessionRequestsPFrame(17, 3, SessionRequestsBytes(16, 0))), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(17, 3, SessionRequestsBytes(18, 0))), 0) << "bytes left over";
+    EXPECT_TRUE(Received().empty());
+    EXPECT_EQ(Send(SessionRequestsPFrame(17, 3, SessionRequestsBytes(16, 0))), 1)
+        << "a short name is read empty";
     EXPECT_EQ(Send(SessionRequestsPFrame(17, 2)), 0);
 }
 
@@ -242,7 +264,7 @@ TEST_F(SessionRequests, JournalScreenOpensWithAnUpdateAndClosesWithoutPending) {
     EXPECT_EQ(Send(SessionRequestsPFrame(28, 11)), 1);
     EXPECT_EQ(player->m_pJournalState->m_bOpen, 0);
     EXPECT_EQ(player->m_pJournalState->m_aQuestUpdates.m_nCount, 0);
-    EXPECT_EQ(Send(SessionRequestsPFrame(28, 10, SessionRequestsBytes{1})), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(28, 10, SessionRequestsBytes{1})), 1) << "no body is read";
     EXPECT_EQ(Send(SessionRequestsPFrame(28, 14, SessionRequestsDword(3))), 0);
     EXPECT_EQ(Send(SessionRequestsPFrame(28, 40)), 1) << "other minors are taken without effect";
 }
@@ -279,11 +301,20 @@ TEST_F(SessionRequests, MapPinsCountOnFromTheHighestNumber) {
     EXPECT_TRUE(Received().empty());
     EXPECT_STREQ(vars.GetString(CQelString("VQ_MAP_PIN_NTRY_7")).CStr(), "seven");
     EXPECT_EQ(vars.GetInt(CQelString("VQ_TOTAL_MAP_PINS")), 4);
-    // Short or long bodies change nothing.
-    EXPECT_EQ(Send(SessionRequestsPFrame(32, 3, SessionRequestsBytes{2, 0, 0})), 0);
-    EXPECT_EQ(Send(SessionRequestsPFrame(32, 5, pin(7, "x"))), 0);
+    // Long bodies change nothing; a short one reads what it lacks as 0.
     EXPECT_EQ(
         Send(SessionRequestsPFrame(32, 2, SessionRequestsConcat({pin(1, "a"), SessionRequestsBytes{0}}))), 0);
+    EXPECT_EQ(Send(SessionRequestsPFrame(
+                  32, 3, SessionRequestsConcat({SessionRequestsDword(7), SessionRequestsBytes{0}}))),
+              0);
+    EXPECT_STREQ(vars.GetString(CQelString("VQ_MAP_PIN_NTRY_7")).CStr(), "seven");
+    EXPECT_EQ(vars.GetInt(CQelString("VQ_TOTAL_MAP_PINS")), 4);
+    EXPECT_EQ(Send(SessionRequestsPFrame(32, 5, pin(7, "no number"))), 1);
+    EXPECT_STREQ(vars.GetString(CQelString("VQ_MAP_PIN_NTRY_0")).CStr(), "no number");
+    EXPECT_EQ(Send(SessionRequestsPFrame(32, 3, SessionRequestsBytes{7, 0, 0})), 1);
+    EXPECT_STREQ(vars.GetString(CQelString("VQ_MAP_PIN_NTRY_7")).CStr(), "seven")
+        << "a short number reads as 0";
+    EXPECT_STREQ(vars.GetString(CQelString("VQ_MAP_PIN_NTRY_0")).CStr(), "");
     EXPECT_EQ(vars.GetInt(CQelString("VQ_TOTAL_MAP_PINS")), 4);
 }
 
