@@ -498,12 +498,6 @@ void CQVSModule::PackPlayerCharacterListIntoMessage(CQVSPlayer*,
         CQelString number;
         number.Format("%i", index);
         entry.m_cResRef = CResRef(number);
-        bool duplicate = false;
-        for (int i = 0; i < list.m_nCount && !duplicate; ++i) {
-            duplicate = list[i] == entry;
-        }
-        if (!duplicate) {
-            list.Add(entry);
-        }
+        list.Add(entry);
     }
 }

@@ -174,8 +174,14 @@ TEST_F(CharacterLists, OwnFolderFirstThenTheVaultThenTheSavedGame) {
     WriteInAlias("SERVERVAULT", "again.qic", Character("Ada", "Lovelace"));
     WriteInAlias("SERVERVAULT", "broken.qic", "not a character");
     ASSERT_NO_FATAL_FAILURE(SavedGameModule());
+    // A saved game's character named as a vault one is listed all the same:
+    // one entry per element of the module's list.
+    auto* again = new VQPlayerListItem_st();
+    again->m_lsFirstName = Loc("Root");
+    again->m_lsLastName = Loc("Char");
+    module->m_lPlayerList.AddTail(again);
     const std::vector<Entry> list = List();
-    ASSERT_EQ(list.size(), 5u);
+    ASSERT_EQ(list.size(), 6u);
     EXPECT_EQ(list[0].first, "Ada");
     EXPECT_EQ(list[0].type, 17);
     EXPECT_EQ(list[0].file, "mine");
@@ -195,6 +201,9 @@ TEST_F(CharacterLists, OwnFolderFirstThenTheVaultThenTheSavedGame) {
         EXPECT_EQ(list[2 + i].type, 14);
         EXPECT_EQ(list[2 + i].file, std::to_string(i));
     }
+    EXPECT_EQ(list[5].first, "Root");
+    EXPECT_EQ(list[5].type, 14);
+    EXPECT_EQ(list[5].file, "3");
 }
 
 // A folder whose name differs from the player's only in letter case is
