@@ -20,7 +20,7 @@
 
 int g_nCountOfGobs = 0;
 int g_nSpawnedGobs = 0;
-int checkevents = 0;
+int checkevents = 1;
 
 namespace {
 
@@ -121,9 +121,11 @@ void Gob::DoEvent(const char* event, void* data) {
         const char* wanted = callback->m_szEvent;
         if (wanted[0] != '\0' && std::strcmp(wanted, "*") != 0 && _stricmp(wanted, name) != 0)
             continue;
+        // A callback hears the event near the camera, and also anywhere in
+        // view when it asks for that.
         if (checkevents != 0) {
             const bool near = callback->m_fDistanceLimit > m_fCameraDistance;
-            if (callback->m_bViewVolumeOnly ? !m_bInViewVolume : !near)
+            if (!near && !(callback->m_bAlsoWhenVisible && m_bInViewVolume))
                 continue;
         }
         callback->m_pFunction(this, name, data != nullptr ? data : callback->m_pData);
@@ -131,11 +133,11 @@ void Gob::DoEvent(const char* event, void* data) {
 }
 
 int Gob::RegisterCallBack(COzmEventCallback function, const char* event, void* data, float distance,
-                          int viewVolumeOnly) {
+                          int alsoWhenVisible) {
     if (function == nullptr)
         return 0;
     GobCallBack* callback =
-        new GobCallBack{function, {}, data, distance, viewVolumeOnly != 0, m_nNextCallbackHandle++};
+        new GobCallBack{function, {}, data, distance, alsoWhenVisible != 0, m_nNextCallbackHandle++};
     if (event != nullptr)
         std::snprintf(callback->m_szEvent, sizeof(callback->m_szEvent), "%s", event);
     m_pCallbacks.Add(callback);

@@ -35,10 +35,11 @@ struct GobCallBack {
     COzmEventCallback m_pFunction;
     char m_szEvent[32];
     void* m_pData;
-    // The callback runs only while the object's camera distance is below it
-    // (with checkevents on).
+    // With checkevents on, the callback runs while the object's camera
+    // distance is below the limit, and with m_bAlsoWhenVisible also while
+    // the object is in the view volume.
     float m_fDistanceLimit;
-    bool m_bViewVolumeOnly;
+    bool m_bAlsoWhenVisible;
     int m_nHandle;
 };
 
@@ -88,7 +89,7 @@ public:
     void SendRunEvent(const char* prefix, AnimRun* run);
     void DoEvent(const char* event, void* data) override;
     int RegisterCallBack(COzmEventCallback function, const char* event, void* data, float distance,
-                         int viewVolumeOnly) override;
+                         int alsoWhenVisible) override;
     void DeregisterCallback(int handle) override;
     int LoadAddInAnimations(const char* modelName) override;
     void RemoveAddInAnimations() override;

@@ -107,14 +107,41 @@ public:
 
 }  // namespace
 
+// A callback hears an event while the object is nearer the camera than its
+// range, and one that asks for it also while the object is in view.
+TEST(SceneObjects, EventCallbacksHearNearOrInViewObjects) {
+    std::vector<std::string> events;
+    g_pEvents = &events;
+    struct Case {
+        float range;
+        int alsoWhenVisible;
+        bool inView;
+        bool hears;
+    } cases[] = {{100.0f, 0, false, true}, {10.0f, 0, true, false}, {10.0f, 1, true, true},
+                 {100.0f, 1, false, true}, {10.0f, 1, false, false}};
+    for (const Case& c : cases) {
+        events.clear();
+        char tag[] = "case";
+        auto gob = std::make_unique<Gob>("g");
+        gob->m_fCameraDistance = 50.0f;
+        if (!c.inView)
+            gob->DisableInViewVolume();
+        const int handle = gob->RegisterCallBack(RecordEvent, "step", tag, c.range, c.alsoWhenVisible);
+        gob->DoEvent("step", nullptr);
+        EXPECT_EQ(events.size(), c.hears ? 1u : 0u) << c.range << " " << c.alsoWhenVisible << " " << c.inView;
+        gob->DeregisterCallback(handle);
+    }
+    g_pEvents = nullptr;
+}
+
 TEST(SceneObjects, EventsRunLastRegisteredFirstAndDestructionSendsDying) {
     std::vector<std::string> events;
     g_pEvents = &events;
     char one[] = "one", two[] = "two", call[] = "call";
     auto gob = std::make_unique<Gob>("g");
-    gob->RegisterCallBack(RecordEvent, "", one, 0.0f, 0);
-    const int handle = gob->RegisterCallBack(RecordEvent, "propagatecolorshift", two, 0.0f, 0);
-    gob->RegisterCallBack(RecordEvent, "UPDATESCENES", two, 0.0f, 0);
+    gob->RegisterCallBack(RecordEvent, "", one, 9999.0f, 0);
+    const int handle = gob->RegisterCallBack(RecordEvent, "propagatecolorshift", two, 9999.0f, 0);
+    gob->RegisterCallBack(RecordEvent, "UPDATESCENES", two, 9999.0f, 0);
     gob->DoEvent("propagatecolorshift", call);
     EXPECT_EQ(events, (std::vector<std::string>{"g:propagatecolorshift:call", "g:propagatecolorshift:call"}));
     events.clear();
