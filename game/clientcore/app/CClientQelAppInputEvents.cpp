@@ -5,6 +5,7 @@
 #include "CClientQelAppInternal.h"
 #include "CGameObjectArray.h"
 #include "CGuiInGame.h"
+#include "CQVGlobalVariableTable.h"
 #include "COzmCamera.h"
 #include "CQVCArea.h"
 #include "CQVCCreature.h"
@@ -21,6 +22,7 @@
 #include "CServerQelApp.h"
 #include "CQVReentrantServerStats.h"
 #include "OzmGlobals.h"
+#include "QVScreenServices.h"
 #include "WinEventTranslation.h"
 
 namespace {
@@ -29,6 +31,14 @@ constexpr uint64_t kInputEventsNoObject = 0x7F000000;
 constexpr int kGuiSoundClick = 6;
 constexpr uint32_t kQuickLoadCoolDownMs = 1000;
 constexpr int kEventQuickLoad = 263;
+constexpr uint8_t kTutorialPause = 6;
+constexpr uint8_t kTutorialMenu = 7;
+// The menu key's word while the controlled character is down outside the
+// death sequence.
+constexpr uint32_t kCharacterDownMessage = 42628;
+// The race scripts read this global to learn that the player quit the race
+// from its pause.
+const char* const kMiniGameQuitGlobal = "G_MiniGame_PlayerQuit";
 
 }  // namespace
 
@@ -120,7 +130,7 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
         case 1:
         case 208: {
             CQVCCreature* player = GetPlayerCreature();
-            if (player == nullptr || player->m_bCombatState || !pressed)
+            if (player == nullptr || player->m_bCombatState || !pressed || m_bGameOver)
                 return 0;
             if (freeLook) {
                 EndFreeLook(this);
@@ -152,7 +162,11 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
             SetPausedByCombat(!wasPaused, 4, 0);
             if (GetAutoPaused())
                 SetAutoPaused(0, 0);
-            if (m_pGuiManager != nullptr)
+            // The first pause may explain itself; the click sounds when it
+            // does not.
+            const int explained =
+                !wasPaused && ShowTutorialWindow(kTutorialPause, kInputEventsNoObject, kInputEventsNoObject, 0);
+            if (!explained && m_pGuiManager != nullptr)
                 m_pGuiManager->PlayGuiSound(kGuiSoundClick);
             return 0;
         }
@@ -162,6 +176,9 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
         case 74:
         case 75:
         case 76:
+            if (pressed && !m_bGameOver && freeLook)
+                EndFreeLook(this);
+            return 0;
         case 15:
         case 72:
             if (pressed && freeLook)
@@ -221,6 +238,13 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
             const int endedFreeLook = freeLook;
             if (freeLook)
                 EndFreeLook(this);
+            if (GetControlledCharacterDead()) {
+                if (m_bGameOver)
+                    HurryDeathSequence();
+                else if (gui != nullptr)
+                    gui->ShowFaultMessage(QVScreenTalkText(kCharacterDownMessage));
+                return 0;
+            }
             if (gui != nullptr && gui->GetGlobalDialogState() == 0 && m_pParty != nullptr &&
                 m_pParty->GetPlayerCharacter() != nullptr) {
                 if (gui->GetQVGuiStatus() == 3) {
@@ -230,7 +254,7 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
                     }
                 } else if (m_nInputClass == 0 && gui->ShowQVInGameGui(7)) {
                     SetInputClass(2, 1);
-                    gui->ShowTutorialWindow(7, kInputEventsNoObject, kInputEventsNoObject, 0);
+                    gui->ShowTutorialWindow(kTutorialMenu, kInputEventsNoObject, kInputEventsNoObject, 0);
                     return 0;
                 }
             }
@@ -299,10 +323,11 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
                 return 0;
             if (freeLook)
                 EndFreeLook(this);
-            CQVCCreature* leader = m_pParty != nullptr ? m_pParty->GetPlayerCharacter() : nullptr;
-            CQVSCreature* server = leader != nullptr ? leader->GetServerCreature() : nullptr;
-            if (server != nullptr && server->GetDead())
+            if (GetControlledCharacterDead()) {
+                if (m_bGameOver)
+                    HurryDeathSequence();
                 return 0;
+            }
             if (gui == nullptr || gui->GetGlobalDialogState() != 0 ||
                 (m_pGuiManager != nullptr && !m_pGuiManager->IsModalStackEmpty()))
                 return 0;
@@ -381,13 +406,31 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
                 }
             }
             return 0;
-        case 240:
-            if (pressed && m_bCombatMode && m_pParty != nullptr) {
+        case 240: {
+            if (!pressed)
+                return 0;
+            // Cancel in a race's pause quits the race: its scripts read the
+            // global and take the player back.
+            CQVMiniGame* game = m_pModule != nullptr ? m_pModule->GetMiniGame() : nullptr;
+            if (game != nullptr && GetPausedByCombat() && game->GetGameType() == CQVMiniGame::GAME_RACE) {
+                if (CServerQelApp* server = Server())
+                    if (CQVGlobalVariableTable* globals = server->GetGlobalVariableTable())
+                        globals->SetValueBoolean(CQelString(kMiniGameQuitGlobal), 1);
+                SetPausedByCombat(0, 4, 0);
+                SetAutoPaused(0, 0);
+                return 0;
+            }
+            if (m_bCombatMode && m_pParty != nullptr) {
                 if (CQVCCreature* leader = m_pParty->GetPlayerCharacter()) {
                     SetCreatureCombatMode(this, leader, 0);
                     leader->ClearAllActions();
                 }
             }
+            return 0;
+        }
+        case 242:
+            if (pressed)
+                PlayerFlourishWeapons();
             return 0;
         case 245:
         case 251:
@@ -413,6 +456,14 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
                 gui->DoQuickLoad();
             return 0;
         }
+        case 264:
+            if (pressed && m_pParty != nullptr) {
+                CQVCCreature* player = GetPlayerCreature();
+                CQVCCreature* leader = m_pParty->GetPlayerCharacter();
+                if (player != nullptr && leader != nullptr && player->IsStealthCapable())
+                    leader->PartyMenuStealth(0, nullptr);
+            }
+            return 0;
         case 265:
             if (pressed && gui != nullptr)
                 gui->OnSwapWeaponsPressed();

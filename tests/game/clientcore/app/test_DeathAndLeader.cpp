@@ -156,6 +156,38 @@ TEST_F(LeaderTest, TheFallenMemberIsRememberedAndTheScreenFadesTwelveSecondsAfte
     EXPECT_EQ(g_cServerQelAppServices.GetGameOver(), 0);
 }
 
+// With the controlled character down, the menu and screen keys open
+// nothing: during the death sequence they hurry it, outside it the menu key
+// says why.
+TEST_F(LeaderTest, TheMenuAndScreenKeysOfAFallenLeaderHurryTheDeathOrSayWhy) {
+    const Member a = NewMember(0);
+    MakePlayer(a);
+    CGuiInGame* gui = App()->m_pInGameGui;
+    ASSERT_NE(gui, nullptr);
+    ASSERT_EQ(App()->GetControlledCharacterDead(), 1);
+    if (!gui->m_bGlobalInitialized)
+        gui->InitializeGlobal();  // the message boxes, as the client's start makes them
+    App()->HandleInputEvent(209, 1);
+    EXPECT_NE(gui->GetQVGuiStatus(), 3) << "no screen for a fallen leader";
+    EXPECT_EQ(gui->m_bGlobalFadeActive, 0);
+    ASSERT_NE(gui->m_pMessageBox, nullptr);
+    EXPECT_EQ(App()->m_pGuiManager->PanelExists(gui->m_pMessageBox), 0);
+    App()->HandleInputEvent(11, 1);
+    EXPECT_NE(gui->GetQVGuiStatus(), 3) << "no menu for a fallen leader";
+    EXPECT_EQ(App()->m_pGuiManager->PanelExists(gui->m_pMessageBox), 1) << "the message box says why";
+    EXPECT_EQ(gui->m_bGlobalFadeActive, 0);
+    App()->m_pGuiManager->RemovePanel(gui->m_pMessageBox);
+
+    App()->SetGameOver(1);
+    for (int key : {11, 209}) {
+        gui->StopGlobalFade();
+        App()->HandleInputEvent(key, 1);
+        EXPECT_EQ(gui->m_bGlobalFadeActive, 1) << key;
+        EXPECT_FLOAT_EQ(gui->GetGlobalFadeOpacity(0.25f), 0.5f) << key << ": the hurried fade";
+    }
+    App()->SetGameOver(0);
+}
+
 TEST_F(LeaderTest, TheConversationGateOpensOneSecondAfterItWasAllowed) {
     const Member a = NewMember(10);
     const uint64_t owner = a.server->m_idSelf;
