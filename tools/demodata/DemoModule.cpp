@@ -426,7 +426,8 @@ void AddBeacon(CResGFF& gff, CResList& list) {
     Position(gff, placeable, "X", "Y", "Z", 5.0f, 1.2f);
 }
 
-// The beacon's use: a roll of a die (language) shown to the user (GUI);
+// The beacon's use: a roll of a die (language) told to the user in a
+// sentence (GUI);
 // the user's strength (creature query), standing with the guard
 // (faction), whether the first door is locked (door); a drip (sound); the
 // beacon turns (movement); the raider listens for "lit", which the beacon
@@ -440,7 +441,8 @@ void AddBeacon(CResGFF& gff, CResList& list) {
 // global "G_Demo_Touch", and picks up the lesson pad lying by the beacon.
 std::string DemoBeaconScript() {
     return jcsasm::AssembleOrEmpty(
-        "CONST.I 1\nACTION RollDice20 1\nACTION IntToString 1\nACTION GetLastUsedBy 0\nACTION SendMessageToPC 2\n"
+        "CONST.S \"The beacon's die shows \"\nCONST.I 1\nACTION RollDice20 1\nACTION IntToString 1\nADD.SS\n"
+        "CONST.S \".\"\nADD.SS\nACTION GetLastUsedBy 0\nACTION SendMessageToPC 2\n"
         "CONST.I 0\nACTION GetLastUsedBy 0\nACTION GetAbilityScore 2\nMOVSP -4\n"
         "CONST.I 0\nCONST.S \"demo_guard\"\nACTION GetObjectByTag 2\nACTION GetLastUsedBy 0\n"
         "ACTION GetReputation 2\nMOVSP -4\n"

@@ -2,6 +2,7 @@
 // threats, defenses, effect applications and deflections, one combat-log
 // line each.
 #include <cstdlib>
+#include <string>
 
 #include "CClientQelApp.h"
 #include "CGuiInGame.h"
@@ -55,9 +56,23 @@ CQelString CQVCMessage::PowerNameText(int32_t power) {
     return entry != nullptr ? App()->GetGUIString(static_cast<uint32_t>(entry->m_nName)) : CQelString();
 }
 
+namespace {
+
+// A piece " + <value>" of a negative value reads "- 4", not "+ -4".
+CQelString WithReadableSigns(const CQelString& line) {
+    std::string text = line.CStr() != nullptr ? line.CStr() : "";
+    for (size_t at = text.find("+ -"); at != std::string::npos; at = text.find("+ -", at + 1)) {
+        if (at + 3 < text.size() && text[at + 3] >= '0' && text[at + 3] <= '9')
+            text.replace(at, 3, "- ");
+    }
+    return CQelString(text.c_str());
+}
+
+}  // namespace
+
 void CQVCMessage::AppendToCombatLog(const CQelString& line, uint8_t colour) {
     if (CGuiInGame* gui = App()->GetInGameGui())
-        gui->AppendToCombatBuffer(line, 128, colour);
+        gui->AppendToCombatBuffer(WithReadableSigns(line), 128, colour);
 }
 
 int CQVCMessage::GetSingleCustomTokenStringPart(int value, uint32_t stringRef, CQelString& text) {

@@ -96,6 +96,23 @@ TEST_F(DemoContentInPlay, TheBeaconsUseRunsItsTourAndKeepsTheUsersLocation) {
     EXPECT_NEAR(kept.m_vPosition.x, at.x, 1.5f) << "the user's location, where it used the beacon";
     EXPECT_NEAR(kept.m_vPosition.y, at.y, 1.5f);
     EXPECT_LT(kept.m_vPosition.y, 3.5f) << "the user walked to the beacon";
+    // The die's roll is told in a sentence, never as a bare number.
+    std::string told;
+    auto toldTheRoll = [&] {
+        told.clear();
+        bool sentence = false;
+        for (uint32_t i = 0; i < Gui()->GetMessageBufferSize(); ++i) {
+            const std::string line = Gui()->GetMessageBuffer()[i].m_sText.CStr();
+            told += line + "\n";
+            sentence = sentence || line.rfind("The beacon's die shows ", 0) == 0;
+        }
+        return sentence;
+    };
+    EXPECT_TRUE(FramesUntil(toldTheRoll)) << told;
+    for (uint32_t i = 0; i < Gui()->GetMessageBufferSize(); ++i) {
+        const std::string line = Gui()->GetMessageBuffer()[i].m_sText.CStr();
+        EXPECT_FALSE(!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) << line;
+    }
 }
 
 // The visor, worn: strength +2 and armour +1 take hold of the wearer; its

@@ -41,6 +41,9 @@ protected:
         set(1479, "L1479 <CUSTOM0>");
         set(1496, "L1496 <CUSTOM0>/<CUSTOM1>");
         set(42408, "L42408 <CUSTOM0>/<CUSTOM1>/<CUSTOM2>/<CUSTOM3>");
+        set(42149, "L42149 <CUSTOM0>");
+        for (uint32_t piece : {42338u, 42339u})
+            set(piece, " + <CUSTOM0>");
         // The attack, damage and check lines: "L<reference>" and the tokens
         // the line takes; pieces with a token show it after a colon.
         auto line = [&](uint32_t ref, int tokens) {
@@ -307,6 +310,8 @@ TEST_F(CombatFeedbackTest, AttackDamageAndCheckLines) {
         {"attack breakdown: the first flag hides the others", 20, Ints({{0, 4}, {1, 6}, {19, 1}, {20, 1}, {17, 9}}, 31),
          "combat:L42146 |4L42316 6 t42390", 0},
         {"threat breakdown without a threat shows nothing", 21, Ints({{0, 1}, {1, 2}, {3, 4}}, 7), "none", 0},
+        {"defence breakdown: a negative piece reads with its own sign", 22, Ints({{0, 6}, {1, -4}, {2, 2}}, 9),
+         "combat:L42149 6 - 4 + 2", 0},
         {"effect application outcome 2", 25,
          Body([](qeltest::BodyWriter& w) {
              w.Id(kUnknownObject);
