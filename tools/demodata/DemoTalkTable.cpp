@@ -504,7 +504,7 @@ const std::vector<DemoTalkEntry>& DemoTalkEntries() {
         {42529, "No power picks left."},
         {42530, "No feat picks left."},
         {42627, "Credits lost: <CUSTOM0>"},
-        {42628, "Your character is down: the menu opens once the fight is over."},
+        {42628, "Your character is down and cannot do that now."},
         {47859, "Cannot reach the target."},
         {47878, "seconds"},
         {47884, "Switch to"},
