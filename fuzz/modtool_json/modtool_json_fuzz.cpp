@@ -28,9 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> gff;
     if (modtool::BuildGff(text, &gff, &error)) {
         CResGFF read;
-        if (gff.size() < 4 ||
-            !read.LoadGFFFromMemory(std::string(gff.begin(), gff.begin() + 4).c_str(), gff.data(),
-                                    static_cast<uint32_t>(gff.size()))) {
+        if (gff.size() < 4 || !read.LoadGFFFromMemory(std::string(gff.begin(), gff.begin() + 4).c_str(),
+                                                      gff.data(), static_cast<uint32_t>(gff.size()))) {
             std::abort();
         }
         std::string json;

@@ -71,8 +71,9 @@ const char kTalkTable[] =
 }  // namespace
 
 int QelWriteSeedCorpus(int argc, char** argv) {
-    return qeltest::WriteSeedCorpus(argc, argv,
-                                    {{"every_type.json", EveryType()},
-                                     {"talk_table.json", kTalkTable},
-                                     {"plain.json", "{\"a\": [1, -2.5e3, \"x\\u00ff\"], \"b\": {\"c\": null}}"}});
+    return qeltest::WriteSeedCorpus(
+        argc, argv,
+        {{"every_type.json", EveryType()},
+         {"talk_table.json", kTalkTable},
+         {"plain.json", "{\"a\": [1, -2.5e3, \"x\\u00ff\"], \"b\": {\"c\": null}}"}});
 }

@@ -13,7 +13,9 @@
 #include "CQelBaseResTypes.h"
 #include "CQelKeyFile.h"
 #include "CQelResFile.h"
+#include "CQelResourceImageFile.h"
 #include "ModFiles.h"
+#include "ModValues.h"
 
 namespace modtool {
 
@@ -51,7 +53,7 @@ std::string EntryName(const std::string& name, unsigned short type) {
 }
 
 int UnknownKind(const std::string& path, std::string* error) {
-    *error = path + ": the tool reads archives ending in .mod, .sav, .vqm, .erf, .hak or .key";
+    *error = path + ": the tool reads archives ending in .mod, .sav, .vqm, .erf, .hak, .rim or .key";
     return 0;
 }
 
@@ -78,7 +80,8 @@ int ReadCapsule(ModAliases& aliases, const std::string& path, CERFFile& erf, std
     if (!erf.ReadHeaderVariance(name)) {
         *error = path + ": the header counts " + std::to_string(erf.GetHeaderField(8)) + " strings and " +
                  std::to_string(erf.GetHeaderField(16)) + " resources, more than its " +
-                 std::to_string(bytes.size()) + " bytes hold (the file was cut short or its header is damaged)";
+                 std::to_string(bytes.size()) +
+                 " bytes hold (the file was cut short or its header is damaged)";
         return 0;
     }
     for (size_t i = 0; i < erf.m_lResources.size(); ++i) {
@@ -170,7 +173,8 @@ int PackCapsule(const std::string& folder, const std::string& path, std::string*
     }
     erf.SetVersion(KindOf(path)->version);
     const CQelString from = aliases.Name(folder, true);
-    int ok = erf.WriteHeader() && erf.WriteStringTable() && erf.SetNumEntries(static_cast<unsigned>(names.size()));
+    int ok =
+        erf.WriteHeader() && erf.WriteStringTable() && erf.SetNumEntries(static_cast<unsigned>(names.size()));
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         if (ok && !erf.WriteResource(from + CQelString(name.c_str()), nullptr)) {
@@ -213,8 +217,10 @@ int ReadKeyFile(ModAliases& aliases, const std::string& path, KeyListing* out, s
     }
     CQelKeyFile key;
     if (!key.Open(CQelString(name.c_str()))) {
-        *error = path + ": the game's key-file reader refuses it: it is not \"KEY V1  \", or its archive or key "
-                 "table does not lie within its " + std::to_string(bytes.size()) + " bytes";
+        *error = path +
+                 ": the game's key-file reader refuses it: it is not \"KEY V1  \", or its archive or key "
+                 "table does not lie within its " +
+                 std::to_string(bytes.size()) + " bytes";
         return 0;
     }
     for (unsigned i = 0; i < key.m_nArchiveCount; ++i) {
@@ -234,8 +240,8 @@ int ReadKeyFile(ModAliases& aliases, const std::string& path, KeyListing* out, s
         out->keys.push_back({KeyText(keyName), type, id});
     }
     if (out->keys.size() != key.m_nKeyCount) {
-        *error = path + ": key " + std::to_string(out->keys.size()) + " of " + std::to_string(key.m_nKeyCount) +
-                 " does not lie within the file (it was cut short)";
+        *error = path + ": key " + std::to_string(out->keys.size()) + " of " +
+                 std::to_string(key.m_nKeyCount) + " does not lie within the file (it was cut short)";
         return 0;
     }
     return 1;
@@ -291,9 +297,10 @@ int ExtractKeyFile(const std::string& path, const std::string& folder, std::stri
             open[archive]->m_sName = DataArchiveName(aliases, path, keys.archives[archive]);
             if (!open[archive]->LoadHeader(0) || open[archive]->AddRefCount() <= 0 ||
                 !open[archive]->m_bOpen) {
-                *error = keys.archives[archive] + " (named by " + path +
-                         "): the game's data-archive reader refuses it: it is missing, not \"QIFF\", or its table "
-                         "or an entry's data lies outside the file";
+                *error =
+                    keys.archives[archive] + " (named by " + path +
+                    "): the game's data-archive reader refuses it: it is missing, not \"QIFF\", or its table "
+                    "or an entry's data lies outside the file";
                 return 0;
             }
         }
@@ -321,11 +328,95 @@ int ExtractKeyFile(const std::string& path, const std::string& folder, std::stri
     return 1;
 }
 
+// ---- resource images -------------------------------------------------------
+
+struct ImageEntry {
+    std::string name;
+    unsigned short type;
+    uint32_t id;
+};
+
+// Opens the image through the game's reader and reads its entry table as
+// the game's key table does (name, type, id); 0 with the reason.
+int OpenImage(ModAliases& aliases, const std::string& path, CQelResourceImageFile& image,
+              std::vector<ImageEntry>* entries, std::string* error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadWholeFile(path, &bytes, error)) {
+        return 0;
+    }
+    std::string name = aliases.Name(path).CStr();
+    name.resize(name.size() - 4);  // the reader adds ".rim"
+    image.Initialize();
+    image.m_sName = CQelString(name.c_str());
+    if (!image.OpenFile()) {
+        *error = path +
+                 ": the game's resource-image reader refuses it: it is shorter than its 20-byte header, or "
+                 "its entry table does not lie within its " +
+                 std::to_string(bytes.size()) + " bytes";
+        return 0;
+    }
+    for (uint32_t i = 0; i < image.m_nEntryCount; ++i) {
+        const unsigned char* e =
+            image.m_pImage + image.m_nTableOffset + i * CQelResourceImageFile::kEntrySize;
+        entries->push_back(
+            {KeyText(e), static_cast<unsigned short>(Little32(e + 16)), Little32(e + 20) & 0xFFFFF});
+    }
+    return 1;
+}
+
+int ListImage(const std::string& path, std::string* listing, std::string* error) {
+    ModAliases aliases;
+    CQelResourceImageFile image;
+    std::vector<ImageEntry> entries;
+    if (!OpenImage(aliases, path, image, &entries, error)) {
+        return 0;
+    }
+    for (const ImageEntry& e : entries) {
+        char line[128];
+        std::snprintf(line, sizeof(line), "%-24s %5u %10u\n", EntryName(e.name, e.type).c_str(), e.type,
+                      image.GetResourceSize(e.id));
+        *listing += line;
+    }
+    return 1;
+}
+
+int ExtractImage(const std::string& path, const std::string& folder, std::string* error) {
+    ModAliases aliases;
+    CQelResourceImageFile image;
+    std::vector<ImageEntry> entries;
+    if (!OpenImage(aliases, path, image, &entries, error)) {
+        return 0;
+    }
+    std::error_code code;
+    fs::create_directories(folder, code);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string name = EntryName(entries[i].name, entries[i].type);
+        if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name[0] == '.') {
+            *error = path + ": entry " + std::to_string(i) + " (\"" + name + "\") is not a plain file name";
+            return 0;
+        }
+        const uint32_t size = image.GetResourceSize(entries[i].id);
+        std::vector<uint8_t> bytes(size);
+        if (size > 0 && image.ReadResource(entries[i].id, bytes.data(), size, 0) != size) {
+            *error = path + ": entry " + std::to_string(i) + " (\"" + name +
+                     "\"): its data does not lie within the file";
+            return 0;
+        }
+        if (!WriteWholeFile((fs::path(folder) / name).string(), bytes, error)) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
 }  // namespace
 
 int ListArchive(const std::string& path, std::string* listing, std::string* error) {
     if (ExtensionOf(path) == "key") {
         return ListKeyFile(path, listing, error);
+    }
+    if (ExtensionOf(path) == "rim") {
+        return ListImage(path, listing, error);
     }
     return KindOf(path) != nullptr ? ListCapsule(path, listing, error) : UnknownKind(path, error);
 }
@@ -333,6 +424,9 @@ int ListArchive(const std::string& path, std::string* listing, std::string* erro
 int ExtractArchive(const std::string& path, const std::string& folder, std::string* error) {
     if (ExtensionOf(path) == "key") {
         return ExtractKeyFile(path, folder, error);
+    }
+    if (ExtensionOf(path) == "rim") {
+        return ExtractImage(path, folder, error);
     }
     return KindOf(path) != nullptr ? ExtractCapsule(path, folder, error) : UnknownKind(path, error);
 }

@@ -26,14 +26,22 @@ struct GffTypeName {
 };
 
 const GffTypeName kGffTypes[] = {
-    {CRESGFF_FIELD_BYTE, "byte"},         {CRESGFF_FIELD_CHAR, "char"},
-    {CRESGFF_FIELD_WORD, "word"},         {CRESGFF_FIELD_SHORT, "short"},
-    {CRESGFF_FIELD_DWORD, "dword"},       {CRESGFF_FIELD_INT, "int"},
-    {CRESGFF_FIELD_DWORD64, "dword64"},   {CRESGFF_FIELD_FLOAT, "float"},
-    {CRESGFF_FIELD_CQELSTRING, "string"}, {CRESGFF_FIELD_CRESREF, "resref"},
-    {CRESGFF_FIELD_CQELLOCSTRING, "locstring"}, {CRESGFF_FIELD_VOID, "void"},
-    {CRESGFF_FIELD_STRUCT, "struct"},     {CRESGFF_FIELD_LIST, "list"},
-    {CRESGFF_FIELD_QUATERNION, "quaternion"}, {CRESGFF_FIELD_VECTOR, "vector"},
+    {CRESGFF_FIELD_BYTE, "byte"},
+    {CRESGFF_FIELD_CHAR, "char"},
+    {CRESGFF_FIELD_WORD, "word"},
+    {CRESGFF_FIELD_SHORT, "short"},
+    {CRESGFF_FIELD_DWORD, "dword"},
+    {CRESGFF_FIELD_INT, "int"},
+    {CRESGFF_FIELD_DWORD64, "dword64"},
+    {CRESGFF_FIELD_FLOAT, "float"},
+    {CRESGFF_FIELD_CQELSTRING, "string"},
+    {CRESGFF_FIELD_CRESREF, "resref"},
+    {CRESGFF_FIELD_CQELLOCSTRING, "locstring"},
+    {CRESGFF_FIELD_VOID, "void"},
+    {CRESGFF_FIELD_STRUCT, "struct"},
+    {CRESGFF_FIELD_LIST, "list"},
+    {CRESGFF_FIELD_QUATERNION, "quaternion"},
+    {CRESGFF_FIELD_VECTOR, "vector"},
 };
 
 const char* TypeName(uint32_t type) {
@@ -129,7 +137,8 @@ private:
         char label[17];
         if (field == nullptr || !m_gff.GetFieldLabel(field, label)) {
             char what[96];
-            std::snprintf(what, sizeof(what), "has a field %u whose record or label lies outside the file", i);
+            std::snprintf(what, sizeof(what), "has a field %u whose record or label lies outside the file",
+                          i);
             return Fail(s, nullptr, what);
         }
         const char* typeName = TypeName(field->m_nType);
@@ -148,7 +157,7 @@ private:
         out->Add("type", JsonValue::String(typeName));
         JsonValue value;
         if (IsInRecord(field->m_nType) ? !RecordValue(s, label, *field, &value)
-                                        : !Value(s, label, field->m_nType, &value)) {
+                                       : !Value(s, label, field->m_nType, &value)) {
             return 0;
         }
         out->Add("value", std::move(value));
@@ -165,12 +174,24 @@ private:
     int RecordValue(const CResStruct& s, const char* label, const CResGFFField& field, JsonValue* out) {
         const uint32_t word = field.m_nDataOrDataOffset;
         switch (field.m_nType) {
-            case CRESGFF_FIELD_BYTE: *out = JsonValue::Unsigned(static_cast<uint8_t>(word)); return 1;
-            case CRESGFF_FIELD_CHAR: *out = JsonValue::Integer(static_cast<int8_t>(word)); return 1;
-            case CRESGFF_FIELD_WORD: *out = JsonValue::Unsigned(static_cast<uint16_t>(word)); return 1;
-            case CRESGFF_FIELD_SHORT: *out = JsonValue::Integer(static_cast<int16_t>(word)); return 1;
-            case CRESGFF_FIELD_DWORD: *out = JsonValue::Unsigned(word); return 1;
-            case CRESGFF_FIELD_INT: *out = JsonValue::Integer(static_cast<int32_t>(word)); return 1;
+            case CRESGFF_FIELD_BYTE:
+                *out = JsonValue::Unsigned(static_cast<uint8_t>(word));
+                return 1;
+            case CRESGFF_FIELD_CHAR:
+                *out = JsonValue::Integer(static_cast<int8_t>(word));
+                return 1;
+            case CRESGFF_FIELD_WORD:
+                *out = JsonValue::Unsigned(static_cast<uint16_t>(word));
+                return 1;
+            case CRESGFF_FIELD_SHORT:
+                *out = JsonValue::Integer(static_cast<int16_t>(word));
+                return 1;
+            case CRESGFF_FIELD_DWORD:
+                *out = JsonValue::Unsigned(word);
+                return 1;
+            case CRESGFF_FIELD_INT:
+                *out = JsonValue::Integer(static_cast<int32_t>(word));
+                return 1;
             case CRESGFF_FIELD_FLOAT: {
                 float f = 0;
                 std::memcpy(&f, &word, sizeof(f));
@@ -200,8 +221,12 @@ private:
                 *out = JsonValue::String(std::string(ref.GetResRef(), ref.GetLength()));
                 break;
             }
-            case CRESGFF_FIELD_CQELLOCSTRING: found = LocString(s, label, out); break;
-            case CRESGFF_FIELD_VOID: found = Bytes(s, label, out); break;
+            case CRESGFF_FIELD_CQELLOCSTRING:
+                found = LocString(s, label, out);
+                break;
+            case CRESGFF_FIELD_VOID:
+                found = Bytes(s, label, out);
+                break;
             case CRESGFF_FIELD_QUATERNION: {
                 const Quaternion q = m_gff.ReadFieldQuaternion(&s, label, found);
                 *out = FloatsJson({q.w, q.x, q.y, q.z});
@@ -212,7 +237,8 @@ private:
                 *out = FloatsJson({v.x, v.y, v.z});
                 break;
             }
-            case CRESGFF_FIELD_LIST: return List(s, label, out);
+            case CRESGFF_FIELD_LIST:
+                return List(s, label, out);
         }
         return found ? 1 : Fail(s, label, "has data that lies outside the file or runs past its end");
     }
@@ -442,10 +468,11 @@ private:
             return Fail(order, std::string("\"order\" lists the file's ") + name + " as runs (\"0-3,5,4\")");
         }
         char what[200];
-        std::snprintf(what, sizeof(what),
-                      "\"order\" does not list each of the %zu %s once: the file's fields were added or removed "
-                      "since the dump; remove \"order\" to write them in the order they stand here",
-                      count, name);
+        std::snprintf(
+            what, sizeof(what),
+            "\"order\" does not list each of the %zu %s once: the file's fields were added or removed "
+            "since the dump; remove \"order\" to write them in the order they stand here",
+            count, name);
         if (!ParseRanges(ranges->GetText(), count, out) || out->size() != count) {
             return Fail(*ranges, what);
         }
@@ -571,8 +598,8 @@ private:
         return 1;
     }
 
-    static int WriteValue(CResGFF& gff, const CResStruct* s, const char* label, uint32_t type, const JsonValue& v,
-                          std::string* what) {
+    static int WriteValue(CResGFF& gff, const CResStruct* s, const char* label, uint32_t type,
+                          const JsonValue& v, std::string* what) {
         int64_t n = 0;
         uint64_t u = 0;
         switch (type) {
@@ -583,7 +610,8 @@ private:
             case CRESGFF_FIELD_WORD:
                 return IntIn(v, 0, 65535, &n, what) && gff.WriteFieldWORD(s, static_cast<uint16_t>(n), label);
             case CRESGFF_FIELD_SHORT:
-                return IntIn(v, -32768, 32767, &n, what) && gff.WriteFieldSHORT(s, static_cast<int16_t>(n), label);
+                return IntIn(v, -32768, 32767, &n, what) &&
+                       gff.WriteFieldSHORT(s, static_cast<int16_t>(n), label);
             case CRESGFF_FIELD_DWORD:
                 return IntIn(v, 0, 4294967295ll, &n, what) &&
                        gff.WriteFieldDWORD(s, static_cast<uint32_t>(n), label);
@@ -605,8 +633,8 @@ private:
                     *what = "a string's value is a text in quotes";
                     return 0;
                 }
-                return gff.WriteFieldCQelString(s, CQelString(v.GetText().data(), static_cast<int>(v.GetText().size())),
-                                                label);
+                return gff.WriteFieldCQelString(
+                    s, CQelString(v.GetText().data(), static_cast<int>(v.GetText().size())), label);
             case CRESGFF_FIELD_CRESREF:
                 if (v.GetKind() != JsonValue::kString || v.GetText().size() > 16 ||
                     v.GetText().find('\0') != std::string::npos) {
@@ -680,7 +708,9 @@ private:
             int64_t g = 0;
             if (language == nullptr || !language->ToInt64(0, INT32_MAX / 2, &l) || gender == nullptr ||
                 !gender->ToInt64(0, 1, &g) || text == nullptr || text->GetKind() != JsonValue::kString) {
-                *what = "a locstring's string is {\"language\": 0 or more, \"gender\": 0 or 1, \"text\": \"...\"}";
+                *what =
+                    "a locstring's string is {\"language\": 0 or more, \"gender\": 0 or 1, \"text\": "
+                    "\"...\"}";
                 return 0;
             }
             out->AddString(static_cast<int>(l),
@@ -723,8 +753,10 @@ int DumpGff(const std::vector<uint8_t>& bytes, std::string* json, std::string* e
     const std::string fileType(reinterpret_cast<const char*>(bytes.data()), 4);
     CResGFF gff;
     if (!gff.LoadGFFFromMemory(fileType.c_str(), bytes.data(), static_cast<uint32_t>(bytes.size()))) {
-        *error = "the game's GFF reader refuses it: its header is not a GFF header, or a block it names does "
-                 "not lie within its " + std::to_string(bytes.size()) + " bytes";
+        *error =
+            "the game's GFF reader refuses it: its header is not a GFF header, or a block it names does "
+            "not lie within its " +
+            std::to_string(bytes.size()) + " bytes";
         return 0;
     }
     CResStruct top;

@@ -294,16 +294,35 @@ private:
         const char c = Peek();
         ++m_nAt;
         switch (c) {
-            case '"': out->push_back('"'); return 1;
-            case '\\': out->push_back('\\'); return 1;
-            case '/': out->push_back('/'); return 1;
-            case 'b': out->push_back('\b'); return 1;
-            case 'f': out->push_back('\f'); return 1;
-            case 'n': out->push_back('\n'); return 1;
-            case 'r': out->push_back('\r'); return 1;
-            case 't': out->push_back('\t'); return 1;
-            case 'u': break;
-            default: --m_nAt; return Fail("unknown escape after '\\'");
+            case '"':
+                out->push_back('"');
+                return 1;
+            case '\\':
+                out->push_back('\\');
+                return 1;
+            case '/':
+                out->push_back('/');
+                return 1;
+            case 'b':
+                out->push_back('\b');
+                return 1;
+            case 'f':
+                out->push_back('\f');
+                return 1;
+            case 'n':
+                out->push_back('\n');
+                return 1;
+            case 'r':
+                out->push_back('\r');
+                return 1;
+            case 't':
+                out->push_back('\t');
+                return 1;
+            case 'u':
+                break;
+            default:
+                --m_nAt;
+                return Fail("unknown escape after '\\'");
         }
         int value = 0;
         for (int i = 0; i < 4; ++i) {
@@ -422,10 +441,16 @@ bool IsFlat(const JsonValue& v) {
 
 void WriteInline(const JsonValue& v, std::string& out) {
     switch (v.GetKind()) {
-        case JsonValue::kNull: out += "null"; return;
+        case JsonValue::kNull:
+            out += "null";
+            return;
         case JsonValue::kBool:
-        case JsonValue::kNumber: out += v.GetText(); return;
-        case JsonValue::kString: out += QuoteJson(v.GetText()); return;
+        case JsonValue::kNumber:
+            out += v.GetText();
+            return;
+        case JsonValue::kString:
+            out += QuoteJson(v.GetText());
+            return;
         case JsonValue::kArray: {
             out += '[';
             const char* comma = "";

@@ -148,16 +148,21 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"list", 1, 1, "list <archive>                 the resources of a .mod/.sav/.erf/.hak/.vqm or .key", List},
+    {"list", 1, 1, "list <archive>                 the resources of a .mod/.sav/.erf/.hak/.vqm, .rim or .key",
+     List},
     {"extract", 2, 2, "extract <archive> <folder>     every resource into the folder as name.ext", Extract},
-    {"pack", 2, 2, "pack <folder> <archive>        every file of the folder into a .mod/.sav/.erf/.hak/.vqm", Pack},
-    {"gff-dump", 1, 2, "gff-dump <file> [<json>]       a GFF file (.utc, .dlg, .git, .are, .ifo ...) as JSON", GffDump},
+    {"pack", 2, 2, "pack <folder> <archive>        every file of the folder into a .mod/.sav/.erf/.hak/.vqm",
+     Pack},
+    {"gff-dump", 1, 2, "gff-dump <file> [<json>]       a GFF file (.utc, .dlg, .git, .are, .ifo ...) as JSON",
+     GffDump},
     {"gff-build", 2, 2, "gff-build <json> <file>        the GFF file of a dump", GffBuild},
     {"tlk-dump", 1, 2, "tlk-dump <file.tlk> [<json>]   a talk table as JSON", TlkDump},
     {"tlk-build", 2, 2, "tlk-build <json> <file.tlk>    the talk table of a dump", TlkBuild},
-    {"2da-check", 1, 1, "2da-check <file.2da>           the table's columns and cells as the game reads them", TwoDA},
+    {"2da-check", 1, 1, "2da-check <file.2da>           the table's columns and cells as the game reads them",
+     TwoDA},
     {"asm", 2, 2, "asm <source> <file.jcs>        assemble a script", Assemble},
-    {"disasm", 1, 2, "disasm <file.jcs> [<source>]   a compiled script as source that assembles to it", Disassemble},
+    {"disasm", 1, 2, "disasm <file.jcs> [<source>]   a compiled script as source that assembles to it",
+     Disassemble},
 };
 
 std::string Usage() {

@@ -45,10 +45,12 @@ int FloatOf(const JsonValue& v, float* out, std::string* what) {
             *out = f;
             return 1;
         }
-    } else if (v.GetKind() == JsonValue::kString && v.GetText().size() == 10 && v.GetText().compare(0, 2, "0x") == 0) {
+    } else if (v.GetKind() == JsonValue::kString && v.GetText().size() == 10 &&
+               v.GetText().compare(0, 2, "0x") == 0) {
         std::vector<uint8_t> bytes;
         if (BytesOfHex(v.GetText().substr(2), &bytes)) {
-            const uint32_t bits = uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+            const uint32_t bits =
+                uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
             std::memcpy(out, &bits, sizeof(bits));
             return 1;
         }

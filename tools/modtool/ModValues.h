@@ -17,6 +17,11 @@ JsonValue FloatsJson(std::initializer_list<float> values);
 // Either form back; 0 with what set for anything else.
 int FloatOf(const JsonValue& v, float* out, std::string* what);
 
+// Four bytes, least significant first.
+inline uint32_t Little32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
 std::string HexOf(const std::vector<uint8_t>& bytes);
 // Two hexadecimal digits a byte, nothing else; 0 otherwise.
 int BytesOfHex(const std::string& text, std::vector<uint8_t>* out);

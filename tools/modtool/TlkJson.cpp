@@ -13,10 +13,6 @@ namespace modtool {
 
 namespace {
 
-uint32_t Get32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 // The flags the writer gives an entry: text, sound named, sound length.
 uint32_t UsualFlags(const qeltest::TlkEntry& e) {
     return 1u | (e.sound.empty() ? 0u : 2u) | (e.soundLength != 0.0f ? 4u : 0u);
@@ -32,7 +28,9 @@ int Fail(const JsonValue& at, const std::string& what, std::string* error) {
 int EntryOf(const JsonValue& v, qeltest::TlkEntry* out, std::string* error) {
     const JsonValue* text = v.Find("text");
     if (v.GetKind() != JsonValue::kObject || text == nullptr || text->GetKind() != JsonValue::kString) {
-        return Fail(v, "an entry is {\"text\": \"...\"} with \"sound\", \"sound_length\" and \"flags\" where it has them",
+        return Fail(v,
+                    "an entry is {\"text\": \"...\"} with \"sound\", \"sound_length\" and \"flags\" where it "
+                    "has them",
                     error);
     }
     out->text = text->GetText();
@@ -78,7 +76,7 @@ int DumpTlk(const std::string& path, std::string* json, std::string* error, std:
         *error = path + ": byte 0: not a talk table (it must begin \"TLK \" and hold the 20-byte header)";
         return 0;
     }
-    const uint32_t counted = Get32(bytes.data() + 12);
+    const uint32_t counted = Little32(bytes.data() + 12);
     if (counted != file.m_nStringCount) {
         *error = path + ": byte 12: the header counts " + std::to_string(counted) + " entries, but only " +
                  std::to_string(file.m_nStringCount) + " fit in its " + std::to_string(bytes.size()) +
@@ -94,16 +92,18 @@ int DumpTlk(const std::string& path, std::string* json, std::string* error, std:
         unsigned char entry[40] = {};
         const unsigned char* stored = file.Bytes(at, file.m_nEntrySize);
         if (stored == nullptr) {
-            *error = path + ": byte " + std::to_string(at) + ": entry " + std::to_string(i) + " cannot be read";
+            *error =
+                path + ": byte " + std::to_string(at) + ": entry " + std::to_string(i) + " cannot be read";
             return 0;
         }
         std::memcpy(entry, stored, file.m_nEntrySize);
         qeltest::TlkEntry e;
-        e.sound = std::string(reinterpret_cast<const char*>(entry + 4), strnlen(reinterpret_cast<const char*>(entry + 4), 16));
-        uint32_t lengthBits = file.m_nEntrySize == 40 ? Get32(entry + 36) : 0;
+        e.sound = std::string(reinterpret_cast<const char*>(entry + 4),
+                              strnlen(reinterpret_cast<const char*>(entry + 4), 16));
+        uint32_t lengthBits = file.m_nEntrySize == 40 ? Little32(entry + 36) : 0;
         std::memcpy(&e.soundLength, &lengthBits, sizeof(lengthBits));
-        const uint64_t textAt = uint64_t{file.m_nStringEntriesOffset} + Get32(entry + 28);
-        const uint32_t textLength = Get32(entry + 32);
+        const uint64_t textAt = uint64_t{file.m_nStringEntriesOffset} + Little32(entry + 28);
+        const uint32_t textLength = Little32(entry + 32);
         const unsigned char* text = textLength > 0 ? file.Bytes(textAt, textLength) : nullptr;
         if (textLength > 0 && text == nullptr) {
             *error = path + ": byte " + std::to_string(at + 28) + ": the text of entry " + std::to_string(i) +
@@ -111,7 +111,8 @@ int DumpTlk(const std::string& path, std::string* json, std::string* error, std:
                      ") does not lie within the file";
             return 0;
         }
-        e.text = textLength > 0 ? std::string(reinterpret_cast<const char*>(text), textLength) : std::string();
+        e.text =
+            textLength > 0 ? std::string(reinterpret_cast<const char*>(text), textLength) : std::string();
         JsonValue& one = entries.Add(JsonValue::Object());
         one.Add("ref", JsonValue::Unsigned(i));
         one.Add("text", JsonValue::String(e.text));
@@ -121,8 +122,8 @@ int DumpTlk(const std::string& path, std::string* json, std::string* error, std:
         if (lengthBits != 0) {
             one.Add("sound_length", FloatJson(e.soundLength));
         }
-        if (Get32(entry) != UsualFlags(e)) {
-            one.Add("flags", JsonValue::Unsigned(Get32(entry)));
+        if (Little32(entry) != UsualFlags(e)) {
+            one.Add("flags", JsonValue::Unsigned(Little32(entry)));
         }
     }
     *json = WriteJson(root);
@@ -131,8 +132,9 @@ int DumpTlk(const std::string& path, std::string* json, std::string* error, std:
     if (!BuildTlk(*json, &rebuilt, &buildError)) {
         *notExact = "a build of the dump fails: " + buildError;
     } else if (rebuilt != std::string(bytes.begin(), bytes.end())) {
-        *notExact = "a build of the dump gives other bytes (the texts are not stored in entry order, or an entry "
-                    "has a volume or pitch)";
+        *notExact =
+            "a build of the dump gives other bytes (the texts are not stored in entry order, or an entry "
+            "has a volume or pitch)";
     }
     return 1;
 }
@@ -150,7 +152,8 @@ int BuildTlk(const std::string& json, std::string* out, std::string* error) {
         language == nullptr || !language->ToUInt64(0xFFFFFFFFu, &languageId) || entries == nullptr ||
         entries->GetKind() != JsonValue::kArray) {
         return Fail(root,
-                    "a talk-table dump is {\"tlk\": \"V3.0\", \"language\": 0 or more, \"entries\": [...]}", error);
+                    "a talk-table dump is {\"tlk\": \"V3.0\", \"language\": 0 or more, \"entries\": [...]}",
+                    error);
     }
     qeltest::TlkFile file;
     file.version = version->GetText();
@@ -159,8 +162,9 @@ int BuildTlk(const std::string& json, std::string* out, std::string* error) {
         const JsonValue* ref = v.Find("ref");
         uint64_t refValue = 0;
         if (ref != nullptr && (!ref->ToUInt64(0xFFFFFFFFu, &refValue) || refValue != file.entries.size())) {
-            return Fail(*ref, "entry " + std::to_string(file.entries.size()) +
-                                  " stands here: the entries are listed in order of their reference, none left out",
+            return Fail(*ref,
+                        "entry " + std::to_string(file.entries.size()) +
+                            " stands here: the entries are listed in order of their reference, none left out",
                         error);
         }
         qeltest::TlkEntry e;

@@ -37,10 +37,14 @@ CellKind KindOfCell(const std::string& text) {
 
 const char* KindName(CellKind kind) {
     switch (kind) {
-        case kEmpty: return "empty";
-        case kWhole: return "int";
-        case kNumber: return "float";
-        case kText: return "text";
+        case kEmpty:
+            return "empty";
+        case kWhole:
+            return "int";
+        case kNumber:
+            return "float";
+        case kText:
+            return "text";
     }
     return "";
 }
@@ -53,8 +57,10 @@ int CheckTwoDA(const std::string& path, std::string* report, std::string* error)
         return 0;
     }
     C2DA table;
-    if (!table.Load2DArrayFromMemory(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()))) {
-        *error = path + ": the game's table reader refuses it: it does not begin \"2DA V2.0\" or \"2DA V2.b\", or "
+    if (!table.Load2DArrayFromMemory(reinterpret_cast<const char*>(bytes.data()),
+                                     static_cast<uint32_t>(bytes.size()))) {
+        *error = path +
+                 ": the game's table reader refuses it: it does not begin \"2DA V2.0\" or \"2DA V2.b\", or "
                  "it names no column";
         return 0;
     }
@@ -76,7 +82,10 @@ int CheckTwoDA(const std::string& path, std::string* report, std::string* error)
             ++counts[kinds[r]];
         }
         const int numbers = counts[kWhole] + counts[kNumber];
-        CellKind kind = counts[kText] > numbers ? kText : counts[kNumber] > 0 ? kNumber : numbers > 0 ? kWhole : kEmpty;
+        CellKind kind = counts[kText] > numbers ? kText
+                        : counts[kNumber] > 0   ? kNumber
+                        : numbers > 0           ? kWhole
+                                                : kEmpty;
         *report += "  column " + std::to_string(c) + " \"" + label + "\": " + KindName(kind) + "\n";
         if (kind != kWhole && kind != kNumber) {
             continue;
@@ -87,7 +96,8 @@ int CheckTwoDA(const std::string& path, std::string* report, std::string* error)
                 table.GetCQelStringEntry(r, c, &cell);
                 problems.push_back("row " + std::to_string(r) + " (\"" + table.GetRowLabel(r).CStr() +
                                    "\"), column \"" + label + "\": \"" + cell.CStr() + "\" in a column of " +
-                                   (kind == kWhole ? "whole numbers" : "numbers") + "; the game reads it as " +
+                                   (kind == kWhole ? "whole numbers" : "numbers") +
+                                   "; the game reads it as " +
                                    (kind == kWhole ? std::to_string(std::atoi(cell.CStr()))
                                                    : std::to_string(std::atof(cell.CStr()))));
             }
@@ -98,8 +108,9 @@ int CheckTwoDA(const std::string& path, std::string* report, std::string* error)
     if (CTwoDimArrays::GetLoadedTable(name.c_str(), &named)) {
         for (const char* column : named) {
             if (table.GetColumnIndex(CQelString(column)) < 0) {
-                problems.push_back(std::string("column \"") + column + "\" is missing; the rules look it up in " +
-                                   name + ".2da and take its default");
+                problems.push_back(std::string("column \"") + column +
+                                   "\" is missing; the rules look it up in " + name +
+                                   ".2da and take its default");
             }
         }
     }

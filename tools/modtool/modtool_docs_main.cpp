@@ -58,10 +58,14 @@ bool Write(const char* path, const std::string& text) {
 std::string CommandList() {
     std::string text =
         "# Script commands\n\n"
-        "Written by `modtool_docs` from the engine's command table at build time; see [MODDING.md](../MODDING.md)\n"
-        "for how a script calls them. A script calls a command by its number (`CMD 1 1` in the assembler, or by\n"
-        "name: `CMD PrintString 1`) with the number of arguments it pushed; arguments in brackets, or with a\n"
-        "default (`int=18`), may be left off the end. The mini-game commands work inside a mini-game only.\n\n"
+        "Written by `modtool_docs` from the engine's command table at build time; see "
+        "[MODDING.md](../MODDING.md)\n"
+        "for how a script calls them. A script calls a command by its number (`CMD 1 1` in the assembler, or "
+        "by\n"
+        "name: `CMD PrintString 1`) with the number of arguments it pushed; arguments in brackets, or with "
+        "a\n"
+        "default (`int=18`), may be left off the end. The mini-game commands work inside a mini-game "
+        "only.\n\n"
         "| Number | Command | Arguments | Result | Note |\n|---:|---|---|---|---|\n";
     for (const CommandRow& c : kCommands) {
         std::string note = c.set;
@@ -70,8 +74,8 @@ std::string CommandList() {
             note += note.empty() ? c.state : std::string("; ") + c.state;
         }
         const std::string result = std::string(c.result) == "-" ? std::string() : c.result;
-        text += "| " + std::to_string(c.id) + " | " + c.name + " | " + Arguments(c.arguments) + " | " + result +
-                " | " + note + " |\n";
+        text += "| " + std::to_string(c.id) + " | " + c.name + " | " + Arguments(c.arguments) + " | " +
+                result + " | " + note + " |\n";
     }
     return text;
 }

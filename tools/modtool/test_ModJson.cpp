@@ -61,7 +61,8 @@ TEST(ModJson, StringsCarryEveryByte) {
 
 TEST(ModJson, WritingIsStableAndReadsBack) {
     const std::string text =
-        "{\"a\": [1, -2.5e3, \"x\"], \"b\": {\"c\": {\"d\": []}, \"e\": {}}, \"f\": null, \"g\": 18446744073709551615}";
+        "{\"a\": [1, -2.5e3, \"x\"], \"b\": {\"c\": {\"d\": []}, \"e\": {}}, \"f\": null, \"g\": "
+        "18446744073709551615}";
     JsonValue v;
     std::string error;
     ASSERT_EQ(modtool::ParseJson(text, &v, &error), 1) << error;

@@ -10,6 +10,7 @@
 #include "GffWriter.h"
 #include "KeyFileWriter.h"
 #include "ModTool.h"
+#include "RimWriter.h"
 #include "TempDir.h"
 #include "TwoDAWriter.h"
 
@@ -148,9 +149,8 @@ TEST_F(ModToolTest, BadInputIsNamedWithItsPlace) {
     ASSERT_TRUE(m_dir.WriteFile("cut.mod", module.substr(0, 50000)));
     ASSERT_TRUE(m_dir.WriteFile("short.mod", module.substr(0, 100)));
     ASSERT_TRUE(m_dir.WriteFile("wrong.mod", "ERF V1.0" + module.substr(8)));
-    const std::string gff = qeltest::WriteGffBytes("UTC ", [](CResGFF& g, CResStruct& top) {
-        g.WriteFieldSHORT(&top, 5, "HitPoints");
-    });
+    const std::string gff = qeltest::WriteGffBytes(
+        "UTC ", [](CResGFF& g, CResStruct& top) { g.WriteFieldSHORT(&top, 5, "HitPoints"); });
     ASSERT_TRUE(m_dir.WriteFile("cut.utc", gff.substr(0, 60)));
     ASSERT_TRUE(m_dir.WriteFile("syntax.json", "{\"gff\": \"UTC \",\n \"struct\": {\"type\": 1,}}"));
     ASSERT_TRUE(m_dir.WriteFile("range.json",
@@ -170,14 +170,22 @@ TEST_F(ModToolTest, BadInputIsNamedWithItsPlace) {
     } kCases[] = {
         {{"list", m_dir.Join("cut.mod")}, 1, "past the end of the file"},
         {{"list", m_dir.Join("short.mod")}, 1, "shorter than the 160-byte header"},
-        {{"list", m_dir.Join("wrong.mod")}, 1, "byte 0: the file type and version are \"ERF V1.0\" where the game wants \"MOD V1.0\""},
+        {{"list", m_dir.Join("wrong.mod")},
+         1,
+         "byte 0: the file type and version are \"ERF V1.0\" where the game wants \"MOD V1.0\""},
         {{"list", m_dir.Join("missing.mod")}, 1, "cannot read"},
         {{"list", m_dir.Join("cut.utc")}, 1, "the tool reads archives ending in"},
         {{"gff-dump", m_dir.Join("cut.utc")}, 1, "cut.utc: the game's GFF reader refuses it"},
         {{"gff-dump", m_dir.Path()}, 1, "it is a folder"},
-        {{"gff-build", m_dir.Join("syntax.json"), m_dir.Join("o")}, 1, "syntax.json: line 2, column 23: expected a member name"},
-        {{"gff-build", m_dir.Join("range.json"), m_dir.Join("o")}, 1, "range.json: line 2, column 52: field \"HitPoints\": a whole number from -32768 to 32767 was due"},
-        {{"gff-build", m_dir.Join("type.json"), m_dir.Join("o")}, 1, "line 2, column 34: unknown field type \"half\""},
+        {{"gff-build", m_dir.Join("syntax.json"), m_dir.Join("o")},
+         1,
+         "syntax.json: line 2, column 23: expected a member name"},
+        {{"gff-build", m_dir.Join("range.json"), m_dir.Join("o")},
+         1,
+         "range.json: line 2, column 52: field \"HitPoints\": a whole number from -32768 to 32767 was due"},
+        {{"gff-build", m_dir.Join("type.json"), m_dir.Join("o")},
+         1,
+         "line 2, column 34: unknown field type \"half\""},
         {{"tlk-dump", m_dir.Join("bad.tlk")}, 1, "byte 12: the header counts 9 entries, but only 0 fit"},
         {{"tlk-dump", m_dir.Join("notlk.tlk")}, 1, "byte 0: not a talk table"},
         {{"2da-check", m_dir.Join("bad.2da")}, 1, "bad.2da: the game's table reader refuses it"},
@@ -209,7 +217,8 @@ TEST_F(ModToolTest, PackListExtractKeepTheFiles) {
     ASSERT_TRUE(m_dir.WriteFile("in/gamma.zzz", "x"));
     r = Tool({"pack", m_dir.Join("in"), m_dir.Join("out2.mod")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("gamma.zzz: the game knows no resource type of the extension \"zzz\""), std::string::npos)
+    EXPECT_NE(r.err.find("gamma.zzz: the game knows no resource type of the extension \"zzz\""),
+              std::string::npos)
         << r.err;
     EXPECT_FALSE(fs::exists(m_dir.Join("out2.mod")));
 }
@@ -220,7 +229,8 @@ TEST_F(ModToolTest, KeyFilesListAndExtractFromTheirDataArchives) {
     key.keys.push_back({"ring", 2002, qeltest::KeyId(0, 1)});
     key.keys.push_back({"box", 2002, qeltest::KeyId(0, 0)});
     ASSERT_TRUE(m_dir.WriteFile("game/chitin.key", qeltest::WriteKeyFile(key)));
-    ASSERT_TRUE(m_dir.WriteFile("game/data/models.qif", qeltest::WriteQiffFile({{"box bytes", 2002}, {"ring!", 2002}})));
+    ASSERT_TRUE(m_dir.WriteFile("game/data/models.qif",
+                                qeltest::WriteQiffFile({{"box bytes", 2002}, {"ring!", 2002}})));
     ToolRun r = Tool({"list", m_dir.Join("game/chitin.key")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("ring.mdl                  2002 data\\models.qif #1"), std::string::npos) << r.out;
@@ -228,6 +238,23 @@ TEST_F(ModToolTest, KeyFilesListAndExtractFromTheirDataArchives) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(m_dir.ReadFile("out/box.mdl"), "box bytes");
     EXPECT_EQ(m_dir.ReadFile("out/ring.mdl"), "ring!");
+}
+
+TEST_F(ModToolTest, ResourceImagesListAndExtract) {
+    ASSERT_TRUE(m_dir.WriteFile("rims/global.rim",
+                                qeltest::WriteRimFile({{"hum", 4, "RIFF wave"}, {"logo", 3, "tga"}})));
+    ToolRun r = Tool({"list", m_dir.Join("rims/global.rim")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("hum.wav                      4          9"), std::string::npos) << r.out;
+    r = Tool({"extract", m_dir.Join("rims/global.rim"), m_dir.Join("out")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(m_dir.ReadFile("out/hum.wav"), "RIFF wave");
+    EXPECT_EQ(m_dir.ReadFile("out/logo.tga"), "tga");
+    ASSERT_TRUE(
+        m_dir.WriteFile("rims/cut.rim", qeltest::WriteRimFile({{"hum", 4, "RIFF wave"}}).substr(0, 130)));
+    r = Tool({"list", m_dir.Join("rims/cut.rim")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cut.rim: the game's resource-image reader refuses it"), std::string::npos) << r.err;
 }
 
 // The check names text in a number column (which the game reads as 0) and a
@@ -240,9 +267,10 @@ TEST_F(ModToolTest, TableCheckNamesMisreadCellsAndMissingColumns) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("3 rows, 2 columns"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("column 1 \"count\": int"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("note: row 2 (\"2\"), column \"count\": \"three\" in a column of whole numbers; the game "
-                         "reads it as 0"),
-              std::string::npos)
+    EXPECT_NE(
+        r.out.find("note: row 2 (\"2\"), column \"count\": \"three\" in a column of whole numbers; the game "
+                   "reads it as 0"),
+        std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("note: column \"GENDER\" is missing"), std::string::npos) << r.out;
 }

@@ -21,8 +21,8 @@ namespace {
 class ModdingExampleTest : public qeltest::DemoServerTest {};
 
 void RunWorkedExample(const std::string& gameData) {
-    const std::string command = std::string("bash '") + QEL_WORKED_EXAMPLE + "' '" + QEL_MODTOOL + "' '" +
-                                gameData + "' > /dev/null";
+    const std::string command =
+        std::string("bash '") + QEL_WORKED_EXAMPLE + "' '" + QEL_MODTOOL + "' '" + gameData + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
