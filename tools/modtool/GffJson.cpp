@@ -19,6 +19,9 @@ namespace modtool {
 namespace {
 
 constexpr uint32_t kNoStructType = 0xFFFFFFFFu;
+// Structs within structs a dump holds: each level takes three of the JSON
+// reader's levels (the struct, its fields, a field).
+constexpr int kGffMaxNesting = 60;
 
 struct GffTypeName {
     uint32_t type;
@@ -62,6 +65,13 @@ uint32_t TypeOfName(const std::string& name) {
     return 0xFFFFFFFFu;
 }
 
+// The types whose value the field record itself holds (a struct field: the
+// struct's index). Only these may repeat a label in a struct: the others
+// are found by their label, and a second one could not be read or filled.
+bool IsNumberOrStruct(uint32_t type) {
+    return type <= CRESGFF_FIELD_INT || type == CRESGFF_FIELD_FLOAT || type == CRESGFF_FIELD_STRUCT;
+}
+
 // "0-3,5,4": runs of numbers, as the dump writes the order.
 std::string Ranges(const std::vector<uint32_t>& numbers) {
     std::string out;
@@ -98,6 +108,11 @@ public:
     explicit GffDumper(const CResGFF& gff) : m_gff(gff) {}
 
     int Struct(const CResStruct& s, JsonValue* out) {
+        if (m_nDepth >= kGffMaxNesting) {
+            return Fail(s, nullptr,
+                        "lies deeper than " + std::to_string(kGffMaxNesting) +
+                            " structs within structs, more than a dump can hold");
+        }
         if (!m_seen.insert(s.m_nStructIndex).second) {
             return Fail(s, nullptr, "is reached a second time; a file of the game holds each struct once");
         }
@@ -106,6 +121,7 @@ public:
         out->Add("type", JsonValue::Unsigned(m_gff.GetElementType(&s)));
         JsonValue& fields = out->Add("fields", JsonValue::Array());
         const uint32_t count = m_gff.GetFieldCount(&s);
+        ++m_nDepth;
         for (uint32_t i = 0; i < count; ++i) {
             JsonValue field;
             if (!Field(s, i, &field)) {
@@ -113,6 +129,7 @@ public:
             }
             fields.Add(std::move(field));
         }
+        --m_nDepth;
         return 1;
     }
 
@@ -121,7 +138,7 @@ public:
     const std::string& Error() const { return m_sError; }
 
 private:
-    int Fail(const CResStruct& s, const char* label, const char* what) {
+    int Fail(const CResStruct& s, const char* label, const std::string& what) {
         char place[96];
         if (label != nullptr) {
             std::snprintf(place, sizeof(place), "struct %u, field \"%s\": ", s.m_nStructIndex, label);
@@ -148,7 +165,7 @@ private:
             return Fail(s, label, what);
         }
         const bool first = m_gff.GetFieldByLabel(&s, label) == i;
-        if (!first && !IsInRecord(field->m_nType)) {
+        if (!first && !IsNumberOrStruct(field->m_nType)) {
             return Fail(s, label, "comes twice in the struct, and its data is not a number or a struct");
         }
         m_aFieldOrder.push_back(m_gff.GetFieldIndex(field));
@@ -156,18 +173,12 @@ private:
         out->Add("label", JsonValue::String(label));
         out->Add("type", JsonValue::String(typeName));
         JsonValue value;
-        if (IsInRecord(field->m_nType) ? !RecordValue(s, label, *field, &value)
-                                       : !Value(s, label, field->m_nType, &value)) {
+        if (IsNumberOrStruct(field->m_nType) ? !RecordValue(s, label, *field, &value)
+                                             : !Value(s, label, field->m_nType, &value)) {
             return 0;
         }
         out->Add("value", std::move(value));
         return 1;
-    }
-
-    // The types whose value the field record itself holds (a struct field:
-    // the struct's index); a repeated label's field is read from its record.
-    static bool IsInRecord(uint32_t type) {
-        return type <= CRESGFF_FIELD_INT || type == CRESGFF_FIELD_FLOAT || type == CRESGFF_FIELD_STRUCT;
     }
 
     // The record's word as the typed reads take it.
@@ -302,6 +313,7 @@ private:
 
     const CResGFF& m_gff;
     std::unordered_set<uint32_t> m_seen;
+    int m_nDepth = 0;
     std::vector<uint32_t> m_aStructOrder;
     std::vector<uint32_t> m_aFieldOrder;
     std::string m_sError;
@@ -385,9 +397,17 @@ private:
         }
         const int id = static_cast<int>(m_aStructs.size());
         m_aStructs.push_back({static_cast<uint32_t>(typeValue), holder});
+        std::unordered_set<std::string> labels;
         for (const JsonValue& f : fields->GetItems()) {
+            const size_t at = m_aFields.size();
             if (!PlanField(f, id, depth)) {
                 return 0;
+            }
+            const PlannedField& made = m_aFields[at];
+            if (!labels.insert(made.label).second && !IsNumberOrStruct(made.type)) {
+                return Fail(*f.Find("label"),
+                            "the label \"" + made.label +
+                                "\" comes twice in this struct; the game reads only the first");
             }
         }
         return 1;

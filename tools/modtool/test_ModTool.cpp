@@ -152,6 +152,18 @@ TEST_F(ModToolTest, BadInputIsNamedWithItsPlace) {
     const std::string gff = qeltest::WriteGffBytes(
         "UTC ", [](CResGFF& g, CResStruct& top) { g.WriteFieldSHORT(&top, 5, "HitPoints"); });
     ASSERT_TRUE(m_dir.WriteFile("cut.utc", gff.substr(0, 60)));
+    ASSERT_TRUE(m_dir.WriteFile("deep.utc", qeltest::WriteGffBytes("UTC ", [](CResGFF& g, CResStruct& top) {
+        CResStruct at = top;
+        for (int i = 0; i < 70; ++i) {
+            CResStruct inner;
+            g.AddStructToStruct(&inner, &at, "Inner", 0);
+            at = inner;
+        }
+    })));
+    ASSERT_TRUE(m_dir.WriteFile("twice.json",
+                                "{\"gff\": \"UTC \", \"struct\": {\"type\": 4294967295, \"fields\": [\n"
+                                "  {\"label\": \"Items\", \"type\": \"list\", \"value\": []},\n"
+                                "  {\"label\": \"Items\", \"type\": \"list\", \"value\": []}]}}"));
     ASSERT_TRUE(m_dir.WriteFile("syntax.json", "{\"gff\": \"UTC \",\n \"struct\": {\"type\": 1,}}"));
     ASSERT_TRUE(m_dir.WriteFile("range.json",
                                 "{\"gff\": \"UTC \", \"struct\": {\"type\": 4294967295, \"fields\": [\n"
@@ -177,6 +189,10 @@ TEST_F(ModToolTest, BadInputIsNamedWithItsPlace) {
         {{"list", m_dir.Join("cut.utc")}, 1, "the tool reads archives ending in"},
         {{"gff-dump", m_dir.Join("cut.utc")}, 1, "cut.utc: the game's GFF reader refuses it"},
         {{"gff-dump", m_dir.Path()}, 1, "it is a folder"},
+        {{"gff-dump", m_dir.Join("deep.utc")}, 1, "struct 60 lies deeper than 60 structs within structs"},
+        {{"gff-build", m_dir.Join("twice.json"), m_dir.Join("o")},
+         1,
+         "line 3, column 13: the label \"Items\" comes twice in this struct; the game reads only the first"},
         {{"gff-build", m_dir.Join("syntax.json"), m_dir.Join("o")},
          1,
          "syntax.json: line 2, column 23: expected a member name"},
