@@ -153,13 +153,13 @@ TEST_F(ModToolTest, BadInputIsNamedWithItsPlace) {
         "UTC ", [](CResGFF& g, CResStruct& top) { g.WriteFieldSHORT(&top, 5, "HitPoints"); });
     ASSERT_TRUE(m_dir.WriteFile("cut.utc", gff.substr(0, 60)));
     ASSERT_TRUE(m_dir.WriteFile("deep.utc", qeltest::WriteGffBytes("UTC ", [](CResGFF& g, CResStruct& top) {
-        CResStruct at = top;
-        for (int i = 0; i < 70; ++i) {
-            CResStruct inner;
-            g.AddStructToStruct(&inner, &at, "Inner", 0);
-            at = inner;
-        }
-    })));
+                                    CResStruct at = top;
+                                    for (int i = 0; i < 70; ++i) {
+                                        CResStruct inner;
+                                        g.AddStructToStruct(&inner, &at, "Inner", 0);
+                                        at = inner;
+                                    }
+                                })));
     ASSERT_TRUE(m_dir.WriteFile("twice.json",
                                 "{\"gff\": \"UTC \", \"struct\": {\"type\": 4294967295, \"fields\": [\n"
                                 "  {\"label\": \"Items\", \"type\": \"list\", \"value\": []},\n"
@@ -254,6 +254,15 @@ TEST_F(ModToolTest, KeyFilesListAndExtractFromTheirDataArchives) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(m_dir.ReadFile("out/box.mdl"), "box bytes");
     EXPECT_EQ(m_dir.ReadFile("out/ring.mdl"), "ring!");
+    // The demo's key file names nothing: an empty listing, as the game takes it.
+    ASSERT_TRUE(m_dir.WriteFile("empty/mainkey.key", qeltest::WriteKeyFile({})));
+    r = Tool({"list", m_dir.Join("empty/mainkey.key")});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    ASSERT_TRUE(m_dir.WriteFile("cut/chitin.key", qeltest::WriteKeyFile(key).substr(0, 60)));
+    r = Tool({"list", m_dir.Join("cut/chitin.key")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("chitin.key: the game's key-file reader refuses it"), std::string::npos) << r.err;
 }
 
 TEST_F(ModToolTest, ResourceImagesListAndExtract) {
