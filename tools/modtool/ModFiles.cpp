@@ -68,13 +68,13 @@ std::string ExtensionOf(const std::string& path) {
     return out;
 }
 
-ModAliases::ModAliases() {
+ModAliases::ModAliases() : m_pOuter(g_pQelBase) {
     g_pQelBase = new CQelBase();
 }
 
 ModAliases::~ModAliases() {
     delete g_pQelBase;
-    g_pQelBase = nullptr;
+    g_pQelBase = m_pOuter;
 }
 
 CQelString ModAliases::Name(const std::string& path, bool folder) {

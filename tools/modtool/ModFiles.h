@@ -7,6 +7,8 @@
 
 #include "CQelString.h"
 
+class CQelBase;
+
 namespace modtool {
 
 // The biggest file the tool reads whole: the readers' offsets are 32 bits.
@@ -23,7 +25,8 @@ inline int WriteWholeFile(const std::string& path, const std::vector<uint8_t>& b
 std::string ExtensionOf(const std::string& path);
 
 // The engine names files by a folder alias and a name ("MODTOOL1:demo.mod"):
-// a base object serving the aliases lives while this does (one at a time).
+// a base object serving the aliases stands in for any other while this
+// lives (one at a time).
 class ModAliases {
 public:
     ModAliases();
@@ -37,6 +40,7 @@ public:
     CQelString Name(const std::string& path, bool folder = false);
 
 private:
+    CQelBase* m_pOuter;
     int m_nCount = 0;
 };
 
