@@ -1,5 +1,7 @@
 #include "CTwoDimArrays.h"
 
+#include <strings.h>
+
 #include <iterator>
 
 #include "C2DA.h"
@@ -373,6 +375,19 @@ static const TwoDimArraysTableInfo kTables[] = {
     {"AutoBalance", &CTwoDimArrays::m_pAutoBalanceTable, kAutoBalanceColumns, std::size(kAutoBalanceColumns), 0},
     {"aiscripts", &CTwoDimArrays::m_pAIScriptsTable, nullptr, 0, 0},
 };
+
+int CTwoDimArrays::GetLoadedTable(const char* name, std::vector<const char*>* columns) {
+    columns->clear();
+    for (const TwoDimArraysTableInfo& info : kTables) {
+        if (strcasecmp(info.name, name) == 0) {
+            for (size_t i = 0; i < info.columnCount; ++i) {
+                columns->push_back(info.columns[i].name);
+            }
+            return 1;
+        }
+    }
+    return 0;
+}
 
 int CTwoDimArrays::Load2DArrays_Appearance() {
     return LoadTable(kTables[0]);

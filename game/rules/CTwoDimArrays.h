@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class C2DA;
 struct TwoDimArraysTableInfo;
@@ -314,6 +315,10 @@ public:
     C2DA* m_pEmotionTable;
     C2DA* m_pAutoBalanceTable;
     C2DA* m_pAIScriptsTable;
+
+    // Whether the rules load a table of that name (any case), with the
+    // columns they look up by name when it loads; 0 for another name.
+    static int GetLoadedTable(const char* name, std::vector<const char*>* columns);
 
 private:
     int LoadTable(const TwoDimArraysTableInfo& info);

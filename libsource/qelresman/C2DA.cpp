@@ -791,6 +791,24 @@ const char* C2DA::LabelText(int index, int rows, uint32_t* length) const {
     return s;
 }
 
+CQelString C2DA::GetColumnLabel(int column) const {
+    if (!m_bLoaded || column < 0 || column >= m_nNumColumns) {
+        return CQelString();
+    }
+    uint32_t length = 0;
+    const char* text = LabelText(column, 0, &length);
+    return CQelString(text, static_cast<int>(length));
+}
+
+CQelString C2DA::GetRowLabel(int row) const {
+    if (!m_bLoaded || row < 0 || row >= m_nNumRows) {
+        return CQelString();
+    }
+    uint32_t length = 0;
+    const char* text = LabelText(row, 1, &length);
+    return CQelString(text, static_cast<int>(length));
+}
+
 int C2DA::LabelEquals(int index, int rows, const char* text) const {
     uint32_t length = 0;
     const char* s = LabelText(index, rows, &length);

@@ -69,6 +69,11 @@ public:
     int GetCQelStringEntry(const CQelString& row, int column, CQelString* out) const;
     int GetCQelStringEntry(int row, C2DAColumn column, CQelString* out) const;
 
+    // A column's or row's label as stored (a text table keeps them in lower
+    // case); empty out of range.
+    CQelString GetColumnLabel(int column) const;
+    CQelString GetRowLabel(int row) const;
+
     int GetNumRows() const { return m_nNumRows; }
     int GetNumColumns() const { return m_nNumColumns; }
     int IsLoaded() const { return m_bLoaded; }

@@ -90,7 +90,7 @@ void CERFFile::SetHeaderField(unsigned offset, uint32_t value) {
 
 int CERFFile::Create(const CQelString& path) {
     delete m_pOutFile;
-    m_pOutFile = new CQelFile(path, kResTypeSav, "wb", 1);
+    m_pOutFile = new CQelFile(path, m_nArchiveType, "wb", 1);
     if (!m_pOutFile->FileOpened()) {
         delete m_pOutFile;
         m_pOutFile = nullptr;

@@ -35,7 +35,8 @@ struct CERFRes {
 };
 
 // Writer and sequential reader of encapsulated resource files. Every file
-// it writes or reads has the extension "sav": header, localized strings,
+// it writes or reads has the extension "sav" (unless m_nArchiveType says
+// otherwise): header, localized strings,
 // key list and resource list in that order, then the resources' data.
 // Results are 1 for success and 0 for failure. Game thread only.
 class CERFFile {
@@ -120,6 +121,9 @@ public:
     uint32_t m_nEntryCapacity;
     uint32_t m_nEntryCount;
     uint32_t m_nFileSize;  // of the file last read
+    // The resource type whose extension the paths given to Create and the
+    // reads get: kResTypeSav, or 0xFFFF for paths that carry their own.
+    unsigned short m_nArchiveType = kResTypeSav;
 
 private:
     int WriteAt(uint32_t offset, const void* bytes, unsigned size);

@@ -23,9 +23,10 @@ uint32_t Get32(const unsigned char* p) {
            static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
-// Reads the archive path + ".sav"; null when it does not open.
-std::unique_ptr<CQelFile> OpenArchive(const CQelString& path) {
-    std::unique_ptr<CQelFile> file(new CQelFile(path, CERFFile::kResTypeSav, "rb"));
+// Reads the archive path with the extension of type; null when it does not
+// open.
+std::unique_ptr<CQelFile> OpenArchive(const CQelString& path, unsigned short type) {
+    std::unique_ptr<CQelFile> file(new CQelFile(path, type, "rb"));
     if (!file->FileOpened()) {
         file.reset();
     }
@@ -67,7 +68,7 @@ bool WriteAll(int fd, const unsigned char* bytes, size_t size) {
 }  // namespace
 
 int CERFFile::Read(const CQelString& path) {
-    std::unique_ptr<CQelFile> file = OpenArchive(path);
+    std::unique_ptr<CQelFile> file = OpenArchive(path, m_nArchiveType);
     if (file == nullptr) {
         return 0;
     }
@@ -90,7 +91,7 @@ int CERFFile::ReadHeaderVariance(const CQelString& path) {
     m_lStrings.clear();
     m_lKeys.clear();
     m_lResources.clear();
-    std::unique_ptr<CQelFile> file = OpenArchive(path);
+    std::unique_ptr<CQelFile> file = OpenArchive(path, m_nArchiveType);
     uint32_t size = file != nullptr ? file->GetSize() : 0xFFFFFFFFu;
     if (file == nullptr || size == 0xFFFFFFFFu || size < kHeaderSize || !file->Seek(kHeaderSize, SEEK_SET)) {
         return 0;
@@ -178,7 +179,7 @@ int CERFFile::ExportEntry(CQelFile& archive, const CERFKey& key, const CERFRes& 
 
 void CERFFile::ExportFilesFromERF(const CQelString& path, const CQelString& folder, void* /*unused*/,
                                   ERFProgressCallback callback, int a, int b) {
-    std::unique_ptr<CQelFile> archive = OpenArchive(path);
+    std::unique_ptr<CQelFile> archive = OpenArchive(path, m_nArchiveType);
     if (archive == nullptr) {
         return;
     }
@@ -196,7 +197,7 @@ void CERFFile::ExportFilesFromERF(const CQelString& path, const CQelString& fold
 }
 
 int CERFFile::MatchesFolder(const CQelString& path, const CQelString& folder) {
-    std::unique_ptr<CQelFile> archive = OpenArchive(path);
+    std::unique_ptr<CQelFile> archive = OpenArchive(path, m_nArchiveType);
     if (archive == nullptr || m_lKeys.size() != m_lResources.size()) {
         return 0;
     }

@@ -766,6 +766,42 @@ uint32_t CResGFF::GetFieldType(const CResStruct* s, const char* label, uint32_t 
     return field != nullptr ? field->m_nType : kNone;
 }
 
+uint32_t CResGFF::GetFieldIndex(const CResGFFField* field) const {
+    if (field == nullptr || m_pField == nullptr || m_pHeader == nullptr) {
+        return kNone;
+    }
+    // Compared as addresses: a record of another array gives no index.
+    const uintptr_t at = reinterpret_cast<uintptr_t>(field);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(m_pField);
+    if (at < first || (at - first) % sizeof(CResGFFField) != 0) {
+        return kNone;
+    }
+    const uintptr_t index = (at - first) / sizeof(CResGFFField);
+    return index < m_pHeader->m_nFieldCount ? static_cast<uint32_t>(index) : kNone;
+}
+
+int CResGFF::GetFieldLabel(const CResGFFField* field, char out[17]) const {
+    out[0] = 0;
+    if (field == nullptr || m_pLabel == nullptr || m_pHeader == nullptr ||
+        field->m_nLabelIndex >= m_pHeader->m_nLabelCount) {
+        return 0;
+    }
+    std::memcpy(out, m_pLabel + static_cast<uint64_t>(field->m_nLabelIndex) * kLabelSize, kLabelSize);
+    out[kLabelSize] = 0;
+    return 1;
+}
+
+int CResGFF::GetFileTypeAndVersion(char type[5], char version[5]) const {
+    type[0] = version[0] = 0;
+    if (m_pHeader == nullptr) {
+        return 0;
+    }
+    std::memcpy(type, m_pHeader->m_pFileType, 4);
+    std::memcpy(version, m_pHeader->m_pFileVersion, 4);
+    type[4] = version[4] = 0;
+    return 1;
+}
+
 const uint8_t* CResGFF::GetDataField(const CResGFFField* field, uint32_t& remaining) const {
     if (field == nullptr || m_pHeader == nullptr || m_pFieldData == nullptr ||
         field->m_nDataOrDataOffset >= m_pHeader->m_nFieldDataCount) {

@@ -64,6 +64,15 @@ public:
     uint32_t GetElementType(const CResStruct* s) const;
     // By label, or by index when label is null; 0xFFFFFFFF when absent.
     uint32_t GetFieldType(const CResStruct* s, const char* label, uint32_t index) const;
+    // The record's place in the file's field array; 0xFFFFFFFF for a record
+    // not of this file.
+    uint32_t GetFieldIndex(const CResGFFField* field) const;
+    // The record's label, cut at 16 characters and terminated in out; 0
+    // (out empty) when its label index lies past the labels.
+    int GetFieldLabel(const CResGFFField* field, char out[17]) const;
+    // The four-character file type and version of the header, terminated; 0
+    // (both empty) while nothing is loaded or written.
+    int GetFileTypeAndVersion(char type[5], char version[5]) const;
     const uint8_t* GetDataField(const CResGFFField* field, uint32_t& remaining) const;
     const uint8_t* GetDataLayoutList(const CResGFFField* field, uint32_t& remaining) const;
     int GetStructFromStruct(CResStruct* out, const CResStruct* parent, const char* label) const;

@@ -41,8 +41,11 @@ void DemoServerTest::StopDemoServer() {
     StopServer();
 }
 
-void DemoServerTest::StartDemoServer() {
+void DemoServerTest::StartDemoServer(const std::function<void(const std::string& gameData)>& change) {
     ASSERT_TRUE(demodata::WriteDemoModule(m_env.Root().Path()));
+    if (change) {
+        ASSERT_NO_FATAL_FAILURE(change(m_env.Root().Path()));
+    }
     ASSERT_NO_FATAL_FAILURE(StartServer(&StartClientSide));
 }
 

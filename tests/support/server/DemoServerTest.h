@@ -5,6 +5,8 @@
 // demo data, with the rules the client loads at its own start; then the
 // module's staged load run frame by frame and the module run.
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "FolderServerTest.h"
 
@@ -18,8 +20,9 @@ class DemoServerTest : public FolderServerTest {
 protected:
     void TearDown() override;
 
-    // Writes the demo data and starts the server; no module yet.
-    void StartDemoServer();
+    // Writes the demo data, lets change (when given) change it, and starts
+    // the server; no module yet.
+    void StartDemoServer(const std::function<void(const std::string& gameData)>& change = nullptr);
     // Stops the server and drops the rules; a new start may follow.
     void StopDemoServer();
     // Loads the demo module over server frames, ends the stall event as the
