@@ -7,7 +7,7 @@
 # fifth of the window not black, as the X server shows it. It does so at
 # the lowest and the highest brightness too. Then
 #   1. SIGTERM ends the game as its Exit does: exit code 0, settings kept;
-#   2. SIGINT the same;
+#   2. SIGINT and SIGHUP (a terminal closed under the game) the same;
 #   3. the X server going away ends the game at once (exit code 1), saying
 #      so in the warnings log.
 # Each must end within a few seconds.
@@ -129,7 +129,7 @@ for brightness in 0 100; do
   stop
 done
 
-for signal in TERM INT; do
+for signal in TERM INT HUP; do
   name=signal_$signal
   if start_game "$name"; then
     kill -s "$signal" "$game"
