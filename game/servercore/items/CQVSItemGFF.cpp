@@ -38,7 +38,12 @@ struct DepthGuard {
 struct ItemFile {
     const CResGFF* gff;
     std::unordered_set<uint32_t> claimed;
+    // Each kind of refusal (kRefusedAgain, kRefusedTooMany) is told once
+    // per file: the first place found.
+    int told[2] = {0, 0};
 };
+const int kRefusedAgain = 0;
+const int kRefusedTooMany = 1;
 std::vector<ItemFile> s_aItemFiles;
 // Items made so far for the item a holder's list named (depth 0), its
 // contents and theirs included.
@@ -53,12 +58,19 @@ ItemFile* FindItemFile(const CResGFF* gff) {
     return nullptr;
 }
 
-void WarnItemFile(const CResGFF* gff, const CResStruct* s, const char* what) {
+void WarnItemFile(const CResGFF* gff, const CResStruct* s, const char* what, int refusal) {
+    ItemFile* file = FindItemFile(gff);
+    if (file != nullptr && file->told[refusal]) {
+        return;
+    }
+    if (file != nullptr) {
+        file->told[refusal] = 1;
+    }
     CResRef name;
     unsigned short type = 0;
-    const char* file = gff->GetResRef(name, type) ? name.GetResRefStr() : "(in memory)";
+    const char* where = gff->GetResRef(name, type) ? name.GetResRefStr() : "(in memory)";
     const std::string text =
-        std::string("item file ") + file + ", struct " + std::to_string(s->m_nStructIndex) + ": " + what;
+        std::string("item file ") + where + ", struct " + std::to_string(s->m_nStructIndex) + ": " + what;
     CQelDebug::Warning(__LINE__, __FILE__, text.c_str());
 }
 
@@ -175,7 +187,7 @@ int CQVSItem::LoadFromTemplate(const CResRef& name) {
 int CQVSItem::LoadItem(CResGFF* gff, CResStruct* s) {
     LoadScope scope(gff);
     if (!ClaimItemStruct(gff, s)) {
-        WarnItemFile(gff, s, "named again as an item; refused");
+        WarnItemFile(gff, s, "named again as an item; refused", kRefusedAgain);
         return 0;
     }
     int found = 0;
@@ -275,7 +287,8 @@ void CQVSItem::ReadContainerItemsFromGff(CResGFF* gff, CResStruct* s) {
             break;
         }
         if (s_nItemsInItem >= kMaxItemsPerItem) {
-            WarnItemFile(gff, &element, "one item holds too many items; the rest of its list is left unread");
+            WarnItemFile(gff, &element, "one item holds too many items; the rest of its list is left unread",
+                         kRefusedTooMany);
             break;
         }
         int found = 0;

@@ -16,6 +16,7 @@
 #include "CServerQelAppInternal.h"
 #include "GffWriter.h"
 #include "ItemWorld.h"
+#include "WarningsLog.h"
 
 namespace {
 
@@ -328,6 +329,12 @@ TEST_F(ItemFiles, ListsNamingTheSameItemsAgainMakeEachItemOnce) {
     // Templates of bags each holding four bags of the next template.
     CQVSItem* nest = FromTemplate("nest0");
     EXPECT_EQ(HeldItems(nest) + 1, CQVSItem::kMaxItemsPerItem);
+    // Each refusal names its file and place.
+    const std::string log = qeltest::ReadWarningsLog();
+    EXPECT_NE(log.find("item file (in memory), struct 0: named again as an item; refused"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find(": one item holds too many items; the rest of its list is left unread"), std::string::npos)
+        << log;
 }
 
 TEST_F(ItemFiles, ListElementNamingATemplateKeepsItsOwnFlags) {
