@@ -1,8 +1,10 @@
 #include "PVXMain.h"
 
+#include <atomic>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <unistd.h>
 
 #include "MacUtils.h"
@@ -27,6 +29,8 @@ WinMainFunction sWinMain = nullptr;
 std::string sCommandLine;  // lives for the run: the entry function keeps a pointer into it
 size_t sEntryOffset = 0;   // where the entry function's part of it starts
 int sWinMainResult = 0;
+// While the UI thread serves tasks and pumps events in Main's loop.
+std::atomic<bool> sUIThreadServing{false};
 
 DWORD GameThreadProc(LPVOID) {
     sWinMainResult = sWinMain(nullptr, nullptr, sCommandLine.data() + sEntryOffset, 5);
@@ -87,10 +91,14 @@ void Main(int argc, char** argv, AppHooks& hooks, WinMainFunction winMain) {
         std::fprintf(stderr, "cannot start the game thread\n");
         Exit(EXIT_FAILURE, false);
     }
+    sUIThreadServing.store(true);
     while (Internal::mWinMainRunning.load()) {
         Internal::RunUITasks(Internal::kUILoopWaitMs);
         Seams::PumpEvents();
     }
+    sUIThreadServing.store(false);
+    // An exit another thread handed over as the loop ended.
+    Internal::RunUITasks(0);
     // The flag drops just before the game thread returns; let it finish.
     WaitForSingleObject(gameThread, INFINITE);
     hooks.AfterWinMain();
@@ -98,6 +106,14 @@ void Main(int argc, char** argv, AppHooks& hooks, WinMainFunction winMain) {
 }
 
 void Exit(int code, bool immediate) {
+    // The UI thread owns the display: another thread's exit (a fatal error
+    // on the game thread) would close it under the event pump. The UI thread
+    // stops and ends the process; the asking thread waits for the end.
+    if (sUIThreadServing.load() && !Internal::IsUIThread()) {
+        Internal::DoUITask(std::packaged_task<void()>([code, immediate] { Exit(code, immediate); }));
+        for (;;)
+            pause();
+    }
     if (Initialized()) {
         Internal::SetInitialized(false);
         Seams::CloseRegistry();

@@ -13,7 +13,9 @@ typedef int (*WinMainFunction)(HINSTANCE instance, HINSTANCE previous, char* com
 [[noreturn]] void Main(int argc, char** argv, AppHooks& hooks, WinMainFunction winMain);
 void Init();
 // Shuts the runtime down, lets the hooks change the code, ends the process
-// (without exit handlers when immediate).
+// (without exit handlers when immediate). Called on another thread while the
+// UI thread serves Main's loop, it is carried out on the UI thread, and the
+// calling thread waits there for the process to end.
 [[noreturn]] void Exit(int code, bool immediate);
 
 namespace Internal {

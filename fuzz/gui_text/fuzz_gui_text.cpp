@@ -60,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     s->SetPositionBoundingRect(3, 4);
     s->SetSizeBoundingRect(width, height);
     s->WrapStrings(-1);
-    volatile int sink = s->GetNumLines() + s->GetIdealPixelHeight(-1) + s->GetIdealPixelHeight(width / 2) +
-                        s->GetFontPixelHeight();
+    // Each measure may reach the int range's end: they are summed wider.
+    volatile long long sink = static_cast<long long>(s->GetNumLines()) + s->GetIdealPixelHeight(-1) +
+                              s->GetIdealPixelHeight(width / 2) + s->GetFontPixelHeight();
     (void)sink;
     OzmGUIStartLayer();
     Vector none(-1.0f, -1.0f, -1.0f);

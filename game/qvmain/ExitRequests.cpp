@@ -6,17 +6,19 @@ namespace {
 
 volatile std::sig_atomic_t sSignalled = 0;
 
-// Both requests, each blocked while the handler runs: one that comes then
+const int kRequests[] = {SIGTERM, SIGINT, SIGHUP};
+
+// Every request, each blocked while the handler runs: one that comes then
 // waits and meets the default action the handler has put back.
 void FillRequestMask(sigset_t& mask) {
     sigemptyset(&mask);
-    sigaddset(&mask, SIGTERM);
-    sigaddset(&mask, SIGINT);
+    for (int request : kRequests)
+        sigaddset(&mask, request);
 }
 
 }  // namespace
 
-// The first request asks; from then on the next one of either kind ends the
+// The first request asks; from then on the next one of any kind ends the
 // process its default way (SA_RESETHAND would put back only the delivered
 // signal's).
 void ExitRequests::OnSignal(int) {
@@ -24,8 +26,8 @@ void ExitRequests::OnSignal(int) {
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
-    sigaction(SIGTERM, &fallback, nullptr);
-    sigaction(SIGINT, &fallback, nullptr);
+    for (int request : kRequests)
+        sigaction(request, &fallback, nullptr);
 }
 
 // SA_RESTART keeps other threads' reads and writes whole.
@@ -34,8 +36,8 @@ void ExitRequests::Install() {
     action.sa_handler = OnSignal;
     FillRequestMask(action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (int request : kRequests)
+        sigaction(request, &action, nullptr);
 }
 
 bool ExitRequests::Signalled() {

@@ -222,6 +222,9 @@ public:
 
     void Initialize(const CQVGuiExtent& extent, const CQVGuiTextParams& params, float alpha);
     void SetExtent(const CQVGuiExtent& extent) override;
+    // The heights below stop at kMostIdealHeight, far past any screen, so
+    // that the controls laying a text out may add borders and rows to them.
+    static constexpr int kMostIdealHeight = 1 << 20;
     int GetIdealHeight() override;
     int GetFontHeight();
     // The smallest width, in steps of 10, that keeps the text to as many

@@ -188,7 +188,7 @@ int CQVGuiText::GetFontHeight() {
 int CQVGuiText::GetIdealHeight() {
     if (m_pString == nullptr)
         return 0;
-    const int height = m_pString->GetIdealPixelHeight(-1);
+    const int height = std::min(m_pString->GetIdealPixelHeight(-1), kMostIdealHeight);
     return m_pString->GetFontPixelHeight() < 16 ? height + 1 : height;
 }
 
@@ -208,7 +208,8 @@ void CQVGuiText::GetIdealWidthAndHeight(int* width, int* height) {
         }
     }
     *width = n + 10;
-    *height = m_pString->GetFontPixelHeight() < 16 ? h0 + 1 : h0;
+    const int capped = std::min(h0, kMostIdealHeight);
+    *height = m_pString->GetFontPixelHeight() < 16 ? capped + 1 : capped;
 }
 
 void CQVGuiText::Draw(float) {

@@ -162,6 +162,11 @@ int CClientQelAppInternal::CrownFutureLeader() {
             std::swap(previous->m_lstVisibleList.m_pData, future->m_lstVisibleList.m_pData);
             std::swap(previous->m_lstVisibleList.m_nCount, future->m_lstVisibleList.m_nCount);
             std::swap(previous->m_lstVisibleList.m_nCapacity, future->m_lstVisibleList.m_nCapacity);
+            // Each index notes the other's storage now: a later change of
+            // that storage leaves its data and count as noted, so neither
+            // index may be trusted again.
+            previous->DropVisibleIndex();
+            future->DropVisibleIndex();
         }
     }
     if (m_pPlayerControl != nullptr)

@@ -369,6 +369,7 @@ int CQVSArea::LoadPlaceables(CResGFF* gff, CResStruct* top, int savedGame, int u
 }
 
 int CQVSArea::LoadItems(CResGFF* gff, CResStruct* top, int savedGame) {
+    CQVSItem::LoadScope scope(gff);
     ForEachElement(gff, top, "List", 0, [&](CResStruct* element) {
         CQVSItem* item = new CQVSItem(ReadObjectId(gff, element));
         if (!Register(item) || !item->LoadItem(gff, element)) {

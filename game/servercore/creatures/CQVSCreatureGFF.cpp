@@ -126,6 +126,7 @@ void CQVSCreature::ReadItemsFromGff(CResGFF* gff, CResStruct* s, int useObjectId
     const int partyInventory = party != nullptr && party->GetPartyItems() != nullptr ? 1 : 0;
     m_bArmourNotWorn = 0;
     int found = 0;
+    CQVSItem::LoadScope scope(gff);
     CResList list;
     CResStruct element;
     if (gff->GetList(&list, s, "Equip_ItemList")) {

@@ -77,12 +77,30 @@ public:
     void CloseInventory(uint64_t closerId, int takeAll);
     void AddToArea(CQVSArea* area, float x, float y, float z, int flag);
     void RemoveFromArea();
+    // The bound of the items read from one file: each struct of the file
+    // becomes one item at most (a list naming a struct again is refused),
+    // and the whole of one item with its contents, templates included, makes
+    // at most kMaxItemsPerItem items. An item load opens a scope of its own
+    // when its file has none; a reader of many items from one file holds one
+    // over its lists so that the bound covers the whole file.
+    static constexpr int kMaxItemsPerItem = 1024;
+    class LoadScope {
+    public:
+        explicit LoadScope(CResGFF* gff);
+        ~LoadScope();
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+
+    private:
+        int m_bPushed = 0;
+    };
     // Fills the item from the item template of that name; 1 when it loaded,
     // 0 (the item left as it was) when there is no such template.
     int LoadFromTemplate(const CResRef& name);
     // Reads an item from a holder's list element: from the template it names
     // ("EquippedRes" or "InventoryRes", the element's droppable and
     // pickpocketable flags on top), else from the element itself.
+    // 0 for a struct its file already made an item of, or past the bound.
     int LoadItem(CResGFF* gff, CResStruct* s);
     // Reads every item field; absent fields take their defaults.
     void LoadDataFromGff(CResGFF* gff, CResStruct* s);

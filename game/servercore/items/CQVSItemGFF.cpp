@@ -1,11 +1,16 @@
 // Reading an item from an item template, a holder's list element or a saved
 // game, and writing it back: the item's fields, its property list and the
 // contents of a container.
+#include <string>
+#include <unordered_set>
+#include <vector>
+
 #include "CGameObjectArray.h"
 #include "CItemRepository.h"
 #include "CQVBaseItem.h"
 #include "CQVSItem.h"
 #include "CQVSModule.h"
+#include "CQelDebug.h"
 #include "CResGFF.h"
 #include "CResList.h"
 #include "CResStruct.h"
@@ -27,6 +32,53 @@ struct DepthGuard {
     DepthGuard() { ++s_nContainerDepth; }
     ~DepthGuard() { --s_nContainerDepth; }
 };
+
+// The files items are being read from, innermost last, each with the structs
+// it has made items of.
+struct ItemFile {
+    const CResGFF* gff;
+    std::unordered_set<uint32_t> claimed;
+    // Each kind of refusal (kRefusedAgain, kRefusedTooMany) is told once
+    // per file: the first place found.
+    int told[2] = {0, 0};
+};
+const int kRefusedAgain = 0;
+const int kRefusedTooMany = 1;
+std::vector<ItemFile> s_aItemFiles;
+// Items made so far for the item a holder's list named (depth 0), its
+// contents and theirs included.
+int s_nItemsInItem = 0;
+
+ItemFile* FindItemFile(const CResGFF* gff) {
+    for (auto it = s_aItemFiles.rbegin(); it != s_aItemFiles.rend(); ++it) {
+        if (it->gff == gff) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+void WarnItemFile(const CResGFF* gff, const CResStruct* s, const char* what, int refusal) {
+    ItemFile* file = FindItemFile(gff);
+    if (file != nullptr && file->told[refusal]) {
+        return;
+    }
+    if (file != nullptr) {
+        file->told[refusal] = 1;
+    }
+    CResRef name;
+    unsigned short type = 0;
+    const char* where = gff->GetResRef(name, type) ? name.GetResRefStr() : "(in memory)";
+    const std::string text =
+        std::string("item file ") + where + ", struct " + std::to_string(s->m_nStructIndex) + ": " + what;
+    CQelDebug::Warning(__LINE__, __FILE__, text.c_str());
+}
+
+// 1 when the struct has not yet made an item in the loads of its file.
+int ClaimItemStruct(const CResGFF* gff, const CResStruct* s) {
+    ItemFile* file = FindItemFile(gff);
+    return file == nullptr || file->claimed.insert(s->m_nStructIndex).second ? 1 : 0;
+}
 
 CServerQelAppInternal* ItemGFFServer() {
     return CServerQelAppInternal::s_pInternal;
@@ -109,6 +161,19 @@ void WriteProperty(CResGFF* gff, CResStruct* s, const CQVItemProperty& p) {
 
 }  // namespace
 
+CQVSItem::LoadScope::LoadScope(CResGFF* gff) {
+    if (FindItemFile(gff) == nullptr) {
+        s_aItemFiles.push_back(ItemFile{gff, {}});
+        m_bPushed = 1;
+    }
+}
+
+CQVSItem::LoadScope::~LoadScope() {
+    if (m_bPushed) {
+        s_aItemFiles.pop_back();
+    }
+}
+
 int CQVSItem::LoadFromTemplate(const CResRef& name) {
     CResGFF gff(kResTypeUTI, "UTI ", name);
     CResStruct top;
@@ -120,6 +185,11 @@ int CQVSItem::LoadFromTemplate(const CResRef& name) {
 }
 
 int CQVSItem::LoadItem(CResGFF* gff, CResStruct* s) {
+    LoadScope scope(gff);
+    if (!ClaimItemStruct(gff, s)) {
+        WarnItemFile(gff, s, "named again as an item; refused", kRefusedAgain);
+        return 0;
+    }
     int found = 0;
     CResRef name = gff->ReadFieldCResRef(s, "EquippedRes", found, CResRef());
     if (!found) {
@@ -142,6 +212,12 @@ int CQVSItem::LoadItem(CResGFF* gff, CResStruct* s) {
 }
 
 void CQVSItem::LoadDataFromGff(CResGFF* gff, CResStruct* s) {
+    LoadScope scope(gff);
+    ClaimItemStruct(gff, s);
+    if (s_nContainerDepth == 0) {
+        s_nItemsInItem = 0;
+    }
+    ++s_nItemsInItem;
     int found = 0;
     m_nBaseItem = gff->ReadFieldINT(s, "BaseItem", found, m_nBaseItem);
     InitRepository(m_idSelf);
@@ -208,6 +284,11 @@ void CQVSItem::ReadContainerItemsFromGff(CResGFF* gff, CResStruct* s) {
     for (uint32_t i = 0; i < count; ++i) {
         CResStruct element;
         if (!gff->GetListElement(&element, &list, i)) {
+            break;
+        }
+        if (s_nItemsInItem >= kMaxItemsPerItem) {
+            WarnItemFile(gff, &element, "one item holds too many items; the rest of its list is left unread",
+                         kRefusedTooMany);
             break;
         }
         int found = 0;

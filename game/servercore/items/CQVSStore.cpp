@@ -151,6 +151,7 @@ int CQVSStore::LoadStore(CResGFF* gff, CResStruct* s, int fromTemplate) {
     // Read into a list ordered by descending cost (equal costs in file
     // order), then added cheapest first so that each goes to the front.
     std::vector<CQVSItem*> sorted;
+    CQVSItem::LoadScope scope(gff);
     CResList list;
     const uint32_t count = gff->GetList(&list, s, "ItemList") ? gff->GetListCount(&list) : 0;
     for (uint32_t i = 0; i < count; ++i) {

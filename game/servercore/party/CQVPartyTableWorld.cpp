@@ -461,6 +461,7 @@ void CQVPartyTable::ReadInventoryFile(CQVSCreature* player) {
         ClearInventory();
     }
     CItemRepository* items = GetPartyItems();
+    CQVSItem::LoadScope scope(&gff);
     CResList list;
     const uint32_t count = gff.GetList(&list, &top, "ItemList") ? gff.GetListCount(&list) : 0;
     for (uint32_t i = 0; i < count; ++i) {

@@ -9,17 +9,18 @@
 namespace {
 
 const char* SignalName(int signal) {
-    return signal == SIGTERM ? "SIGTERM" : "SIGINT";
+    return signal == SIGTERM ? "SIGTERM" : signal == SIGINT ? "SIGINT" : "SIGHUP";
 }
 
-// The first request of either kind asks the game to end at its next frame;
-// the second, of either kind, ends the process at once, the way that
-// signal ends a process.
-TEST(ExitRequests, TheSecondRequestOfEitherKindEndsTheGameAtOnce) {
+// The first request of any kind (a terminal closed under the game among
+// them) asks the game to end at its next frame; the second, of any kind,
+// ends the process at once, the way that signal ends a process.
+TEST(ExitRequests, TheSecondRequestOfAnyKindEndsTheGameAtOnce) {
     GTEST_FLAG_SET(death_test_style, "fast");
     const struct {
         int first, second;
-    } cases[] = {{SIGTERM, SIGINT}, {SIGINT, SIGTERM}, {SIGTERM, SIGTERM}, {SIGINT, SIGINT}};
+    } cases[] = {{SIGTERM, SIGINT}, {SIGINT, SIGTERM}, {SIGTERM, SIGTERM}, {SIGINT, SIGINT},
+                 {SIGHUP, SIGTERM}, {SIGINT, SIGHUP},   {SIGHUP, SIGHUP}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(SignalName(c.first)) + " then " + SignalName(c.second));
         EXPECT_EXIT(

@@ -7,9 +7,14 @@
 # fifth of the window not black, as the X server shows it. It does so at
 # the lowest and the highest brightness too. Then
 #   1. SIGTERM ends the game as its Exit does: exit code 0, settings kept;
-#   2. SIGINT the same;
+#   2. SIGINT and SIGHUP (a terminal closed under the game) the same;
 #   3. the X server going away ends the game at once (exit code 1), saying
-#      so in the warnings log.
+#      so in the warnings log;
+#   4. a damaged key file ends each of 20 starts after its message box with
+#      exit code 1 and no sanitizer report: the game thread's fatal exit is
+#      carried out by the thread that owns the display while it pumps the
+#      display's events (an exit on the game thread crashed about one start
+#      in six).
 # Each must end within a few seconds.
 set -uo pipefail
 qvgame=$1
@@ -129,7 +134,7 @@ for brightness in 0 100; do
   stop
 done
 
-for signal in TERM INT; do
+for signal in TERM INT HUP; do
   name=signal_$signal
   if start_game "$name"; then
     kill -s "$signal" "$game"
@@ -163,6 +168,39 @@ if start_game "$name"; then
     [[ $log == *"The connection to the display broke (its X server ended); the game ended."* ]] ||
       fail "$name: the warnings log does not say why the game ended: $log"
   fi
+fi
+stop
+
+name=damaged_key
+run=$work/$name
+mkdir -p "$run"
+cp -al "$work/gamedata" "$run/gamedata"
+rm "$run/gamedata/mainkey.key"
+head -c 10 "$work/gamedata/mainkey.key" >"$run/gamedata/mainkey.key"
+if start_x "$run"; then
+  for start in $(seq 20); do
+    user=$run/start_$start
+    for dir in data config state cache runtime tmp; do mkdir -p "$user/$dir"; done
+    XDG_DATA_HOME=$user/data XDG_CONFIG_HOME=$user/config XDG_STATE_HOME=$user/state XDG_CACHE_HOME=$user/cache \
+      XDG_RUNTIME_DIR=$user/runtime TMPDIR=$user/tmp PVX_GAMEDATA=$run/gamedata "$qvgame" >"$user/game.log" 2>&1 &
+    game=$!
+    wait_end 30
+    if [[ $code == running ]]; then
+      fail "$name: start $start still runs 30 s after it began"
+      bash "$stacks" "$game" "$user/game.log"
+      kill -9 "$game" 2>/dev/null
+      break
+    fi
+    game=
+    if [[ $code != 1 ]] || grep -q 'Sanitizer\|runtime error' "$user/game.log" ||
+      ! grep -q 'key file .* cannot be loaded' "$user/game.log"; then
+      fail "$name: start $start ended with $code; $(grep -m3 'Sanitizer\|SEGV\|#[0-9]' "$user/game.log")"
+      break
+    fi
+  done
+  echo "$name: $start starts"
+else
+  fail "$name: Xvfb did not start: $(cat "$run/xvfb.log")"
 fi
 stop
 

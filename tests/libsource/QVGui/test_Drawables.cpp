@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,30 @@ TEST_F(DrawableTest, PulsingTextStaysReadable) {
     EXPECT_LT(lowestText, 0.95f);  // it still throbs
     EXPECT_NEAR(highestText, 1.0f, 0.02f);
     EXPECT_LT(lowestFill, 0.45f);
+}
+
+// An outside font can measure a text at the end of the int range: the text's
+// heights stop where the controls laying it out can still add a border and
+// a row to them (the small font's extra pixel included).
+TEST_F(DrawableTest, TextHeightsStopShortOfTheIntRange) {
+    CQVGuiLabel label;
+    label.Initialize(CQVGuiExtent(0, 0, 100, 100),
+                     CQVGuiTextParams(CQelString("tall"), CResRef("fnt_d16x16"), Vector(1, 1, 1), 9, 1.0f),
+                     CQVGuiBorderParams(), 1.0f);
+    const struct {
+        int font;
+        int ideal;
+        int height;
+    } cases[] = {{16, 48, 48}, {10, 48, 49}, {16, INT_MAX, CQVGuiText::kMostIdealHeight},
+                 {10, INT_MAX, CQVGuiText::kMostIdealHeight + 1}};
+    for (const auto& c : cases) {
+        m_rec.m_nFontPixelHeight = c.font;
+        m_rec.m_nIdealPixelHeight = c.ideal;
+        EXPECT_EQ(label.m_cText.GetIdealHeight(), c.height) << c.font << " " << c.ideal;
+        int width = 0, height = 0;
+        label.m_cText.GetIdealWidthAndHeight(&width, &height);
+        EXPECT_EQ(height, c.height) << c.font << " " << c.ideal;
+    }
 }
 
 // Edit text: the caret shows as "_", the maximum length holds.

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "CQelResMan.h"
 #include "CQelString.h"
 #include "CResGFF.h"
+#include "CResJCS.h"
+#include "CResRef.h"
 #include "CResStruct.h"
 #include "CVirtualMachine.h"
 #include "CVirtualMachineInternal.h"
@@ -454,6 +457,36 @@ TEST_F(ScriptRunTest, AScriptIsPreparedOnceUntilItsDataChanges) {
     // A script removed is gone, whatever the cache held.
     ASSERT_TRUE(source.Remove("cached"));
     EXPECT_EQ(vm.RunScript(CQelString("cached"), 1, 1), 0);
+}
+
+// A script changed and read again by another reader before the next run:
+// its data is loaded and in place, as the cache's was, but the run must be
+// of the new code.
+TEST_F(ScriptRunTest, AScriptReloadedByAnotherReaderRunsItsNewCode) {
+    ASSERT_TRUE(source.PutSource("reread", "CONST.I 7\nRETN"));
+    int type = 0;
+    intptr_t value = 0;
+    ASSERT_EQ(vm.RunScript(CQelString("reread"), 1, 1), 1);
+    ASSERT_EQ(vm.GetRunScriptReturnValue(&type, &value), 1);
+    ASSERT_EQ(value, 7);
+    ASSERT_TRUE(source.PutSource("reread", "CONST.I 8\nRETN"));
+    // The other reader demands the script's resource, which reads the new
+    // bytes, and holds it over the run, then lets it go; a run after that
+    // finds the data loaded and released.
+    CRes* reader = g_pQelResMan->GetResObject(CResRef("reread"), CResJCS::kResType);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(reader->Demand(), nullptr);
+    for (int held = 1; held >= 0; --held) {
+        ASSERT_EQ(vm.RunScript(CQelString("reread"), 1, 1), 1) << held;
+        ASSERT_EQ(vm.GetRunScriptReturnValue(&type, &value), 1);
+        EXPECT_EQ(value, 8) << (held ? "the other reader holding it" : "let go");
+        if (held) {
+            reader->Release();
+        }
+    }
+    if (g_pQelResMan->ReleaseResObject(reader) == 0) {
+        delete reader;
+    }
 }
 
 // A module's working set, a few hundred scripts taking turns, stays

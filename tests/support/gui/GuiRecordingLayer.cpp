@@ -91,9 +91,14 @@ public:
     void DisableCursor() override {}
     char* GetFontTexture() override { return m_sFont.data(); }
     void SetFontTexture(char* name) override { m_sFont = name != nullptr ? name : ""; }
-    int GetFontPixelHeight() override { return m_sFont.empty() ? 0 : GuiRecordingLayer::kLineHeight; }
+    int GetFontPixelHeight() override {
+        const int height = s_current != nullptr ? s_current->m_nFontPixelHeight : GuiRecordingLayer::kLineHeight;
+        return m_sFont.empty() ? 0 : height;
+    }
     void WrapStrings(int width) override { m_nLines = Lines(width < 0 ? m_nW : width); }
     int GetIdealPixelHeight(int width) override {
+        if (s_current != nullptr && s_current->m_nIdealPixelHeight >= 0)
+            return s_current->m_nIdealPixelHeight;
         return Lines(width < 0 ? m_nW : width) * GetFontPixelHeight();
     }
     int GetNumLines() override { return m_nLines; }

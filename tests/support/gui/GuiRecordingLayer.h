@@ -42,6 +42,11 @@ public:
     long m_nRefused = 0;
     int m_nScreenWidth = 800;
     int m_nScreenHeight = 600;
+    // Metrics every string of the layer answers instead of its own, as an
+    // outside font's can be: the font's pixel height and, when not -1, the
+    // ideal height of any text.
+    int m_nFontPixelHeight = kLineHeight;
+    int m_nIdealPixelHeight = -1;
 
     static GuiRecordingLayer* Current();
     void Add(std::string line);

@@ -98,6 +98,46 @@ TEST_F(LeaderTest, ControlPassesOverTheFallenToTheNextMemberStanding) {
     EXPECT_EQ(App()->ChangeCharacterToNextLivingPartyMember(0, 0, 1), 0);
 }
 
+// Crowning a leader swaps the two creatures' visible lists. Back and forth,
+// with the storage changed in place in between, each creature must still
+// find exactly what its list holds.
+TEST_F(LeaderTest, CrowningSwapsTheVisibleListsWithoutAStaleLookUp) {
+    const Member a = NewMember(10);
+    const Member b = NewMember(10);
+    // a leaves the party: crowning it back is the swap alone.
+    ASSERT_NE(App()->m_pParty->RemoveCharacterById(a.id), 0);
+    ASSERT_EQ(App()->m_pParty->GetCharacter(0), b.id);
+    MakePlayer(a);
+    // Lists long enough to be looked up in their index, with room to spare.
+    const uint64_t firstOfB = 5000;
+    for (uint64_t i = 0; i < 20; ++i) {
+        a.server->AddToVisibleList(4000 + i, 1);
+        b.server->AddToVisibleList(firstOfB + i, 1);
+    }
+    ASSERT_GT(b.server->m_lstVisibleList.m_nCapacity, b.server->m_lstVisibleList.m_nCount);
+    ASSERT_NE(a.server->GetVisibleListElement(4000), nullptr);
+    ASSERT_NE(b.server->GetVisibleListElement(firstOfB), nullptr);
+
+    App()->m_oidFutureLeader = b.id;
+    ASSERT_EQ(App()->CrownFutureLeader(), 1);
+    EXPECT_NE(a.server->GetVisibleListElement(firstOfB), nullptr) << "a holds b's list";
+    // In b's old storage one entry goes and another comes, in place.
+    a.server->RemoveFromVisibleList(firstOfB);
+    a.server->AddToVisibleList(6000, 1);
+    App()->m_oidFutureLeader = a.id;
+    ASSERT_EQ(App()->CrownFutureLeader(), 1);
+
+    EXPECT_EQ(b.server->GetVisibleListElement(firstOfB), nullptr) << "taken out while a held the list";
+    CQVVisibilityNode* added = b.server->GetVisibleListElement(6000);
+    ASSERT_NE(added, nullptr) << "added while a held the list";
+    EXPECT_EQ(added->m_nObjectId, 6000u);
+    for (uint64_t i = 1; i < 20; ++i) {
+        CQVVisibilityNode* node = b.server->GetVisibleListElement(firstOfB + i);
+        ASSERT_NE(node, nullptr) << i;
+        EXPECT_EQ(node->m_nObjectId, firstOfB + i);
+    }
+}
+
 TEST_F(LeaderTest, APartyOfOneKeepsItsLeaderAndReportsNoChange) {
     const Member a = NewMember(10);
     MakePlayer(a);

@@ -135,6 +135,49 @@ protected:
         y = kHeight - 1 - static_cast<int>(screen.y);
         return x >= 0 && x < kWidth && y >= 0 && y < kHeight;
     }
+    // The golden image's blocks a creature of the area may cover: a box
+    // 0.8 m wide and 2 m tall about its place, grown by the halo a
+    // highlighted figure draws. Creatures move, turn and light up as
+    // targets; the probes check them, and the golden image the rest.
+    std::vector<bool> CreatureBlocks() {
+        constexpr int kHalo = 24;  // pixels around a highlighted figure
+        std::vector<bool> covered(static_cast<size_t>(kWidth / kBlock) * (kHeight / kBlock), false);
+        CGameObject* guard = ServerObject("demo_guard");
+        CQVSCreature* anyone = guard != nullptr ? guard->AsQVSCreature() : nullptr;
+        CQVSArea* area = anyone != nullptr ? anyone->GetArea() : nullptr;
+        if (area == nullptr) {
+            return covered;
+        }
+        for (int i = 0; i < area->m_aGameObjects.m_nCount; ++i) {
+            CGameObject* object = Server()->GetGameObject(area->m_aGameObjects[i]);
+            CQVSCreature* creature = object != nullptr ? object->AsQVSCreature() : nullptr;
+            int x = 0;
+            int y = 0;
+            if (creature == nullptr || !ScreenPoint(creature->m_vPosition + Vector(0.0f, 0.0f, 1.0f), x, y)) {
+                continue;
+            }
+            int left = x, right = x, top = y, bottom = y;
+            for (const float dx : {-0.4f, 0.4f}) {
+                for (const float dy : {-0.4f, 0.4f}) {
+                    for (const float up : {0.0f, 2.0f}) {
+                        ScreenPoint(creature->m_vPosition + Vector(dx, dy, up), x, y);
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+                }
+            }
+            for (int by = std::max(0, (top - kHalo) / kBlock); by <= std::min(kHeight / kBlock - 1, (bottom + kHalo) / kBlock);
+                 ++by) {
+                for (int bx = std::max(0, (left - kHalo) / kBlock);
+                     bx <= std::min(kWidth / kBlock - 1, (right + kHalo) / kBlock); ++bx) {
+                    covered[static_cast<size_t>(by) * (kWidth / kBlock) + bx] = true;
+                }
+            }
+        }
+        return covered;
+    }
     Vector ServerPosition(const char* tag) {
         CGameObject* object = ServerObject(tag);
         CQVSObject* server = object != nullptr ? object->AsQVSObject() : nullptr;
@@ -185,6 +228,7 @@ TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
     // indicator switch is off (its own probes follow at the end).
     g_bShowIndicator = 0;
     const Capture frame = DrawAndCapture();
+    const std::vector<bool> creatures = CreatureBlocks();
     bool failed = false;
 
     int drawn = 0;
@@ -293,18 +337,28 @@ TEST_F(NewGameDrawnGl, DemoAreaDrawsItsTexturedRoomsAndDoor) {
         const std::string expected = ReadFile(golden + ".rgb");
         EXPECT_EQ(expected.size(), reduced.size());
         failed |= expected.size() != reduced.size();
+        // The rooms, the door and the grass: the blocks no creature may
+        // cover.
         int off = 0;
+        int compared = 0;
         for (size_t i = 0; i + 2 < std::min(reduced.size(), expected.size()); i += 3) {
+            if (creatures[i / 3]) {
+                continue;
+            }
             const Rgb a{static_cast<unsigned char>(reduced[i]), static_cast<unsigned char>(reduced[i + 1]),
                         static_cast<unsigned char>(reduced[i + 2])};
             const Rgb b{static_cast<unsigned char>(expected[i]), static_cast<unsigned char>(expected[i + 1]),
                         static_cast<unsigned char>(expected[i + 2])};
+            ++compared;
             off += Near(a, b, 16) ? 0 : 1;
         }
-        std::printf("blocks off the golden image: %d of %zu\n", off, reduced.size() / 3);
-        // Up to 2% of the blocks may differ: grass blades and the edges.
-        EXPECT_LE(off, static_cast<int>(reduced.size() / 3 / 50));
-        failed |= off > static_cast<int>(reduced.size() / 3 / 50);
+        std::printf("blocks off the golden image: %d of %d (%zu about creatures left out)\n", off, compared,
+                    reduced.size() / 3 - static_cast<size_t>(compared));
+        // Up to 1% of them may differ: grass blades in the wind and the
+        // edges (a few dozen at most). The area drawn without its shadows
+        // is some 100 blocks off, without its grass some 400.
+        EXPECT_LE(off, compared / 100);
+        failed |= off > compared / 100;
     } else {
         std::printf("golden made on %s; this is %s: compared by probes only\n",
                     ReadFile(golden + ".mesa").c_str(), version);

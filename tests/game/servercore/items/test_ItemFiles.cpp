@@ -3,6 +3,7 @@
 // that save, load and save again give the same bytes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -15,6 +16,7 @@
 #include "CServerQelAppInternal.h"
 #include "GffWriter.h"
 #include "ItemWorld.h"
+#include "WarningsLog.h"
 
 namespace {
 
@@ -73,25 +75,90 @@ CQVSItem* LoadBytes(const std::vector<uint8_t>& bytes) {
     return item;
 }
 
+// The items a container holds, its containers' contents included.
+int HeldItems(CQVSItem* item) {
+    CItemRepository* contents = item->GetItemRepository();
+    const int count = contents != nullptr ? contents->GetItemCount() : 0;
+    int held = count;
+    for (int i = 0; i < count; ++i) {
+        if (CQVSItem* inner = contents->ItemListGetItem(i)) {
+            held += HeldItems(inner);
+        }
+    }
+    return held;
+}
+
+// A bag whose list holds three bags and a grenade, each a struct of its own;
+// the list is then made to name the bag's own struct instead of its first
+// `again` elements, as a crafted file can.
+std::vector<uint8_t> BagNamingItselfBytes(int again) {
+    const std::string written = qeltest::WriteGffBytes("UTI ", [](CResGFF& gff, CResStruct& top) {
+        gff.WriteFieldINT(&top, itemtest::kBag, "BaseItem");
+        CResList list;
+        gff.AddList(&list, &top, "ItemList");
+        for (int i = 0; i < 4; ++i) {
+            CResStruct element;
+            gff.AddListElement(&element, &list, 0);
+            gff.WriteFieldINT(&element, i < 3 ? itemtest::kBag : itemtest::kGrenade, "BaseItem");
+        }
+    });
+    std::vector<uint8_t> bytes(written.begin(), written.end());
+    // The list-indices block (offset at byte 48) holds only this list: its
+    // count, then the struct index of each element.
+    uint32_t listIndices = 0;
+    std::memcpy(&listIndices, bytes.data() + 48, 4);
+    for (int i = 0; i < again; ++i) {
+        const uint32_t top = 0;
+        std::memcpy(bytes.data() + listIndices + 4 + 4 * i, &top, 4);
+    }
+    return bytes;
+}
+
+// Eight bag templates, "nest0" to "nest7", each holding four of the next
+// (the last four of the first).
+std::map<std::string, std::string> NestingTemplates() {
+    std::map<std::string, std::string> files;
+    for (int k = 0; k < 8; ++k) {
+        const std::string next = "nest" + std::to_string((k + 1) % 8);
+        files["nest" + std::to_string(k) + ".uti"] =
+            qeltest::WriteGffBytes("UTI ", [&](CResGFF& gff, CResStruct& top) {
+                gff.WriteFieldINT(&top, itemtest::kBag, "BaseItem");
+                CResList list;
+                gff.AddList(&list, &top, "ItemList");
+                for (int i = 0; i < 4; ++i) {
+                    CResStruct element;
+                    gff.AddListElement(&element, &list, 0);
+                    gff.WriteFieldCResRef(&element, CResRef(next.c_str()), "InventoryRes");
+                }
+            });
+    }
+    return files;
+}
+
+std::map<std::string, std::string> ItemFilesData() {
+    std::map<std::string, std::string> files = NestingTemplates();
+    files.insert({{"plain.uti", Uti([](CResGFF&, CResStruct&) {})},
+                  {"part3.uti", Uti([](CResGFF& g, CResStruct& t) { g.WriteFieldBYTE(&t, 3, "ModelPart1"); })},
+                  {"part0.uti", Uti([](CResGFF& g, CResStruct& t) { g.WriteFieldBYTE(&t, 0, "ModelPart1"); })},
+                  {"upgraded.uti", Uti([](CResGFF& g, CResStruct& t) { g.WriteFieldDWORD(&t, 0x105, "Upgrades"); })},
+                  {"described.uti",
+                   Uti([](CResGFF& g, CResStruct& t) { g.WriteFieldCQelLocString(&t, Name("Boom"), "Description"); })},
+                  {"props.uti", Uti([](CResGFF& g, CResStruct& t) { AddProperties(g, t, {10, 15, 37, -1}); })},
+                  {"perday.uti", Uti([](CResGFF& g, CResStruct& t) {
+                       CResList list;
+                       g.AddList(&list, &t, "PropertiesList");
+                       CResStruct e;
+                       g.AddListElement(&e, &list, 0);
+                       g.WriteFieldWORD(&e, 10, "PropertyName");
+                       g.WriteFieldWORD(&e, 10, "CostValue");
+                       g.WriteFieldBYTE(&e, 0, "Useable");
+                   })}});
+    return files;
+}
+
 class ItemFiles : public ::testing::Test {
 protected:
-    ItemFiles()
-        : world(-1, {{"plain.uti", Uti([](CResGFF&, CResStruct&) {})},
-                     {"part3.uti", Uti([](CResGFF& g, CResStruct& t) { g.WriteFieldBYTE(&t, 3, "ModelPart1"); })},
-                     {"part0.uti", Uti([](CResGFF& g, CResStruct& t) { g.WriteFieldBYTE(&t, 0, "ModelPart1"); })},
-                     {"upgraded.uti", Uti([](CResGFF& g, CResStruct& t) { g.WriteFieldDWORD(&t, 0x105, "Upgrades"); })},
-                     {"described.uti",
-                      Uti([](CResGFF& g, CResStruct& t) { g.WriteFieldCQelLocString(&t, Name("Boom"), "Description"); })},
-                     {"props.uti", Uti([](CResGFF& g, CResStruct& t) { AddProperties(g, t, {10, 15, 37, -1}); })},
-                     {"perday.uti", Uti([](CResGFF& g, CResStruct& t) {
-                          CResList list;
-                          g.AddList(&list, &t, "PropertiesList");
-                          CResStruct e;
-                          g.AddListElement(&e, &list, 0);
-                          g.WriteFieldWORD(&e, 10, "PropertyName");
-                          g.WriteFieldWORD(&e, 10, "CostValue");
-                          g.WriteFieldBYTE(&e, 0, "Useable");
-                      })}}) {}
+    ItemFiles() : world(-1, ItemFilesData()) {}
 
     CQVSItem* FromTemplate(const char* name) {
         CQVSItem* item = new CQVSItem();
@@ -243,6 +310,31 @@ TEST_F(ItemFiles, DeeplyNestedContainersStopAtTheDepthLimit) {
     }
     EXPECT_GE(depth, 2);
     EXPECT_LE(depth, 9);
+}
+
+// A list naming the same structs again would make items without end (every
+// level of nesting multiplies them): a struct becomes one item at most, and
+// one item with everything it holds, templates included, stays within the
+// bound.
+TEST_F(ItemFiles, ListsNamingTheSameItemsAgainMakeEachItemOnce) {
+    const struct {
+        int again;
+        int held;
+    } cases[] = {{0, 4}, {1, 3}, {3, 1}};
+    for (const auto& c : cases) {
+        CQVSItem* bag = LoadBytes(BagNamingItselfBytes(c.again));
+        ASSERT_NE(bag, nullptr);
+        EXPECT_EQ(HeldItems(bag), c.held) << c.again << " elements naming the bag itself";
+    }
+    // Templates of bags each holding four bags of the next template.
+    CQVSItem* nest = FromTemplate("nest0");
+    EXPECT_EQ(HeldItems(nest) + 1, CQVSItem::kMaxItemsPerItem);
+    // Each refusal names its file and place.
+    const std::string log = qeltest::ReadWarningsLog();
+    EXPECT_NE(log.find("item file (in memory), struct 0: named again as an item; refused"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find(": one item holds too many items; the rest of its list is left unread"), std::string::npos)
+        << log;
 }
 
 TEST_F(ItemFiles, ListElementNamingATemplateKeepsItsOwnFlags) {
