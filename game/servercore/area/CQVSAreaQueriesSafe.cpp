@@ -12,6 +12,16 @@ float AreaQueriesSafeDist2d(const Vector& a, const Vector& b) {
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
 }
 
+// Whole steps of the given length within a span, no more than a float
+// counts exactly.
+int StepsAcross(float span, float step) {
+    const float steps = span / step;
+    if (!(steps >= 0.0f)) {
+        return 0;
+    }
+    return steps < 16777216.0f ? static_cast<int>(steps) : 16777216;
+}
+
 }  // namespace
 
 int CQVSArea::ComputeSafeLocation(const Vector& position, float radius, uint64_t creatureId, int flag,
@@ -90,14 +100,19 @@ int CQVSArea::ComputeSafeLocation(const Vector& p, float radius, SearchState* st
         if (radius > 0.0f ? d >= radius : d > limit + eps) {
             break;
         }
-        for (int i = 0; p.x - d + i * s <= p.x + d + eps; ++i) {
+        // The steps are counted from the ring's size alone: far from the
+        // origin a step is lost to the coordinate's precision, and a walk
+        // that compared the coordinates would never reach the ring's end.
+        const int steps = StepsAcross(2.0f * d + eps, s);
+        for (int i = 0; i <= steps; ++i) {
             const float x = p.x - d + i * s;
             if (take(x, p.y - d) || take(x, p.y + d)) {
                 return 1;
             }
         }
+        const int sideSteps = StepsAcross(2.0f * d - s + eps, s);
         for (float x : {p.x - d, p.x + d}) {
-            for (int j = 1; p.y - d + j * s <= p.y + d - s + eps; ++j) {
+            for (int j = 1; j <= sideSteps; ++j) {
                 if (take(x, p.y - d + j * s)) {
                     return 1;
                 }

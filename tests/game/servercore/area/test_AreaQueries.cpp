@@ -68,6 +68,19 @@ TEST_F(SafeLocationTest, WithTheDoorCheckNothingIsPlacedBehindAWall) {
     EXPECT_TRUE(found == 0 || out.x < 7.0f) << out.x;
 }
 
+// Far from the origin a personal space is lost to a coordinate's precision
+// (the file's own figures: a creature listed at -1.7e38); the search still
+// ends after its rings and finds nothing there.
+TEST_F(SafeLocationTest, AStartBeyondTheStepsPrecisionEndsTheSearch) {
+    CQVSArea* area = Floor(false);
+    const Vector starts[] = {{-1.7e38f, 5, 0}, {5, 3e37f, 0}, {INFINITY, 5, 0}, {5, -INFINITY, 0}};
+    for (const Vector& start : starts) {
+        Vector out;
+        EXPECT_EQ(area->ComputeSafeLocation(start, 20.0f, &state, 1, &out), 0) << start.x << " " << start.y;
+        EXPECT_EQ(area->ComputeSafeLocation(start, -3.0f, &state, 0, &out), 0) << start.x << " " << start.y;
+    }
+}
+
 TEST_F(SafeLocationTest, AwayVectorPrefersStraightAway) {
     CQVSArea* area = Floor(false);
     Vector to = area->ComputeAwayVector(Vector(5, 5, 0), Vector(4, 5, 0), 2.0f, &state);
