@@ -87,41 +87,172 @@ size_t NaiveParse(const std::string& bytes) {
     return cells.size();
 }
 
-// The least a parse of the text form does, as a plain tokenizer would: copy
-// the body, find each token with a class table (quoted tokens whole) and
-// keep its offset.
-size_t PlainTokenize(const std::string& bytes) {
-    static const struct Classes {
-        uint8_t of[256] = {};
-        Classes() {
-            of[static_cast<uint8_t>(' ')] = of[static_cast<uint8_t>('\t')] = 1;
-            of[static_cast<uint8_t>('\r')] = of[static_cast<uint8_t>('\n')] = 1;
-            of[0] = 2;
-        }
-    } classes;
-    std::vector<char> copy(bytes.begin() + 8, bytes.end());
-    copy.push_back(0);
-    std::vector<uint32_t> offsets;
-    const char* const base = copy.data();
-    const char* const end = base + copy.size() - 1;
-    for (const char* p = base;;) {
-        while (classes.of[static_cast<uint8_t>(*p)] == 1) {
+// What a parse of the text form must do, done plainly, byte by byte: copy
+// the body; find each token with a class table (quoted tokens whole), end
+// it with a zero byte in the copy and keep its offset; lower the labels; a
+// row's cells padded to the header's columns ("****" the empty text, a
+// missing cell the default); then index the column and row labels by a hash
+// of their text. The parse's own output, so the ratio is what the parser's
+// way of doing it costs over the plain way.
+struct PlainTable {
+    std::vector<char> copy;
+    std::vector<uint32_t> columns;
+    std::vector<uint32_t> rows;
+    std::vector<uint32_t> cells;
+    std::vector<int32_t> columnIndex;
+    std::vector<int32_t> rowIndex;
+};
+
+struct PlainClasses {
+    uint8_t of[256] = {};
+    PlainClasses() {
+        of[static_cast<uint8_t>(' ')] = of[static_cast<uint8_t>('\t')] = 1;
+        of[static_cast<uint8_t>('\r')] = of[static_cast<uint8_t>('\n')] = 2;
+        of[0] = 3;
+    }
+};
+
+// The next token of the line from p, ended in place: its offset, or -1 at
+// the line's end (p left on the break).
+int64_t PlainToken(char* base, char*& p, const PlainClasses& classes, size_t* length) {
+    while (classes.of[static_cast<uint8_t>(*p)] == 1) {
+        ++p;
+    }
+    if (classes.of[static_cast<uint8_t>(*p)] >= 2) {
+        return -1;
+    }
+    char* start = p;
+    if (*p == '"') {
+        start = ++p;
+        while (*p != '"' && *p != 0) {
             ++p;
         }
-        if (p >= end) {
-            break;
+    } else {
+        while (classes.of[static_cast<uint8_t>(*p)] == 0) {
+            ++p;
         }
-        offsets.push_back(static_cast<uint32_t>(p - base));
-        if (*p == '"') {
-            for (++p; p < end && *p != '"'; ++p) {
+    }
+    *length = static_cast<size_t>(p - start);
+    // A break that ends a token ends the line too; it is ended by the line.
+    if (classes.of[static_cast<uint8_t>(*p)] < 2) {
+        *p++ = 0;
+    }
+    return start - base;
+}
+
+void PlainSkipLine(char*& p, const PlainClasses& classes) {
+    while (classes.of[static_cast<uint8_t>(*p)] != 2 && *p != 0) {
+        ++p;
+    }
+    while (classes.of[static_cast<uint8_t>(*p)] == 2) {
+        *p++ = 0;
+    }
+}
+
+void PlainLower(char* text) {
+    for (; *text != 0; ++text) {
+        if (*text >= 'A' && *text <= 'Z') {
+            *text = static_cast<char>(*text - 'A' + 'a');
+        }
+    }
+}
+
+std::vector<int32_t> PlainIndex(const char* base, const std::vector<uint32_t>& labels) {
+    size_t room = 1;
+    while (room < 2 * labels.size()) {
+        room *= 2;
+    }
+    std::vector<int32_t> slots(room, -1);
+    for (size_t i = 0; i < labels.size(); ++i) {
+        uint32_t hash = 2166136261u;
+        for (const char* t = base + labels[i]; *t != 0; ++t) {
+            hash = (hash ^ static_cast<uint8_t>(*t)) * 16777619u;
+        }
+        size_t slot = hash & (room - 1);
+        while (slots[slot] >= 0) {
+            slot = (slot + 1) & (room - 1);
+        }
+        slots[slot] = static_cast<int32_t>(i);
+    }
+    return slots;
+}
+
+size_t PlainParse(const std::string& bytes, PlainTable& t) {
+    static const PlainClasses classes;
+    t.copy.assign(bytes.begin() + 8, bytes.end());
+    const uint32_t empty = static_cast<uint32_t>(t.copy.size());
+    t.copy.push_back(0);
+    const uint32_t fill = static_cast<uint32_t>(t.copy.size());
+    t.copy.push_back('0');
+    t.copy.push_back(0);
+    char* const base = t.copy.data();
+    char* p = base;
+    PlainSkipLine(p, classes);  // the line naming the default
+    PlainSkipLine(p, classes);
+    size_t length = 0;
+    for (int64_t at; (at = PlainToken(base, p, classes, &length)) >= 0;) {
+        PlainLower(base + at);
+        t.columns.push_back(static_cast<uint32_t>(at));
+    }
+    PlainSkipLine(p, classes);
+    while (p < base + empty) {
+        const int64_t label = PlainToken(base, p, classes, &length);
+        if (label < 0) {
+            PlainSkipLine(p, classes);
+            continue;
+        }
+        PlainLower(base + label);
+        t.rows.push_back(static_cast<uint32_t>(label));
+        for (size_t c = 0; c < t.columns.size(); ++c) {
+            const int64_t at = PlainToken(base, p, classes, &length);
+            if (at < 0) {
+                t.cells.push_back(fill);
+            } else {
+                const bool none = length == 4 && std::memcmp(base + at, "****", 4) == 0;
+                t.cells.push_back(none ? empty : static_cast<uint32_t>(at));
             }
-            p += p < end;
-        } else {
-            for (++p; classes.of[static_cast<uint8_t>(*p)] == 0; ++p) {
+        }
+        PlainSkipLine(p, classes);
+    }
+    t.columnIndex = PlainIndex(base, t.columns);
+    t.rowIndex = PlainIndex(base, t.rows);
+    return t.cells.size();
+}
+
+size_t PlainParseFresh(const std::string& bytes) {
+    PlainTable table;
+    return PlainParse(bytes, table);
+}
+
+// Both parses read the same cells and labels.
+bool SameCells(const std::string& bytes) {
+    C2DA table;
+    PlainTable plain;
+    PlainParse(bytes, plain);
+    if (!table.Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size())) ||
+        static_cast<size_t>(table.GetNumRows()) != plain.rows.size() ||
+        static_cast<size_t>(table.GetNumColumns()) != plain.columns.size()) {
+        return false;
+    }
+    const char* base = plain.copy.data();
+    for (int c = 0; c < table.GetNumColumns(); ++c) {
+        if (std::strcmp(table.GetColumnLabel(c).CStr(), base + plain.columns[c]) != 0) {
+            return false;
+        }
+    }
+    for (int r = 0; r < table.GetNumRows(); ++r) {
+        if (std::strcmp(table.GetRowLabel(r).CStr(), base + plain.rows[r]) != 0) {
+            return false;
+        }
+        for (int c = 0; c < table.GetNumColumns(); ++c) {
+            CQelString cell;
+            table.GetCQelStringEntry(r, c, &cell);
+            if (std::strcmp(cell.CStr(), base + plain.cells[r * plain.columns.size() + c]) != 0) {
+                return false;
             }
         }
     }
-    return offsets.size();
+    return true;
 }
 
 // A fresh table per load, as a game start loads each rule table once.
@@ -153,13 +284,17 @@ BENCHMARK(BM_PairParseVsCopyChecksum)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
 
-// Ratio near 1 means the parse costs little beyond finding its tokens.
+// Ratio near 1 means the parser's way costs no more than the plain one.
 void BM_PairParseVsPlainTokenizer(benchmark::State& state) {
     const std::string bytes = MakeTable(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    if (!SameCells(bytes)) {
+        state.SkipWithError("the plain parse read other cells than the table");
+        return;
+    }
     qelbench::PairTimer timer;
     for (auto _ : state) {
         double ours = timer.Ours([&] { benchmark::DoNotOptimize(LoadFresh(bytes)); });
-        timer.Baseline([&] { benchmark::DoNotOptimize(PlainTokenize(bytes)); });
+        timer.Baseline([&] { benchmark::DoNotOptimize(PlainParseFresh(bytes)); });
         state.SetIterationTime(ours);
     }
     timer.Report(state);
