@@ -16,7 +16,9 @@
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
 #include "OzmGlobals.h"
+#include "OzmStillFrame.h"
 #include "Vector.h"
+#include "WinMainFrameLoop.h"
 
 std::string GuiStateFile::s_sPath;
 std::string GuiStateFile::s_sLast;
@@ -116,9 +118,12 @@ std::string GuiStateFile::ObjectLines(CClientQelApp* client, CServerQelApp* serv
 void GuiStateFile::Frame(const CQVGuiManager* manager, CClientQelApp* client, CServerQelApp* server) {
     if (s_sPath.empty() || manager == nullptr)
         return;
-    char head[128];
-    std::snprintf(head, sizeof head, "gui %d %d gamma %.4f mouse %d %d\n", manager->GetWidth(), manager->GetHeight(),
-                  static_cast<double>(g_fGammaExponent), manager->m_nMouseX, manager->m_nMouseY);
+    char still[192];
+    OzmStillFrame::Describe(still, sizeof still);
+    char head[320];
+    std::snprintf(head, sizeof head, "gui %d %d gamma %.4f mouse %d %d %s idle %lu\n", manager->GetWidth(),
+                  manager->GetHeight(), static_cast<double>(g_fGammaExponent), manager->m_nMouseX, manager->m_nMouseY,
+                  still, FrameLoopStillFrames());
     std::string state = head + CQVGuiStateDump::Write(*manager, CQVGuiStateDump::kLooks) +
                         ObjectLines(client, server, manager->GetWidth(), manager->GetHeight());
     if (state == s_sLast)

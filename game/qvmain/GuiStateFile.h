@@ -4,7 +4,9 @@
 // last one written replaces that file (written beside it, then renamed, so
 // a reader never sees half of it) with the manager's state dump and its
 // looks, after a first line "gui <width> <height> gamma <exponent> mouse
-// <x> <y>" (the pointer where the GUI last saw it). In play the file ends
+// <x> <y> still ... idle <n>" (the pointer where the GUI last saw it; the
+// still-frame skip's state as OzmStillFrame::Describe gives it, and the
+// loop frames skipped in a row, FrameLoopStillFrames). In play the file ends
 // with one line per tagged object of the player's area that the client
 // shows, "object <kind> <x> <y> <on> <target> <tag>": the window's point
 // where the camera puts the object's centre (-1 -1 behind the camera),

@@ -248,6 +248,10 @@ unsigned long FrameLoopFrameCount() {
     return sFrames;
 }
 
+unsigned long FrameLoopStillFrames() {
+    return sStillFrames;
+}
+
 FrameRateCap& FrameLoopCap() {
     return sCap;
 }

@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstdio>
 #include <vector>
 
 bool OzmStillFrame::s_bEnabled = true;
@@ -608,6 +609,14 @@ void OzmStillFrame::DrawNow() {
         s_bPartial = false;
     }
     Invalidate();
+}
+
+int OzmStillFrame::Describe(char* text, size_t size) {
+    return std::snprintf(text, size,
+                         "still %d %d %d %d %d %d %d skipped %lu partial %lu swaps %lu shown %016llx last %016llx",
+                         s_bEnabled ? 1 : 0, Installed() ? 1 : 0, s_bStill ? 1 : 0, s_bShownValid ? 1 : 0,
+                         s_bDirty ? 1 : 0, s_bShownKept ? 1 : 0, s_bPartialNext ? 1 : 0, s_nSkipped, s_nPartial,
+                         s_nSwaps, static_cast<unsigned long long>(s_nShown), static_cast<unsigned long long>(s_nHash));
 }
 
 void OzmStillFrame::Invalidate() {

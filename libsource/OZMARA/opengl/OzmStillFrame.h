@@ -111,6 +111,12 @@ public:
     static unsigned long SwapCount() { return s_nSwaps; }
     // Frames skipped since the process began.
     static unsigned long SkippedFrames() { return s_nSkipped; }
+    // The skip's state in one line, for a report on a picture that does not
+    // change: "still <on> <installed> <still> <shown> <dirty> <kept>
+    // <partial next> skipped <n> partial <n> swaps <n> shown <hash> last
+    // <hash>" (the flags 0 or 1; the hashes of the shown frame and of the
+    // last frame hashed, in hex). The length written (snprintf's).
+    static int Describe(char* text, size_t size);
 
     // On by default; off, every frame draws and nothing is hashed.
     static bool s_bEnabled;
