@@ -146,9 +146,12 @@ uint64_t LoadProgress(int bar, const CQVReentrantServerStats* stats) {
 }  // namespace
 
 bool CClientQelAppInternal::EndStuckLoad(CClientQelApp* facade) {
-    // A window in the background keeps a finished load waiting for the
-    // player, and a movie between modules plays as long as it lasts.
-    const bool loading = GetLoadScreenVisible() != 0 && RenderWindowActive() != 0 && !IsMoviePlaying();
+    // A load runs from the module's unloading to its area's showing (a load
+    // screen a script shows in play is none). A window in the background
+    // keeps a finished load waiting for the player, and a movie between
+    // modules plays as long as it lasts.
+    const bool loading =
+        m_bAreaNotReady != 0 && GetLoadScreenVisible() != 0 && RenderWindowActive() != 0 && !IsMoviePlaying();
     const int bar = m_pLoadScreen != nullptr ? m_pLoadScreen->m_cProgressBar.GetCurValue() : 0;
     CQVReentrantServerStats* stats = StallRecord();
     const uint64_t now = LoadWatchNowMs();
@@ -158,6 +161,9 @@ bool CClientQelAppInternal::EndStuckLoad(CClientQelApp* facade) {
                  static_cast<unsigned long long>(m_cLoadWatch.StillMs(now)), bar,
                  stats != nullptr ? stats->m_nProgress : -1, stats != nullptr ? stats->m_nTotal : -1);
     m_cLoadWatch.Reset();
+    const bool saved = stats != nullptr && stats->m_bActive != 0
+                           ? stats->m_nKind == CQVReentrantServerStats::KIND_SAVED_MODULE_LOAD
+                           : m_bLoadingSaveGame != 0;
     // Nothing of the load stays in the stall record the next server finds.
     if (stats != nullptr) {
         stats->m_bActive = 0;
@@ -167,8 +173,7 @@ bool CClientQelAppInternal::EndStuckLoad(CClientQelApp* facade) {
         stats->m_nErrorCode = 0;
     }
     m_nStallError = 0;
-    LeaveFailedLoad(facade, m_bLoadingSaveGame ? CGuiInGame::kSavedGameLoadFailedText
-                                               : CGuiInGame::kModuleLoadFailedText);
+    LeaveFailedLoad(facade, saved ? CGuiInGame::kSavedGameLoadFailedText : CGuiInGame::kModuleLoadFailedText);
     return true;
 }
 

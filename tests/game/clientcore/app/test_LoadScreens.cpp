@@ -216,18 +216,20 @@ TEST_F(LoadScreenTest, HintsRotateEveryTenSecondsBelowNinetyFivePercent) {
 // limit is given up, back to the title menu with the message, the stall
 // record cleared for the next server. One that goes on, however slowly, or
 // one whose window is in the background (the area waits for the player),
-// is not.
+// is not; nor is a load screen that a script shows in play.
 TEST_F(LoadScreenTest, ALoadThatStandsStillEndsWithAMessageAndTheTitleMenu) {
     struct Case {
         const char* name;
+        bool load;
         bool goesOn;
         bool windowActive;
         bool ended;
     };
     const Case cases[] = {
-        {"a load that stands still", false, true, true},
-        {"a load that goes on slowly", true, true, false},
-        {"a load waiting for its window", false, false, false},
+        {"a load that stands still", true, false, true, true},
+        {"a load that goes on slowly", true, true, true, false},
+        {"a load waiting for its window", true, false, false, false},
+        {"a script's load screen in play", false, false, true, false},
     };
     static bool s_active = true;
     g_cClientShellServices.GetRenderWindowActive = [] { return s_active ? 1 : 0; };
@@ -249,9 +251,12 @@ TEST_F(LoadScreenTest, ALoadThatStandsStillEndsWithAMessageAndTheTitleMenu) {
         App()->SetLoadBarProgress(30, 0);
         CQVReentrantServerStats& stats = m_world->m_cStats;
         stats = CQVReentrantServerStats{};
-        stats.m_bActive = 1;
-        stats.m_nKind = CQVReentrantServerStats::KIND_SAVED_MODULE_LOAD;
-        stats.m_nTotal = 4;
+        App()->m_bAreaNotReady = c.load ? 1 : 0;
+        if (c.load) {
+            stats.m_bActive = 1;
+            stats.m_nKind = CQVReentrantServerStats::KIND_SAVED_MODULE_LOAD;
+            stats.m_nTotal = 4;
+        }
         const int menus = m_world->m_cClient.m_nMainMenus;
         for (int i = 0; i < frames && App()->GetLoadScreenVisible(); ++i) {
             // One step in a while, as a slow server's load takes them.
@@ -265,7 +270,7 @@ TEST_F(LoadScreenTest, ALoadThatStandsStillEndsWithAMessageAndTheTitleMenu) {
         const bool told = manager->GetTopModalPanel() == box &&
                           box->GetText() == CQelString(CGuiInGame::kSavedGameLoadFailedText);
         EXPECT_EQ(told, c.ended) << "the message that the saved game could not be loaded";
-        EXPECT_EQ(stats.m_bActive, c.ended ? 0 : 1) << "the stall record";
+        EXPECT_EQ(stats.m_bActive, c.load && !c.ended ? 1 : 0) << "the stall record";
         if (manager->GetTopModalPanel() == box)
             manager->PopModalPanel();
         App()->HideLoadScreen(0, 0, 1);
