@@ -1,8 +1,10 @@
 #include "GuiStateFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
@@ -16,10 +18,14 @@
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
 #include "OzmGlobals.h"
+#include "OzmStillFrame.h"
 #include "Vector.h"
+#include "WinMainFrameLoop.h"
 
 std::string GuiStateFile::s_sPath;
 std::string GuiStateFile::s_sLast;
+std::string GuiStateFile::s_sLastStill;
+std::chrono::steady_clock::time_point GuiStateFile::s_tLastWrite;
 
 namespace {
 
@@ -69,6 +75,7 @@ void GuiStateFile::Start() {
     const char* path = std::getenv("PVX_GUI_DUMP");
     s_sPath = path != nullptr ? path : "";
     s_sLast.clear();
+    s_sLastStill.clear();
 }
 
 std::string GuiStateFile::ObjectLines(CClientQelApp* client, CServerQelApp* server, int width, int height) {
@@ -117,12 +124,21 @@ void GuiStateFile::Frame(const CQVGuiManager* manager, CClientQelApp* client, CS
     if (s_sPath.empty() || manager == nullptr)
         return;
     char head[128];
-    std::snprintf(head, sizeof head, "gui %d %d gamma %.4f mouse %d %d\n", manager->GetWidth(), manager->GetHeight(),
+    std::snprintf(head, sizeof head, "gui %d %d gamma %.4f mouse %d %d", manager->GetWidth(), manager->GetHeight(),
                   static_cast<double>(g_fGammaExponent), manager->m_nMouseX, manager->m_nMouseY);
-    std::string state = head + CQVGuiStateDump::Write(*manager, CQVGuiStateDump::kLooks) +
-                        ObjectLines(client, server, manager->GetWidth(), manager->GetHeight());
-    if (state == s_sLast)
+    std::string gui = head + std::string("\n") + CQVGuiStateDump::Write(*manager, CQVGuiStateDump::kLooks) +
+                      ObjectLines(client, server, manager->GetWidth(), manager->GetHeight());
+    char still[224];
+    const int length = OzmStillFrame::Describe(still, sizeof still - 32);
+    std::snprintf(still + (length > 0 ? std::min<int>(length, sizeof still - 33) : 0), 32, " idle %lu",
+                  FrameLoopStillFrames());
+    // The skip's counters alone, which change at every still frame, are
+    // written again once a second.
+    const auto now = std::chrono::steady_clock::now();
+    if (gui == s_sLast && (still == s_sLastStill || now - s_tLastWrite < std::chrono::seconds(1)))
         return;
+    std::string state = gui;
+    state.insert(std::strlen(head), std::string(" ") + still);
     const std::string partial = s_sPath + ".part";
     FILE* file = std::fopen(partial.c_str(), "wb");
     if (file == nullptr)
@@ -132,5 +148,7 @@ void GuiStateFile::Frame(const CQVGuiManager* manager, CClientQelApp* client, CS
         std::remove(partial.c_str());
         return;
     }
-    s_sLast.swap(state);
+    s_sLast.swap(gui);
+    s_sLastStill = still;
+    s_tLastWrite = now;
 }

@@ -4,13 +4,17 @@
 // last one written replaces that file (written beside it, then renamed, so
 // a reader never sees half of it) with the manager's state dump and its
 // looks, after a first line "gui <width> <height> gamma <exponent> mouse
-// <x> <y>" (the pointer where the GUI last saw it). In play the file ends
+// <x> <y> still ... idle <n>" (the pointer where the GUI last saw it; the
+// still-frame skip's state as OzmStillFrame::Describe gives it, and the
+// loop frames skipped in a row, FrameLoopStillFrames: while only these
+// change, the file is written again once a second). In play the file ends
 // with one line per tagged object of the player's area that the client
 // shows, "object <kind> <x> <y> <on> <target> <tag>": the window's point
 // where the camera puts the object's centre (-1 -1 behind the camera),
 // 1 when that point is in the window, 1 when it is the player's target.
 // The player's own creature, untagged, has the tag "player".
 // Without the variable nothing is written.
+#include <chrono>
 #include <string>
 
 class CClientQelApp;
@@ -35,5 +39,8 @@ public:
 
 private:
     static std::string s_sPath;
+    // The last written GUI state, without the skip's line part, and that.
     static std::string s_sLast;
+    static std::string s_sLastStill;
+    static std::chrono::steady_clock::time_point s_tLastWrite;
 };

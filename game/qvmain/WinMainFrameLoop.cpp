@@ -52,7 +52,8 @@ float sRefreshRate = kDefaultRefreshRate;
 int sRequestedExitCode = -1;
 // A probe (a frame with no swap) waits for the display's rate.
 bool sWaitUnshown = true;
-// Frames skipped in a row (each a probe that drew what the window shows).
+// Frames in a row that showed a still picture (each a probe that drew what
+// the window shows, or a frame drawn as the one before it).
 unsigned long sStillFrames = 0;
 // After this many still frames the picture is taken to stay: the loop then
 // waits for a message (input, a posted request) no longer than kIdleWaitMs
@@ -248,6 +249,10 @@ unsigned long FrameLoopFrameCount() {
     return sFrames;
 }
 
+unsigned long FrameLoopStillFrames() {
+    return sStillFrames;
+}
+
 FrameRateCap& FrameLoopCap() {
     return sCap;
 }
@@ -336,7 +341,6 @@ bool FrameLoopPass(WPARAM* exitCode) {
         OzmRenderStrings();
     ShowFramesPerSecond();
     const bool skipped = OzmStillFrame::EndDrawing();
-    sStillFrames = skipped ? sStillFrames + 1 : 0;
     // A partial frame that changed more than it drew is not shown either.
     const bool keep = probe || OzmStillFrame::Withheld();
     const bool swap = !keep && !MoviePlaying(client) && g_nReInitializing == 0;
@@ -350,6 +354,9 @@ bool FrameLoopPass(WPARAM* exitCode) {
         }
     }
     OzmStillFrame::EndFrame(swap);
+    // A still picture drawn whole again (as the skip does now and then)
+    // keeps the run of still frames.
+    sStillFrames = skipped || (swap && OzmStillFrame::Still()) ? sStillFrames + 1 : 0;
     client->EnableMouseAtEndOfLoadModuleMovie();
     // A probe has no swap to wait for the display: the cap sleeps for the
     // rest of the display's frame.

@@ -16,6 +16,10 @@ WPARAM RunFrameLoop();
 // Frames completed since FrameLoopStart.
 unsigned long FrameLoopFrameCount();
 FrameRateCap& FrameLoopCap();
+// Loop frames in a row that showed a still picture (skipped, or drawn as
+// the one before them); after 30 of them each pass waits for a message (up
+// to 50 ms) instead of the display's rate.
+unsigned long FrameLoopStillFrames();
 // Whether a probe of the still frame (a frame with no swap) waits for the
 // display's rate when no rate is set (on by default; timing runs that leave
 // out every wait turn it off).

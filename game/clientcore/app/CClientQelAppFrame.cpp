@@ -4,6 +4,7 @@
 // the pause toggle, a screenshot, a tutorial window). Besides, the stall
 // follow-up and the game speed.
 #include <cmath>
+#include <cstdio>
 #include "ClientDialogServices.h"
 #include "CClientAIMaster.h"
 #include "CClientQelApp.h"
@@ -16,6 +17,7 @@
 #include "CQVCCreature.h"
 #include "CQVCMessage.h"
 #include "CQVGuiMainInterface.h"
+#include "CQVGuiLoadScreen.h"
 #include "CQVGuiManager.h"
 #include "CQelMoviePlayer.h"
 #include "CQVCModule.h"
@@ -33,6 +35,7 @@
 #include "CWorldTimer.h"
 #include "OzmGlobals.h"
 #include "OzmSwitches.h"
+#include "PVXPerformanceCounter.h"
 #include "OzmSnapshot.h"
 
 namespace {
@@ -114,6 +117,64 @@ void CClientQelAppInternal::LeaveFailedLoad(CClientQelApp* facade, const char* m
     ShutDownToMainMenu(facade);
     if (m_pInGameGui != nullptr)
         m_pInGameGui->ShowFaultMessage(CQelString(message));
+}
+
+namespace {
+
+// The performance counter's milliseconds (read afresh: its frequency may
+// have changed since the game's timers started).
+uint64_t LoadWatchNowMs() {
+    LARGE_INTEGER count{}, frequency{};
+    if (!QueryPerformanceCounter(&count) || !QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0 ||
+        count.QuadPart < 0)
+        return 0;
+    const uint64_t ticks = static_cast<uint64_t>(count.QuadPart), rate = static_cast<uint64_t>(frequency.QuadPart);
+    return ticks / rate * 1000u + ticks % rate * 1000u / rate;
+}
+
+// What a load has come to: the load bar, and the server's load step as its
+// stall record tells it, folded into one value. Any change is progress.
+uint64_t LoadProgress(int bar, const CQVReentrantServerStats* stats) {
+    uint64_t progress = static_cast<uint32_t>(bar);
+    if (stats != nullptr)
+        for (int32_t part : {stats->m_bActive, stats->m_nKind, stats->m_nProgress, stats->m_nTotal,
+                             static_cast<int32_t>(stats->m_bFinished)})
+            progress = progress * 1000003u + static_cast<uint32_t>(part);
+    return progress;
+}
+
+}  // namespace
+
+bool CClientQelAppInternal::EndStuckLoad(CClientQelApp* facade) {
+    // A load runs from the module's unloading to its area's showing (a load
+    // screen a script shows in play is none). A window in the background
+    // keeps a finished load waiting for the player, and a movie between
+    // modules plays as long as it lasts.
+    const bool loading =
+        m_bAreaNotReady != 0 && GetLoadScreenVisible() != 0 && RenderWindowActive() != 0 && !IsMoviePlaying();
+    const int bar = m_pLoadScreen != nullptr ? m_pLoadScreen->m_cProgressBar.GetCurValue() : 0;
+    CQVReentrantServerStats* stats = StallRecord();
+    const uint64_t now = LoadWatchNowMs();
+    if (!m_cLoadWatch.Frame(loading, LoadProgress(bar, stats), now))
+        return false;
+    std::fprintf(stderr, "the load stood still for %llu ms at %d%% (server step %d of %d): given up\n",
+                 static_cast<unsigned long long>(m_cLoadWatch.StillMs(now)), bar,
+                 stats != nullptr ? stats->m_nProgress : -1, stats != nullptr ? stats->m_nTotal : -1);
+    m_cLoadWatch.Reset();
+    const bool saved = stats != nullptr && stats->m_bActive != 0
+                           ? stats->m_nKind == CQVReentrantServerStats::KIND_SAVED_MODULE_LOAD
+                           : m_bLoadingSaveGame != 0;
+    // Nothing of the load stays in the stall record the next server finds.
+    if (stats != nullptr) {
+        stats->m_bActive = 0;
+        stats->m_bFinished = 0;
+        stats->m_bSkipOneFrame = 0;
+        stats->m_nKind = 0;
+        stats->m_nErrorCode = 0;
+    }
+    m_nStallError = 0;
+    LeaveFailedLoad(facade, saved ? CGuiInGame::kSavedGameLoadFailedText : CGuiInGame::kModuleLoadFailedText);
+    return true;
 }
 
 namespace {
@@ -252,6 +313,9 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
 
     if (m_bLoadRefused)
         LeaveFailedLoad(facade, CGuiInGame::kModuleLoadFailedText);
+    // A load that cannot go on ends with a message and the title menu.
+    if (EndStuckLoad(facade))
+        return 0;
 
     // While the server stalls, only received frames and the stall follow-up
     // run; during a module load the frame ends there.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "CClientOptions.h"
+#include "CLoadWatch.h"
 #include "CQelArrayList.h"
 #include "CQelInputEvent.h"
 #include "List.h"
@@ -237,6 +238,10 @@ public:
     // A load that failed left no game: the load screen goes, input comes
     // back and the title menu shows with the message.
     void LeaveFailedLoad(CClientQelApp* facade, const char* message);
+    // A frame's look at the load in progress: true (and the load given up,
+    // back to the title menu with the message) when it has stood still
+    // past the watch's limit.
+    bool EndStuckLoad(CClientQelApp* facade);
     void SetGameSpeed(float speed);
     // 1 when the server area of the module's area moves the party to
     // another area.
@@ -506,6 +511,8 @@ public:
 
     // The frame.
     int32_t m_bAreaNotReady;
+    // The load in progress, watched for one that stands still.
+    CLoadWatch m_cLoadWatch;
     uint64_t m_oidDetachedPlayerCreature;
     int32_t m_bEndGamePending;
     float m_fEndGameDelay;

@@ -11,6 +11,7 @@
 #include "OzmFrameTarget.h"
 #include "OzmGLExt.h"
 #include "OzmGlobals.h"
+#include "OzmStillFrame.h"
 #include "OzmSwitches.h"
 #include "VertexProgram.h"
 
@@ -182,6 +183,10 @@ void RunFirstGroup(unsigned flags, bool ati) {
                            !(ati && g_PsiSight != 0);
     bool& lastFrame = sSpeedBlurLastFrame[ati ? 1 : 0];
     if (speedBlur && !GLRender::cm_bFirstFrameBufferFrame && lastFrame) {
+        // The blend takes the last frame's picture, which the frame's calls
+        // do not show: a frame with the same calls draws another picture.
+        if (OzmStillFrame::Hashing())
+            OzmStillFrame::Changed();
         CopyForPass(ati);
         ati ? GLRender::RenderAccumulationBlurATI(GLRender::cm_nTargetTexture.name)
             : GLRender::RenderAccumulationBlurARB(GLRender::cm_nTargetTexture.name);

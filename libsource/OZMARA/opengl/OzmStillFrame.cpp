@@ -11,6 +11,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstdio>
 #include <vector>
 
 bool OzmStillFrame::s_bEnabled = true;
@@ -25,6 +26,7 @@ bool OzmStillFrame::s_bPresenting = false;
 uint64_t OzmStillFrame::s_nHash = 0;
 uint64_t OzmStillFrame::s_nShown = 0;
 unsigned long OzmStillFrame::s_nSkipped = 0;
+unsigned long OzmStillFrame::s_nFramesNotWhole = 0;
 unsigned long OzmStillFrame::s_nSwaps = 0;
 unsigned long OzmStillFrame::s_nSwapsSeen = 0;
 unsigned long OzmStillFrame::s_nChanges = 0;
@@ -314,8 +316,10 @@ bool OzmStillFrame::BeginFrame(bool mayProbe) {
     if (s_nSwaps != s_nSwapsSeen)
         s_bDirty = true;
     s_bPresenting = false;
-    s_bPartial =
-        mayProbe && s_bEnabled && s_bPartialNext && s_bShownValid && s_bShownKept && !s_bDirty && Installed();
+    // A still picture is drawn whole again now and then.
+    const bool verify = s_nFramesNotWhole >= kMostFramesNotWhole;
+    s_bPartial = !verify && mayProbe && s_bEnabled && s_bPartialNext && s_bShownValid && s_bShownKept && !s_bDirty &&
+                 Installed();
     s_bPartialNext = false;
     for (int i = 0; i < 4; ++i)
         s_aDamage[i] = s_bPartial ? s_aNextDamage[i] : 0;
@@ -324,7 +328,7 @@ bool OzmStillFrame::BeginFrame(bool mayProbe) {
     s_bInRegion = false;
     s_bColourLeft = false;
     s_nRegions = 0;
-    s_bProbe = !s_bPartial && mayProbe && s_bEnabled && s_bStill && !s_bDirty && Installed();
+    s_bProbe = !verify && !s_bPartial && mayProbe && s_bEnabled && s_bStill && !s_bDirty && Installed();
     s_bHashing = s_bEnabled;
     s_nHash = kFnvOffset;
     s_nReads = 0;
@@ -557,10 +561,15 @@ void OzmStillFrame::EndFrame(bool presented) {
     const bool partial = s_bPartial;
     s_bPartial = false;
     ScissorDamage(false);
-    if (s_bProbed)
+    if (s_bProbed) {
+        if (s_bStill)
+            s_nFramesNotWhole += kSkippedFrameWeight;
         return;
+    }
     // A frame shown unhashed, or a picture from elsewhere (a movie's), or a
     // partial frame withheld.
+    if (presented && !partial)
+        s_nFramesNotWhole = 0;
     if (!presented || !s_bEnabled || (partial && s_bWithheld)) {
         s_bStill = false;
         s_bShownValid = false;
@@ -581,6 +590,7 @@ void OzmStillFrame::EndFrame(bool presented) {
         // The rest of the frame is the shown one's: its texture draws and
         // reads stay.
         ++s_nPartial;
+        ++s_nFramesNotWhole;
         s_bStill = same && !changed;
         return;
     }
@@ -608,6 +618,16 @@ void OzmStillFrame::DrawNow() {
         s_bPartial = false;
     }
     Invalidate();
+}
+
+int OzmStillFrame::Describe(char* text, size_t size) {
+    return std::snprintf(text, size,
+                         "still %d %d %d %d %d %d %d skipped %lu partial %lu swaps %lu notwhole %lu shown %016llx "
+                         "last %016llx",
+                         s_bEnabled ? 1 : 0, Installed() ? 1 : 0, s_bStill ? 1 : 0, s_bShownValid ? 1 : 0,
+                         s_bDirty ? 1 : 0, s_bShownKept ? 1 : 0, s_bPartialNext ? 1 : 0, s_nSkipped, s_nPartial,
+                         s_nSwaps, s_nFramesNotWhole, static_cast<unsigned long long>(s_nShown),
+                         static_cast<unsigned long long>(s_nHash));
 }
 
 void OzmStillFrame::Invalidate() {

@@ -38,6 +38,12 @@
 // to the window whole. A partial frame that turns out to change more than
 // its bounds (outside its regions, or a region outside them) or that sets
 // a scissor of its own is not shown, and the next frame draws whole.
+// However still, a frame is drawn whole and shown again once the frames in
+// a row that were skipped or partial come to kMostFramesNotWhole (a skipped
+// frame counts kSkippedFrameWeight: the loop probes a still picture at a
+// third of the display's rate), about two seconds: what the calls cannot
+// show (a picture that depends on more than they hand over) then reaches
+// the window within them.
 // Game thread only.
 #include <cstddef>
 #include <cstdint>
@@ -72,6 +78,9 @@ public:
     static void EndFrame(bool presented);
 
     static bool Probing() { return s_bProbe; }
+    // After EndFrame: the window's picture is still (the frame skipped, or
+    // drawn as the one shown before it).
+    static bool Still() { return s_bStill; }
     // The frame draws only within the damage (Damage) into a kept target.
     static bool Partial() { return s_bPartial; }
     // After EndDrawing: a partial frame that changed more than it drew; it
@@ -111,6 +120,19 @@ public:
     static unsigned long SwapCount() { return s_nSwaps; }
     // Frames skipped since the process began.
     static unsigned long SkippedFrames() { return s_nSkipped; }
+    // Frames in a row skipped (each counting kSkippedFrameWeight) or shown
+    // partial since the last one drawn whole; from kMostFramesNotWhole on,
+    // the next frame draws whole.
+    static unsigned long FramesNotWhole() { return s_nFramesNotWhole; }
+    static constexpr unsigned long kMostFramesNotWhole = 120;
+    static constexpr unsigned long kSkippedFrameWeight = 3;
+    // The skip's state in one line, for a report on a picture that does not
+    // change: "still <on> <installed> <still> <shown> <dirty> <kept>
+    // <partial next> skipped <n> partial <n> swaps <n> notwhole <n> shown
+    // <hash> last <hash>" (the flags 0 or 1; FramesNotWhole; the hashes of
+    // the shown frame and of the last frame hashed, in hex). The length
+    // written (snprintf's).
+    static int Describe(char* text, size_t size);
 
     // On by default; off, every frame draws and nothing is hashed.
     static bool s_bEnabled;
@@ -172,6 +194,7 @@ private:
     static uint64_t s_nHash;
     static uint64_t s_nShown;
     static unsigned long s_nSkipped;
+    static unsigned long s_nFramesNotWhole;
     static unsigned long s_nSwaps;
     static unsigned long s_nSwapsSeen;
     static unsigned long s_nChanges;

@@ -179,6 +179,28 @@ TEST_F(StillFrameTest, TheSameFramesAreSkippedAndDataHandedOverBetweenThemDrawsT
     }
 }
 
+// However long the picture stays still, a frame is drawn whole and shown
+// again after the longest run of frames not drawn whole: a change that the
+// frame's calls do not show reaches the window within that run.
+TEST_F(StillFrameTest, AStillPictureIsDrawnWholeAgainAfterItsLongestRun) {
+    ASSERT_TRUE(ReachAStillFrame());
+    const unsigned long most = OzmStillFrame::kMostFramesNotWhole / OzmStillFrame::kSkippedFrameWeight;
+    unsigned long run = 0, longest = 0;
+    int drawn = 0;
+    for (unsigned long i = 0; i < 3 * most; ++i) {
+        const int clears = s_stillClears;
+        if (LoopFrame()) {
+            longest = ++run > longest ? run : longest;
+            continue;
+        }
+        run = 0;
+        drawn += s_stillClears > clears ? 1 : 0;
+    }
+    EXPECT_LE(longest, most) << "skipped in a row";
+    EXPECT_GE(drawn, 2) << "frames drawn whole";
+    EXPECT_TRUE(LoopFrame()) << "the still frames after one drawn whole are skipped again";
+}
+
 // A probe's read would see what its held-back drawing left: it takes the
 // value the shown frame read at the same place, and is skipped; a probe
 // that reads more than the shown frame did, or a frame that reads more than
@@ -418,6 +440,29 @@ TEST_F(StillFrameTest, AFrameThatChangedOnlyInARegionIsDrawnThereAlone) {
             EXPECT_TRUE(RegionFrame(look));
             EXPECT_EQ(OzmStillFrame::PartialFrames() - partial, 2u) << "the next region change drew whole";
         }
+    }
+    {
+        SCOPED_TRACE("a region that changes every frame");
+        // The frames stay partial; one is drawn whole and shown again at
+        // the end of the longest run.
+        RegionLook look{0.5f, 1.0f, false, false};
+        OzmStillFrame::Invalidate();
+        unsigned long run = 0, longest = 0;
+        int whole = 0;
+        for (unsigned long i = 0; i < 3 * OzmStillFrame::kMostFramesNotWhole; ++i) {
+            look.region = i % 2 == 0 ? 0.25f : 0.75f;
+            const unsigned long partial = OzmStillFrame::PartialFrames();
+            const bool shown = RegionFrame(look);
+            if (OzmStillFrame::PartialFrames() > partial) {
+                longest = ++run > longest ? run : longest;
+            } else if (shown) {
+                ++whole;
+                run = 0;
+            }
+        }
+        EXPECT_GT(longest, 1u) << "partial frames in a row";
+        EXPECT_LE(longest, OzmStillFrame::kMostFramesNotWhole);
+        EXPECT_GE(whole, 3) << "frames drawn whole";
     }
     OzmFrameTarget::Forget();
     g_fGammaExponent = oldGamma;

@@ -10,6 +10,8 @@
 #include "CGuiInGame.h"
 #include "CQVGuiLoadScreen.h"
 #include "CQVGuiManager.h"
+#include "CQVGuiMessageBox.h"
+#include "CQVReentrantServerStats.h"
 #include "CQVRules.h"
 #include "CQelBase.h"
 #include "CQelIni.h"
@@ -207,6 +209,75 @@ TEST_F(LoadScreenTest, HintsRotateEveryTenSecondsBelowNinetyFivePercent) {
     App()->SetLoadBarProgress(50, 1);
     EXPECT_EQ(Screen()->GetHint(), 0u);
     App()->HideLoadScreen(1, 0, 0);
+}
+
+// Every load either reaches its area or ends: a saved game's load whose
+// progress (its bar, the server's load step) stands still for the watch's
+// limit is given up, back to the title menu with the message, the stall
+// record cleared for the next server. One that goes on, however slowly, or
+// one whose window is in the background (the area waits for the player),
+// is not; nor is a load screen that a script shows in play.
+TEST_F(LoadScreenTest, ALoadThatStandsStillEndsWithAMessageAndTheTitleMenu) {
+    struct Case {
+        const char* name;
+        bool load;
+        bool goesOn;
+        bool windowActive;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"a load that stands still", true, false, true, true},
+        {"a load that goes on slowly", true, true, true, false},
+        {"a load waiting for its window", true, false, false, false},
+        {"a script's load screen in play", false, false, true, false},
+    };
+    static bool s_active = true;
+    g_cClientShellServices.GetRenderWindowActive = [] { return s_active ? 1 : 0; };
+    CQVGuiManager* manager = App()->m_pGuiManager;
+    // The in-game GUI's boxes, on the client's manager.
+    App()->m_pInGameGui->InitializeGlobal();
+    CQVGuiMessageBox* box = App()->m_pInGameGui->m_pMessageBox;
+    ASSERT_NE(box, nullptr);
+    const double kFrame = 0.25;
+    // Past the limit by half of it again.
+    const int frames = static_cast<int>(CLoadWatch::s_nLimitMs * 1.5 / 1000.0 / kFrame);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s_active = c.windowActive;
+        App()->SetLoadScreenByModuleName(CQelString("mod_b"));
+        App()->ShowLoadScreen(0, 1, 0);
+        ASSERT_EQ(App()->GetLoadScreenVisible(), 1);
+        App()->m_bLoadingSaveGame = 1;
+        App()->SetLoadBarProgress(30, 0);
+        CQVReentrantServerStats& stats = m_world->m_cStats;
+        stats = CQVReentrantServerStats{};
+        App()->m_bAreaNotReady = c.load ? 1 : 0;
+        if (c.load) {
+            stats.m_bActive = 1;
+            stats.m_nKind = CQVReentrantServerStats::KIND_SAVED_MODULE_LOAD;
+            stats.m_nTotal = 4;
+        }
+        const int menus = m_world->m_cClient.m_nMainMenus;
+        for (int i = 0; i < frames && App()->GetLoadScreenVisible(); ++i) {
+            // One step in a while, as a slow server's load takes them.
+            if (c.goesOn && i % 100 == 99)
+                stats.m_nProgress = (stats.m_nProgress + 1) % stats.m_nTotal;
+            m_world->Frame(kFrame);
+        }
+        m_world->Frame(kFrame);
+        EXPECT_EQ(App()->GetLoadScreenVisible(), c.ended ? 0 : 1);
+        EXPECT_EQ(m_world->m_cClient.m_nMainMenus - menus, c.ended ? 1 : 0) << "the title menu";
+        const bool told = manager->GetTopModalPanel() == box &&
+                          box->GetText() == CQelString(CGuiInGame::kSavedGameLoadFailedText);
+        EXPECT_EQ(told, c.ended) << "the message that the saved game could not be loaded";
+        EXPECT_EQ(stats.m_bActive, c.load && !c.ended ? 1 : 0) << "the stall record";
+        if (manager->GetTopModalPanel() == box)
+            manager->PopModalPanel();
+        App()->HideLoadScreen(0, 0, 1);
+        stats = CQVReentrantServerStats{};
+        m_world->Frame(kFrame);
+    }
+    g_cClientShellServices.GetRenderWindowActive = nullptr;
 }
 
 }  // namespace

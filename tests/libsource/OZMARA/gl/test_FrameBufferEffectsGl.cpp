@@ -22,6 +22,7 @@
 #include "OzmGlWrap.h"
 #include "OzmGlobals.h"
 #include "OzmShaderWarmUp.h"
+#include "OzmStillFrame.h"
 #include "OzmSwitches.h"
 
 #include "DeviceGlTest.h"
@@ -400,6 +401,28 @@ TEST_F(FrameBufferEffectsGlTest, TheSpeedBlurRecordsTheFirstFrameAndBlendsTheNex
     Fill({0, 0, 0, 255});
     GLRender::FrameBufferModifications(kOzmEffectSpeedBlur);
     ExpectRgb(Pixel(320, 240), {0, 0, 0, 255}, 0, "after a pause");
+    EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Under the speed blur each frame blends the last one's picture in: a
+// still scene's frames make the same calls and still draw other pictures,
+// so none of them is skipped as still (the blend reaches the scene).
+TEST_F(FrameBufferEffectsGlTest, UnderTheSpeedBlurAStillScenesFramesAreNotSkipped) {
+    StartDevice();
+    ASSERT_TRUE(OzmStillFrame::Installed());
+    GLRender::m_bSpeedBlurEnabled = true;
+    OzmStillFrame::Invalidate();
+    const unsigned long skipped = OzmStillFrame::SkippedFrames();
+    for (int frame = 0; frame < 8; ++frame) {
+        const bool probe = OzmStillFrame::BeginFrame(true);
+        Fill(frame == 0 ? Rgba{200, 100, 0, 255} : Rgba{0, 100, 250, 255});
+        GLRender::FrameBufferModifications(kOzmEffectSpeedBlur);
+        EXPECT_FALSE(OzmStillFrame::EndDrawing()) << "frame " << frame << " skipped";
+        if (!probe)
+            OzmStillFrame::Swapped();
+        OzmStillFrame::EndFrame(!probe);
+    }
+    EXPECT_EQ(OzmStillFrame::SkippedFrames(), skipped);
     EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
