@@ -252,6 +252,10 @@ void CAppManager::DestroyServer() {
     m_pServer->StopServices();
     delete m_pServer;
     m_pServer = nullptr;
+    // A load or save the server had under way ends with it: nothing is left
+    // to finish it, and a record still armed would hold up the next server.
+    if (m_pServerStats != nullptr)
+        *m_pServerStats = CQVReentrantServerStats();
 }
 
 CObjectTableManager* CAppManager::GetObjectTableManager(unsigned index) {

@@ -83,10 +83,16 @@ TEST_F(AppManagerTest, ServerLifecycle) {
     EXPECT_EQ(gServer.created, 2);
     EXPECT_EQ(gServer.live, 1);
 
+    // A stall event armed by the server ends with it.
+    manager.m_pServerStats->m_bActive = 1;
+    manager.m_pServerStats->m_nKind = CQVReentrantServerStats::KIND_SAVED_MODULE_LOAD;
+    manager.m_pServerStats->m_sModuleName = "demo";
     manager.DestroyServer();
     manager.DestroyServer();
     EXPECT_EQ(manager.m_pServer, nullptr);
     EXPECT_EQ(gServer.live, 0);
+    EXPECT_EQ(manager.m_pServerStats->m_bActive, 0);
+    EXPECT_EQ(manager.m_pServerStats->m_nKind, 0);
 }
 
 TEST_F(AppManagerTest, DeletingTheManagerDestroysServerAndClient) {
