@@ -21,6 +21,7 @@
 #include "CSaveGameFolder.h"
 #include "CServerQelAppSave.h"
 #include "NewGameFixture.h"
+#include "WarningsLog.h"
 
 namespace newgame {
 namespace {
@@ -224,6 +225,43 @@ TEST_F(NewGame, TheCharacterSteeredIsThePlayersInANewGameAndAfterALoad) {
                Player() != nullptr && Player()->GetArea() != nullptr;
     }));
     failedWalkWait("the game loaded");
+}
+
+}  // namespace
+}  // namespace newgame
+
+namespace newgame {
+namespace {
+
+// The warnings on the road a player takes most (a new game, a save, its
+// load, back to the title and a new game again) on the untouched demo data:
+// none. The module's files close while nothing of them is in use.
+TEST_F(NewGame, TheNormalRoadLogsNoWarning) {
+    EnterDemoArea("001grl");
+    if (HasFatalFailure())
+        return;
+    CQVGuiManager* manager = m_client->GetQVGuiManager();
+    auto* save = new CQVGuiSaveLoad(manager, 1, 0, 0);
+    manager->AddPanel(save, 3, 0);
+    save->m_cGames.SetSelectedControl(0, 0);
+    save->WriteGame(CQelString("road save"));
+    ASSERT_TRUE(FramesUntil([] { return SaveArchiveExists("000002 - Game1"); }, 60));
+    Frame();
+    auto* load = new CQVGuiSaveLoad(manager, 0, 0, 0);
+    manager->AddPanel(load, 3, 0);
+    ASSERT_GE(load->m_cGames.GetNumControls(), 1);
+    const void* oldModule = Server()->GetModule();
+    load->LoadGame(static_cast<CQVGuiSaveLoadEntry*>(load->m_cGames.GetControl(0)), 0);
+    ASSERT_TRUE(FramesUntil([&] {
+        return Server() != nullptr && Server()->GetModule() != nullptr && Server()->GetModule() != oldModule &&
+               m_client->GetPlayerCreature() != nullptr && Server()->m_bLoadingModule == 0;
+    }));
+    EXPECT_EQ(qeltest::ReadWarningsLog(), "") << "after the load";
+    m_client->m_pcInternal->ShutDownToMainMenu(m_client);
+    Frame();
+    EXPECT_EQ(qeltest::ReadWarningsLog(), "") << "back at the title";
+    EnterDemoArea("001grl");
+    EXPECT_EQ(qeltest::ReadWarningsLog(), "") << "after the second new game";
 }
 
 }  // namespace
