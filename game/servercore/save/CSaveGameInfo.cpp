@@ -6,6 +6,7 @@
 
 #include "CQelAliasList.h"
 #include "CQelBase.h"
+#include "CQelDebug.h"
 #include "CQelFile.h"
 #include "CResGFF.h"
 
@@ -93,6 +94,18 @@ int CSaveGameInfo::ReadSummary(const CQelString& folder, std::vector<uint8_t>* b
         return 0;
     }
     bytes->assign(size, 0);
-    return file.Read(bytes->data(), 1, size) == size && gff->LoadGFFFromMemory("NFO ", bytes->data(), size) &&
-           gff->GetTopLevelStruct(top);
+    if (file.Read(bytes->data(), 1, size) != size) {
+        return 0;
+    }
+    if (!gff->LoadGFFFromMemory("NFO ", bytes->data(), size)) {
+        std::string place;
+        std::string reason;
+        if (gff->DescribeRefusal(bytes->data(), size, &place, &reason)) {
+            const CQelString name = folder + CQelString("savenfo.res");
+            CQelDebug::DataWarning(__LINE__, __FILE__, name.CStr(), place.c_str(),
+                                   (reason + "; the saved game cannot be listed or loaded").c_str());
+        }
+        return 0;
+    }
+    return gff->GetTopLevelStruct(top);
 }
