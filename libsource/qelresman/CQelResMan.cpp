@@ -42,10 +42,9 @@ uint32_t TableIdFlag(unsigned kind) {
     }
 }
 
-// A source's name as the player knows it: "MODULES:001grl" is the file
-// 001grl in the game data's modules folder ("modules/001grl"), "OVERRIDE:"
-// its override folder ("override").
-std::string DataName(const CQelString& name) {
+}  // namespace
+
+std::string CQelResMan::DataName(const CQelString& name) {
     std::string text = name.CStr();
     const size_t colon = text.find(':');
     if (colon == std::string::npos)
@@ -58,8 +57,6 @@ std::string DataName(const CQelString& name) {
         text[colon] = '/';
     return text;
 }
-
-}  // namespace
 
 CQelResMan::CQelResMan()
     : m_nTotalMemory(kMinimumBudget),
