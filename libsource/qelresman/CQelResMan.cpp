@@ -51,6 +51,9 @@ std::string CQelResMan::DataName(const CQelString& name) {
         return text;
     for (size_t i = 0; i < colon; ++i)
         text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    // The game data folder itself: its files go by their own names.
+    if (text.compare(0, colon, "hd0") == 0 && colon + 1 < text.size())
+        return text.substr(colon + 1);
     if (colon + 1 == text.size())
         text.resize(colon);
     else

@@ -48,7 +48,8 @@ class CQelResMan {
 public:
     // A source's name as the player knows it: "MODULES:001grl" is the file
     // 001grl in the game data's modules folder ("modules/001grl"),
-    // "OVERRIDE:" its override folder ("override").
+    // "OVERRIDE:" its override folder ("override"), "HD0:dialog" the file
+    // dialog at the folder's top ("dialog").
     static std::string DataName(const CQelString& name);
 
     CQelResMan();
