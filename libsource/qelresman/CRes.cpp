@@ -78,7 +78,9 @@ std::string CRes::DataFileName() const {
 }
 
 void CRes::ReportDataFault(int line, const char* source, const std::string& place, const std::string& reason) const {
+    // Bytes the game was handed without a name are no file a modder can mend.
     const std::string file = DataFileName();
-    CQelDebug::DataWarning(line, source, file.empty() ? "(a resource without a name)" : file.c_str(), place.c_str(),
-                           reason.c_str());
+    if (!file.empty()) {
+        CQelDebug::DataWarning(line, source, file.c_str(), place.c_str(), reason.c_str());
+    }
 }

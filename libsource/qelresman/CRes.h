@@ -49,7 +49,8 @@ public:
     std::string DataFileName() const;
     // Names the resource's file in the warnings log as the game data file
     // it cannot use (CQelDebug::DataWarning): the place in it and what is
-    // wrong there. Readers call it when they refuse the data.
+    // wrong there (nothing for a resource without a name). Readers call it
+    // when they refuse the data.
     void ReportDataFault(int line, const char* source, const std::string& place, const std::string& reason) const;
 
     uint16_t m_nDemands;
