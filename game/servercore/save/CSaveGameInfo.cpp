@@ -1,13 +1,16 @@
 #include "CSaveGameInfo.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "CQelAliasList.h"
 #include "CQelBase.h"
 #include "CQelDebug.h"
 #include "CQelFile.h"
+#include "CQelResMan.h"
 #include "CResGFF.h"
 
 uint64_t CSaveGameInfo::FileTimeNow() {
@@ -101,8 +104,9 @@ int CSaveGameInfo::ReadSummary(const CQelString& folder, std::vector<uint8_t>* b
         std::string place;
         std::string reason;
         if (gff->DescribeRefusal(bytes->data(), size, &place, &reason)) {
-            const CQelString name = folder + CQelString("savenfo.res");
-            CQelDebug::DataWarning(__LINE__, __FILE__, name.CStr(), place.c_str(),
+            std::string name = CQelResMan::DataName(folder + CQelString("savenfo.res"));
+            std::replace(name.begin(), name.end(), '\\', '/');
+            CQelDebug::DataWarning(__LINE__, __FILE__, name.c_str(), place.c_str(),
                                    (reason + "; the saved game cannot be listed or loaded").c_str());
         }
         return 0;
