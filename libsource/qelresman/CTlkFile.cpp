@@ -127,6 +127,7 @@ const unsigned char* CTlkFile::Bytes(uint64_t offset, uint32_t length) {
 }
 
 void CTlkFile::ReportFault(const std::string& place, const std::string& reason) const {
-    const std::string file = CQelResMan::DataName(m_sName) + ".tlk";
+    // Talk tables go by lower-case names, as the demo data writes them.
+    const std::string file = CQelResMan::DataName(m_sName.LowerCase()) + ".tlk";
     CQelDebug::DataWarning(__LINE__, __FILE__, file.c_str(), place.c_str(), reason.c_str());
 }

@@ -179,7 +179,7 @@ TEST_F(CTlkTableTest, BadFilesLeaveTheirSlotEmpty) {
          "\"badtag.tlk\" at byte 0: it does not begin with \"TLK \" (a talk table), so none of its texts is shown"},
         {"short", "TLK V3.0", "", 0, "", "",
          "\"short.tlk\" at byte 8: the file ends inside its 20-byte header (it may be cut short)"},
-        {"badfemale", good, "TLK ", 0, "", "", "\"badfemaleF.tlk\" at byte 4: the file ends inside its"},
+        {"badfemale", good, "TLK ", 0, "", "", "\"badfemalef.tlk\" at byte 4: the file ends inside its"},
         {"huge", qeltest::WriteTlk(huge), "", 1, "only", "",
          "\"huge.tlk\" at byte 12: the header counts 1073741824 texts but the file holds the entries of 1 (it may "
          "be cut short); the others show as their numbers"},
