@@ -34,7 +34,7 @@ extern const char kWarningsLogPath[];
 // more than once a minute (see WarningRepeats): a repeat within the minute
 // is dropped (true). A repeat key makes all entries of that key one entry
 // for the rule (every fault of one data file, say); without one the entry's
-// own line is its key. Any thread: the writers take turns.
+// own text is its key. Any thread: the writers take turns.
 constexpr size_t kMaxWarningsEntry = 1024;
 constexpr long kMaxWarningsLogBytes = 1024 * 1024;
 bool AppendWarningsLog(const std::string& text, const std::string& repeatKey = std::string());

@@ -1,7 +1,5 @@
 #include "C2DA.h"
 
-#include "CQelDebug.h"
-
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +10,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "CQelDebug.h"
 
 namespace {
 
