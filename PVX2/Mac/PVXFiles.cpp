@@ -3,10 +3,14 @@
 #include "PVXLastError.h"
 #include "PVXPathCase.h"
 #include "PVXPaths.h"
+#include "PVXWarningRepeats.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <fcntl.h>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unistd.h>
@@ -67,6 +71,24 @@ namespace {
 // both start it again (the later one would drop or overwrite the other's
 // lines).
 std::mutex sWarningsLogLock;
+// Under the lock: what went to the log in the last minute.
+WarningRepeats sWarningRepeats;
+
+// The repeat rule's key of an entry without one: its text as given (two
+// texts that only their cut would make one line stay two entries), a long
+// one by its start and a hash of the whole.
+std::string RepeatKeyOf(const std::string& text) {
+    constexpr size_t kWhole = 2 * kMaxWarningsEntry;
+    if (text.size() <= kWhole)
+        return text;
+    return text.substr(0, kWhole) + "#" + std::to_string(std::hash<std::string>{}(text));
+}
+
+int64_t SteadyMilliseconds() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // A cut that fell inside a UTF-8 sequence drops the sequence's bytes
 // before the cut.
@@ -87,7 +109,7 @@ void DropCutSequence(std::string& line) {
 
 }  // namespace
 
-bool AppendWarningsLog(const std::string& text) {
+bool AppendWarningsLog(const std::string& text, const std::string& repeatKey) {
     std::string line;
     line.reserve(text.size() < kMaxWarningsEntry ? text.size() + 1 : kMaxWarningsEntry + 1);
     bool gap = false;
@@ -111,6 +133,10 @@ bool AppendWarningsLog(const std::string& text) {
         DropCutSequence(line);
     line += '\n';
     std::lock_guard<std::mutex> lock(sWarningsLogLock);
+    std::string logPath;
+    TranslatePathText(kWarningsLogPath, logPath);
+    if (!sWarningRepeats.Admit(logPath, repeatKey.empty() ? RepeatKeyOf(text) : repeatKey, SteadyMilliseconds()))
+        return true;
     FILE* log = PVX_fopen(kWarningsLogPath, "ab");
     if (log == nullptr)
         return false;

@@ -30,11 +30,14 @@ extern const char kWarningsLogPath[];
 // on disk as it arrives. A log
 // that has reached kMaxWarningsLogBytes is started again, its first line
 // saying so: the log keeps the latest entries and stays bounded. False when
-// the log cannot be written (the entry is lost). Any thread: the writers
-// take turns.
+// the log cannot be written (the entry is lost). No entry goes to one log
+// more than once a minute (see WarningRepeats): a repeat within the minute
+// is dropped (true). A repeat key makes all entries of that key one entry
+// for the rule (every fault of one data file, say); without one the entry's
+// own text is its key. Any thread: the writers take turns.
 constexpr size_t kMaxWarningsEntry = 1024;
 constexpr long kMaxWarningsLogBytes = 1024 * 1024;
-bool AppendWarningsLog(const std::string& text);
+bool AppendWarningsLog(const std::string& text, const std::string& repeatKey = std::string());
 }  // namespace PVX
 
 FILE* PVX_fopen(const char* path, const char* mode);

@@ -62,6 +62,12 @@ void GameDataFailureTexts(GameDataFailure failure, const std::string& path, int 
                    (error != 0 ? reason : std::string(": it is damaged or not a key file")) + "." +
                    kFileAdvice;
             return;
+        case GameDataFailure::kAliasLeavesFolder:
+            text = "The alias " + quoted +
+                   " in the [Alias] section of the game data's qvMirel2.ini names a folder outside the game-data "
+                   "folder; the game reads its content from inside that folder only.\n\nName a folder inside the "
+                   "game-data folder (such as .\\override), or remove the alias to use its default.";
+            return;
     }
     text.clear();
 }

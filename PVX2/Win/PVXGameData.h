@@ -15,6 +15,7 @@ enum class GameDataFailure {
     kFolderUnusable,     // a folder that cannot be entered
     kKeyFileMissing,     // the key file is not in the game-data folder
     kKeyFileUnreadable,  // a key file that does not load
+    kAliasLeavesFolder,  // an alias of the game data's ini names a folder outside it ("NAME=path")
 };
 
 // kNone for a folder, else what is wrong with path (an empty path counts

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "CQVMGModels.h"
@@ -400,10 +401,11 @@ void CQVTrackFollower::ForceSetTrack(CQVMGModel* track, int attachKind) {
     Quaternion turn;
     if (!QVMGModels().PartPosition(track, kHook, at, turn)) {
         // Without the hook the models cannot ride: they stay where they are.
-        char text[128];
-        std::snprintf(text, sizeof(text), "mini-game track \"%s\" has no part \"%s\"; its riders stay put",
-                      QVMGModels().ModelName(track) != nullptr ? QVMGModels().ModelName(track) : "", kHook);
-        CQelDebug::Warning(__LINE__, __FILE__, text);
+        const char* model = QVMGModels().ModelName(track);
+        const std::string file = std::string(model != nullptr ? model : "") + ".mdl";
+        const std::string reason = std::string("the mini-game track has no part \"") + kHook +
+                                   "\", so the models that ride it stay where they are";
+        CQelDebug::DataWarning(__LINE__, __FILE__, file.c_str(), "", reason.c_str());
         return;
     }
     for (int i = 0; i < m_lModels.m_nCount; ++i) {

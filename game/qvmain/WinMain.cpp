@@ -19,6 +19,7 @@
 #include "OzmGlobals.h"
 #include "OzmScene.h"
 #include "PVXGLWindow.h"
+#include "PVXGameData.h"
 #include "PVXPrefs.h"
 #include "PVXRuntime.h"
 #include "WinCursors.h"
@@ -190,6 +191,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, char*, int show) {
     Step(7);
     g_pQelBase = new CQelBase();
     g_pQelBase->LoadAliases("qvMirel2.ini");
+    // An alias that leads out of the game-data folder stops here.
+    if (g_pQelBase->GetRefusedAlias().CStr()[0] != '\0')
+        PVX::ReportGameDataFailure(PVX::GameDataFailure::kAliasLeavesFolder, g_pQelBase->GetRefusedAlias().CStr());
     // A folder without a usable key file stops here, before anything is written.
     CheckFixedKeyFile();
     Step(8);

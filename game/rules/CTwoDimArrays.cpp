@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <iterator>
+#include <string>
 
 #include "C2DA.h"
 #include "CQelDebug.h"
@@ -799,8 +800,9 @@ int CTwoDimArrays::LoadIPRPList(const char* listName, const char* nameColumn, C2
     }
     int rows = names.GetNumRows();
     if (rows > 255) {
-        CQelDebug::Warning(__LINE__, __FILE__,
-                           "item-property table list longer than 255 rows; the rest is ignored");
+        const std::string file = CQelString(listName).LowerCase().CStr() + std::string(".2da");
+        CQelDebug::DataWarning(__LINE__, __FILE__, file.c_str(), "row 255",
+                               "the list of item-property tables has more than 255 rows; the rest is not used");
         rows = 255;
     }
     *count = static_cast<uint8_t>(rows);

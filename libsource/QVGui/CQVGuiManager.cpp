@@ -970,7 +970,9 @@ int CQVGuiManager::LoadGuiSounds() {
         return 0;
     int rows = table.GetNumRows();
     if (rows > kMaxGuiSounds) {
-        CQelDebug::Warning(__LINE__, __FILE__, "guisounds: more rows than GUI sounds; the first 127 are used");
+        CQelDebug::DataWarning(__LINE__, __FILE__, "guisounds.2da", "row 127",
+                               "the table has more rows than the game has sounds for its screens; the first 127 are "
+                               "used");
         rows = kMaxGuiSounds;
     }
     if (rows <= 0)

@@ -181,10 +181,37 @@ unsigned short CQelBase::GetResTypeFromExtension(const CQelString& ext) {
     return m_pcBaseInternal->GetResTypeFromExtension(ext);
 }
 
+int CQelBase::AliasPathStaysInside(const char* path) {
+    if (path == nullptr) {
+        return 0;
+    }
+    if (path[0] == '\\' || path[0] == '/' || std::strchr(path, ':') != nullptr) {
+        return 0;
+    }
+    // No step of the path may be "..".
+    for (const char* step = path; *step != '\0';) {
+        const char* end = step;
+        while (*end != '\0' && *end != '\\' && *end != '/') {
+            ++end;
+        }
+        if (end - step == 2 && step[0] == '.' && step[1] == '.') {
+            return 0;
+        }
+        step = *end != '\0' ? end + 1 : end;
+    }
+    return 1;
+}
+
 void CQelBase::LoadAliases(const CQelString& iniName) {
     CQelString iniFile = CQelString(".\\") + iniName;
+    m_sRefusedAlias = "";
     for (const AliasDefault& alias : kAliasDefaults) {
-        m_pcBaseInternal->AddAlias(iniFile, CQelString(alias.m_szName), CQelString(alias.m_szPath));
+        CQelString refused;
+        if (!m_pcBaseInternal->AddAlias(iniFile, CQelString(alias.m_szName), CQelString(alias.m_szPath),
+                                        &refused) &&
+            m_sRefusedAlias.CStr()[0] == '\0') {
+            m_sRefusedAlias = CQelString(alias.m_szName) + CQelString("=") + refused;
+        }
     }
 }
 

@@ -32,6 +32,15 @@ public:
     // "Alias" of ".\<iniName>" (the game-data folder is the working folder)
     // when the ini has it, else from its built-in default.
     void LoadAliases(const CQelString& iniName);
+    // The first alias of the ini whose folder would leave the game-data
+    // folder ("OVERRIDE=.\..\etc": an absolute path, a drive or a ".."
+    // step), as "NAME=path"; "" when none did. Such an alias keeps its
+    // built-in default; the start-up refuses to go on with it.
+    const CQelString& GetRefusedAlias() const { return m_sRefusedAlias; }
+    // Whether a folder from the ini stays inside the game-data folder: a
+    // relative path without a ".." step (a "{...}" user folder counts as
+    // inside when it has no ".." step either).
+    static int AliasPathStaysInside(const char* path);
 
     // Adds the lower-cased names found in the folder aliasDir (an alias
     // name such as "MODULES:") to list, skipping names already in it: the
@@ -57,6 +66,9 @@ public:
     CQelAliasList* m_pcAliasList;
     CQelRand* m_pcRand;
     CQelBaseInternal* m_pcBaseInternal;
+
+private:
+    CQelString m_sRefusedAlias;
 };
 
 extern CQelBase* g_pQelBase;

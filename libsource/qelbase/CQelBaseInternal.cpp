@@ -12,11 +12,17 @@ CQelBaseInternal::CQelBaseInternal(CQelBase* owner) : m_pOwner(owner), m_nResTyp
     m_aResTypeIds[kQelResTypeCount] = kQelResTypeUnknown;
 }
 
-void CQelBaseInternal::AddAlias(const CQelString& iniFile, const CQelString& alias,
-                                const CQelString& defaultPath) {
+int CQelBaseInternal::AddAlias(const CQelString& iniFile, const CQelString& alias, const CQelString& defaultPath,
+                               CQelString* refused) {
     CQelString path = defaultPath;
     m_pOwner->m_pcIni->ReadIniEntry(path, iniFile, CQelString("Alias"), alias);
+    const int inside = path == defaultPath || CQelBase::AliasPathStaysInside(path.CStr());
+    if (!inside) {
+        *refused = path;
+        path = defaultPath;
+    }
     m_pOwner->m_pcAliasList->Add(alias, path);
+    return inside;
 }
 
 const CQelString& CQelBaseInternal::GetResourceExtension(unsigned short type) const {

@@ -12,8 +12,11 @@ public:
     CQelBaseInternal& operator=(const CQelBaseInternal&) = delete;
 
     // Registers alias with the path from key alias of section "Alias" of
-    // iniFile, or with defaultPath when the ini lacks that key.
-    void AddAlias(const CQelString& iniFile, const CQelString& alias, const CQelString& defaultPath);
+    // iniFile, or with defaultPath when the ini lacks that key or names a
+    // folder outside the game-data folder (CQelBase::AliasPathStaysInside);
+    // 0 for the latter, with the ini's path in refused.
+    int AddAlias(const CQelString& iniFile, const CQelString& alias, const CQelString& defaultPath,
+                 CQelString* refused);
 
     const CQelString& GetResourceExtension(unsigned short type) const;
     unsigned short GetResTypeFromExtension(const CQelString& ext) const;

@@ -67,6 +67,27 @@ void CQelDebug::Warning(int line, const char* file, const char* message) {
     PVX::AppendWarningsLog(FormatWarning(line, file, message));
 }
 
+std::string CQelDebug::FormatDataWarning(const char* dataFile, const char* place, const char* reason) {
+    std::string text = "In the game data file \"";
+    text += dataFile != nullptr && *dataFile != '\0' ? dataFile : "(unnamed)";
+    text += '"';
+    if (place != nullptr && *place != '\0') {
+        text += " at ";
+        text += place;
+    }
+    text += ": ";
+    text += reason != nullptr && *reason != '\0' ? reason : "it could not be read";
+    return text;
+}
+
+void CQelDebug::DataWarning(int line, const char* source, const char* dataFile, const char* place,
+                            const char* reason) {
+    std::string key = "data file ";
+    for (const char* c = dataFile != nullptr ? dataFile : ""; *c != '\0'; ++c)
+        key += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    PVX::AppendWarningsLog(FormatWarning(line, source, FormatDataWarning(dataFile, place, reason).c_str()), key);
+}
+
 void CQelDebug::GetCurrentTimestamp(CQelString& out) {
     std::time_t now = std::time(nullptr);
     char text[26];

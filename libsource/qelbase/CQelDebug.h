@@ -23,6 +23,14 @@ public:
     // a player's words. Safe on any thread: the log is opened, appended in
     // one write and closed within the call; no state is shared.
     static void Warning(int line, const char* file, const char* message);
+    // Reports a game-data file the game cannot use as it is, in a modder's
+    // words: "In the game data file "<file>" at <place>: <reason>" (the
+    // place, e.g. "row 3, column \"Race\"" or "byte 50", may be empty), then
+    // the caller's source as Warning has it. One entry per file a minute
+    // whatever its faults: the first one found is the one named.
+    static void DataWarning(int line, const char* source, const char* dataFile, const char* place,
+                            const char* reason);
+    static std::string FormatDataWarning(const char* dataFile, const char* place, const char* reason);
     // The log's line for a warning (without its line break).
     static std::string FormatWarning(int line, const char* file, const char* message);
     // The source file's path relative to the source tree: __FILE__ less the

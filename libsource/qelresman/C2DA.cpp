@@ -11,6 +11,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "CQelDebug.h"
+
 namespace {
 
 // A text table keeps an offset per cell; past this many cells a table is
@@ -453,6 +455,22 @@ bool WalkBinaryLabels(Cursor& c, int count, const char* base, uint16_t* offsets)
     return true;
 }
 
+// A cell a number read makes sense of: blanks, a sign, then a digit or a
+// point and a digit.
+bool StartsLikeNumber(const char* text, uint32_t length) {
+    uint32_t i = 0;
+    while (i < length && (text[i] == ' ' || text[i] == '\t')) {
+        ++i;
+    }
+    if (i < length && (text[i] == '-' || text[i] == '+')) {
+        ++i;
+    }
+    if (i < length && text[i] == '.') {
+        ++i;
+    }
+    return i < length && text[i] >= '0' && text[i] <= '9';
+}
+
 int EqualsNoCase(const char* a, uint32_t length, const char* b) {
     uint32_t i = 0;
     for (; i < length; ++i) {
@@ -567,16 +585,29 @@ C2DA::~C2DA() {
 
 int C2DA::Load2DArray() {
     Unload2DArray();
-    if (m_pRes == nullptr || m_pRes->Demand() == nullptr) {
+    if (m_pRes == nullptr) {
+        return 0;
+    }
+    if (m_pRes->Demand() == nullptr) {
+        // A table that is there but was refused: its header is not a table's.
+        if (g_pQelResMan != nullptr && g_pQelResMan->Exists(m_cResRef, 2017, nullptr)) {
+            ReportLoadFault(0, 0, 0, 0);
+        }
         return 0;
     }
     m_bHoldsDemand = 1;
     if (m_pRes->Get2DADataPtr() == nullptr) {
+        ReportLoadFault(0, 0, 0, 0);
         Unload2DArray();
         return 0;
     }
     int binary = m_pRes->IsBinary();
-    if (!Parse2DArray(m_pRes->Get2DADataPtr(), m_pRes->Get2DASize(), binary)) {
+    const char* body = m_pRes->Get2DADataPtr();
+    const uint32_t size = m_pRes->Get2DASize();
+    const int endsInsideLine = !binary && size > 0 && body[size - 1] != '\n' && body[size - 1] != '\r';
+    const int parsed = Parse2DArray(body, size, binary);
+    ReportLoadFault(1, parsed, size + 8, endsInsideLine);
+    if (!parsed) {
         return 0;
     }
     // The text form copied what it needs; the binary form reads in place.
@@ -684,7 +715,68 @@ int C2DA::ParseText(const char* p, const char* end) {
         ++rows;
     }
     m_nNumRows = static_cast<int32_t>(rows);
+    for (size_t i = 0; i < m_aCell.size(); ++i) {
+        if (m_aCell[i] == fill) {
+            m_nFirstMissingCell = static_cast<int64_t>(i);
+            break;
+        }
+    }
     return 1;
+}
+
+namespace {
+
+std::string TableFileName(const CResRef& name) {
+    return name.IsValid() ? std::string(name.GetResRefStr()) + ".2da" : std::string();
+}
+
+}  // namespace
+
+void C2DA::ReportLoadFault(int header, int parsed, uint32_t size, int endsInsideLine) const {
+    const std::string file = TableFileName(m_cResRef);
+    if (file.empty()) {
+        return;
+    }
+    std::string place;
+    std::string reason;
+    if (!header) {
+        place = "byte 0";
+        reason = "it does not begin with \"2DA V2.0\" (a text table) or \"2DA V2.b\" (a binary one), so the game "
+                 "uses none of it";
+    } else if (!parsed) {
+        place = "byte 8";
+        reason = m_bBinary ? "its column labels, row labels or cell offsets run past the end of the file (it may be "
+                             "cut short), so the game uses none of it"
+                           : "it has no column labels, so the game uses none of it";
+    } else if (m_nFirstMissingCell >= 0 && m_nNumColumns > 0) {
+        const int row = static_cast<int>(m_nFirstMissingCell / m_nNumColumns);
+        const int column = static_cast<int>(m_nFirstMissingCell % m_nNumColumns);
+        uint32_t length = 0;
+        const char* label = LabelText(column, 0, &length);
+        place = "row " + std::to_string(row) + ", column \"" + std::string(label, length) + "\"";
+        reason = "the row has " + std::to_string(column) + " of the " + std::to_string(m_nNumColumns) +
+                 " cells the column labels call for (a missing column, or the file is cut short); the missing "
+                 "cells read as the table's default";
+    } else if (endsInsideLine) {
+        place = "byte " + std::to_string(size);
+        reason = "the file ends inside a line (it may be cut short); check its last row";
+    } else {
+        return;
+    }
+    CQelDebug::DataWarning(__LINE__, __FILE__, file.c_str(), place.c_str(), reason.c_str());
+}
+
+void C2DA::ReportNotANumber(int row, int column, const char* text, uint32_t length) const {
+    const std::string file = TableFileName(m_cResRef);
+    if (file.empty()) {
+        return;
+    }
+    uint32_t labelLength = 0;
+    const char* label = LabelText(column, 0, &labelLength);
+    const std::string place = "row " + std::to_string(row) + ", column \"" + std::string(label, labelLength) + "\"";
+    const std::string reason = "the cell holds \"" + std::string(text, length < 40 ? length : 40) +
+                               "\" where the game reads a number; it reads as 0";
+    CQelDebug::DataWarning(__LINE__, __FILE__, file.c_str(), place.c_str(), reason.c_str());
 }
 
 int C2DA::ParseBinary(const char* p, const char* end) {
@@ -773,6 +865,7 @@ void C2DA::Unload2DArray() {
     m_sDefault = "";
     m_bLoaded = 0;
     m_nLoadSerial = 0;
+    m_nFirstMissingCell = -1;
 }
 
 const char* C2DA::LabelText(int index, int rows, uint32_t* length) const {
@@ -908,6 +1001,9 @@ int C2DA::ReadInt(int row, int column, int* out) const {
     if (length == 0) {
         return 0;
     }
+    if (!StartsLikeNumber(text, length)) {
+        ReportNotANumber(row, column, text, length);
+    }
     if (m_bBinary) {
         std::string cell(text, length);
         std::sscanf(cell.c_str(), "%i", out);
@@ -933,6 +1029,9 @@ int C2DA::ReadFloat(int row, int column, float* out, int emptyCounts) const {
     *out = 0.0f;
     if (length == 0) {
         return emptyCounts;
+    }
+    if (!StartsLikeNumber(text, length)) {
+        ReportNotANumber(row, column, text, length);
     }
     if (m_bBinary) {
         std::string cell(text, length);

@@ -94,6 +94,9 @@ protected:
     // Set while a loaded binary table keeps its demand on the resource.
     int m_bHoldsDemand;
     uint32_t m_nLoadSerial = 0;
+    // The text form's first cell its row left out (row * columns + column),
+    // or -1 when every row has all its cells.
+    int64_t m_nFirstMissingCell = -1;
 
     // Text form, owned: a copy of the body in which every label (lower-cased)
     // and cell is ended in place, then an empty text and the default value;
@@ -129,6 +132,13 @@ protected:
     uint32_t m_nCellDataSize;
 
 private:
+    // Names the table's file in the warnings log, once, when the loaded
+    // table or its header is not what the game reads: no header, no
+    // columns, a row without all its cells, a text that ends inside a line
+    // (size: the file's, header included).
+    void ReportLoadFault(int header, int parsed, uint32_t size, int endsInsideLine) const;
+    // Names a cell that holds text where a number is read.
+    void ReportNotANumber(int row, int column, const char* text, uint32_t length) const;
     int ParseText(const char* p, const char* end);
     // Walks one non-blank row line at *cursor: its label, then one token per
     // column; a missing cell reads the default value.

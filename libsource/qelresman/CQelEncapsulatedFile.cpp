@@ -3,10 +3,14 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
+#include "CQelBase.h"
+#include "CQelDebug.h"
 #include "CQelFile.h"
 #include "CQelKeyTable.h"
+#include "CQelResMan.h"
 #include "CResRef.h"
 
 const CQelEncapsulatedFile::Kind CQelEncapsulatedFile::s_aKinds[kCodeCount] = {
@@ -155,6 +159,44 @@ int CQelEncapsulatedFile::ReadResList(CQelFile& file, uint32_t count, uint32_t o
     return 1;
 }
 
+void CQelEncapsulatedFile::ReportMissingData(const std::vector<unsigned char>& keys, unsigned char code) const {
+    const size_t count = keys.size() / kKeyEntrySize;
+    size_t missing = 0;
+    const unsigned char* first = nullptr;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* p = &keys[i * kKeyEntrySize];
+        if (CResRef(p).IsValid() && FindEntry(EncapsulatedFileGet32(p + 16) & 0xFFFFF) == nullptr) {
+            first = first != nullptr ? first : p;
+            ++missing;
+        }
+    }
+    if (missing == 0) {
+        return;
+    }
+    std::string file = CQelResMan::DataName(m_sName);
+    const char* extension = g_pQelBase != nullptr ? g_pQelBase->GetResourceExtension(s_aKinds[code].m_nResType).CStr() : "";
+    if (*extension != '\0') {
+        file += std::string(".") + extension;
+    }
+    const unsigned short type = static_cast<unsigned short>(first[20] | first[21] << 8);
+    const char* typeExtension = g_pQelBase != nullptr ? g_pQelBase->GetResourceExtension(type).CStr() : "";
+    std::string name = CResRef(first).GetResRefStr();
+    if (*typeExtension != '\0') {
+        name += std::string(".") + typeExtension;
+    }
+    std::string reason;
+    if (!m_bHeaderLoaded) {
+        reason = "its header or resource list runs past the end of the file or is not an archive's (it may be cut "
+                 "short), so none of its " + std::to_string(count) + " resources can be read";
+    } else {
+        reason = "the data of " + std::to_string(missing) + " of its " + std::to_string(count) +
+                 " resources, \"" + name + "\" the first, lies past the end of the file (it may be cut short); "
+                 "the game goes without them";
+    }
+    const std::string place = "byte " + std::to_string(m_nSize);
+    CQelDebug::DataWarning(__LINE__, __FILE__, file.c_str(), place.c_str(), reason.c_str());
+}
+
 void CQelEncapsulatedFile::FreeHeader() {
     delete[] m_pResList;
     m_pResList = nullptr;
@@ -247,6 +289,7 @@ int CQelEncapsulatedFile::AddEncapsulatedContents(CQelKeyTable* table) {
     reader->m_sName = table->m_sName;
     // A header that does not load leaves a source that serves nothing.
     reader->LoadHeader(code);
+    reader->ReportMissingData(keys, code);
     table->m_ppArchives = new CQelPackedFile* [1] { reader };
     table->m_nArchiveCount = 1;
     return 1;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "CQelLocString.h"
 #include "CQelPackedDiskFile.h"
@@ -57,6 +58,10 @@ public:
     CQelLocString m_cLocStrings;
 
 protected:
+    // Names the archive in the warnings log when keys name resources whose
+    // data the file does not hold (an archive cut short): how many, the
+    // first by name, and where the file ends.
+    void ReportMissingData(const std::vector<unsigned char>& keys, unsigned char code) const;
     // Name plus the extension of the type code; null while the code is unknown.
     CQelFile* OpenHandle() const override;
     bool LocateEntry(uint32_t id, uint32_t& offset, uint32_t& size) const override;

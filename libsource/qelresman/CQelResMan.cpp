@@ -42,24 +42,24 @@ uint32_t TableIdFlag(unsigned kind) {
     }
 }
 
-// A source's name as the player knows it: "MODULES:001grl" is the file
-// 001grl in the game data's modules folder ("modules/001grl"), "OVERRIDE:"
-// its override folder ("override").
-std::string DataName(const CQelString& name) {
+}  // namespace
+
+std::string CQelResMan::DataName(const CQelString& name) {
     std::string text = name.CStr();
     const size_t colon = text.find(':');
     if (colon == std::string::npos)
         return text;
     for (size_t i = 0; i < colon; ++i)
         text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    // The game data folder itself: its files go by their own names.
+    if (text.compare(0, colon, "hd0") == 0 && colon + 1 < text.size())
+        return text.substr(colon + 1);
     if (colon + 1 == text.size())
         text.resize(colon);
     else
         text[colon] = '/';
     return text;
 }
-
-}  // namespace
 
 CQelResMan::CQelResMan()
     : m_nTotalMemory(kMinimumBudget),

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <cstdint>
 
 #include "CQelArrayList.h"
@@ -45,6 +46,12 @@ private:
 // loader adds tables and removes only the ones it added itself.
 class CQelResMan {
 public:
+    // A source's name as the player knows it: "MODULES:001grl" is the file
+    // 001grl in the game data's modules folder ("modules/001grl"),
+    // "OVERRIDE:" its override folder ("override"), "HD0:dialog" the file
+    // dialog at the folder's top ("dialog").
+    static std::string DataName(const CQelString& name);
+
     CQelResMan();
     ~CQelResMan();
     CQelResMan(const CQelResMan&) = delete;

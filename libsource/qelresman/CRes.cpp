@@ -1,5 +1,7 @@
 #include "CRes.h"
 
+#include "CQelBase.h"
+#include "CQelDebug.h"
 #include "CQelResMan.h"
 
 CRes::CRes()
@@ -58,4 +60,27 @@ int CRes::GetResRef(CResRef& name, unsigned short& type) const {
     name = m_pKeyEntry->m_cResRef;
     type = m_pKeyEntry->m_nType;
     return 1;
+}
+
+std::string CRes::DataFileName() const {
+    CResRef name;
+    unsigned short type = 0;
+    if (!GetResRef(name, type)) {
+        return std::string();
+    }
+    std::string file = name.GetResRefStr();
+    const char* extension = g_pQelBase != nullptr ? g_pQelBase->GetResourceExtension(type).CStr() : "";
+    if (*extension != '\0') {
+        file += '.';
+        file += extension;
+    }
+    return file;
+}
+
+void CRes::ReportDataFault(int line, const char* source, const std::string& place, const std::string& reason) const {
+    // Bytes the game was handed without a name are no file a modder can mend.
+    const std::string file = DataFileName();
+    if (!file.empty()) {
+        CQelDebug::DataWarning(line, source, file.c_str(), place.c_str(), reason.c_str());
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "CResRef.h"
 
@@ -43,6 +44,14 @@ public:
     uint16_t GetDemands() const { return m_nDemands; }
     // The name and type of the attached key entry; 0 when not attached.
     int GetResRef(CResRef& name, unsigned short& type) const;
+    // The attached resource as a modder names its file: "name.ext" ("" when
+    // not attached).
+    std::string DataFileName() const;
+    // Names the resource's file in the warnings log as the game data file
+    // it cannot use (CQelDebug::DataWarning): the place in it and what is
+    // wrong there (nothing for a resource without a name). Readers call it
+    // when they refuse the data.
+    void ReportDataFault(int line, const char* source, const std::string& place, const std::string& reason) const;
 
     uint16_t m_nDemands;
     uint16_t m_nRequests;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "CQelResMan.h"
 #include "CResGFFBytes.h"
@@ -498,7 +499,76 @@ int CResGFF::OnResourceServiced() {
     if (m_pResource == nullptr) {
         return 0;
     }
-    return LoadData(static_cast<const uint8_t*>(m_pResource), m_nSize);
+    const int loaded = LoadData(static_cast<const uint8_t*>(m_pResource), m_nSize);
+    if (!loaded) {
+        ReportRefusal(static_cast<const uint8_t*>(m_pResource), m_nSize);
+    }
+    return loaded;
+}
+
+namespace {
+
+std::string Printable(const uint8_t* text, size_t length) {
+    std::string out;
+    for (size_t i = 0; i < length; ++i) {
+        out += text[i] >= 0x20 && text[i] < 0x7F ? static_cast<char>(text[i]) : '?';
+    }
+    return out;
+}
+
+}  // namespace
+
+void CResGFF::ReportRefusal(const uint8_t* data, uint32_t size) const {
+    std::string place;
+    std::string reason;
+    if (DescribeRefusal(data, size, &place, &reason)) {
+        ReportDataFault(__LINE__, __FILE__, place, reason);
+    }
+}
+
+// What LoadData found wrong, in the order it checks.
+int CResGFF::DescribeRefusal(const uint8_t* data, uint32_t size, std::string* place, std::string* reason) const {
+    if (data == nullptr) {
+        return 0;
+    }
+    if (size < kResGFFHeaderSize) {
+        *place = "byte " + std::to_string(size);
+        *reason = "the file ends inside its " + std::to_string(kResGFFHeaderSize) +
+                  "-byte header (it may be cut short), so the game uses none of it";
+        return 1;
+    }
+    const std::string expected = Printable(reinterpret_cast<const uint8_t*>(m_pExpectedType), 4);
+    if (std::memcmp(data, m_pExpectedType, 4) != 0) {
+        *place = "byte 0";
+        *reason = "it is a \"" + Printable(data, 4) + "\" file where the game reads a \"" + expected +
+                  "\" file, so the game uses none of it";
+        return 1;
+    }
+    if (std::memcmp(data + 4, VERSION, 4) != 0) {
+        *place = "byte 4";
+        *reason = "its version is \"" + Printable(data + 4, 4) + "\" where the game reads \"" + VERSION +
+                  "\", so the game uses none of it";
+        return 1;
+    }
+    static const struct {
+        const char* block;
+        uint32_t recordSize;
+    } kBlocks[] = {{"struct", kRecordSize}, {"field", kRecordSize}, {"label", kLabelSize},
+                   {"field data", 1},       {"field index", 1},     {"list index", 1}};
+    for (int i = 0; i < 6; ++i) {
+        const uint32_t offset = GffGet32(data + 8 + 8 * i);
+        const uint32_t count = GffGet32(data + 12 + 8 * i);
+        if (!BlockFits(offset, count, kBlocks[i].recordSize, size)) {
+            *place = "byte " + std::to_string(8 + 8 * i);
+            *reason = std::string("its header puts the ") + kBlocks[i].block + " block at byte " +
+                      std::to_string(offset) + ", " +
+                      std::to_string(static_cast<uint64_t>(count) * kBlocks[i].recordSize) +
+                      " bytes long, past the end of the file at byte " + std::to_string(size) +
+                      " (it may be cut short), so the game uses none of it";
+            return 1;
+        }
+    }
+    return 0;
 }
 
 int CResGFF::OnResourceFreed() {

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +52,12 @@ public:
     int OnResourceServiced() override;
     // Gives up the loaded bytes (and the demand on them); frees nothing.
     void ReleaseResource();
+    // Names the file in the warnings log with what a load of the bytes
+    // refused in them (nothing when they load).
+    void ReportRefusal(const uint8_t* data, uint32_t size) const;
+    // The place in the bytes and the reason a load refuses them, in a
+    // modder's words; 0 when it does not.
+    int DescribeRefusal(const uint8_t* data, uint32_t size, std::string* place, std::string* reason) const;
     // Loads from bytes the caller keeps alive and unchanged while loaded; the
     // file type must equal the first four characters of fileType.
     int LoadGFFFromMemory(const char* fileType, const void* data, uint32_t size);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace {
@@ -67,6 +68,16 @@ int CResTGA::GetTGAAttrib(int& width, int& height, int& depth) const {
 int CResTGA::Refuse() {
     OnResourceFreed();
     return 0;
+}
+
+int CResTGA::RefuseSize(uint64_t needed, uint32_t held) {
+    const uint8_t* base = static_cast<const uint8_t*>(m_pResource);
+    ReportDataFault(__LINE__, __FILE__, "byte 12",
+                    "its header says " + std::to_string(ResTGAGet16(base + 12)) + " by " +
+                        std::to_string(ResTGAGet16(base + 14)) + " pixels of " + std::to_string(base[16]) +
+                        " bits, " + std::to_string(needed) + " bytes, but the file holds " + std::to_string(held) +
+                        " bytes of pixels (the size is wrong, or the file is cut short), so the texture is not drawn");
+    return Refuse();
 }
 
 // Takes the stored pixels of an uncompressed image. Data inside a resource
@@ -148,6 +159,8 @@ int CResTGA::OnResourceServiced() {
     }
     uint8_t* base = static_cast<uint8_t*>(m_pResource);
     if (m_nSize < kResTGAHeaderSize) {
+        ReportDataFault(__LINE__, __FILE__, "byte " + std::to_string(m_nSize),
+                        "the file ends inside its 18-byte header (it may be cut short), so the texture is not drawn");
         return 0;
     }
     uint32_t idLength = base[0];
@@ -157,6 +170,9 @@ int CResTGA::OnResourceServiced() {
     uint32_t pixelBytes = base[16] / 8;
     uint64_t start = kResTGAHeaderSize + idLength + mapBytes;
     if (start > m_nSize) {
+        ReportDataFault(__LINE__, __FILE__, "byte 0",
+                        "its image name and colour map run past the end of the file at byte " +
+                            std::to_string(m_nSize) + ", so the texture is not drawn");
         return 0;
     }
     uint32_t rest = m_nSize - static_cast<uint32_t>(start);
@@ -169,7 +185,7 @@ int CResTGA::OnResourceServiced() {
         case 3:
             m_bColourMapped = type == 1;
             if (!TakeRawPixels(base + start, rest, needed)) {
-                return Refuse();
+                return RefuseSize(needed, rest);
             }
             break;
         case 9:
@@ -177,12 +193,20 @@ int CResTGA::OnResourceServiced() {
             m_bColourMapped = type == 9;
             m_bRunLength = 1;
             m_nEncodedSize = rest;
-            if ((type == 10 && pixelBytes != 3 && pixelBytes != 4) ||
-                !TakeRunLengthPixels(base + start, rest, needed, type == 9 ? 1 : pixelBytes)) {
+            if (type == 10 && pixelBytes != 3 && pixelBytes != 4) {
+                ReportDataFault(__LINE__, __FILE__, "byte 16",
+                                "a run-length colour image of " + std::to_string(base[16]) +
+                                    " bits a pixel is not one the game reads (24 or 32), so the texture is not drawn");
                 return Refuse();
+            }
+            if (!TakeRunLengthPixels(base + start, rest, needed, type == 9 ? 1 : pixelBytes)) {
+                return RefuseSize(needed, rest);
             }
             break;
         default:
+            ReportDataFault(__LINE__, __FILE__, "byte 2",
+                            "image type " + std::to_string(type) +
+                                " is not one the game reads (1, 2, 3, 9 or 10), so the texture is not drawn");
             return Refuse();
     }
     // Blue-green-red to red-green-blue; grey, colour indices and 16-bit

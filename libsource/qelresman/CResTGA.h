@@ -35,6 +35,9 @@ public:
 
 private:
     int Refuse();
+    // Refuses pixels that do not fill the size the header gives, naming the
+    // file, the size and what it holds in the warnings log.
+    int RefuseSize(uint64_t needed, uint32_t held);
     int TakeRawPixels(uint8_t* pixels, uint32_t size, uint64_t needed);
     int TakeRunLengthPixels(const uint8_t* in, uint32_t inSize, uint64_t needed, uint32_t unit);
 };

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "CQelDebug.h"
 #include "CQelFile.h"
+#include "CQelResMan.h"
 
 const char CTlkFile::TLK_FILE_VERSION[5] = "V3.0";
 
@@ -43,10 +46,19 @@ int CTlkFile::Open(const CQelString& name) {
         m_pFile = nullptr;
         return -1;
     }
+    m_sName = name;
     unsigned char header[kHeaderSize];
     uint32_t size = m_pFile->GetSize();
-    if (size == 0xFFFFFFFFu || size < kHeaderSize || !m_pFile->SeekBeginning() ||
-        m_pFile->Read(header, 1, kHeaderSize) != kHeaderSize || std::memcmp(header, "TLK ", 4) != 0) {
+    if (size == 0xFFFFFFFFu || !m_pFile->SeekBeginning()) {
+        return 0;
+    }
+    if (size < kHeaderSize || m_pFile->Read(header, 1, kHeaderSize) != kHeaderSize) {
+        ReportFault("byte " + std::to_string(size),
+                    "the file ends inside its 20-byte header (it may be cut short), so none of its texts is shown");
+        return 0;
+    }
+    if (std::memcmp(header, "TLK ", 4) != 0) {
+        ReportFault("byte 0", "it does not begin with \"TLK \" (a talk table), so none of its texts is shown");
         return 0;
     }
     std::memcpy(m_sFileType, header, 4);
@@ -58,7 +70,14 @@ int CTlkFile::Open(const CQelString& name) {
     m_nEntrySize = std::memcmp(m_sFileVersion, TLK_FILE_VERSION, 4) == 0 ? 40 : 36;
     uint32_t fits = (size - kHeaderSize) / m_nEntrySize;
     if (m_nStringCount > fits) {
+        ReportFault("byte 12", "the header counts " + std::to_string(m_nStringCount) +
+                                   " texts but the file holds the entries of " + std::to_string(fits) +
+                                   " (it may be cut short); the others show as their numbers");
         m_nStringCount = fits;
+    } else if (m_nStringCount > 0 && m_nStringEntriesOffset > size) {
+        ReportFault("byte 16", "the header puts the texts at byte " + std::to_string(m_nStringEntriesOffset) +
+                                   ", past the end of the file at byte " + std::to_string(size) +
+                                   " (it may be cut short or written in the wrong byte order)");
     }
     m_aBlocks.resize((static_cast<uint64_t>(size) + kBlockSize - 1) >> kBlockShift);
     return 1;
@@ -105,4 +124,10 @@ const unsigned char* CTlkFile::Bytes(uint64_t offset, uint32_t length) {
         done += piece;
     }
     return m_aJoined.data();
+}
+
+void CTlkFile::ReportFault(const std::string& place, const std::string& reason) const {
+    // Talk tables go by lower-case names, as the demo data writes them.
+    const std::string file = CQelResMan::DataName(m_sName.LowerCase()) + ".tlk";
+    CQelDebug::DataWarning(__LINE__, __FILE__, file.c_str(), place.c_str(), reason.c_str());
 }

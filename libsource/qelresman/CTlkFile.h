@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CQelString.h"
@@ -27,6 +28,9 @@ public:
     // The length bytes at offset, valid until the next call; null when they
     // do not all lie within the file or a read fails.
     const unsigned char* Bytes(uint64_t offset, uint32_t length);
+    // Names the file in the warnings log as a game data file the game
+    // cannot use as it is: the place in it and what is wrong there.
+    void ReportFault(const std::string& place, const std::string& reason) const;
 
     CQelFile* m_pFile;
     char m_sFileType[4];
@@ -38,6 +42,8 @@ public:
     uint32_t m_nFileSize;
     // 40 for "V3.0", else 36 (no sound length).
     uint32_t m_nEntrySize;
+    // The name it was opened by ("HD0:dialog").
+    CQelString m_sName;
 
 private:
     static constexpr uint32_t kBlockShift = 16;

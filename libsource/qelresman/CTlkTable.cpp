@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "C2DA.h"
 #include "CQelDebug.h"
@@ -209,6 +210,9 @@ int CTlkTable::FetchFromFile(CTlkFile* file, uint32_t index, STR_RES& result, in
     }
     uint64_t textStart = static_cast<uint64_t>(file->m_nStringEntriesOffset) + TlkTableReadU32(entry + 28);
     if (textStart > file->m_nFileSize) {
+        file->ReportFault("text " + std::to_string(index),
+                          "its text starts at byte " + std::to_string(textStart) + ", past the end of the file at byte " +
+                              std::to_string(file->m_nFileSize) + " (it may be cut short); it shows as its number");
         result.szText.Format("%u", index);
         result.sSound = CResRef();
         return 0;

@@ -129,8 +129,8 @@ void CClientQelAppInternal::CleanUpModuleServices() {
 }
 
 void CClientQelAppInternal::LeaveGameInPlay() {
-    if (g_cClientShellServices.DestroyServer != nullptr)
-        g_cClientShellServices.DestroyServer();
+    // The client's area goes first: the server's module closes its files,
+    // and the area's models and textures come from them.
     if (m_pModule != nullptr) {
         if (CQVCArea* area = m_pModule->m_pArea) {
             if (m_pGameObjectArray != nullptr)
@@ -139,6 +139,8 @@ void CClientQelAppInternal::LeaveGameInPlay() {
         }
         UnloadModule();
     }
+    if (g_cClientShellServices.DestroyServer != nullptr)
+        g_cClientShellServices.DestroyServer();
 }
 
 void CClientQelAppInternal::ShutDownToMainMenu(CClientQelApp* facade) {

@@ -381,6 +381,11 @@ void InstallModuleHooks() {
             party->ClearParty();
         }
     };
+    g_cQVSModuleServices.UnloadClientModule = [] {
+        if (s_pApp != nullptr) {
+            s_pApp->UnloadModule();
+        }
+    };
     // A tutorial window the GUI will show is queued for the frame's end; 1
     // then, and the interrupted action waits for the window's close.
     g_cQVCWorldObjectServices.ShowTutorialWindow = [](uint8_t reason, uint64_t first, uint64_t second,
@@ -471,6 +476,7 @@ void RemoveClientWorldHooks(CClientQelAppInternal* app) {
     g_cQVCWorldObjectServices.IsGlobalFading = nullptr;
     g_cServerQelAppServices.GetClientLanguage = nullptr;
     g_cQVSModuleServices.ClearClientParty = nullptr;
+    g_cQVSModuleServices.UnloadClientModule = nullptr;
     g_cQVPartyTableServices.SetInputClass = nullptr;
     g_cQVSModuleServices.RestoreSoundModeAfterCombat = nullptr;
     g_cQVSModuleServices.PrepareClientForLoad = nullptr;

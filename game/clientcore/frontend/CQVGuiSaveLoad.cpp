@@ -849,8 +849,16 @@ void CQVGuiSaveLoad::LoadGame(CQVGuiSaveLoadEntry* entry, int fromBox) {
         ShowMessage(QVScreenTalkText(0), 0, nullptr);
         return;
     }
-    CQVPartyTable::ResetCurrentSessionStartTime();
     CGuiInGame* gui = QVScreenInGameGui();
+    // A save whose summary did not read (the warnings log names it) names
+    // no module to load: the player is told, on this screen.
+    if (entry->m_sLastModule.CStr()[0] == '\0') {
+        if (gui != nullptr) {
+            gui->ShowFaultMessage(CQelString(CGuiInGame::kSavedGameLoadFailedText));
+        }
+        return;
+    }
+    CQVPartyTable::ResetCurrentSessionStartTime();
     if (gui != nullptr) {
         gui->SetGlobalUnpauseableState(1);
     }

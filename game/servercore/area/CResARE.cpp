@@ -4,5 +4,9 @@ int CResARE::OnResourceServiced() {
     if (m_pResource == nullptr) {
         return 0;
     }
-    return LoadGFFFromMemory("ARE ", m_pResource, m_nSize);
+    const int loaded = LoadGFFFromMemory("ARE ", m_pResource, m_nSize);
+    if (!loaded) {
+        ReportRefusal(static_cast<const uint8_t*>(m_pResource), m_nSize);
+    }
+    return loaded;
 }

@@ -1,10 +1,14 @@
 #include "CQVVirtualMachineCommands.h"
 
 #include <cstdio>
+#include <string>
 
 #include "CGameEffect.h"
+#include "CQelBase.h"
+#include "CQelDebug.h"
 #include "CQVNearestObjectSearch.h"
 #include "CResGFF.h"
+#include "CResJCS.h"
 #include "CScriptEvent.h"
 #include "CScriptLocation.h"
 #include "CScriptTalent.h"
@@ -96,15 +100,49 @@ namespace {
 constexpr size_t kMaxReportedErrors = 4096;
 }  // namespace
 
+const char* CQVVirtualMachineCommands::ErrorMeaning(int error) {
+    static const struct {
+        int error;
+        const char* meaning;
+    } kMeanings[] = {
+        {-93, "it ran more instructions than one run may (it may loop without end)"},
+        {-94, "too many scripts ran inside one another"},
+        {-95, "a script it runs cannot be found"},
+        {-96, "the compiled script's header is not one the game reads"},
+        {-97, "an instruction was given a value of a type it does not take"},
+        {-99, "the script's stack ran out of room"},
+        {-100, "an instruction took more values than the stack held"},
+        {-101, "an instruction code the game does not know (the file may be damaged)"},
+        {-105, "it divided by zero"},
+        {-107, "a jump, call or instruction leads outside the script's code (the file may be cut short)"},
+        {-108, "no game commands are there to run it"},
+        {-109, "it compared two values that cannot be compared"},
+        {kPushFailed, "a game command's result did not fit on the stack"},
+        {kPopFailed, "a game command was given fewer arguments than it takes"},
+        {kNoSuchCommand, "it calls a game command the game does not have"},
+    };
+    for (const auto& m : kMeanings) {
+        if (m.error == error) {
+            return m.meaning;
+        }
+    }
+    return "it stopped before its end";
+}
+
 void CQVVirtualMachineCommands::ReportError(const CQelString& name, int error) {
     if (m_lReportedErrors.size() >= kMaxReportedErrors ||
         !m_lReportedErrors.emplace(std::string(name.CStr()), error).second) {
         return;
     }
-    char entry[64];
-    std::snprintf(entry, sizeof(entry), "\" stopped at instruction offset %d with error %d", m_nErrorPosition,
-                  -error);
-    PVX::AppendWarningsLog(std::string("Script \"") + name.CStr() + entry);
+    std::string file = name.CStr();
+    const char* extension = g_pQelBase != nullptr ? g_pQelBase->GetResourceExtension(CResJCS::kResType).CStr() : "";
+    if (*extension != '\0') {
+        file += std::string(".") + extension;
+    }
+    const std::string place = "instruction offset " + std::to_string(m_nErrorPosition);
+    const std::string reason = "the script stopped with error " + std::to_string(-error) + ": " +
+                               ErrorMeaning(-error) + "; what it was to do after that is not done";
+    CQelDebug::DataWarning(__LINE__, __FILE__, file.c_str(), place.c_str(), reason.c_str());
 }
 
 void* CQVVirtualMachineCommands::CreateGameDefinedStructure(int number) {

@@ -48,9 +48,11 @@ public:
     // Adds a non-empty name to the AI master's list of scripts run.
     void RunScriptCallback(const CQelString& name) override;
     // A failing script stops without a word to the player; the warnings log
-    // gets one line naming it, the instruction's offset and the error, once
-    // for each script and error.
+    // names its compiled file, the instruction's offset and the error in
+    // words (CQelDebug::DataWarning: once a minute for each script).
     void ReportError(const CQelString& name, int error) override;
+    // What an error a run stops with means, in a modder's words.
+    static const char* ErrorMeaning(int error);
 
     void* CreateGameDefinedStructure(int number) override;
     void DestroyGameDefinedStructure(int number, void* structure) override;

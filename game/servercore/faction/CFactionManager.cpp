@@ -158,8 +158,12 @@ void CFactionManager::ReadTableInto(CQelArrayList<int32_t>* cells) const {
     }
     for (int row = 0; row < table->GetNumRows(); ++row) {
         for (int column = 0; column < table->GetNumColumns(); ++column) {
+            // The first column holds the faction's label: it counts as read
+            // when it is there, and gives no reputation.
             int value = 0;
-            const int read = table->GetINTEntry(row, column, &value);
+            CQelString label;
+            const int read = column == 0 ? table->GetCQelStringEntry(row, column, &label)
+                                         : table->GetINTEntry(row, column, &value);
             WriteCell(cells, n, row, column, read ? value : 0);
             if (!read) {
                 return;

@@ -1,6 +1,7 @@
 #include "CQVSItemPropertyHandler.h"
 
 #include <cstdio>
+#include <string>
 
 #include "C2DA.h"
 #include "CGameEffect.h"
@@ -122,9 +123,10 @@ int ReadFixedTable(C2DA* table, const char* name, int* warned, int row, const ch
     if (table == nullptr || !table->IsLoaded()) {
         if (!*warned) {
             *warned = 1;
-            char text[96];
-            std::snprintf(text, sizeof(text), "item-property cost table missing: %s", name);
-            CQelDebug::Warning(__LINE__, __FILE__, text);
+            const std::string file = CQelString(name).LowerCase().CStr() + std::string(".2da");
+            CQelDebug::DataWarning(__LINE__, __FILE__, file.c_str(), "",
+                                   "the item-property table is missing or does not read, so the properties that "
+                                   "use it give nothing");
         }
         return 0;
     }

@@ -40,6 +40,11 @@ struct CQVSModuleServices {
     void (*RestoreSoundModeAfterCombat)() = nullptr;
     // Clears the client party (the server clears the party inventory); nothing.
     void (*ClearClientParty)() = nullptr;
+    // Before the module goes: the client in this process lets go of the
+    // module it shows (as the module's dump message has it do when it
+    // arrives), so that no model or texture of the module's files is in use
+    // when they are closed; nothing.
+    void (*UnloadClientModule)() = nullptr;
     // The player's "AutoSave" game option; 0.
     int (*GetAutoSaveOption)() = nullptr;
     void (*UnpauseRumble)() = nullptr;  // nothing

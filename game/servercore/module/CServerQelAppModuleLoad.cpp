@@ -348,6 +348,9 @@ int CServerQelAppModuleLoad::UnloadModule(CServerQelAppInternal& app) {
     if (services.ClearClientParty != nullptr) {
         services.ClearClientParty();
     }
+    if (services.UnloadClientModule != nullptr) {
+        services.UnloadClientModule();
+    }
     app.m_cPartyTable.ClearInventory();
     if (g_pTlkTable != nullptr) {
         g_pTlkTable->ClearCustomTokens();

@@ -1,12 +1,16 @@
 #include "CSaveGameInfo.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "CQelAliasList.h"
 #include "CQelBase.h"
+#include "CQelDebug.h"
 #include "CQelFile.h"
+#include "CQelResMan.h"
 #include "CResGFF.h"
 
 uint64_t CSaveGameInfo::FileTimeNow() {
@@ -93,6 +97,19 @@ int CSaveGameInfo::ReadSummary(const CQelString& folder, std::vector<uint8_t>* b
         return 0;
     }
     bytes->assign(size, 0);
-    return file.Read(bytes->data(), 1, size) == size && gff->LoadGFFFromMemory("NFO ", bytes->data(), size) &&
-           gff->GetTopLevelStruct(top);
+    if (file.Read(bytes->data(), 1, size) != size) {
+        return 0;
+    }
+    if (!gff->LoadGFFFromMemory("NFO ", bytes->data(), size)) {
+        std::string place;
+        std::string reason;
+        if (gff->DescribeRefusal(bytes->data(), size, &place, &reason)) {
+            std::string name = CQelResMan::DataName(folder + CQelString("savenfo.res"));
+            std::replace(name.begin(), name.end(), '\\', '/');
+            CQelDebug::DataWarning(__LINE__, __FILE__, name.c_str(), place.c_str(),
+                                   (reason + "; the saved game cannot be listed or loaded").c_str());
+        }
+        return 0;
+    }
+    return gff->GetTopLevelStruct(top);
 }

@@ -1,5 +1,8 @@
 #include "IODispatcher.h"
 
+#include <string>
+
+#include "CQelDebug.h"
 #include "InputBinary.h"
 #include "MaxTree.h"
 #include "OzmResource.h"
@@ -8,16 +11,21 @@ namespace {
 
 // Reads the model from its open streams and lets go of them: the vertex
 // stream stays with a model read, everything else is freed.
-MaxTree* ReadStreams(OpenResource* modelStream, int modelSize, OpenResource* vertexStream, int vertexSize) {
+MaxTree* ReadStreams(OpenResource* modelStream, int modelSize, OpenResource* vertexStream, int vertexSize,
+                     std::string* fault) {
     MaxTree* tree = nullptr;
     unsigned char* mark = OzmResGetDataBytes(4, modelStream);
-    if (mark != nullptr) {
+    if (mark == nullptr) {
+        *fault = "the file is shorter than 4 bytes (it may be cut short)";
+    } else {
         // A text model would run its lines as console commands; data must
         // not run commands, so it yields no model.
         const bool binary = mark[0] == 0;
         OzmResFreeDataBytes(modelStream, mark);
         if (binary)
-            tree = Input::InputBinary::Read(modelStream, vertexStream);
+            tree = Input::InputBinary::Read(modelStream, vertexStream, fault);
+        else
+            *fault = "it is a text model; the game reads compiled (binary) models only";
     }
     Model* model = tree != nullptr ? tree->AsModel() : nullptr;
     if (model != nullptr) {
@@ -49,7 +57,16 @@ MaxTree* IODispatcher::ReadSync(const char* name) {
         return nullptr;
     int vertexSize = 0;
     OpenResource* vertexStream = OzmResGet(name, ".mdx", &vertexSize, true);
-    return ReadStreams(modelStream, modelSize, vertexStream, vertexSize);
+    std::string fault;
+    MaxTree* tree = ReadStreams(modelStream, modelSize, vertexStream, vertexSize, &fault);
+    if (tree == nullptr || tree->AsModel() == nullptr) {
+        if (fault.empty())
+            fault = "it holds no model";
+        const std::string file = std::string(name) + ".mdl";
+        CQelDebug::DataWarning(__LINE__, __FILE__, file.c_str(), ("byte " + std::to_string(modelSize)).c_str(),
+                               (fault + ", so it is not drawn").c_str());
+    }
+    return tree;
 }
 
 MaxTree* IODispatcher::ReadSync(FILE* modelFile, FILE* vertexFile) {
@@ -60,5 +77,6 @@ MaxTree* IODispatcher::ReadSync(FILE* modelFile, FILE* vertexFile) {
     }
     OpenResource* modelStream = OzmResGet(modelFile);
     OpenResource* vertexStream = vertexFile != nullptr ? OzmResGet(vertexFile) : nullptr;
-    return ReadStreams(modelStream, 0, vertexStream, 0);
+    std::string fault;
+    return ReadStreams(modelStream, 0, vertexStream, 0, &fault);
 }

@@ -1,6 +1,7 @@
 #include "InputBinary.h"
 
 #include <cstring>
+#include <string>
 
 #include "COzmTexture.h"
 #include "GLRender.h"
@@ -920,25 +921,36 @@ Model* InputBinary::Build(OpenResource* modelStream) {
     return model;
 }
 
-MaxTree* InputBinary::Read(OpenResource* modelStream, OpenResource* vertexStream) {
+MaxTree* InputBinary::Read(OpenResource* modelStream, OpenResource* vertexStream, std::string* fault) {
+    std::string ignored;
+    std::string& why = fault != nullptr ? *fault : ignored;
     unsigned char* sizes = OzmResGetDataBytes(8, modelStream);
-    if (sizes == nullptr)
+    if (sizes == nullptr) {
+        why = "the file ends before the sizes of its model and vertex data (it may be cut short)";
         return nullptr;
+    }
     uint32_t modelBytes = 0, vertexBytes = 0;
     std::memcpy(&modelBytes, sizes, 4);
     std::memcpy(&vertexBytes, sizes + 4, 4);
     OzmResFreeDataBytes(modelStream, sizes);
     unsigned char* data = OzmResGetDataBytes(modelBytes, modelStream);
-    if (data == nullptr)
+    if (data == nullptr) {
+        why = "it gives " + std::to_string(modelBytes) +
+              " bytes of model data but the file ends before them (it may be cut short)";
         return nullptr;
+    }
     unsigned char* vertexData = nullptr;
     if (vertexBytes != 0) {
         vertexData = vertexStream != nullptr ? OzmResGetDataBytes(vertexBytes, vertexStream) : nullptr;
         if (vertexData == nullptr) {
+            why = "it gives " + std::to_string(vertexBytes) +
+                  " bytes of vertex data but its vertex file (.mdx) is missing or ends before them";
             OzmResFreeDataBytes(modelStream, data);
             return nullptr;
         }
     }
+    why = "its model data does not hold together: a part of it names a place outside the data, or a kind the "
+          "game does not know (the file is damaged)";
     InputBinary reader(data, modelBytes, vertexData, vertexBytes);
     Model* model = nullptr;
     if (reader.Plan()) {
@@ -961,6 +973,8 @@ MaxTree* InputBinary::Read(OpenResource* modelStream, OpenResource* vertexStream
     if (vertexData != nullptr)
         OzmResFreeDataBytes(vertexStream, vertexData);
     OzmResFreeDataBytes(modelStream, data);
+    if (model != nullptr)
+        why.clear();
     return model;
 }
 

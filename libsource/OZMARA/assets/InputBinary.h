@@ -5,6 +5,7 @@
 // breaks the layout in any way yields no model.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -36,8 +37,9 @@ public:
     // Reads a binary model from its streams after the four-byte mark: no
     // model when the layout breaks anywhere. On success the vertex-data
     // stream is kept by the model and the model stream is freed; on failure
-    // both streams stay as they are.
-    static MaxTree* Read(OpenResource* modelStream, OpenResource* vertexStream);
+    // both streams stay as they are. fault, when given, is set to why no
+    // model came, in a modder's words (cleared on success).
+    static MaxTree* Read(OpenResource* modelStream, OpenResource* vertexStream, std::string* fault = nullptr);
 
     // Checks the whole model data; false when anything lies outside the
     // data or a record is of a kind the binary form cannot hold.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "COzmTextureBasic.h"
 #include "CQelDebug.h"
@@ -271,9 +272,9 @@ bool Material::HasBumpMap() {
         return true;
     // Asked for in the middle of a frame: logged, not shown in a box that
     // would stop the frame. The map is dropped, so it is logged once.
-    char text[64];
-    std::snprintf(text, sizeof text, "Invalid bumpmap: %s.tga", bump->GetName());
-    CQelDebug::Warning(__LINE__, __FILE__, text);
+    const std::string file = std::string(bump->GetName()) + ".tga";
+    CQelDebug::DataWarning(__LINE__, __FILE__, file.c_str(), "",
+                           "the texture is named as a bump map but is not one, so the surface is drawn without it");
     Assign(m_pBumpMapTexture, nullptr);
     return false;
 }

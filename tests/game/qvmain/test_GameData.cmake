@@ -13,6 +13,11 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "demodata failed: ${result}")
 endif()
 file(MAKE_DIRECTORY ${WORK}/empty)
+# The demo data with an alias that leads out of the folder.
+file(COPY ${WORK}/demo/ DESTINATION ${WORK}/outside)
+file(READ ${WORK}/outside/qvMirel2.ini ini)
+string(REPLACE "OVERRIDE=.\\override" "OVERRIDE=.\\..\\..\\..\\..\\etc" ini "${ini}")
+file(WRITE ${WORK}/outside/qvMirel2.ini "${ini}")
 file(WRITE ${WORK}/afile "a file, not a folder\n")
 
 set(ENV{PVX_TEST_FRAMES} 3)
@@ -63,6 +68,7 @@ set(rows
   "missing|${WORK}/missing|1|The game-data folder \"${WORK}/missing\" does not exist."
   "file|${WORK}/afile|1|The game-data folder \"${WORK}/afile\" is not a folder."
   "empty|${WORK}/empty|1|The key file \"${WORK}/empty/mainkey.key\" is missing."
+  "outside|${WORK}/outside|1|The alias \"OVERRIDE=.\\..\\..\\..\\..\\etc\" in the"
   "demo|${WORK}/demo|0|")
 foreach(row IN LISTS rows)
   string(REPLACE "|" ";" fields "${row}")

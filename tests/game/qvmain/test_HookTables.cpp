@@ -143,6 +143,7 @@ protected:
                 ROW(t, GetLoadStep), ROW(t, SetLoadBarProgress), ROW(t, UpdateScreen),
                 ROW(t, SetModuleResourceLoaded), ROW(t, ResetModuleResourcesLoaded), ROW(t, PrepareClientForModule),
                 ROW(t, PrepareClientForLoad), ROW(t, RestoreSoundModeAfterCombat), ROW(t, ClearClientParty),
+                ROW(t, UnloadClientModule),
                 ROW(t, GetAutoSaveOption), ROW(t, UnpauseRumble), ROW(t, SendLoadBarStartStallEvent),
                 ROW(t, SendLoadBarUpdateStallEvent), ROW(t, SendSaveLoadStatus), ROW(t, SendModuleUpdateTime),
                 ROW(t, SendJournalAddWorld), ROW(t, SendJournalAddWorldStrref), ROW(t, SendJournalDeleteWorld),

@@ -21,6 +21,7 @@
 #include "CSaveGameFolder.h"
 #include "CServerQelAppSave.h"
 #include "NewGameFixture.h"
+#include "WarningsLog.h"
 
 namespace newgame {
 namespace {
@@ -224,6 +225,81 @@ TEST_F(NewGame, TheCharacterSteeredIsThePlayersInANewGameAndAfterALoad) {
                Player() != nullptr && Player()->GetArea() != nullptr;
     }));
     failedWalkWait("the game loaded");
+}
+
+}  // namespace
+}  // namespace newgame
+
+namespace newgame {
+namespace {
+
+// The warnings on the road a player takes most (a new game, a save, its
+// load, back to the title and a new game again) on the untouched demo data:
+// none. The module's files close while nothing of them is in use.
+TEST_F(NewGame, TheNormalRoadLogsNoWarning) {
+    EnterDemoArea("001grl");
+    if (HasFatalFailure())
+        return;
+    CQVGuiManager* manager = m_client->GetQVGuiManager();
+    auto* save = new CQVGuiSaveLoad(manager, 1, 0, 0);
+    manager->AddPanel(save, 3, 0);
+    save->m_cGames.SetSelectedControl(0, 0);
+    save->WriteGame(CQelString("road save"));
+    ASSERT_TRUE(FramesUntil([] { return SaveArchiveExists("000002 - Game1"); }, 60));
+    Frame();
+    auto* load = new CQVGuiSaveLoad(manager, 0, 0, 0);
+    manager->AddPanel(load, 3, 0);
+    ASSERT_GE(load->m_cGames.GetNumControls(), 1);
+    const void* oldModule = Server()->GetModule();
+    load->LoadGame(static_cast<CQVGuiSaveLoadEntry*>(load->m_cGames.GetControl(0)), 0);
+    ASSERT_TRUE(FramesUntil([&] {
+        return Server() != nullptr && Server()->GetModule() != nullptr && Server()->GetModule() != oldModule &&
+               m_client->GetPlayerCreature() != nullptr && Server()->m_bLoadingModule == 0;
+    }));
+    EXPECT_EQ(qeltest::ReadWarningsLog(), "") << "after the load";
+    m_client->m_pcInternal->ShutDownToMainMenu(m_client);
+    Frame();
+    EXPECT_EQ(qeltest::ReadWarningsLog(), "") << "back at the title";
+    EnterDemoArea("001grl");
+    EXPECT_EQ(qeltest::ReadWarningsLog(), "") << "after the second new game";
+}
+
+// A saved game whose summary (savenfo.res) was cut short: the warnings
+// log names the file, the byte and the fault, and its load tells the
+// player it cannot be loaded instead of leaving the load screen up.
+TEST_F(NewGame, ASaveWhoseSummaryIsCutShortIsNamedAndItsLoadSaysSo) {
+    EnterDemoArea("001grl");
+    if (HasFatalFailure())
+        return;
+    CQVGuiManager* manager = m_client->GetQVGuiManager();
+    auto* save = new CQVGuiSaveLoad(manager, 1, 0, 0);
+    manager->AddPanel(save, 3, 0);
+    save->m_cGames.SetSelectedControl(0, 0);
+    save->WriteGame(CQelString("cut save"));
+    ASSERT_TRUE(FramesUntil([] { return SaveArchiveExists("000002 - Game1"); }, 60));
+    Frame();
+    std::string saves;
+    ASSERT_TRUE(CSaveGameFolder::RealPath(CQelString("SAVES:"), &saves));
+    const std::filesystem::path summary = std::filesystem::path(saves) / "000002 - Game1" / "savenfo.res";
+    ASSERT_TRUE(std::filesystem::exists(summary));
+    std::filesystem::resize_file(summary, 40);
+    auto* load = new CQVGuiSaveLoad(manager, 0, 0, 0);
+    manager->AddPanel(load, 3, 0);
+    ASSERT_GE(load->m_cGames.GetNumControls(), 1);
+    load->LoadGame(static_cast<CQVGuiSaveLoadEntry*>(load->m_cGames.GetControl(0)), 0);
+    CGuiInGame* gui = m_client->m_pcInternal->m_pInGameGui;
+    ASSERT_NE(gui, nullptr);
+    EXPECT_TRUE(FramesUntil([&] {
+        return manager->GetTopModalPanel() == gui->m_pMessageBox &&
+               gui->m_pMessageBox->GetText() == CQelString(CGuiInGame::kSavedGameLoadFailedText);
+    }, 60)) << "no message that the saved game could not be loaded";
+    EXPECT_EQ(m_client->GetLoadScreenVisible(), 0);
+    const std::string log = qeltest::ReadWarningsLog();
+    EXPECT_NE(log.find("Warning: In the game data file \"saves/000002 - game1/savenfo.res\" at byte 40: the file "
+                       "ends inside its 56-byte header (it may be cut short), so the game uses none of it; the saved "
+                       "game cannot be listed or loaded (game/servercore/save/CSaveGameInfo.cpp, line "),
+              std::string::npos)
+        << log;
 }
 
 }  // namespace

@@ -77,6 +77,9 @@ protected:
         EXPECT_EQ(Models().count, models);
     }
 
+    // The user's folders (the warnings log among them) below a folder of
+    // the test's own.
+    qeltest::IsolatedEnvironment env;
     qeltest::TempDir dir;
     qeltest::WorkingFolder folder;
     int pools = 0;

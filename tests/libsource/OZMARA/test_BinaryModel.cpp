@@ -2,6 +2,8 @@
 // files, the model registry's lookups and the object factory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -17,6 +19,7 @@
 #include "NewCOzmObject.h"
 #include "PVXFiles.h"
 #include "Part.h"
+#include "WarningsLog.h"
 
 namespace {
 
@@ -323,6 +326,49 @@ TEST_F(BinaryModelTest, TruncatedFilesGiveNoModel) {
     }
     Served().erase("cut.mdx");
     EXPECT_EQ(FindModel("cut"), nullptr);
+    ExpectNothingLeft();
+}
+
+// A model the game cannot read (a room model cut to 300 bytes, its vertex
+// file cut, a text model) is named in the warnings log with its size and
+// why, once.
+TEST_F(BinaryModelTest, AModelThatDoesNotReadIsNamedWithItsSizeAndWhy) {
+    Golden golden;
+    const std::string model = golden.w.ModelFile();
+    const std::string vertex = golden.w.VertexFile();
+    ASSERT_GT(model.size(), 300u);
+    ASSERT_GT(vertex.size(), 10u);
+    const struct {
+        const char* name;
+        std::string mdl;
+        std::string mdx;
+        std::string logged;
+    } cases[] = {
+        {"room", model.substr(0, 300), vertex,
+         "In the game data file \"room.mdl\" at byte 300: it gives " + std::to_string(model.size() - 12) +
+             " bytes of model data but the file ends before them (it may be cut short), so it is not drawn"},
+        {"stub", model.substr(0, 6), vertex,
+         "In the game data file \"stub.mdl\" at byte 6: the file ends before the sizes of its model and vertex "
+         "data"},
+        {"novertex", model, vertex.substr(0, 10),
+         "In the game data file \"novertex.mdl\" at byte " + std::to_string(model.size()) + ": it gives " +
+             std::to_string(vertex.size()) + " bytes of vertex data but its vertex file (.mdx) is missing"},
+        {"text", "newmodel text\n", "",
+         "In the game data file \"text.mdl\" at byte 14: it is a text model; the game reads compiled (binary) "
+         "models only, so it is not drawn"},
+    };
+    for (const auto& c : cases) {
+        Served()[std::string(c.name) + ".mdl"] = c.mdl;
+        if (!c.mdx.empty())
+            Served()[std::string(c.name) + ".mdx"] = c.mdx;
+        const std::string before = qeltest::ReadWarningsLog();
+        EXPECT_EQ(FindModel(c.name), nullptr) << c.name;
+        EXPECT_EQ(FindModel(c.name), nullptr) << c.name;
+        const std::string added = qeltest::ReadWarningsLog().substr(before.size());
+        EXPECT_EQ(added.rfind("Warning: " + c.logged, 0), 0u) << added;
+        EXPECT_NE(added.find("(libsource/OZMARA/assets/IODispatcher.cpp, line "), std::string::npos) << added;
+        EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 1) << added;
+    }
     ExpectNothingLeft();
 }
 

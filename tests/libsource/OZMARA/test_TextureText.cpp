@@ -229,9 +229,10 @@ TEST_F(TextureTextTest, AnInvalidBumpMapIsReportedOnceAndDropped) {
     EXPECT_FALSE(m.HasBumpMap());
     // Logged once, without a box in the middle of the frame.
     const std::string log = qeltest::ReadWarningsLog().substr(logged);
-    const size_t first = log.find("Invalid bumpmap: rock_b.tga");
-    EXPECT_NE(first, std::string::npos);
-    EXPECT_EQ(log.find("Invalid bumpmap", first + 1), std::string::npos);
+    const size_t first = log.find("Warning: In the game data file \"rock_b.tga\": the texture is named as a bump "
+                                  "map but is not one, so the surface is drawn without it");
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find("rock_b.tga", first + 40), std::string::npos) << log;
 }
 
 // A constructed texture of the given size, as the image reader leaves it.

@@ -88,6 +88,32 @@ TEST_F(BaseTest, UnknownResourceTypes) {
     }
 }
 
+// Names from the game data never leave its folder: an alias of the ini
+// that would (an absolute path, a drive, a ".." step) keeps its default and
+// is named for the start-up to refuse.
+TEST_F(BaseTest, AnAliasLeavingTheGameDataFolderIsRefused) {
+    const struct {
+        const char* path;
+        int inside;
+    } paths[] = {
+        {".\\override", 1}, {"mods\\over", 1}, {"", 1},           {".\\a..b", 1},        {"..", 0},
+        {".\\..\\..\\etc", 0}, {"a/../../b", 0}, {"\\etc", 0},       {"/etc", 0},            {"c:\\x", 0},
+        {"{kApplicationSupportFolderType}\\..\\x", 0}, {"{kTemporaryFolderType}\\temp", 1},
+    };
+    for (const auto& c : paths)
+        EXPECT_EQ(CQelBase::AliasPathStaysInside(c.path), c.inside) << c.path;
+    ASSERT_TRUE(Root().WriteFile("qvMirel2.ini", "[Alias]\nMODULES=.\\mine\nOVERRIDE=.\\..\\..\\..\\..\\etc\n"
+                                                 "MOVIES=/tmp\n"));
+    m_base.LoadAliases(CQelString("qvMirel2.ini"));
+    EXPECT_STREQ(m_base.GetRefusedAlias().CStr(), "OVERRIDE=.\\..\\..\\..\\..\\etc");
+    EXPECT_STREQ(m_base.m_pcAliasList->ResolveFileName(CQelString("OVERRIDE:a"), 0xFFFF).CStr(), ".\\override\\a");
+    EXPECT_STREQ(m_base.m_pcAliasList->ResolveFileName(CQelString("MOVIES:a"), 0xFFFF).CStr(), ".\\movies\\a");
+    EXPECT_STREQ(m_base.m_pcAliasList->ResolveFileName(CQelString("MODULES:a"), 0xFFFF).CStr(), ".\\mine\\a");
+    ASSERT_TRUE(Root().WriteFile("clean.ini", "[Alias]\nOVERRIDE=.\\override\n"));
+    m_base.LoadAliases(CQelString("clean.ini"));
+    EXPECT_STREQ(m_base.GetRefusedAlias().CStr(), "");
+}
+
 TEST_F(BaseTest, AliasTable) {
     ASSERT_TRUE(Root().WriteFile("qvMirel2.ini",
                                  "; aliases of the game data\n[Alias]\nOVERRIDE=mods\\over\nLIPS=\n"));

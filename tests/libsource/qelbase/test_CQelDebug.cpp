@@ -12,6 +12,7 @@
 #include "CQelDebug.h"
 #include "CQelString.h"
 #include "PVXFiles.h"
+#include "PVXWarningRepeats.h"
 #include "TempDir.h"
 
 namespace {
@@ -96,11 +97,12 @@ TEST(CQelDebug, TheLogStaysBounded) {
     const std::string one = ReadWarningsLog();
     EXPECT_EQ(one.size(), PVX::kMaxWarningsEntry + 1);
     EXPECT_EQ(one.back(), '\n');
+    // Each entry its own text: the log takes no repeat within a minute.
     for (size_t size = one.size(); size + one.size() <= static_cast<size_t>(PVX::kMaxWarningsLogBytes);
          size += one.size())
-        CQelDebug::Warning(1, "f", longText.c_str());
+        CQelDebug::Warning(1, "f", (std::to_string(size) + longText).c_str());
     ASSERT_GT(ReadWarningsLog().size() + one.size(), static_cast<size_t>(PVX::kMaxWarningsLogBytes));
-    CQelDebug::Warning(1, "f", longText.c_str());
+    CQelDebug::Warning(1, "f", ("last" + longText).c_str());
     CQelDebug::Warning(2, "g", "the latest");
     const std::string log = ReadWarningsLog();
     EXPECT_LE(log.size(), static_cast<size_t>(PVX::kMaxWarningsLogBytes));
@@ -131,7 +133,7 @@ TEST(CQelDebug, ThreadsWarningAtTheFullLogStartItAgainOnceAndLoseNothing) {
                     std::this_thread::yield();
                 for (int i = 0; i < kLines; ++i)
                     PVX::AppendWarningsLog("thread " + std::to_string(t) + " line " + std::to_string(i) +
-                                           std::string(40, '.'));
+                                           std::string(40, '.') + std::to_string(round));
             });
         }
         go = true;
@@ -150,7 +152,7 @@ TEST(CQelDebug, ThreadsWarningAtTheFullLogStartItAgainOnceAndLoseNothing) {
         for (int t = 0; t < kThreads; ++t)
             for (int i = 0; i < kLines; ++i)
                 EXPECT_EQ(lines.count("thread " + std::to_string(t) + " line " + std::to_string(i) +
-                                      std::string(40, '.')),
+                                      std::string(40, '.') + std::to_string(round)),
                           1u)
                     << "round " << round << " thread " << t << " line " << i;
         if (HasFailure())
@@ -197,6 +199,55 @@ TEST(CQelDebug, UnwritableLogLosesTheWarningQuietly) {
     std::fclose(blocker);
     CQelDebug::Warning(1, "f", "m");
     EXPECT_EQ(ReadWarningsLog(), "<missing>");
+}
+
+// A warning the game gives again and again (each frame, each row of a
+// table) is in the log once a minute; a data file is named once however
+// many faults it has, each file on a line of its own, in a modder's words
+// with the source after them.
+TEST(CQelDebug, NoEntryIsRepeatedWithinAMinute) {
+    qeltest::IsolatedEnvironment env;
+    for (int i = 0; i < 3; ++i) {
+        CQelDebug::Warning(5, "f", "the same thing happened");
+        CQelDebug::DataWarning(6, "g", "appearance.2da", "row 3, column \"race\"", "the cell holds no number");
+        CQelDebug::DataWarning(7, "g", "Appearance.2DA", "row 4, column \"race\"", "the cell holds no number");
+        CQelDebug::DataWarning(8, "g", "genericdoors.2da", "", "the file ends before its column labels");
+    }
+    CQelDebug::Warning(5, "f", "another thing happened");
+    EXPECT_EQ(ReadWarningsLog(),
+              "Warning: the same thing happened (f, line 5)\n"
+              "Warning: In the game data file \"appearance.2da\" at row 3, column \"race\": the cell holds no "
+              "number (g, line 6)\n"
+              "Warning: In the game data file \"genericdoors.2da\": the file ends before its column labels (g, "
+              "line 8)\n"
+              "Warning: another thing happened (f, line 5)\n");
+}
+
+// The rule itself, on a clock of its own: a minute after its last entry a
+// key is written again; another log starts with no memory; the memory of
+// keys stays bounded and forgets the oldest first.
+TEST(CQelDebug, TheRepeatRuleCountsAMinutePerLogAndKey) {
+    PVX::WarningRepeats repeats;
+    const struct {
+        const char* log;
+        const char* key;
+        int64_t at;
+        bool admitted;
+    } cases[] = {
+        {"a", "k", 0, true},         {"a", "k", 1, false},     {"a", "k", 59999, false},
+        {"a", "other", 59999, true}, {"a", "k", 60000, true},  {"a", "k", 119999, false},
+        {"b", "k", 119999, true},    {"b", "k", 120000, false}, {"a", "k", 120000, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(repeats.Admit(c.log, c.key, c.at), c.admitted) << c.log << " " << c.key << " at " << c.at;
+    PVX::WarningRepeats full;
+    for (size_t i = 0; i < PVX::WarningRepeats::kMaxKeys; ++i)
+        ASSERT_TRUE(full.Admit("a", std::to_string(i), static_cast<int64_t>(i)));
+    EXPECT_FALSE(full.Admit("a", "0", 100));
+    // Full, with the first keys' minute over: they go, the fresh ones stay.
+    EXPECT_TRUE(full.Admit("a", "new", 60000 + 10));
+    EXPECT_TRUE(full.Admit("a", "0", 60000 + 11));
+    EXPECT_FALSE(full.Admit("a", "500", 60000 + 12));
 }
 
 TEST(CQelDebug, TimestampHasWeekdayMonthDayAndTimeOnly) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -404,6 +405,41 @@ TEST_F(ERFTest, UnpackingCreatesTheFolderAndReportsAFailedWrite) {
     const std::string log = qeltest::ReadWarningsLog();
     EXPECT_NE(log.find("blocked.utc"), std::string::npos) << log;
     EXPECT_EQ(log.find("first.utc"), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// A module archive cut short (at 50,000 bytes of 90,000) keeps the
+// resources that lie before the cut; the archive is named in the warnings
+// log once, with the first resource it lost and where it ends. A whole
+// archive says nothing.
+TEST_F(ERFTest, AnArchiveCutShortIsNamedWithTheFirstResourceItLost) {
+    const std::vector<Entry> entries = {{"walls", kTypeTGA, std::string(30000, 'w')},
+                                        {"floor", kTypeTGA, std::string(30000, 'f')},
+                                        {"roof", kTypeTGA, std::string(30000, 'r')}};
+    ASSERT_TRUE(WriteArchive("ERFSAVE:whole", "MOD V1.0", 3, entries));
+    ASSERT_TRUE(WriteArchive("ERFSAVE:cut", "MOD V1.0", 3, entries));
+    ASSERT_EQ(truncate(Root().Join("saves/cut.sav").c_str(), 50000), 0);
+    ASSERT_EQ(m_man->AddEncapsulatedResourceFile(CQelString("ERFSAVE:whole"), 1), 1);
+    EXPECT_EQ(qeltest::ReadWarningsLog(), "");
+    ASSERT_EQ(m_man->RemoveEncapsulatedResourceFile(CQelString("ERFSAVE:whole")), 1);
+    for (int add = 0; add < 2; ++add) {
+        ASSERT_EQ(m_man->AddEncapsulatedResourceFile(CQelString("ERFSAVE:cut"), 1), 1);
+        ASSERT_EQ(m_man->RemoveEncapsulatedResourceFile(CQelString("ERFSAVE:cut")), 1);
+    }
+    ASSERT_EQ(m_man->AddEncapsulatedResourceFile(CQelString("ERFSAVE:cut"), 1), 1);
+    EXPECT_EQ(Serve("walls", kTypeTGA), std::string(30000, 'w'));
+    EXPECT_EQ(Serve("floor", kTypeTGA), "<none>");
+    const std::string log = qeltest::ReadWarningsLog();
+    EXPECT_EQ(log.rfind("Warning: In the game data file \"erfsave/cut.sav\" at byte 50000: the data of 2 of its 3 resources, \"floor.tga\" the first, lies "
+                            "past the end of the file (it may be cut short); the game goes without them "
+                            "(libsource/qelresman/CQelEncapsulatedFile.cpp, line ",
+                        0),
+              0u)
+        << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "CResTGA.h"
 #include "ImageWriter.h"
 #include "RimWriter.h"
+#include "WarningsLog.h"
 #include "test_CQelResManFixture.h"
 
 namespace {
@@ -163,6 +164,39 @@ TEST_F(CResTGAResManTest, ReloadedImagesKeepTheirColours) {
             EXPECT_EQ(m_man->FreeChunk(), 1) << name;
             EXPECT_EQ(res->GetTGADataPtr(), nullptr) << name;
         }
+        m_man->ReleaseResObject(res);
+        delete res;
+    }
+}
+
+// A texture whose header does not fit its file is named in the warnings
+// log with the size it gives and what the file holds.
+TEST_F(CResTGAResManTest, ATextureThatDoesNotFitItsHeaderIsNamed) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* logged;
+    } cases[] = {
+        {"huge", qeltest::WriteTga(Image(2, 65535, 65535, 32, "abcd")),
+         "In the game data file \"huge.tga\" at byte 12: its header says 65535 by 65535 pixels of 32 bits, "
+         "17179344900 bytes, but the file holds 4 bytes of pixels (the size is wrong, or the file is cut short), so "
+         "the texture is not drawn"},
+        {"cut", qeltest::WriteTga(Image(2, 1, 1, 24, "")).substr(0, 17),
+         "In the game data file \"cut.tga\" at byte 17: the file ends inside its 18-byte header"},
+        {"kind", qeltest::WriteTga(Image(7, 1, 1, 24, "abc")),
+         "In the game data file \"kind.tga\" at byte 2: image type 7 is not one the game reads"},
+    };
+    for (const auto& c : cases)
+        Write(std::string("override/") + c.name + ".tga", c.bytes);
+    ASSERT_EQ(m_man->AddResourceDirectory(CQelString("OVERRIDE:")), 1);
+    for (const auto& c : cases) {
+        const std::string before = qeltest::ReadWarningsLog();
+        CResTGA* res = new CResTGA();
+        m_man->SetResObject(CResRef(c.name), 3, res);
+        EXPECT_EQ(res->Demand(), nullptr) << c.name;
+        const std::string added = qeltest::ReadWarningsLog().substr(before.size());
+        EXPECT_EQ(added.rfind(std::string("Warning: ") + c.logged, 0), 0u) << added;
+        EXPECT_NE(added.find("(libsource/qelresman/CResTGA.cpp, line "), std::string::npos) << added;
         m_man->ReleaseResObject(res);
         delete res;
     }

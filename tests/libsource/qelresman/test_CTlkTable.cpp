@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "CTlkTable.h"
 #include "TlkWriter.h"
 #include "TwoDAWriter.h"
+#include "WarningsLog.h"
 #include "test_CQelResManFixture.h"
 
 namespace {
@@ -168,14 +170,22 @@ TEST_F(CTlkTableTest, BadFilesLeaveTheirSlotEmpty) {
         int added;
         const char* text0;
         const char* text5;
+        // How the file's line in the warnings log begins after "Warning: In
+        // the game data file ", or "" for none.
+        std::string logged;
     };
     const Case cases[] = {
-        {"badtag", "TLX V3.0" + std::string(12, '\0'), "", 0, "", ""},
-        {"short", "TLK V3.0", "", 0, "", ""},
-        {"badfemale", good, "TLK ", 0, "", ""},
-        {"huge", qeltest::WriteTlk(huge), "", 1, "only", ""},
-        {"fardata", qeltest::WriteTlk(farData), "", 1, "0", ""},
-        {"nosuch", "", "", 0, "", ""},
+        {"badtag", "TLX V3.0" + std::string(12, '\0'), "", 0, "", "",
+         "\"badtag.tlk\" at byte 0: it does not begin with \"TLK \" (a talk table), so none of its texts is shown"},
+        {"short", "TLK V3.0", "", 0, "", "",
+         "\"short.tlk\" at byte 8: the file ends inside its 20-byte header (it may be cut short)"},
+        {"badfemale", good, "TLK ", 0, "", "", "\"badfemalef.tlk\" at byte 4: the file ends inside its"},
+        {"huge", qeltest::WriteTlk(huge), "", 1, "only", "",
+         "\"huge.tlk\" at byte 12: the header counts 1073741824 texts but the file holds the entries of 1 (it may "
+         "be cut short); the others show as their numbers"},
+        {"fardata", qeltest::WriteTlk(farData), "", 1, "0", "",
+         "\"fardata.tlk\" at byte 16: the header puts the texts at byte 2147483632, past the end of the file"},
+        {"nosuch", "", "", 0, "", "", ""},
     };
     for (const Case& c : cases) {
         std::string name = c.file;
@@ -185,10 +195,18 @@ TEST_F(CTlkTableTest, BadFilesLeaveTheirSlotEmpty) {
         if (!c.femaleBytes.empty()) {
             Write(name + "F.tlk", c.femaleBytes);
         }
+        const std::string before = qeltest::ReadWarningsLog();
         CTlkTable table;
         EXPECT_EQ(table.AddFile(CQelString(("HD0:" + name).c_str()), 0), c.added) << c.file;
         EXPECT_STREQ(table.GetSimpleString(0).CStr(), c.text0) << c.file;
         EXPECT_STREQ(table.GetSimpleString(5).CStr(), c.text5) << c.file;
+        const std::string added = qeltest::ReadWarningsLog().substr(before.size());
+        if (c.logged.empty()) {
+            EXPECT_EQ(added, "") << c.file;
+            continue;
+        }
+        EXPECT_EQ(added.rfind("Warning: In the game data file " + c.logged, 0), 0u) << c.file << ": " << added;
+        EXPECT_EQ(std::count(added.begin(), added.end(), '\n'), 1) << c.file << ": " << added;
     }
     CTlkTable table;
     EXPECT_EQ(table.AddFile(CQelString("HD0:dialog"), 7), 0);

@@ -115,21 +115,39 @@ TEST_F(CommandDispatchTest, ScriptsCallLanguageCommandsThroughTheCommandOpcode) 
     EXPECT_EQ(g_pVirtualMachine->RunScript("missing", 0x7F000000, 0), 0);
 }
 
-// A failing script leaves one line in the warnings log for each script and
-// error however often it fails: its name, the failing instruction's offset
-// and the error.
+// A failing script leaves one line in the warnings log for each script
+// however often it fails: its compiled file, the failing instruction's
+// offset and the error with what it means.
 TEST_F(CommandDispatchTest, FailingScriptsAreLoggedOncePerScriptAndError) {
     qeltest::IsolatedEnvironment env;
     qeltest::ScriptSource source;
     ASSERT_TRUE(source.PutSource("k_divide", "CONST.I 1\nCONST.I 0\nDIV.II\nRETN"));
     ASSERT_TRUE(source.PutSource("k_nostack", "CONST.I 1\nADD\nRETN"));
+    ASSERT_TRUE(source.PutSource("k_outside", "JMP 500\nRETN"));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(g_pVirtualMachine->RunScript("k_divide", 0x7F000000, 0), 0);
         EXPECT_EQ(g_pVirtualMachine->RunScript("k_nostack", 0x7F000000, 0), 0);
+        EXPECT_EQ(g_pVirtualMachine->RunScript("k_outside", 0x7F000000, 0), 0);
     }
-    EXPECT_EQ(qeltest::ReadWarningsLog(),
-              "Script \"k_divide\" stopped at instruction offset 12 with error -105\n"
-              "Script \"k_nostack\" stopped at instruction offset 6 with error -100\n");
+    const std::string where = " (game/servercore/commands/CQVVirtualMachineCommands.cpp, line ";
+    const std::string log = qeltest::ReadWarningsLog();
+    const std::string divide =
+        "Warning: In the game data file \"k_divide.jcs\" at instruction offset 12: the script stopped with error "
+        "-105: it divided by zero; what it was to do after that is not done" + where;
+    const std::string nostack =
+        "Warning: In the game data file \"k_nostack.jcs\" at instruction offset 6: the script stopped with error "
+        "-100: an instruction took more values than the stack held; what it was to do after that is not done" +
+        where;
+    const std::string outside =
+        "Warning: In the game data file \"k_outside.jcs\" at instruction offset 500: the script stopped with error "
+        "-107: a jump, call or instruction leads outside the script's code (the file may be cut short); what it "
+        "was to do after that is not done" + where;
+    ASSERT_EQ(log.rfind(divide, 0), 0u) << log;
+    const size_t second = log.find('\n') + 1;
+    EXPECT_EQ(log.compare(second, nostack.size(), nostack), 0) << log;
+    const size_t third = log.find('\n', second) + 1;
+    EXPECT_EQ(log.compare(third, outside.size(), outside), 0) << log;
+    EXPECT_EQ(log.find('\n', third) + 1, log.size()) << log;
 }
 
 // Engine structures as the script stack handles them.
