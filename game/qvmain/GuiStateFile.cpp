@@ -15,6 +15,7 @@
 #include "CQVSObject.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
+#include "CWorldTimer.h"
 #include "OzmGlobals.h"
 #include "Vector.h"
 
@@ -71,15 +72,27 @@ void GuiStateFile::Start() {
     s_sLast.clear();
 }
 
-std::string GuiStateFile::ObjectLines(CClientQelApp* client, CServerQelApp* server, int width, int height) {
+namespace {
+
+// The player's creature on the server, or null out of play.
+CQVSObject* PlayerObject(CClientQelApp* client, CServerQelApp* server) {
     if (client == nullptr || server == nullptr || server->m_pcInternal == nullptr || client->m_pcInternal == nullptr)
-        return std::string();
+        return nullptr;
     CServerQelAppInternal* internal = server->m_pcInternal;
     CGameObject* player = internal->GetGameObject(internal->GetPlayerCreatureId());
-    CQVSObject* playerObject = player != nullptr ? player->AsQVSObject() : nullptr;
+    return player != nullptr ? player->AsQVSObject() : nullptr;
+}
+
+}  // namespace
+
+std::string GuiStateFile::ObjectLines(CClientQelApp* client, CServerQelApp* server, int width, int height) {
+    CQVSObject* playerObject = PlayerObject(client, server);
     CQVSArea* area = playerObject != nullptr ? playerObject->GetArea() : nullptr;
+    if (area == nullptr)
+        return std::string();
+    CServerQelAppInternal* internal = server->m_pcInternal;
     CGameObjectArray* twins = client->GetGameObjectArray();
-    if (area == nullptr || twins == nullptr)
+    if (twins == nullptr)
         return std::string();
     const uint64_t target = client->m_pcInternal->m_oidLastTarget & ~kClientIdBit;
     std::string out;
@@ -113,13 +126,34 @@ std::string GuiStateFile::ObjectLines(CClientQelApp* client, CServerQelApp* serv
     return out;
 }
 
+GuiStateFile::World GuiStateFile::WorldOf(CClientQelApp* client, CServerQelApp* server) {
+    if (client == nullptr || client->m_pcInternal == nullptr)
+        return {"none", 0};
+    if (client->GetLoadScreenVisible())
+        return {"loading", 0};
+    CQVSObject* player = PlayerObject(client, server);
+    if (player == nullptr || player->GetArea() == nullptr)
+        return {"none", 0};
+    if (client->GetActivePauseState() != 0)
+        return {"paused", 0};
+    const CWorldTimer* timer = client->GetWorldTimer();
+    return {"running", timer != nullptr ? timer->GetSnapshotTime() / kClockStepUs : 0};
+}
+
+std::string GuiStateFile::WorldLine(CClientQelApp* client, CServerQelApp* server) {
+    const World world = WorldOf(client, server);
+    char line[64];
+    std::snprintf(line, sizeof line, "world %s %llu\n", world.state, world.clock);
+    return line;
+}
+
 void GuiStateFile::Frame(const CQVGuiManager* manager, CClientQelApp* client, CServerQelApp* server) {
     if (s_sPath.empty() || manager == nullptr)
         return;
     char head[128];
     std::snprintf(head, sizeof head, "gui %d %d gamma %.4f mouse %d %d\n", manager->GetWidth(), manager->GetHeight(),
                   static_cast<double>(g_fGammaExponent), manager->m_nMouseX, manager->m_nMouseY);
-    std::string state = head + CQVGuiStateDump::Write(*manager, CQVGuiStateDump::kLooks) +
+    std::string state = head + WorldLine(client, server) + CQVGuiStateDump::Write(*manager, CQVGuiStateDump::kLooks) +
                         ObjectLines(client, server, manager->GetWidth(), manager->GetHeight());
     if (state == s_sLast)
         return;
