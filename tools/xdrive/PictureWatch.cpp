@@ -14,11 +14,13 @@ uint64_t PictureWatch::Hash(const uint8_t* pixels, size_t bytes, size_t step) {
     return hash;
 }
 
-void PictureWatch::World(const std::string& state, unsigned long long clock, const std::string& top, double now) {
+void PictureWatch::World(const std::string& state, unsigned long long clock, const std::string& top,
+                         double now) {
     std::string what;
     bool screen = false;
     if (m_bWorldSeen) {
-        screen = top != m_sTop && !top.empty() && !m_sTop.empty() && state != "loading" && m_sState != "loading";
+        screen =
+            top != m_sTop && !top.empty() && !m_sTop.empty() && state != "loading" && m_sState != "loading";
         if (screen)
             what = "the screen on top went from " + m_sTop + " to " + top;
         else if (state == "running" && m_sState == "running" && clock != m_nClock)
