@@ -202,8 +202,11 @@ RoadMove AreaRoad::EndOfSteps(const outside::GuiState& state, double now) {
 
 RoadMove AreaRoad::TargetAndUse(const outside::GuiState& state, const char* tag, double now, double every) {
     const std::string top = state.TopLayout();
-    if (top == "pause_p" || top != kInPlay) {
-        // The pause let go on; another screen (a word on the way) put away.
+    if (top == kTitle || top.empty())
+        return RoadMove{};
+    if (top == "pause_p" || top != kInPlay || !InPlay(state)) {
+        // The pause let go on; another screen (a word on the way, the
+        // game's menu an Escape brought) put away.
         if (now - m_tKey < (top == "pause_p" ? 1.5 : 5.0))
             return RoadMove{};
         m_tKey = now;
@@ -250,7 +253,7 @@ RoadMove AreaRoad::Fight(const outside::GuiState& state, double now) {
         return move;
     }
     m_tProgress = now;
-    return InPlay(state) ? TargetAndUse(state, "demo_raider", now, 1.5) : RoadMove{};
+    return state.Shown("loadscreen_p") ? RoadMove{} : TargetAndUse(state, "demo_raider", now, 1.5);
 }
 
 RoadMove AreaRoad::Race(const outside::GuiState& state, double now) {
@@ -277,7 +280,7 @@ RoadMove AreaRoad::Race(const outside::GuiState& state, double now) {
             m_nPhase = 2;
             return RoadMove{};
         }
-        return InPlay(state) ? TargetAndUse(state, "racegate01", now, 6.0) : RoadMove{};
+        return TargetAndUse(state, "racegate01", now, 6.0);
     }
     if (loading)
         return RoadMove{};

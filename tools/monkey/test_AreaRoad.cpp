@@ -42,6 +42,9 @@ public:
         m_screens["optionsingame_p"] = {{"mipc28x6_p"},
                                         {{"BTN_SAVEGAME", "saveload_p#save"}, {"BTN_QUIT", "quit?"}, {"Escape", "mipc28x6_p"}}};
         m_screens["quit?"] = {{"mipc28x6_p"}, {{"BTN_OK", "mainmenu8x6_p"}}};
+        // The game's menu as a stray Escape brings it over the area, the
+        // HUD hidden under it.
+        m_screens["optionsingame_p#bare"] = {{}, {{"Escape", "mipc28x6_p"}}};
         m_screens["race_p"] = {{}, {}};
         m_screens["saveload_p#save"] = {{"mipc28x6_p"},
                                         {{"LB_GAMES", "saveload_p#save", "New save"}, {"BTN_SAVELOAD", "savename_p"}}};
@@ -277,7 +280,8 @@ TEST(AreaRoad, OnItsWayItPutsBoxesAwayMakesUnheededClicksAgainAndGivesUpWhereStu
 }
 
 // The player's tour on the stand-in: the new character, the raider
-// targeted by the next-target key and attacked until it falls, the gate
+// targeted by the next-target key (the game's menu that comes up on the
+// way put away) and attacked until it falls, the gate
 // targeted and used, the race steered until it ends back in the area, the
 // save of the tour's name, the quit to the title (its question answered)
 // and that save's load; then from play the quit alone, and the next tour's
@@ -291,7 +295,14 @@ TEST(AreaRoad, ThePlayersTourFightsRacesSavesQuitsAndLoadsThatSave) {
     EXPECT_EQ(road.SaveName(), "soakaa");
     std::vector<std::string> notes;
     RoadMove move;
+    bool menu = false;
     for (; now < 1200.0 && road.Active(); now += 0.5) {
+        // At the fight's first key the game's menu comes up (the fight
+        // puts it away and goes on).
+        if (!game.keys.empty() && !menu) {
+            menu = true;
+            game.Show("optionsingame_p#bare");
+        }
         move = road.Next(game.State(), now);
         if (!move.note.empty())
             notes.push_back(move.note);
