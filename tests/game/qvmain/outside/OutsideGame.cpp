@@ -188,6 +188,12 @@ int OutsideGame::SoundPeak() const {
     return peak;
 }
 
+void OutsideGame::RemoveFolder() {
+    StopProcess(m_nGame);
+    std::error_code error;
+    std::filesystem::remove_all(m_sFolder, error);
+}
+
 void OutsideGame::PrintStacksIfRunning(const std::string& why) {
     if (Running())
         PrintStuckProcess(stdout, m_nGame, why, "");

@@ -66,6 +66,9 @@ public:
     XDriver& X() { return m_cX; }
     const std::string& Folder() const { return m_sFolder; }
     std::string Log() const;
+    // Ends the game (killed, if it still runs) and removes the run's folder:
+    // a game still writing its state file would refill it under the removal.
+    void RemoveFolder();
     // A game still running that did not get where a test waited for it:
     // the stacks of its threads go to standard output (beside its log,
     // Log()), before the game is killed.

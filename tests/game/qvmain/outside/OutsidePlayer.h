@@ -120,7 +120,7 @@ protected:
             std::printf("the game's folder: %s\nits output:\n%s\n", m_game.Folder().c_str(), m_game.Log().c_str());
             m_game.PrintStacksIfRunning("the outside run failed with the game running");
         } else {
-            std::filesystem::remove_all(m_game.Folder());
+            m_game.RemoveFolder();
         }
     }
 
