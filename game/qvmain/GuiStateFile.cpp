@@ -64,16 +64,6 @@ std::string LineTag(const char* tag) {
     return word;
 }
 
-}  // namespace
-
-void GuiStateFile::Start() {
-    const char* path = std::getenv("PVX_GUI_DUMP");
-    s_sPath = path != nullptr ? path : "";
-    s_sLast.clear();
-}
-
-namespace {
-
 // The player's creature on the server, or null out of play.
 CQVSObject* PlayerObject(CClientQelApp* client, CServerQelApp* server) {
     if (client == nullptr || server == nullptr || server->m_pcInternal == nullptr || client->m_pcInternal == nullptr)
@@ -84,6 +74,12 @@ CQVSObject* PlayerObject(CClientQelApp* client, CServerQelApp* server) {
 }
 
 }  // namespace
+
+void GuiStateFile::Start() {
+    const char* path = std::getenv("PVX_GUI_DUMP");
+    s_sPath = path != nullptr ? path : "";
+    s_sLast.clear();
+}
 
 std::string GuiStateFile::ObjectLines(CClientQelApp* client, CServerQelApp* server, int width, int height) {
     CQVSObject* playerObject = PlayerObject(client, server);

@@ -182,7 +182,7 @@ RoadMove AreaRoad::EndOfSteps(const outside::GuiState& state, double now) {
         case kNewGameLeg:
             return inPlay ? NextLeg(now, "") : RoadMove{};
         case kLoadLeg:
-            return inPlay ? NextLeg(now, "the save " + m_sSaveName + " loaded") : RoadMove{};
+            return inPlay ? NextLeg(now, "loaded the save " + m_sSaveName) : RoadMove{};
         case kSaveLeg:
             // The save's name taken, its menu is left by Escape.
             if (top == "optionsingame_p")

@@ -437,6 +437,11 @@ bool SoakRun::Road() {
             std::fflush(stdout);
             return true;
         }
+        // The tour after the quit waits for the title menu to settle.
+        if (m_bTourDue && m_sTop == AreaRoad::kTitle) {
+            Sleep(100);
+            return true;
+        }
         // In play a while after a tour: the quit to the title, for a
         // second game in the same process.
         if (m_tArrived >= 0.0 && now - m_tArrived > kPlaySeconds && AreaRoad::InPlay(m_cState)) {

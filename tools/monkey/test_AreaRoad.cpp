@@ -311,7 +311,7 @@ TEST(AreaRoad, ThePlayersTourFightsRacesSavesQuitsAndLoadsThatSave) {
     }
     EXPECT_EQ(move.kind, RoadMove::kArrived);
     const std::vector<std::string> legs = {"the raider fell", "the race run and back", "saved as soakaa",
-                                           "quit to the title", "the save soakaa loaded"};
+                                           "quit to the title", "loaded the save soakaa"};
     EXPECT_EQ(notes, legs);
     EXPECT_TRUE(game.levelUp);
     EXPECT_EQ(game.attacks, 2);
