@@ -129,6 +129,8 @@ std::string SoakRun::StartGame() {
     m_cPicture.Reset();
     m_cRoad.Stop();
     m_tArrived = -1.0;
+    // Each start of the game takes the tour from its first title menu.
+    m_bTourDue = true;
     m_tInPlay = Seconds();
     const PlayProcess play{m_sFolder, m_sDisplay, m_cOptions.buildDir, true, {}};
     m_nGame = play.Start();
@@ -420,12 +422,12 @@ AreaRoad::Keys SoakRun::Keys() const {
 bool SoakRun::Road() {
     const double now = Seconds();
     if (!m_cRoad.Active()) {
-        // From the title menu the player's tour is taken at once the first
-        // time and after the quit from play (a second game in the same
-        // process), otherwise after a few seconds of the monkey's input
-        // there, three visits in four: the fourth leaves the menus and
-        // character generation to the monkey alone.
-        if (m_sTop == AreaRoad::kTitle && now - m_tTopSince >= (m_nRoads == 0 || m_bTourDue ? 1.0 : 5.0) &&
+        // From the title menu the player's tour is taken at once at the
+        // game's first title menu and after the quit from play (a second
+        // game in the same process), otherwise after a few seconds of the
+        // monkey's input there, three visits in four: the fourth leaves the
+        // menus and character generation to the monkey alone.
+        if (m_sTop == AreaRoad::kTitle && now - m_tTopSince >= (m_bTourDue ? 1.0 : 5.0) &&
             (m_nTitleVisits % 4 != 0 || m_bTourDue)) {
             m_bTourDue = false;
             ++m_nRoads;
@@ -437,7 +439,7 @@ bool SoakRun::Road() {
             std::fflush(stdout);
             return true;
         }
-        // The tour after the quit waits for the title menu to settle.
+        // A tour due waits for the title menu to settle.
         if (m_bTourDue && m_sTop == AreaRoad::kTitle) {
             Sleep(100);
             return true;
