@@ -46,6 +46,10 @@ const StillFrameValue kStillFrameValues[] = {
     {"OzmStillFrame::s_nSwapsSeen", "unsigned long"},
     {"OzmStillFrame::s_nPartial", "unsigned long"},
     {"OzmStillFrame::s_nHeldTextureDraws", "unsigned long"},
+    {"OzmStillFrame::s_nChanges", "unsigned long"},
+    {"OzmStillFrame::s_nHash", "unsigned long"},
+    {"OzmStillFrame::s_nShown", "unsigned long"},
+    {"OzmStillFrame::s_nRegions", "int"},
     {"(anonymous namespace)::sStillFrames", "unsigned long"},
 };
 
