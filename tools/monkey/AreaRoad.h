@@ -50,7 +50,10 @@ public:
     // The X key symbol names of the key map's actions the tour uses.
     struct Keys {
         std::string pause = "space", useTarget = "Return", nextTarget = "Tab";
+        // The settings swap the mouse's buttons: a click is the right one's.
+        bool reverseButtons = false;
     };
+    const Keys& GetKeys() const { return m_cKeys; }
     void SetKeys(const Keys& keys) { m_cKeys = keys; }
 
     // Sets out from the title menu; by the load screen once a save was made.

@@ -414,6 +414,7 @@ AreaRoad::Keys SoakRun::Keys() const {
                 if (!bound.empty())
                     *key = bound;
             }
+            keys.reverseButtons = settings.find("\nReverse Mouse Buttons=1") != std::string::npos;
             break;
         }
     return keys;
@@ -481,7 +482,16 @@ bool SoakRun::Road() {
             Sleep(100);
             break;
         case RoadMove::kClick:
-            m_cX.Click(move.x, move.y);
+            if (m_cRoad.GetKeys().reverseButtons) {
+                // The game takes the right button for the left.
+                m_cX.MoveTo(move.x, move.y);
+                Sleep(100);
+                m_cX.Button(3, true);
+                Sleep(80);
+                m_cX.Button(3, false);
+            } else {
+                m_cX.Click(move.x, move.y);
+            }
             break;
         case RoadMove::kKey:
             m_cX.Key(move.key.c_str());
