@@ -17,6 +17,7 @@
 #include "CQVSObject.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
+#include "CWorldTimer.h"
 #include "OzmGlobals.h"
 #include "OzmStillFrame.h"
 #include "Vector.h"
@@ -69,6 +70,15 @@ std::string LineTag(const char* tag) {
     return word;
 }
 
+// The player's creature on the server, or null out of play.
+CQVSObject* PlayerObject(CClientQelApp* client, CServerQelApp* server) {
+    if (client == nullptr || server == nullptr || server->m_pcInternal == nullptr || client->m_pcInternal == nullptr)
+        return nullptr;
+    CServerQelAppInternal* internal = server->m_pcInternal;
+    CGameObject* player = internal->GetGameObject(internal->GetPlayerCreatureId());
+    return player != nullptr ? player->AsQVSObject() : nullptr;
+}
+
 }  // namespace
 
 void GuiStateFile::Start() {
@@ -79,14 +89,13 @@ void GuiStateFile::Start() {
 }
 
 std::string GuiStateFile::ObjectLines(CClientQelApp* client, CServerQelApp* server, int width, int height) {
-    if (client == nullptr || server == nullptr || server->m_pcInternal == nullptr || client->m_pcInternal == nullptr)
+    CQVSObject* playerObject = PlayerObject(client, server);
+    CQVSArea* area = playerObject != nullptr ? playerObject->GetArea() : nullptr;
+    if (area == nullptr)
         return std::string();
     CServerQelAppInternal* internal = server->m_pcInternal;
-    CGameObject* player = internal->GetGameObject(internal->GetPlayerCreatureId());
-    CQVSObject* playerObject = player != nullptr ? player->AsQVSObject() : nullptr;
-    CQVSArea* area = playerObject != nullptr ? playerObject->GetArea() : nullptr;
     CGameObjectArray* twins = client->GetGameObjectArray();
-    if (area == nullptr || twins == nullptr)
+    if (twins == nullptr)
         return std::string();
     const uint64_t target = client->m_pcInternal->m_oidLastTarget & ~kClientIdBit;
     std::string out;
@@ -120,13 +129,35 @@ std::string GuiStateFile::ObjectLines(CClientQelApp* client, CServerQelApp* serv
     return out;
 }
 
+GuiStateFile::World GuiStateFile::WorldOf(CClientQelApp* client, CServerQelApp* server) {
+    if (client == nullptr || client->m_pcInternal == nullptr)
+        return {"none", 0};
+    if (client->GetLoadScreenVisible())
+        return {"loading", 0};
+    CQVSObject* player = PlayerObject(client, server);
+    if (player == nullptr || player->GetArea() == nullptr)
+        return {"none", 0};
+    if (client->GetActivePauseState() != 0)
+        return {"paused", 0};
+    const CWorldTimer* timer = client->GetWorldTimer();
+    return {"running", timer != nullptr ? timer->GetSnapshotTime() / kClockStepUs : 0};
+}
+
+std::string GuiStateFile::WorldLine(CClientQelApp* client, CServerQelApp* server) {
+    const World world = WorldOf(client, server);
+    char line[64];
+    std::snprintf(line, sizeof line, "world %s %llu\n", world.state, world.clock);
+    return line;
+}
+
 void GuiStateFile::Frame(const CQVGuiManager* manager, CClientQelApp* client, CServerQelApp* server) {
     if (s_sPath.empty() || manager == nullptr)
         return;
     char head[128];
     std::snprintf(head, sizeof head, "gui %d %d gamma %.4f mouse %d %d", manager->GetWidth(), manager->GetHeight(),
                   static_cast<double>(g_fGammaExponent), manager->m_nMouseX, manager->m_nMouseY);
-    std::string gui = head + std::string("\n") + CQVGuiStateDump::Write(*manager, CQVGuiStateDump::kLooks) +
+    std::string gui = head + std::string("\n") + WorldLine(client, server) +
+                      CQVGuiStateDump::Write(*manager, CQVGuiStateDump::kLooks) +
                       ObjectLines(client, server, manager->GetWidth(), manager->GetHeight());
     char still[224];
     const int length = OzmStillFrame::Describe(still, sizeof still - 32);

@@ -13,6 +13,11 @@
 // where the camera puts the object's centre (-1 -1 behind the camera),
 // 1 when that point is in the window, 1 when it is the player's target.
 // The player's own creature, untagged, has the tag "player".
+// The second line tells a watcher whether the game world moves, "world
+// <state> <clock>": the state "none" (no area in play), "loading" (the load
+// screen shown), "paused" or "running", and the world's clock in quarter
+// seconds (its coarse steps keep the file from being written anew at every
+// frame only for the clock).
 // Without the variable nothing is written.
 #include <chrono>
 #include <string>
@@ -36,6 +41,17 @@ public:
     static void Frame(const CQVGuiManager* manager, CClientQelApp* client = nullptr, CServerQelApp* server = nullptr);
     // The object lines for the player's area ("" out of play).
     static std::string ObjectLines(CClientQelApp* client, CServerQelApp* server, int width, int height);
+
+    // Whether the world moves: its state and the world clock in quarter
+    // seconds (0 unless running).
+    struct World {
+        const char* state;
+        unsigned long long clock;
+    };
+    static constexpr unsigned long long kClockStepUs = 250000;
+    static World WorldOf(CClientQelApp* client, CServerQelApp* server);
+    // The line "world <state> <clock>\n".
+    static std::string WorldLine(CClientQelApp* client, CServerQelApp* server);
 
 private:
     static std::string s_sPath;

@@ -21,21 +21,51 @@ const Step kNewGame[] = {
     {"quickpnl_p", "BTN_STEPNAME3", nullptr, nullptr},
 };
 
+// Stands for the road's save name in a step's words.
+const char kTheSaveName[] = "\x01";
+
 // The save the later roads load, through the game's menu.
 const Step kSave[] = {
     {AreaRoad::kInPlay, "BTN_OPT", nullptr, nullptr},
     {"optionsingame_p", "BTN_SAVEGAME", nullptr, nullptr},
     {"saveload_p", "LB_GAMES", "", nullptr},
     {"saveload_p", "BTN_SAVELOAD", nullptr, nullptr},
-    {"savename_p", nullptr, nullptr, "soak"},
+    {"savename_p", nullptr, nullptr, kTheSaveName},
     {"savename_p", "BTN_OK", nullptr, nullptr},
 };
 
 const Step kLoad[] = {
     {AreaRoad::kTitle, "BTN_LOADGAME", nullptr, nullptr},
-    {"saveload_p", "LB_GAMES", "soak", nullptr},
+    {"saveload_p", "LB_GAMES", kTheSaveName, nullptr},
     {"saveload_p", "BTN_SAVELOAD", nullptr, nullptr},
 };
+
+// The quit to the title from play (its question answered as a box).
+const Step kQuit[] = {
+    {AreaRoad::kInPlay, "BTN_OPT", nullptr, nullptr},
+    {"optionsingame_p", "BTN_QUIT", nullptr, nullptr},
+};
+
+struct LegSteps {
+    const Step* steps;
+    int count;
+};
+
+// The steps of each leg by its number; the fight and the race have none.
+const LegSteps kLegSteps[] = {
+    {kNewGame, static_cast<int>(std::size(kNewGame))},
+    {kSave, static_cast<int>(std::size(kSave))},
+    {kLoad, static_cast<int>(std::size(kLoad))},
+    {kQuit, static_cast<int>(std::size(kQuit))},
+    {nullptr, 0},
+    {nullptr, 0},
+};
+
+// The fight and the race end within these seconds, or the road gives up.
+constexpr double kFightSeconds = 180.0;
+constexpr double kRaceSeconds = 300.0;
+// Next-target keys before a click on the object's point is tried.
+constexpr int kTargetKeys = 24;
 
 // The boxes a road puts away on its way by their OK: the help a screen
 // shows the first time (and the load's question), the status summary.
@@ -61,14 +91,14 @@ bool OnStepScreen(const outside::GuiState& state, const char* layout) {
     return std::strcmp(layout, AreaRoad::kInPlay) == 0 && top == "pause_p" && AreaRoad::InPlay(state);
 }
 
-const outside::Box* StepBox(const outside::GuiState& state, const Step& step) {
+const outside::Box* StepBox(const outside::GuiState& state, const Step& step, const char* rowWords) {
     const outside::Control* control = state.FindControl(step.layout, step.tag);
     if (control == nullptr || !control->enabled)
         return nullptr;
-    if (step.rowWords == nullptr)
+    if (rowWords == nullptr)
         return &control->box;
     for (const outside::Control& row : control->rows)
-        if (row.text.find(step.rowWords) != std::string::npos && row.box.width > 0 && row.box.height > 0)
+        if (row.text.find(rowWords) != std::string::npos && row.box.width > 0 && row.box.height > 0)
             return &row.box;
     return nullptr;
 }
@@ -83,15 +113,192 @@ bool AreaRoad::InPlay(const outside::GuiState& state) {
 }
 
 void AreaRoad::Begin(double now) {
-    m_pSteps = m_bSaved ? kLoad : kNewGame;
-    m_nSteps = m_bSaved ? static_cast<int>(std::size(kLoad)) : static_cast<int>(std::size(kNewGame));
+    m_sSaveName = "soak";
+    if (m_bSaved)
+        Start({kLoadLeg}, now);
+    else
+        Start({kNewGameLeg, kSaveLeg}, now);
+}
+
+void AreaRoad::BeginTour(double now) {
+    // A name of two letters of its own for each tour, none the start of
+    // another.
+    const int tour = m_nTours++ % (26 * 26);
+    m_sSaveName = std::string("soak") + static_cast<char>('a' + tour / 26) + static_cast<char>('a' + tour % 26);
+    Start({kNewGameLeg, kFightLeg, kRaceLeg, kSaveLeg, kQuitLeg, kLoadLeg}, now);
+}
+
+void AreaRoad::BeginQuit(double now) {
+    Start({kQuitLeg}, now);
+}
+
+void AreaRoad::Start(const std::vector<Leg>& legs, double now) {
+    m_aLegs = legs;
+    m_nLeg = 0;
+    m_tLastMove = now - kPace;
+    StartLeg(now);
+}
+
+void AreaRoad::StartLeg(double now) {
+    const LegSteps& leg = kLegSteps[m_aLegs[m_nLeg]];
+    // A fight or a race is active without steps of its own.
+    m_pSteps = leg.steps != nullptr ? leg.steps : kQuit;
+    m_nSteps = leg.count;
     m_nAt = m_nBest = 0;
     m_nTyped = 0;
-    m_bSaving = false;
+    m_nPhase = 0;
+    m_nTargetKeys = 0;
     m_bPointed = false;
     m_tProgress = now;
-    m_tLastMove = now - kPace;
     m_tMissing = -1.0;
+}
+
+RoadMove AreaRoad::NextLeg(double now, const std::string& note) {
+    ++m_nLeg;
+    RoadMove move;
+    if (m_nLeg >= m_aLegs.size())
+        move = Finish(RoadMove::kArrived);
+    else
+        StartLeg(now);
+    move.note = note;
+    return move;
+}
+
+const char* AreaRoad::Words(const char* words) const {
+    return words == kTheSaveName ? m_sSaveName.c_str() : words;
+}
+
+RoadMove AreaRoad::KeyMove(const std::string& key) {
+    RoadMove move;
+    move.kind = RoadMove::kKey;
+    move.key = key;
+    return move;
+}
+
+RoadMove AreaRoad::EndOfSteps(const outside::GuiState& state, double now) {
+    const std::string top = state.TopLayout();
+    const bool inPlay = InPlay(state) && (top == kInPlay || top == "pause_p");
+    switch (m_aLegs[m_nLeg]) {
+        case kNewGameLeg:
+            return inPlay ? NextLeg(now, "") : RoadMove{};
+        case kLoadLeg:
+            return inPlay ? NextLeg(now, "loaded the save " + m_sSaveName) : RoadMove{};
+        case kSaveLeg:
+            // The save's name taken, its menu is left by Escape.
+            if (top == "optionsingame_p")
+                return KeyMove("Escape");
+            if (!inPlay)
+                return RoadMove{};
+            m_bSaved = true;
+            return NextLeg(now, "saved as " + m_sSaveName);
+        case kQuitLeg:
+            return top == kTitle ? NextLeg(now, "quit to the title") : RoadMove{};
+        case kFightLeg:
+        case kRaceLeg:
+            break;
+    }
+    return RoadMove{};
+}
+
+RoadMove AreaRoad::TargetAndUse(const outside::GuiState& state, const char* tag, double now, double every) {
+    const std::string top = state.TopLayout();
+    if (top == kTitle || top.empty())
+        return RoadMove{};
+    if (top == "pause_p" || top != kInPlay || !InPlay(state)) {
+        // The pause let go on; another screen (a word on the way, the
+        // game's menu an Escape brought) put away.
+        if (now - m_tKey < (top == "pause_p" ? 1.5 : 5.0))
+            return RoadMove{};
+        m_tKey = now;
+        return KeyMove(top == "pause_p" ? m_cKeys.pause : "Escape");
+    }
+    const outside::SceneObject* object = state.FindObject(tag);
+    if (object == nullptr)
+        return RoadMove{};
+    if (object->target) {
+        m_nTargetKeys = 0;
+        if (now - m_tUse < every)
+            return RoadMove{};
+        m_tUse = now;
+        return KeyMove(m_cKeys.useTarget);
+    }
+    if (m_nTargetKeys < kTargetKeys || !object->on) {
+        if (now - m_tKey < 0.5)
+            return RoadMove{};
+        m_tKey = now;
+        m_nTargetKeys = (m_nTargetKeys + 1) % (2 * kTargetKeys);
+        return KeyMove(m_cKeys.nextTarget);
+    }
+    // Not reached by the key: a click on its point.
+    outside::Box box;
+    box.left = object->x - 1;
+    box.top = object->y - 1;
+    box.width = box.height = 3;
+    RoadMove move = Point(state, box);
+    if (move.kind == RoadMove::kClick)
+        m_nTargetKeys = 0;
+    return move;
+}
+
+RoadMove AreaRoad::Fight(const outside::GuiState& state, double now) {
+    if (m_nPhase == 0) {
+        m_nPhase = 1;
+        m_tLeg = now;
+    }
+    if (state.FindControl(kInPlay, "LBL_LEVELUP1") != nullptr)
+        return NextLeg(now, "the raider fell");
+    if (now - m_tLeg > kFightSeconds) {
+        RoadMove move = Finish(RoadMove::kGaveUp);
+        move.note = "the fight did not end";
+        return move;
+    }
+    m_tProgress = now;
+    return state.Shown("loadscreen_p") ? RoadMove{} : TargetAndUse(state, "demo_raider", now, 1.5);
+}
+
+RoadMove AreaRoad::Race(const outside::GuiState& state, double now) {
+    if (m_nPhase == 0) {
+        m_nPhase = 1;
+        m_tLeg = now;
+    }
+    if (now - m_tLeg > kRaceSeconds) {
+        RoadMove move = Finish(RoadMove::kGaveUp);
+        move.note = m_nPhase == 1 ? "the race did not start" : m_nPhase == 2 ? "the race's area did not come"
+                                                                              : "the race did not end";
+        return move;
+    }
+    m_tProgress = now;
+    const std::string top = state.TopLayout();
+    const bool loading = state.Shown("loadscreen_p");
+    const bool inPlay = InPlay(state) && (top == kInPlay || top == "pause_p");
+    // The race is an area of its own: the gate's area left and come back
+    // to.
+    const bool atTheGate = state.FindObject("racegate01") != nullptr;
+    if (m_nPhase == 1) {
+        // The gate used: a load takes the player to the race.
+        if (loading || (InPlay(state) && !atTheGate)) {
+            m_nPhase = 2;
+            return RoadMove{};
+        }
+        return TargetAndUse(state, "racegate01", now, 6.0);
+    }
+    if (loading)
+        return RoadMove{};
+    if (m_nPhase == 2 && !atTheGate && !state.objects.empty())
+        m_nPhase = 3;
+    if (m_nPhase == 3 && inPlay && atTheGate)
+        return NextLeg(now, "the race run and back");
+    if (m_nPhase == 2 || atTheGate)
+        return RoadMove{};
+    // Steered by the pointer either way of the middle, then a click there.
+    if (now - m_tSteer < 1.0)
+        return RoadMove{};
+    m_tSteer = now;
+    RoadMove move;
+    move.kind = m_nTargetKeys++ % 3 == 2 ? RoadMove::kClick : RoadMove::kPoint;
+    move.x = state.width / 2 + (move.kind == RoadMove::kClick ? 0 : (m_nTargetKeys % 3 == 1 ? 60 : -60));
+    move.y = state.height / 2;
+    return move;
 }
 
 RoadMove AreaRoad::Finish(RoadMove::Kind kind) {
@@ -145,28 +352,12 @@ RoadMove AreaRoad::Next(const outside::GuiState& state, double now) {
             const outside::Control* ok = state.FindControl(box, "BTN_OK");
             return ok != nullptr ? Point(state, ok->box) : RoadMove{};
         }
-    if (m_nAt == m_nSteps) {
-        if (!InPlay(state) || (top != kInPlay && top != "pause_p")) {
-            // The save's name taken, its menu is left by Escape.
-            if (m_bSaving && top == "optionsingame_p") {
-                RoadMove move;
-                move.kind = RoadMove::kKey;
-                move.key = "Escape";
-                return move;
-            }
-            return RoadMove{};
-        }
-        if (m_bSaving || m_bSaved) {
-            m_bSaved = true;
-            return Finish(RoadMove::kArrived);
-        }
-        m_bSaving = true;
-        m_pSteps = kSave;
-        m_nSteps = static_cast<int>(std::size(kSave));
-        m_nAt = m_nBest = 0;
-        m_tProgress = now;
-        return RoadMove{};
-    }
+    if (m_aLegs[m_nLeg] == kFightLeg)
+        return Fight(state, now);
+    if (m_aLegs[m_nLeg] == kRaceLeg)
+        return Race(state, now);
+    if (m_nAt == m_nSteps)
+        return EndOfSteps(state, now);
     // A click the screen did not take (still the screen it was made on, the
     // next step's not shown): made again.
     if (m_nAt > 0 && !OnStepScreen(state, m_pSteps[m_nAt].layout) &&
@@ -178,14 +369,15 @@ RoadMove AreaRoad::Next(const outside::GuiState& state, double now) {
     if (!OnStepScreen(state, step.layout))
         return RoadMove{};
     if (step.typed != nullptr) {
-        if (step.typed[m_nTyped] == '\0')
+        const char* typed = Words(step.typed);
+        if (typed[m_nTyped] == '\0')
             return Advance(now);
         RoadMove move;
         move.kind = RoadMove::kKey;
-        move.key = std::string(1, step.typed[m_nTyped++]);
+        move.key = std::string(1, typed[m_nTyped++]);
         return move;
     }
-    const outside::Box* box = StepBox(state, step);
+    const outside::Box* box = StepBox(state, step, Words(step.rowWords));
     if (box == nullptr) {
         // Its screen shows, its control does not (the save deleted on the
         // load screen, the title's load button off without saves): the

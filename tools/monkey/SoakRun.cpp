@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "KeyMapSetting.h"
 #include "PlayProcess.h"
 #include "ProcessStacks.h"
 #include "XServer.h"
@@ -122,9 +123,14 @@ std::string SoakRun::StartGame() {
     ++m_nRun;
     m_bWindow = false;
     m_sLastState.clear();
-    m_tGameStart = m_tResponse = m_tPixels = Clock::now();
+    m_tGameStart = m_tResponse = Clock::now();
     m_cState = outside::GuiState();
+    m_nPictures += m_cPicture.Pictures();
+    m_cPicture.Reset();
     m_cRoad.Stop();
+    m_tArrived = -1.0;
+    // Each start of the game takes the tour from its first title menu.
+    m_bTourDue = true;
     m_tInPlay = Seconds();
     const PlayProcess play{m_sFolder, m_sDisplay, m_cOptions.buildDir, true, {}};
     m_nGame = play.Start();
@@ -228,27 +234,35 @@ bool SoakRun::Watch() {
             m_aScreens.insert(state.TopLayout());
         }
     }
-    const double quiet = std::chrono::duration<double>(Clock::now() - m_tResponse).count();
-    // A screen that stays the same while the pointer moves: the window's
-    // pixels tell a game still drawing (a view turned with the mouse held).
-    if (m_bWindow && quiet > 5.0 && Clock::now() - m_tPixels > std::chrono::seconds(2)) {
-        m_tPixels = Clock::now();
+    const double now = Seconds();
+    m_cPicture.World(m_cState.world, m_cState.worldClock, m_cState.TopLayout(), now);
+    // The window's pixels, sampled: the watchdog's picture, and a game still
+    // drawing while the screen stays the same (a view turned with the mouse
+    // held).
+    if (m_bWindow && m_cPicture.PictureDue(now)) {
         std::vector<uint8_t> rgb;
+        const auto start = Clock::now();
         if (m_cX.Read(rgb)) {
-            uint64_t hash = 1469598103934665603ull;
-            for (size_t i = 0; i < rgb.size(); i += 5)
-                hash = (hash ^ rgb[i]) * 1099511628211ull;
+            const uint64_t hash = PictureWatch::Hash(rgb);
+            m_fPictureCost += std::chrono::duration<double>(Clock::now() - start).count();
             if (hash != m_nPixelHash)
                 m_tResponse = Clock::now();
             m_nPixelHash = hash;
+            m_cPicture.Picture(hash, now);
         } else {
             // The window went (a change of display mode): find it again.
             m_bWindow = false;
         }
     }
+    const double quiet = std::chrono::duration<double>(Clock::now() - m_tResponse).count();
+    m_fLongestLoad = std::max(m_fLongestLoad, m_cPicture.LoadSeconds(now));
     ScanLog();
     if (m_aFaults.size() != faults)
         return false;
+    if (!m_cPicture.Fault().empty()) {
+        Hang(m_cPicture.Fault());
+        return false;
+    }
     const double sinceStart = std::chrono::duration<double>(Clock::now() - m_tGameStart).count();
     if (!m_bWindow && !FindWindow() && sinceStart > m_cOptions.startSeconds) {
         Hang("no window " + std::to_string(static_cast<int>(sinceStart)) + " s after the game's start");
@@ -386,17 +400,59 @@ void SoakRun::CountScreenTime() {
         m_tInPlay = now;
 }
 
+AreaRoad::Keys SoakRun::Keys() const {
+    AreaRoad::Keys keys;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator entry(m_sFolder + "/user/data", error), end;
+         !error && entry != end; entry.increment(error))
+        if (entry->path().filename() == "qvmirel2.ini") {
+            const std::string settings = ReadFile(entry->path().string());
+            // The defaults where the settings bind no key the road can name.
+            for (auto [action, key] : {std::pair{"224", &keys.pause}, std::pair{"239", &keys.useTarget},
+                                       std::pair{"205", &keys.nextTarget}}) {
+                const std::string bound = KeyOfAction(settings, action);
+                if (!bound.empty())
+                    *key = bound;
+            }
+            keys.reverseButtons = settings.find("\nReverse Mouse Buttons=1") != std::string::npos;
+            break;
+        }
+    return keys;
+}
+
 bool SoakRun::Road() {
     const double now = Seconds();
     if (!m_cRoad.Active()) {
-        // From the title menu the road is taken after a few seconds of the
+        // From the title menu the player's tour is taken at once at the
+        // game's first title menu and after the quit from play (a second
+        // game in the same process), otherwise after a few seconds of the
         // monkey's input there, three visits in four: the fourth leaves the
         // menus and character generation to the monkey alone.
-        if (m_sTop == AreaRoad::kTitle && now - m_tTopSince >= 5.0 && m_nTitleVisits % 4 != 0) {
+        if (m_sTop == AreaRoad::kTitle && now - m_tTopSince >= (m_bTourDue ? 1.0 : 5.0) &&
+            (m_nTitleVisits % 4 != 0 || m_bTourDue)) {
+            m_bTourDue = false;
             ++m_nRoads;
-            std::printf("soak: %s the road into the area (%s)\n", Stamp(now).c_str(),
-                        m_cRoad.Saved() ? "the soak's save loaded" : "a new character");
-            m_cRoad.Begin(now);
+            m_cRoad.SetKeys(Keys());
+            m_cRoad.BeginTour(now);
+            std::printf("soak: %s the player's tour (a new character, the fight, the race, the save %s, the quit "
+                        "and its load)\n",
+                        Stamp(now).c_str(), m_cRoad.SaveName().c_str());
+            std::fflush(stdout);
+            return true;
+        }
+        // A tour due waits for the title menu to settle.
+        if (m_bTourDue && m_sTop == AreaRoad::kTitle) {
+            Sleep(100);
+            return true;
+        }
+        // In play a while after a tour: the quit to the title, for a
+        // second game in the same process.
+        if (m_tArrived >= 0.0 && now - m_tArrived > kPlaySeconds && AreaRoad::InPlay(m_cState)) {
+            m_tArrived = -1.0;
+            m_cRoad.SetKeys(Keys());
+            m_cRoad.BeginQuit(now);
+            m_bTourDue = true;
+            std::printf("soak: %s the quit to the title\n", Stamp(now).c_str());
             return true;
         }
         // Long away from the area and the title (deep in character
@@ -409,6 +465,12 @@ bool SoakRun::Road() {
         return false;
     }
     const RoadMove move = m_cRoad.Next(m_cState, now);
+    if (!move.note.empty()) {
+        // Counted by the leg, the tour's save name left out.
+        m_aLegs[move.note.substr(0, move.note.find(" soak"))] += move.kind == RoadMove::kGaveUp ? 0 : 1;
+        std::printf("soak: %s %s%s\n", Stamp(now).c_str(), move.kind == RoadMove::kGaveUp ? "the road gave up: " : "",
+                    move.note.c_str());
+    }
     switch (move.kind) {
         case RoadMove::kWait:
             Sleep(100);
@@ -420,14 +482,24 @@ bool SoakRun::Road() {
             Sleep(100);
             break;
         case RoadMove::kClick:
-            m_cX.Click(move.x, move.y);
+            if (m_cRoad.GetKeys().reverseButtons) {
+                // The game takes the right button for the left.
+                m_cX.MoveTo(move.x, move.y);
+                Sleep(100);
+                m_cX.Button(3, true);
+                Sleep(80);
+                m_cX.Button(3, false);
+            } else {
+                m_cX.Click(move.x, move.y);
+            }
             break;
         case RoadMove::kKey:
             m_cX.Key(move.key.c_str());
             break;
         case RoadMove::kArrived:
             ++m_nArrived;
-            std::printf("soak: %s in play in the area\n", Stamp(now).c_str());
+            m_tArrived = now;
+            std::printf("soak: %s the road's end (on %s)\n", Stamp(now).c_str(), m_sTop.c_str());
             break;
         case RoadMove::kGaveUp:
             std::printf("soak: %s the road gave up on %s\n", Stamp(now).c_str(), m_sTop.c_str());
@@ -567,8 +639,18 @@ void SoakRun::Report(FILE* out) const {
     const auto play = m_aScreenSeconds.find(AreaRoad::kInPlay);
     std::fprintf(out, "soak: time on top:%s; in play (the HUD on top) %.0f%% of %.0f s\n", shares.c_str(),
                  total > 0.0 && play != m_aScreenSeconds.end() ? 100.0 * play->second / total : 0.0, total);
-    std::fprintf(out, "soak: the road into the area taken %d time(s), in play at its end %d time(s)\n", m_nRoads,
+    std::fprintf(out, "soak: the player's tour taken %d time(s), a road at its end %d time(s)\n", m_nRoads,
                  m_nArrived);
+    std::string legs;
+    for (const auto& [leg, done] : m_aLegs)
+        legs += (legs.empty() ? " " : "; ") + leg + " " + std::to_string(done);
+    std::fprintf(out, "soak: the tour's legs done:%s\n", legs.empty() ? " none" : legs.c_str());
+    const unsigned long pictures = m_nPictures + m_cPicture.Pictures();
+    std::fprintf(out,
+                 "soak: the picture's watchdog read the window %lu time(s), %.1f ms a read; the longest load %.1f s "
+                 "(the limit %.0f s)\n",
+                 pictures, pictures > 0 ? 1000.0 * m_fPictureCost / static_cast<double>(pictures) : 0.0,
+                 m_fLongestLoad, m_cOptions.loadSeconds);
     if (m_aFaults.empty()) {
         std::fprintf(out, "soak: no fault found\n");
         return;

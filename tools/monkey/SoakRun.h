@@ -21,6 +21,7 @@
 #include "AreaRoad.h"
 #include "GuiState.h"
 #include "MonkeyInput.h"
+#include "PictureWatch.h"
 #include "XDriver.h"
 
 struct SoakOptions {
@@ -30,6 +31,8 @@ struct SoakOptions {
     uint64_t seed = 0;
     // No response (no GUI or pixel change) for this long is a hang.
     double hangSeconds = 90.0;
+    // A load on the load screen for longer than this is a fault.
+    double loadSeconds = 20.0;
     // The game's window must be up this long after its start.
     double startSeconds = 300.0;
     double sampleSeconds = 10.0;
@@ -46,7 +49,8 @@ struct RssSample {
 
 class SoakRun {
 public:
-    explicit SoakRun(const SoakOptions& options) : m_cOptions(options), m_cInput(options.seed) {}
+    explicit SoakRun(const SoakOptions& options)
+        : m_cOptions(options), m_cInput(options.seed), m_cPicture(PictureWatch::kFrozenSeconds, options.loadSeconds) {}
     ~SoakRun();
     SoakRun(const SoakRun&) = delete;
     SoakRun& operator=(const SoakRun&) = delete;
@@ -81,9 +85,14 @@ private:
     bool GameRunning();
     bool FindWindow();
     void Perform(const MonkeyAction& action);
-    // The road into the area: set out from the title, one move of it
-    // while it goes; false when the monkey's input is due instead.
+    // The player's tour: set out from the title, one move of it while it
+    // goes; the quit to the title a while after; false when the monkey's
+    // input is due instead.
     bool Road();
+    // The keys the settings bind to the tour's actions.
+    AreaRoad::Keys Keys() const;
+    // The monkey plays on this long after a tour before the quit.
+    static constexpr double kPlaySeconds = 60.0;
     // Counts the time on the screen on top.
     void CountScreenTime();
     // A point a click may go to: the main menu's Exit is passed over (the
@@ -108,7 +117,12 @@ private:
     long m_nActions = 0;
     size_t m_nLogScanned = 0;
     uint64_t m_nPixelHash = 0;
-    Clock::time_point m_tStart, m_tGameStart, m_tResponse, m_tPixels, m_tSample;
+    // The watchdog on the picture and the loads; the seconds its reads of
+    // the window took, and the longest load it saw.
+    PictureWatch m_cPicture;
+    double m_fPictureCost = 0.0, m_fLongestLoad = 0.0;
+    unsigned long m_nPictures = 0;
+    Clock::time_point m_tStart, m_tGameStart, m_tResponse, m_tSample;
     std::vector<std::string> m_aFaults;
     std::vector<RssSample> m_aSamples;
     // The top screens the run showed.
@@ -117,5 +131,9 @@ private:
     std::string m_sTop;
     AreaRoad m_cRoad;
     int m_nRoads = 0, m_nArrived = 0, m_nTitleVisits = 0;
+    // The tour's legs by what they told, and how often each was done.
+    std::map<std::string, int> m_aLegs;
+    double m_tArrived = -1.0;
+    bool m_bTourDue = false;
     double m_tCounted = 0.0, m_tTopSince = 0.0, m_tInPlay = 0.0, m_tBackOut = 0.0;
 };

@@ -1,6 +1,6 @@
 // qvmonkey: a soak of the game under seeded random input from outside.
 //   qvmonkey --play <scripts/play> --build <built tree> [--minutes N]
-//            [--seed S] [--hang-seconds N] [--keep]
+//            [--seed S] [--hang-seconds N] [--load-seconds N] [--keep]
 // Without a seed it takes one at random and prints it: the same seed sends
 // the same input again. Exit code 0 when the run found no fault, 1 when it
 // did, 2 when it could not run. SIGINT or SIGTERM ends the run early: the
@@ -29,7 +29,7 @@ void OnStop(int) {
 int Usage() {
     std::fprintf(stderr,
                  "usage: qvmonkey --play <scripts/play> --build <built tree> [--minutes N] [--seed S]"
-                 " [--hang-seconds N] [--keep]\n");
+                 " [--hang-seconds N] [--load-seconds N] [--keep]\n");
     return 2;
 }
 
@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
             options.buildDir = value;
         } else if (arg == "--minutes") {
             options.minutes = std::strtod(value, &end);
+        } else if (arg == "--load-seconds") {
+            options.loadSeconds = std::strtod(value, &end);
         } else if (arg == "--hang-seconds") {
             options.hangSeconds = std::strtod(value, &end);
         } else if (arg == "--seed") {
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
             return Usage();
     }
     if (options.playScript.empty() || options.buildDir.empty() || !(options.minutes > 0.0) ||
-        !(options.hangSeconds > 0.0))
+        !(options.hangSeconds > 0.0) || !(options.loadSeconds > 0.0))
         return Usage();
     // The game runs in the run's own folder.
     std::error_code error;

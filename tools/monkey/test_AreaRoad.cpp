@@ -39,7 +39,13 @@ public:
         m_screens["name_p"] = {{}, {{"BTN_RANDOM", "name_p"}, {"END_BTN", "quickpnl_p#3"}}};
         m_screens["quickpnl_p#3"] = {{}, {{"BTN_STEPNAME3", "loadscreen_p"}}};
         m_screens["mipc28x6_p"] = {{}, {{"BTN_OPT", "optionsingame_p"}}};
-        m_screens["optionsingame_p"] = {{"mipc28x6_p"}, {{"BTN_SAVEGAME", "saveload_p#save"}, {"Escape", "mipc28x6_p"}}};
+        m_screens["optionsingame_p"] = {{"mipc28x6_p"},
+                                        {{"BTN_SAVEGAME", "saveload_p#save"}, {"BTN_QUIT", "quit?"}, {"Escape", "mipc28x6_p"}}};
+        m_screens["quit?"] = {{"mipc28x6_p"}, {{"BTN_OK", "mainmenu8x6_p"}}};
+        // The game's menu as a stray Escape brings it over the area, the
+        // HUD hidden under it.
+        m_screens["optionsingame_p#bare"] = {{}, {{"Escape", "mipc28x6_p"}}};
+        m_screens["race_p"] = {{}, {}};
         m_screens["saveload_p#save"] = {{"mipc28x6_p"},
                                         {{"LB_GAMES", "saveload_p#save", "New save"}, {"BTN_SAVELOAD", "savename_p"}}};
         m_screens["savename_p"] = {{"mipc28x6_p"}, {{"BTN_OK", "optionsingame_p"}}};
@@ -49,14 +55,16 @@ public:
         m_screens["confirm_p"] = {{}, {{"BTN_OK", ""}}};
     }
     // The layout of a screen's name.
-    static std::string Layout(const std::string& screen) { return screen.substr(0, screen.find('#')); }
+    static std::string Layout(const std::string& screen) {
+        return screen == "quit?" ? "confirm_p" : screen.substr(0, screen.find('#'));
+    }
     std::string Text() const {
         std::string text = "gui 800 600 gamma 1.0000 mouse " + std::to_string(m_nMouseX) + " " +
                            std::to_string(m_nMouseY) + "\n";
         const Screen& screen = m_screens.at(m_sShown);
         for (const char* under : screen.under)
             text += std::string("panel ") + under + " 0 0 800 600 flags 44\n";
-        text += "panel " + Layout(m_sShown) + " 0 0 800 600 flags 44" + (m_sShown == "confirm_p" ? " modal" : "") +
+        text += "panel " + Layout(m_sShown) + " 0 0 800 600 flags 44" + (Layout(m_sShown) == "confirm_p" ? " modal" : "") +
                 "\n";
         int id = 1;
         for (const Way& way : screen.ways) {
@@ -65,6 +73,16 @@ public:
             if (way.row != nullptr)
                 text += "    row " + std::to_string(id) + " 0 " + std::to_string(top) + " 200 10 '" + way.row + "'\n";
             ++id;
+        }
+        if (m_sShown == "mipc28x6_p" && levelUp)
+            text += "  90 LBL_LEVELUP1 700 500 20 20 v1 e1 a0 ''\n";
+        // The area's objects in play, the race's own in the race.
+        const bool inTheArea = m_sShown == "mipc28x6_p" || m_sShown == "pause_p";
+        if (inTheArea || m_sShown == "race_p") {
+            text += "object creature 400 400 1 0 player\n";
+            for (size_t i = 0; inTheArea && i < objects.size(); ++i)
+                text += "object creature " + std::to_string(300 + 40 * static_cast<int>(i)) + " 200 1 " +
+                        (static_cast<int>(i) == target ? "1 " : "0 ") + objects[i] + "\n";
         }
         return text;
     }
@@ -82,6 +100,8 @@ public:
         }
         if (move.kind == RoadMove::kKey)
             typed += move.key.size() == 1 ? move.key : std::string();
+        if (TakeInPlay(move))
+            return;
         const Screen& screen = m_screens.at(m_sShown);
         int id = 1;
         for (const Way& way : screen.ways) {
@@ -97,10 +117,39 @@ public:
             }
         }
     }
-    void Show(const std::string& screen) {
+    void Show(const std::string& screen, const std::string& after = "mipc28x6_p") {
         m_sShown = screen;
+        m_sAfterLoad = after;
         if (screen == "loadscreen_p")
             m_nLoading = 3;
+    }
+    // The keys of play and the race's steering: the next target, the use
+    // of it (two attacks fell the raider and bring the level-up's mark;
+    // the gate's use loads the race), the clicks that run the lap.
+    bool TakeInPlay(const RoadMove& move) {
+        const bool key = move.kind == RoadMove::kKey;
+        if (m_sShown == "race_p") {
+            if (move.kind == RoadMove::kClick && ++laps == 2)
+                Show("loadscreen_p");
+            return true;
+        }
+        if (m_sShown != "mipc28x6_p" || !key || (move.key != "Tab" && move.key != "Return"))
+            return false;
+        keys.push_back(move.key);
+        if (move.key == "Tab") {
+            target = objects.empty() ? -1 : (target + 1) % static_cast<int>(objects.size());
+            return true;
+        }
+        if (target < 0)
+            return true;
+        if (objects[target] == "demo_raider" && ++attacks == 2) {
+            objects.erase(objects.begin() + target);
+            target = -1;
+            levelUp = true;
+        } else if (objects[target] == "racegate01") {
+            Show("loadscreen_p", "race_p");
+        }
+        return true;
     }
     // A box over the screen, put away by its OK.
     void ShowBox() {
@@ -110,19 +159,27 @@ public:
     // One more call of the road: the load screen ends after a few.
     void Tick() {
         if (m_nLoading > 0 && --m_nLoading == 0)
-            m_sShown = "mipc28x6_p";
+            m_sShown = m_sAfterLoad;
     }
     const std::string& Shown() const { return m_sShown; }
     void DeleteSave() { m_screens["saveload_p#load"].ways[0].row = "Empty"; }
+    // The title's load screen lists the save of the row's text.
+    void ListSave(const char* row) { m_screens["saveload_p#load"].ways[0].row = row; }
 
     std::vector<std::string> clicks;
     std::string typed;
+    // Play: the area's tagged objects and the target among them, the keys
+    // pressed in play, the attacks made, the race's clicks.
+    std::vector<std::string> objects = {"demo_guard", "demo_raider", "racegate01"};
+    std::vector<std::string> keys;
+    int target = -1, attacks = 0, laps = 0;
+    bool levelUp = false;
     // Clicks go unheeded (a screen still fading in).
     bool m_bDeaf = false;
 
 private:
     std::map<std::string, Screen> m_screens;
-    std::string m_sShown = "mainmenu8x6_p", m_sBehindBox;
+    std::string m_sShown = "mainmenu8x6_p", m_sBehindBox, m_sAfterLoad = "mipc28x6_p";
     int m_nMouseX = 0, m_nMouseY = 0, m_nLoading = 0;
 };
 
@@ -220,6 +277,62 @@ TEST(AreaRoad, OnItsWayItPutsBoxesAwayMakesUnheededClicksAgainAndGivesUpWhereStu
         EXPECT_EQ(game.Shown(), c.shown) << c.name;
         EXPECT_FALSE(road.Active()) << c.name;
     }
+}
+
+// The player's tour on the stand-in: the new character, the raider
+// targeted by the next-target key (the game's menu that comes up on the
+// way put away) and attacked until it falls, the gate
+// targeted and used, the race steered until it ends back in the area, the
+// save of the tour's name, the quit to the title (its question answered)
+// and that save's load; then from play the quit alone, and the next tour's
+// save a name of its own.
+TEST(AreaRoad, ThePlayersTourFightsRacesSavesQuitsAndLoadsThatSave) {
+    StandInGame game;
+    game.ListSave("soakaa 12:00");
+    AreaRoad road;
+    double now = 0.0;
+    road.BeginTour(now);
+    EXPECT_EQ(road.SaveName(), "soakaa");
+    std::vector<std::string> notes;
+    RoadMove move;
+    bool menu = false;
+    for (; now < 1200.0 && road.Active(); now += 0.5) {
+        // At the fight's first key the game's menu comes up (the fight
+        // puts it away and goes on).
+        if (!game.keys.empty() && !menu) {
+            menu = true;
+            game.Show("optionsingame_p#bare");
+        }
+        move = road.Next(game.State(), now);
+        if (!move.note.empty())
+            notes.push_back(move.note);
+        game.Take(move);
+        game.Tick();
+    }
+    EXPECT_EQ(move.kind, RoadMove::kArrived);
+    const std::vector<std::string> legs = {"the raider fell", "the race run and back", "saved as soakaa",
+                                           "quit to the title", "loaded the save soakaa"};
+    EXPECT_EQ(notes, legs);
+    EXPECT_TRUE(game.levelUp);
+    EXPECT_EQ(game.attacks, 2);
+    EXPECT_EQ(game.laps, 2);
+    EXPECT_EQ(game.typed, "soakaa");
+    EXPECT_EQ(game.Shown(), "mipc28x6_p");
+    const std::vector<std::string> quitAndLoad = {"optionsingame_p BTN_QUIT", "confirm_p BTN_OK",
+                                                  "mainmenu8x6_p BTN_LOADGAME", "saveload_p LB_GAMES",
+                                                  "saveload_p BTN_SAVELOAD"};
+    ASSERT_GE(game.clicks.size(), quitAndLoad.size());
+    EXPECT_EQ(std::vector<std::string>(game.clicks.end() - static_cast<long>(quitAndLoad.size()), game.clicks.end()),
+              quitAndLoad);
+
+    game.clicks.clear();
+    road.BeginQuit(now);
+    EXPECT_EQ(Walk(road, game, now, now + 600.0).kind, RoadMove::kArrived);
+    EXPECT_EQ(game.Shown(), "mainmenu8x6_p");
+    const std::vector<std::string> quit = {"mipc28x6_p BTN_OPT", "optionsingame_p BTN_QUIT", "confirm_p BTN_OK"};
+    EXPECT_EQ(game.clicks, quit);
+    road.BeginTour(now);
+    EXPECT_EQ(road.SaveName(), "soakab");
 }
 
 }  // namespace

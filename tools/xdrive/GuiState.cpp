@@ -128,8 +128,17 @@ bool GuiState::Parse(const std::string& text) {
                                               &mouseY) != 5 ||
         !InRange(width) || !InRange(height) || !InRange(mouseX) || !InRange(mouseY))
         return false;
+    world.clear();
+    worldClock = 0;
     Control* last = nullptr;
     while (std::getline(in, line)) {
+        if (line.compare(0, 6, "world ") == 0 && panels.empty() && world.empty()) {
+            char state[16] = {0};
+            if (std::sscanf(line.c_str(), "world %15s %llu", state, &worldClock) != 2)
+                return false;
+            world = state;
+            continue;
+        }
         if (line.compare(0, 7, "object ") == 0) {
             SceneObject object;
             if (objects.size() >= kMaxObjects || !ParseObject(line, object))

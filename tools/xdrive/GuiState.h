@@ -97,6 +97,11 @@ struct GuiState {
     float gamma = 1.0f;
     // Where the GUI last saw the pointer.
     int mouseX = -1, mouseY = -1;
+    // Whether the game world moves: "none" (no area in play), "loading",
+    // "paused" or "running" ("" from a file without the line), and its
+    // clock in quarter seconds.
+    std::string world;
+    unsigned long long worldClock = 0;
     std::vector<Panel> panels;
     std::vector<SceneObject> objects;
 

@@ -1,11 +1,19 @@
 #pragma once
 // The demo game started the production way on the display (Xvfb, Mesa's
 // software renderer) at 800 x 600, driven by the game's own frame loop,
-// with frames read back from the back buffer before the swap.
+// with frames read back from the back buffer before the swap. Every frame
+// of the loop is watched (PictureWatch): while the world moves (its clock
+// runs, a screen opens or closes on top) the picture the window shows must
+// change within the watchdog's limit, and a load must end within its own;
+// else the check fails with the game's thread stacks and the still-frame
+// skip's state.
 #include <gtest/gtest.h>
 
 #include <SDL2/SDL_opengl.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,12 +23,16 @@
 #include "CQVGuiManager.h"
 #include "CQVGuiPanel.h"
 #include "GLRender.h"
+#include "GuiStateFile.h"
 #include "ImageWriter.h"
 #include "MacWGL.h"
 #include "NewGameFixture.h"
 #include "OzmGL.h"
 #include "OzmGlobals.h"
+#include "OzmStillFrame.h"
 #include "PVXSDL.h"
+#include "PictureWatch.h"
+#include "ProcessStacks.h"
 #include "WinDeviceContext.h"
 #include "WinMain.h"
 #include "WinMainFrameLoop.h"
@@ -62,7 +74,80 @@ inline void Swap() {
 }
 
 class DrawnGame : public newgame::NewGame {
+public:
+    CQVGuiManager* Manager() { return m_client->GetQVGuiManager(); }
+    // The layout of the panel on top: the top modal one, else the last
+    // visible panel listed, passing over the bars that stay over every
+    // screen in play (the top menu, and the fade once it has faded out).
+    std::string TopLayout() {
+        if (CQVGuiPanel* modal = Manager()->GetTopModalPanel())
+            return modal->GetLayoutName();
+        std::string top;
+        for (int i = 0; i < Manager()->GetPanelCount(); ++i) {
+            CQVGuiPanel* panel = Manager()->GetPanel(i);
+            if (panel == nullptr || !panel->GetFlag(CQVGuiPanel::kVisible) ||
+                panel->GetFlag(CQVGuiPanel::kDeletePending))
+                continue;
+            const std::string name = panel->GetLayoutName();
+            if (name != "top_p" && name != "fade_p")
+                top = name;
+        }
+        return top;
+    }
+
+    // The still-frame skip's state, for a frozen picture's report.
+    static std::string StillFrameState() {
+        char text[400];
+        std::snprintf(text, sizeof text,
+                      "still-frame skip: on %d, installed %d, probing %d, partial %d, withheld %d; frames skipped %lu, "
+                      "swaps %lu, partial frames %lu, held draws into textures %lu; loop frames %lu\n",
+                      OzmStillFrame::s_bEnabled ? 1 : 0, OzmStillFrame::Installed() ? 1 : 0,
+                      OzmStillFrame::Probing() ? 1 : 0, OzmStillFrame::Partial() ? 1 : 0,
+                      OzmStillFrame::Withheld() ? 1 : 0, OzmStillFrame::SkippedFrames(), OzmStillFrame::SwapCount(),
+                      OzmStillFrame::PartialFrames(), OzmStillFrame::HeldTextureDraws(), FrameLoopFrameCount());
+        return text;
+    }
+
 protected:
+    // The clock the watchdog's limits count on.
+    virtual double WatchSeconds() {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    // After a frame of the loop: what the world did, and every few frames
+    // the picture shown. The window shows what the last swap showed: the
+    // back buffer is read (a sampled hash) only when a swap came since the
+    // last look, and the skip's own drawing leaves it as the swap left it.
+    void WatchThePicture() {
+        if (g_hRenderWnd == nullptr || g_pAppManager == nullptr || m_client == nullptr)
+            return;
+        const double now = WatchSeconds();
+        const GuiStateFile::World world = GuiStateFile::WorldOf(m_client, g_pAppManager->m_pServer);
+        m_picture.World(world.state, world.clock, TopLayout(), now);
+        if (++m_watchFrames % kWatchEvery == 0 && m_picture.PictureDue(now))
+            m_picture.Picture(ShownPicture(), now);
+        if (m_picture.Fault().empty() || m_watchReported)
+            return;
+        m_watchReported = true;
+        ADD_FAILURE() << "the picture's watchdog: " << m_picture.Fault() << "\n"
+                      << StillFrameState() << "the game's thread stacks:\n"
+                      << ThreadStacks(getpid());
+    }
+    // The sampled hash of the picture the window shows.
+    virtual uint64_t ShownPicture() {
+        if (OzmStillFrame::SwapCount() != m_watchedSwaps || m_picture.Pictures() == 0) {
+            m_watchedSwaps = OzmStillFrame::SwapCount();
+            std::vector<unsigned char> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+            ReadBack(0, 0, kWidth, kHeight, rgba.data());
+            m_watchedHash = PictureWatch::Hash(rgba);
+        }
+        return m_watchedHash;
+    }
+    static constexpr unsigned kWatchEvery = 3;
+    PictureWatch m_picture{PictureWatch::kFrozenSeconds, 150.0};
+    unsigned long m_watchFrames = 0, m_watchedSwaps = 0;
+    uint64_t m_watchedHash = 0;
+    bool m_watchReported = false;
+
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) {
             GTEST_SKIP() << "no display";
@@ -98,6 +183,7 @@ protected:
         for (int pass = 0; pass < 100 && FrameLoopFrameCount() == before; ++pass) {
             EXPECT_TRUE(FrameLoopPass(nullptr));
         }
+        WatchThePicture();
     }
     // The area as the player first sees it: the fade-in over and no modal
     // panel (the tutorial box) in the way.

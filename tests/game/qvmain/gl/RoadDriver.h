@@ -132,6 +132,8 @@ public:
     // taken, or the exit flag set), -1 while it runs.
     int m_exitCode = -1;
     void Frame() override { EXPECT_TRUE(FrameOrEnd()) << "the program's frame loop ended"; }
+    // The road's clock, which the watchdog reads without moving it.
+    double WatchSeconds() override { return static_cast<double>(g_roadNowUs.load()) / 1e6; }
     // One frame of the game's own loop (the passes that only take a window
     // message first): false when the loop ends instead, with its code in
     // m_exitCode.
@@ -142,6 +144,7 @@ public:
         for (int pass = 0; pass < 100 && FrameLoopFrameCount() == before; ++pass)
             if (!LoopPass())
                 return false;
+        WatchThePicture();
         if (m_afterFrame)
             m_afterFrame();
         return true;
@@ -161,7 +164,6 @@ public:
         }
         return true;
     }
-    CQVGuiManager* Manager() { return m_client->GetQVGuiManager(); }
     unsigned WindowId() {
         return g_hRenderWnd != nullptr && g_hRenderWnd->GetSDLWindow() != nullptr
                    ? SDL_GetWindowID(g_hRenderWnd->GetSDLWindow())
@@ -245,24 +247,6 @@ public:
                 return true;
         }
         return false;
-    }
-    // The layout of the panel on top: the top modal one, else the last
-    // visible panel listed, passing over the bars that stay over every
-    // screen in play (the top menu, and the fade once it has faded out).
-    std::string TopLayout() {
-        if (CQVGuiPanel* modal = Manager()->GetTopModalPanel())
-            return modal->GetLayoutName();
-        std::string top;
-        for (int i = 0; i < Manager()->GetPanelCount(); ++i) {
-            CQVGuiPanel* panel = Manager()->GetPanel(i);
-            if (panel == nullptr || !panel->GetFlag(CQVGuiPanel::kVisible) ||
-                panel->GetFlag(CQVGuiPanel::kDeletePending))
-                continue;
-            const std::string name = panel->GetLayoutName();
-            if (name != "top_p" && name != "fade_p")
-                top = name;
-        }
-        return top;
     }
     // Frames until the panel is on top (at most the frames given).
     bool WaitFor(const std::string& layout, int frames = kRoadScreenFrames) {

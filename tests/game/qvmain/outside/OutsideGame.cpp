@@ -1,5 +1,7 @@
 #include "OutsideGame.h"
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,10 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
 void StopProcess(pid_t& pid) {
@@ -85,6 +91,8 @@ std::string OutsideGame::StartAgain() {
     m_nExitCode = -1;
     std::filesystem::remove(m_sFolder + "/gui.txt");
     m_cState = GuiState();
+    m_cPicture.Reset();
+    m_bReported = false;
     m_nGame = play.Start();
     return m_nGame > 0 ? "" : "no fork";
 }
@@ -116,7 +124,27 @@ bool OutsideGame::Read(Screen& screen) {
         return false;
     screen.width = m_cX.Width();
     screen.height = m_cX.Height();
+    m_cPicture.Picture(PictureWatch::Hash(screen.rgb), Now());
     return true;
+}
+
+bool OutsideGame::Watch() {
+    const double now = Now();
+    m_cPicture.World(m_cState.world, m_cState.worldClock, m_cState.TopLayout(), now);
+    if (m_bWindow && m_cPicture.PictureDue(now) && m_cPicture.Fault().empty()) {
+        std::vector<uint8_t> rgb;
+        if (m_cX.Read(rgb))
+            m_cPicture.Picture(PictureWatch::Hash(rgb), now);
+    }
+    if (m_cPicture.Fault().empty())
+        return true;
+    if (!m_bReported) {
+        m_bReported = true;
+        ADD_FAILURE() << "the picture's watchdog: " << m_cPicture.Fault();
+        if (Running())
+            PrintStuckProcess(stdout, m_nGame, m_cPicture.Fault(), m_sFolder + "/play.log");
+    }
+    return false;
 }
 
 bool OutsideGame::WaitUntil(const std::function<bool()>& condition, double seconds) {
@@ -125,6 +153,8 @@ bool OutsideGame::WaitUntil(const std::function<bool()>& condition, double secon
         State();
         if (!m_bWindow && m_nGame > 0)
             m_bWindow = m_cX.FindWindowOf(m_nGame) != 0;
+        if (!Watch())
+            return false;
         if (condition())
             return true;
         if (!Running())
@@ -156,6 +186,12 @@ int OutsideGame::SoundPeak() const {
         peak = std::max(peak, std::abs(sample));
     }
     return peak;
+}
+
+void OutsideGame::RemoveFolder() {
+    StopProcess(m_nGame);
+    std::error_code error;
+    std::filesystem::remove_all(m_sFolder, error);
 }
 
 void OutsideGame::PrintStacksIfRunning(const std::string& why) {

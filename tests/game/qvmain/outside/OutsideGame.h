@@ -5,7 +5,11 @@
 // tree's programs, and the GUI state file the game writes for a watcher.
 // Input goes to the window through XTest, its pixels are read back from the
 // X server, its sound from the file OpenAL Soft's wave output writes.
-// Every wait has a time limit and ends early when the game ends.
+// Every wait has a time limit and ends early when the game ends. Every wait
+// also watches the picture (PictureWatch): a window whose world moves and
+// whose picture stays the same past the watchdog's limit, or a load past
+// its limit, fails the test with the game's thread stacks and its
+// still-frame skip's state, and ends the wait.
 #include <sys/types.h>
 
 #include <functional>
@@ -14,6 +18,7 @@
 
 #include "GuiState.h"
 #include "LayoutCheck.h"
+#include "PictureWatch.h"
 #include "XDriver.h"
 
 namespace outside {
@@ -46,6 +51,9 @@ public:
     bool PressUntilGone(const std::string& key, const std::string& layout, double seconds);
     // Reads the state file again; the state last read.
     const GuiState& State();
+    // The watchdog's fault ("" while none): the first stays, and every
+    // wait after it fails at once.
+    const std::string& PictureFault() const { return m_cPicture.Fault(); }
     // The window's pixels now; false without them.
     bool Read(Screen& screen);
     bool Running();
@@ -58,6 +66,9 @@ public:
     XDriver& X() { return m_cX; }
     const std::string& Folder() const { return m_sFolder; }
     std::string Log() const;
+    // Ends the game (killed, if it still runs) and removes the run's folder:
+    // a game still writing its state file would refill it under the removal.
+    void RemoveFolder();
     // A game still running that did not get where a test waited for it:
     // the stacks of its threads go to standard output (beside its log,
     // Log()), before the game is killed.
@@ -65,6 +76,8 @@ public:
 
 private:
     std::string StartServer();
+    // The watchdog's look at the world and, when due, at the window.
+    bool Watch();
     std::string m_sFolder;
     std::string m_sDisplay;
     std::string m_sBuildDir;
@@ -75,6 +88,10 @@ private:
     bool m_bWindow = false;
     XDriver m_cX;
     GuiState m_cState;
+    // A load under the sanitizers on a loaded machine takes up to a minute
+    // or two.
+    PictureWatch m_cPicture{PictureWatch::kFrozenSeconds, 150.0};
+    bool m_bReported = false;
 };
 
 }  // namespace outside

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "ContactSheet.h"
+#include "KeyMapSetting.h"
 #include "LayoutCheck.h"
 #include "OutsideGame.h"
 
@@ -119,7 +120,7 @@ protected:
             std::printf("the game's folder: %s\nits output:\n%s\n", m_game.Folder().c_str(), m_game.Log().c_str());
             m_game.PrintStacksIfRunning("the outside run failed with the game running");
         } else {
-            std::filesystem::remove_all(m_game.Folder());
+            m_game.RemoveFolder();
         }
     }
 
@@ -370,31 +371,10 @@ protected:
     }
 
     // The X key symbol name of the key the settings file's key map binds to
-    // the action ("Action<id>"), for the keys the road uses: the input
-    // layer's keyboard codes from 6 on are Return, the arrows, the number
-    // pad, the shifts, alts and controls, Tab, Escape, the keys from Home
-    // on, F1 to F12, A to Z, 1 to 9 and 0, then Space.
+    // the action ("Action<id>").
     std::string KeyOfAction(int action) { return KeyOfAction(std::to_string(action)); }
     // The same for an axis's half ("284A").
-    std::string KeyOfAction(const std::string& action) {
-        const std::string line = SettingLine("Action" + action + "=");
-        if (line.empty())
-            return std::string();
-        const int index = std::atoi(line.c_str() + line.find('=') + 1) - 6;
-        if (index == 0)
-            return "Return";
-        if (index == 24)
-            return "Tab";
-        if (index >= 33 && index <= 44)
-            return "F" + std::to_string(index - 32);
-        if (index >= 45 && index <= 70)
-            return std::string(1, static_cast<char>('a' + index - 45));
-        if (index >= 71 && index <= 80)
-            return std::string(1, static_cast<char>(index == 80 ? '0' : '1' + index - 71));
-        if (index == 81)
-            return "space";
-        return std::string();
-    }
+    std::string KeyOfAction(const std::string& action) { return ::KeyOfAction(Settings(), action); }
 
     // The settings file's line that starts with the words, "" without one.
     std::string SettingLine(const std::string& start) {

@@ -100,3 +100,41 @@ TEST(GuiStateObjects, AreTakenUpToTheLimit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The world's line after the first: its state and clock read, a line
+// that is not one refused.
+TEST(GuiStateWorld, TheWorldLineIsReadAfterTheFirstLine) {
+    struct Case {
+        const char* line;
+        bool good;
+        const char* world;
+        unsigned long long clock;
+    };
+    const Case cases[] = {
+        {"world running 1234", true, "running", 1234},
+        {"world paused 0", true, "paused", 0},
+        {"world loading 0", true, "loading", 0},
+        {"world none 0", true, "none", 0},
+        {"world running", false, "", 0},
+        {"world", false, "", 0},
+    };
+    for (const Case& c : cases) {
+        GuiState state;
+        const std::string text =
+            std::string("gui 800 600 gamma 1.0000 mouse 10 20\n") + c.line + "\npanel mipc28x6_p 0 0 800 600 flags 44\n";
+        ASSERT_EQ(state.Parse(text), c.good) << c.line;
+        if (!c.good)
+            continue;
+        EXPECT_EQ(state.world, c.world) << c.line;
+        EXPECT_EQ(state.worldClock, c.clock) << c.line;
+        EXPECT_TRUE(state.Shown("mipc28x6_p")) << c.line;
+    }
+    // A file without the line says nothing of the world.
+    GuiState state;
+    ASSERT_TRUE(state.Parse(kHead));
+    EXPECT_EQ(state.world, "");
+}
+
+}  // namespace

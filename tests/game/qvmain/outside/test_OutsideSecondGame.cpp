@@ -37,7 +37,7 @@ protected:
         if (HasFailure())
             std::printf("the game's folder: %s\nits output:\n%s\n", m_game.Folder().c_str(), m_game.Log().c_str());
         else
-            std::filesystem::remove_all(m_game.Folder());
+            m_game.RemoveFolder();
     }
 
     // A new character of the class button by the quick path, its name the

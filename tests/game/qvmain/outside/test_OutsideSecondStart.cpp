@@ -45,7 +45,7 @@ protected:
             std::printf("the game's folder: %s\nits settings:\n%s\nits output:\n%s\n", m_game.Folder().c_str(),
                         m_player.Settings().c_str(), m_game.Log().c_str());
         else
-            std::filesystem::remove_all(m_game.Folder());
+            m_game.RemoveFolder();
     }
 
     // The title once its menu has come and held still.

@@ -44,13 +44,10 @@ protected:
     void TearDown() override {
         std::printf("the fight's road took %.1f s\n",
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count());
-        // The game may still be writing its state file: the folder goes
-        // as far as it can.
-        std::error_code ignored;
         if (HasFailure())
             std::printf("the game's folder: %s\nits output:\n%s\n", m_game.Folder().c_str(), m_game.Log().c_str());
         else
-            std::filesystem::remove_all(m_game.Folder(), ignored);
+            m_game.RemoveFolder();
     }
 
     std::string Top() { return m_game.State().TopLayout(); }

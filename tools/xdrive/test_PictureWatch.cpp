@@ -1,0 +1,139 @@
+// The picture's watchdog on made-up timelines: what the game said of its
+// world and the pictures read, and whether the watch finds a frozen
+// picture or a stuck load (and only then).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PictureWatch.h"
+
+namespace {
+
+// One look: at the time, the world's line and the layout on top; and the
+// picture's hash read then (0: none read).
+struct Look {
+    double at;
+    const char* world;
+    unsigned long long clock;
+    const char* top;
+    uint64_t picture;
+};
+
+struct Timeline {
+    const char* name;
+    std::vector<Look> looks;
+    // The start of the fault expected ("" for none).
+    const char* fault;
+};
+
+const Timeline kTimelines[] = {
+    {"running_and_drawn",
+     {{0.0, "running", 1, "mipc28x6_p", 1},
+      {0.5, "running", 3, "mipc28x6_p", 2},
+      {1.0, "running", 5, "mipc28x6_p", 3},
+      {2.0, "running", 9, "mipc28x6_p", 4},
+      {3.0, "running", 13, "mipc28x6_p", 5}},
+     ""},
+    {"running_and_frozen",
+     {{0.0, "running", 1, "mipc28x6_p", 1},
+      {0.5, "running", 3, "mipc28x6_p", 1},
+      {1.5, "running", 7, "mipc28x6_p", 1},
+      {2.4, "running", 10, "mipc28x6_p", 1},
+      {2.8, "running", 12, "mipc28x6_p", 1}},
+     "a frozen picture: the world's clock ran"},
+    // The limit counts from the first step the picture did not answer.
+    {"frozen_only_after_the_last_change",
+     {{0.0, "running", 1, "mipc28x6_p", 1},
+      {1.0, "running", 5, "mipc28x6_p", 2},
+      {2.0, "running", 9, "mipc28x6_p", 2},
+      {2.9, "running", 12, "mipc28x6_p", 2}},
+     ""},
+    {"paused_and_still",
+     {{0.0, "running", 1, "mipc28x6_p", 1},
+      {0.2, "paused", 0, "pause_p", 2},
+      {1.0, "paused", 0, "pause_p", 2},
+      {5.0, "paused", 0, "pause_p", 2},
+      {9.0, "paused", 0, "pause_p", 2}},
+     ""},
+    // A screen opened in the pause (the inventory) must show.
+    {"a_screen_opened_in_the_pause_not_shown",
+     {{0.0, "paused", 0, "pause_p", 1},
+      {1.0, "paused", 0, "inventory_p", 1},
+      {2.0, "paused", 0, "inventory_p", 1},
+      {3.5, "paused", 0, "inventory_p", 1}},
+     "a frozen picture: the screen on top went from pause_p to inventory_p"},
+    {"a_still_title_menu",
+     {{0.0, "none", 0, "mainmenu8x6_p", 1},
+      {3.0, "none", 0, "mainmenu8x6_p", 1},
+      {9.0, "none", 0, "mainmenu8x6_p", 1}},
+     ""},
+    {"the_title_left_and_shown",
+     {{0.0, "none", 0, "mainmenu8x6_p", 1},
+      {1.0, "none", 0, "classsel_p", 1},
+      {1.5, "none", 0, "classsel_p", 2},
+      {4.0, "none", 0, "classsel_p", 2}},
+     ""},
+    // The clock stands (a frame faster than its tick, or held): nothing moved.
+    {"the_clock_held",
+     {{0.0, "running", 4, "mipc28x6_p", 1},
+      {2.0, "running", 4, "mipc28x6_p", 1},
+      {6.0, "running", 4, "mipc28x6_p", 1}},
+     ""},
+    // Without a picture read after the limit nothing is said yet.
+    {"no_picture_read_since",
+     {{0.0, "running", 1, "mipc28x6_p", 1},
+      {0.5, "running", 3, "mipc28x6_p", 1},
+      {5.0, "running", 20, "mipc28x6_p", 0}},
+     ""},
+    {"a_load_in_time",
+     {{0.0, "loading", 0, "loadscreen_p", 1},
+      {10.0, "loading", 0, "loadscreen_p", 1},
+      {19.0, "running", 1, "mipc28x6_p", 2}},
+     ""},
+    {"a_stuck_load",
+     {{0.0, "none", 0, "mainmenu8x6_p", 1},
+      {1.0, "loading", 0, "loadscreen_p", 2},
+      {15.0, "loading", 0, "loadscreen_p", 2},
+      {22.0, "loading", 0, "loadscreen_p", 2}},
+     "a stuck load: the load screen shown for 21 s"},
+    // Into the area from the load: its first steps must show.
+    {"frozen_after_a_load",
+     {{0.0, "loading", 0, "loadscreen_p", 1},
+      {5.0, "running", 1, "mipc28x6_p", 2},
+      {5.5, "running", 3, "mipc28x6_p", 2},
+      {7.0, "running", 9, "mipc28x6_p", 2},
+      {8.0, "running", 13, "mipc28x6_p", 2}},
+     "a frozen picture: the world's clock ran"},
+};
+
+TEST(PictureWatch, FindsAFrozenPictureOrAStuckLoadAndNothingElse) {
+    for (const Timeline& line : kTimelines) {
+        PictureWatch watch(2.0, 20.0);
+        for (const Look& look : line.looks) {
+            watch.World(look.world, look.clock, look.top, look.at);
+            if (look.picture != 0)
+                watch.Picture(look.picture, look.at);
+        }
+        if (line.fault[0] == '\0') {
+            EXPECT_EQ(watch.Fault(), "") << line.name;
+        } else {
+            EXPECT_EQ(watch.Fault().compare(0, std::string(line.fault).size(), line.fault), 0)
+                << line.name << ": " << watch.Fault();
+        }
+    }
+}
+
+// The sampled hash sees a change of a few pixels' size, and only a change.
+TEST(PictureWatch, TheSampledHashSeesASmallChange) {
+    std::vector<uint8_t> picture(800 * 600 * 3, 40);
+    const uint64_t still = PictureWatch::Hash(picture);
+    EXPECT_EQ(PictureWatch::Hash(picture), still);
+    // A square of 4 x 4 pixels, as a cursor's or a small figure's step.
+    for (int y = 300; y < 304; ++y)
+        for (int x = 400; x < 404; ++x)
+            picture[(static_cast<size_t>(y) * 800 + static_cast<size_t>(x)) * 3 + 1] = 200;
+    EXPECT_NE(PictureWatch::Hash(picture), still);
+}
+
+}  // namespace
