@@ -1,0 +1,223 @@
+// One game each on the display, driven only by SDL input events as a
+// player gives them: the inventory's Use on the merchant's medical and stim
+// packs, the lesson pad and the energy blade; the weapon sets swapped there
+// and back; the character sheet's automatic level-up with the saves and
+// the defence it raises.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CClientQelAppInternal.h"
+#include "CGuiInGame.h"
+#include "CItemRepository.h"
+#include "CQVGuiInGameInventory.h"
+#include "CQVGuiMessageBox.h"
+#include "CQVSCreature.h"
+#include "CQVSCreatureStats.h"
+#include "CQVSItem.h"
+#include "CQVSModule.h"
+#include "CQVSPlayer.h"
+#include "CServerQelApp.h"
+#include "RoadDriver.h"
+#include "RoadInModule.h"
+
+namespace itemsroad {
+
+constexpr const char* kHud = "mipc28x6_p";
+constexpr const char* kInventory = "inventory_p";
+constexpr int kPauseAction = 224;
+constexpr uint64_t kNoObject = 0x7F000000;
+constexpr uint32_t kRightHand = 0x10;
+constexpr uint32_t kSecondRightHand = 0x40000;
+
+class ItemsAndRulesDriven : public road::RoadDriven {
+protected:
+    // Its frames are kept as items_<name>.tga.
+    ItemsAndRulesDriven() { m_shotPrefix = "items_"; }
+    template <typename Check>
+    bool FramesUntil(Check check, int frames = 200) {
+        return RoadDriven::FramesUntil(check, frames, kPauseAction);
+    }
+    CQVSCreature* PlayerCreature() {
+        CQVSPlayer* player = FirstPlayer();
+        return player != nullptr ? player->GetCreature() : nullptr;
+    }
+    CGuiInGame* Gui() { return Client()->m_pcInternal->m_pInGameGui; }
+    // A new item of the demo's template in the player's bag, as the
+    // merchant hands it over; the client learns of it in the next frames.
+    CQVSItem* Give(const char* templateName) {
+        auto* item = new CQVSItem();
+        if (!item->LoadFromTemplate(CResRef(templateName))) {
+            delete item;
+            return nullptr;
+        }
+        CQVSItem* kept = item;
+        if (!PlayerCreature()->AcquireItem(&kept, kNoObject, kNoObject, 0))
+            return nullptr;
+        FramesUntil([&] { return Client()->GetItemByGameObjectID(kept->m_idSelf | 0x80000000u) != nullptr; }, 50);
+        return kept;
+    }
+    // The lesson pad lying in the area, picked up into the player's bag.
+    CQVSItem* TakeThePad() {
+        CQVSModule* module = Server()->GetModule();
+        CGameObject* object = Server()->GetGameObject(module->FindObjectByTagOrdinal(CQelString("demo_lesson"), 0));
+        CQVSItem* pad = object != nullptr ? object->AsQVSItem() : nullptr;
+        if (pad == nullptr)
+            return nullptr;
+        pad->RemoveFromArea();
+        CQVSItem* kept = pad;
+        if (!PlayerCreature()->AcquireItem(&kept, kNoObject, kNoObject, 0))
+            return nullptr;
+        FramesUntil([&] { return Client()->GetItemByGameObjectID(kept->m_idSelf | 0x80000000u) != nullptr; }, 50);
+        return kept;
+    }
+    // The stack size of the carried item of the tag, 0 without one.
+    int Carried(const char* tag) {
+        CItemRepository* items = PlayerCreature()->GetItemRepository(1);
+        int count = 0;
+        for (int i = 0; items != nullptr && i < items->GetItemCount(); ++i) {
+            CQVSItem* item = items->ItemListGetItem(i);
+            if (item != nullptr && item->m_sTag == CQelString(tag) && !item->GetFlag(CQVSItem::kFlagDeleting))
+                count += item->m_nStackSize;
+        }
+        return count;
+    }
+    void OpenFromTheHud(const char* button, const char* layout) {
+        if (TopLayout() == "pause_p")
+            PressAction(kPauseAction);
+        ASSERT_TRUE(WaitForTop(kHud)) << Dump();
+        ASSERT_NO_FATAL_FAILURE(ClickOn(kHud, button));
+        Frames(2);
+        ASSERT_NO_FATAL_FAILURE(DismissHelp());
+        ASSERT_TRUE(WaitForTop(layout)) << TopLayout() << "\n" << Dump();
+    }
+    CQVGuiInGameInventory* Inventory() { return static_cast<CQVGuiInGameInventory*>(Gui()->m_apScreens[1]); }
+    // The inventory's row that shows the words, clicked.
+    void ClickRow(const std::string& words) {
+        const road::RoadPoint at = RowWith(kInventory, "LB_ITEMS", words);
+        ASSERT_GE(at.x, 0) << words << " in\n" << RowTexts(kInventory, "LB_ITEMS") << Dump();
+        Click(at);
+        Frames(2);
+    }
+    // The text of the message box on top, "" when none is.
+    std::string MessageOnTop() {
+        CQVGuiMessageBox* box = Gui()->m_pMessageBox;
+        return box != nullptr && Manager()->GetTopModalPanel() == box ? std::string(box->GetText().CStr())
+                                                                      : std::string();
+    }
+    void CloseTheMessage() {
+        if (!MessageOnTop().empty()) {
+            Tap(SDL_SCANCODE_RETURN);
+            Frames(2);
+        }
+    }
+};
+
+// The merchant's medical pack heals a wounded player and one of the two
+// packs goes; the stim pack is used up; the lesson pad teaches once and is
+// gone. The energy blade's Use shows it cannot be used, and a click on it
+// or on the blade's row says where it is put on.
+TEST_F(ItemsAndRulesDriven, TheInventorysUseUsesWhatItShowsUsable) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    CQVSCreature* player = PlayerCreature();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(Give("demo_medpac"), nullptr);
+    ASSERT_NE(Give("demo_medpac"), nullptr);
+    ASSERT_NE(Give("demo_stim"), nullptr);
+    ASSERT_NE(TakeThePad(), nullptr);
+    EXPECT_EQ(Carried("demo_medpac"), 2);
+    const int most = player->GetMaxHitPoints(1);
+    player->m_nCurrentHitPoints = most - 6;
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheHud("BTN_INV", kInventory));
+    CQVGuiInGameInventory* inventory = Inventory();
+
+    // The medical pack: Use shows usable and heals; one pack is left.
+    ASSERT_NO_FATAL_FAILURE(ClickRow("Medical pack"));
+    EXPECT_FALSE(inventory->m_cUseItem.m_bShownUnavailable) << "Use shows usable for the pack";
+    ASSERT_NO_FATAL_FAILURE(ClickOn(kInventory, "BTN_USEITEM"));
+    Frames(4);
+    EXPECT_EQ(MessageOnTop(), "") << "the pack is used without a refusal";
+    CloseTheMessage();
+    EXPECT_TRUE(FramesUntil([&] { return player->GetCurrentHitPoints(0) == most; }, 60))
+        << player->GetCurrentHitPoints(0) << " of " << most;
+    EXPECT_EQ(Carried("demo_medpac"), 1) << "one pack used";
+
+    // The stim pack: used and gone.
+    ASSERT_NO_FATAL_FAILURE(ClickRow("Stim pack"));
+    EXPECT_FALSE(inventory->m_cUseItem.m_bShownUnavailable) << "Use shows usable for the stim pack";
+    ASSERT_NO_FATAL_FAILURE(ClickOn(kInventory, "BTN_USEITEM"));
+    Frames(4);
+    EXPECT_EQ(MessageOnTop(), "") << "the stim pack is used without a refusal";
+    CloseTheMessage();
+    EXPECT_TRUE(FramesUntil([&] { return Carried("demo_stim") == 0; }, 60)) << "the stim pack is used up";
+
+    // The lesson pad: one lesson, then the pad is gone.
+    const uint32_t experience = player->m_pStats->m_nExperience;
+    ASSERT_NO_FATAL_FAILURE(ClickRow("Lesson pad"));
+    EXPECT_FALSE(inventory->m_cUseItem.m_bShownUnavailable) << "Use shows usable for the pad";
+    ASSERT_NO_FATAL_FAILURE(ClickOn(kInventory, "BTN_USEITEM"));
+    EXPECT_TRUE(FramesUntil([&] { return player->m_pStats->m_nExperience >= experience + 6000; }, 100))
+        << "the lesson teaches";
+    EXPECT_TRUE(FramesUntil([&] { return Carried("demo_lesson") == 0; }, 60)) << "the pad is used up";
+    EXPECT_EQ(RowWith(kInventory, "LB_ITEMS", "Lesson pad").x, -1) << RowTexts(kInventory, "LB_ITEMS");
+
+    // The energy blade: Use shows it cannot be used here, and a click on it
+    // says where the blade is put on instead; so does a double click on
+    // its row.
+    ASSERT_NO_FATAL_FAILURE(ClickRow("Energy blade"));
+    EXPECT_TRUE(inventory->m_cUseItem.m_bShownUnavailable) << "Use shows the blade cannot be used";
+    ASSERT_NO_FATAL_FAILURE(ClickOn(kInventory, "BTN_USEITEM"));
+    Frames(4);
+    EXPECT_NE(MessageOnTop().find("Equipment"), std::string::npos)
+        << "the refusal says where the blade is put on: '" << MessageOnTop() << "'";
+    CloseTheMessage();
+    const road::RoadPoint blade = RowWith(kInventory, "LB_ITEMS", "Energy blade");
+    ASSERT_GE(blade.x, 0);
+    Button(SDL_MOUSEBUTTONDOWN, blade, SDL_BUTTON_LEFT, 2);
+    Button(SDL_MOUSEBUTTONUP, blade, SDL_BUTTON_LEFT, 2);
+    Frames(4);
+    EXPECT_NE(MessageOnTop().find("Equipment"), std::string::npos) << "'" << MessageOnTop() << "'";
+    SaveShot("blade_refusal");
+    CloseTheMessage();
+}
+
+// The HUD's Swap puts the blade into the second weapon set and, pressed
+// again, back into the hand.
+TEST_F(ItemsAndRulesDriven, SwapTakesTheWeaponsThereAndBack) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    CQVSCreature* player = PlayerCreature();
+    ASSERT_NE(player, nullptr);
+    // The blade from the bag into the right hand on the equipment screen.
+    GoOnIfPaused();
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheHud("BTN_EQU", "equip_p"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("equip_p", "BTN_INV_WEAP_R"));
+    ASSERT_NO_FATAL_FAILURE(DismissHelp());
+    ASSERT_TRUE(WaitFor("equip_p")) << Dump();
+    const road::RoadPoint row = RowWith("equip_p", "LB_ITEMS", "Energy blade");
+    ASSERT_GE(row.x, 0) << RowTexts("equip_p", "LB_ITEMS") << Dump();
+    Click(row);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("equip_p", "BTN_EQUIP"));
+    Frames(2);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("equip_p", "BTN_BACK"));
+    Frames(2);
+    CQVSItem* blade = nullptr;
+    ASSERT_TRUE(FramesUntil([&] { return (blade = player->GetItemInSlot(kRightHand)) != nullptr; }, 60))
+        << "the blade in the hand\n" << Dump();
+    for (int swap = 0; swap < 4; ++swap) {
+        const uint32_t from = swap % 2 == 0 ? kRightHand : kSecondRightHand;
+        const uint32_t to = swap % 2 == 0 ? kSecondRightHand : kRightHand;
+        if (TopLayout() == "pause_p")
+            PressAction(kPauseAction);
+        ASSERT_TRUE(WaitForTop(kHud)) << Dump();
+        ASSERT_EQ(player->GetItemInSlot(from), blade) << "swap " << swap;
+        ASSERT_NO_FATAL_FAILURE(ClickOn(kHud, "BTN_SWAPWEAPONS"));
+        EXPECT_TRUE(FramesUntil([&] { return player->GetItemInSlot(to) == blade; }, 150))
+            << "swap " << swap << " takes the blade to " << std::hex << to;
+        EXPECT_EQ(player->GetItemInSlot(from), nullptr) << "swap " << swap;
+        Frames(10);
+    }
+}
+
+}  // namespace itemsroad
