@@ -2267,20 +2267,17 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                          skills))});
     // Three feats every class may pick, one at level 1: two base feats and
     // an improvement of the first (the custom path's feat step and the
-    // abilities screen's feat chart). Toughness and its improvement are
-    // the rows the rules give one and two hit points more at every level
-    // (84 and 124); the focus is row 2. Row 206 is the feat every player
-    // character is granted at its creation (its 25 hit points more):
-    // named, so that the list of feats granted shows what it is. The rows
-    // between are empty. The feats step's Recommended picks by the
-    // "DEMO_Recom" ranks: Toughness first, then the focus, then the
-    // improvement.
-    const std::vector<std::string> noFeat = {"****", "****", "****", "****", "****", "****", "****"};
-    std::vector<std::vector<std::string>> feats(207, noFeat);
-    feats[2] = {"Demo_Focus", "2202", "2212", "ift_focus", "****", "0", "2"};
-    feats[84] = {"Demo_Toughness", "2200", "2210", "ift_toughness", "****", "0", "1"};
-    feats[124] = {"Demo_Toughness2", "2201", "2211", "ift_toughness2", "84", "0", "3"};
-    feats[206] = {"Demo_Resolve", "2203", "2213", "ift_resolve", "****", "****", "****"};
+    // abilities screen's feat chart).
+    // Row 206 is the feat every player character is granted at its
+    // creation (its 25 hit points more): named, so that the list of feats
+    // granted shows what it is. The rows between are empty. The feats
+    // step's Recommended picks by the "DEMO_Recom" ranks: the first base
+    // feat, then the focus, then the improvement.
+    std::vector<std::vector<std::string>> feats = {{"Demo_Toughness", "2200", "2210", "ift_toughness", "****", "0", "1"},
+                                                   {"Demo_Toughness2", "2201", "2211", "ift_toughness2", "0", "0", "3"},
+                                                   {"Demo_Focus", "2202", "2212", "ift_focus", "****", "0", "2"}};
+    feats.resize(206, {"****", "****", "****", "****", "****", "****", "****"});
+    feats.push_back({"Demo_Resolve", "2203", "2213", "ift_resolve", "****", "****", "****"});
     files.push_back({"override/feat.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                               {"Label", "Name", "Description", "Icon", "PrereqFeat1", "DEMO_List",
                                                "DEMO_Recom"},
@@ -2459,7 +2456,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // The base items: row 0 the demo's small goods (stacking to 10), row 1
     // the datapad (item type 24, the datapads' filter), row 2 the medical
     // pack (item type 45, the medical items a human uses below full health;
-    // alike packs stack to 10), row 3 the sidearm (one eight-sided damage
+    // each its own, so the merchant's two stay two), row 3 the sidearm (one eight-sided damage
     // die, threat on a 20, double on a critical hit: a better weapon than
     // bare hands), row 6 the stim pack (drawn as the medical pack, stacking
     // to 10), row 7 unused, row 8 the energy blade (the rules take rows 8 to
@@ -2475,7 +2472,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                            "4", "0", "0", "0", "0"},
                           {"Demo_Datapad", "2351", "0", "0", "demo_pad", "****", "****", "0", "10", "1", "24", "2",
                            "0", "4", "0", "0", "0", "0"},
-                          {"Demo_Medpac", "2352", "0", "0", "demo_medpac", "****", "****", "0", "20", "10", "45", "3",
+                          {"Demo_Medpac", "2352", "0", "0", "demo_medpac", "****", "****", "0", "20", "1", "45", "3",
                            "0", "4", "0", "0", "0", "0"},
                           {"Demo_Pistol", "2353", "48", "0", "demo_pistol", "****", "****", "0", "40", "1", "4", "20",
                            "0", "1", "1", "8", "1", "2"},

@@ -414,9 +414,10 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         if (m_fMouseShowDelay <= 0.0f)
             facade->ShowMouse(0);
     }
-    // Over the scene the module's update rendered.
+    // Over the scene the module's update rendered, on the pause timer's
+    // time: a screen that pauses the game still counts its own time.
     if (m_pGuiManager != nullptr)
-        m_pGuiManager->Draw(frameTime);
+        m_pGuiManager->Draw(Seconds(m_pPauseTimer));
     // A HUD that is not shown has its menus made again.
     if (m_pInGameGui != nullptr && m_pGuiManager != nullptr && m_pInGameGui->m_pHud != nullptr &&
         !m_pGuiManager->PanelExists(m_pInGameGui->m_pHud))

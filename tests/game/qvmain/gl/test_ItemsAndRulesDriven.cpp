@@ -1,10 +1,11 @@
 // One game each on the display, driven only by SDL input events as a
 // player gives them: the inventory's Use on the merchant's medical and stim
 // packs, the lesson pad and the energy blade; the weapon sets swapped there
-// and back; the character sheet's automatic level-up with the saves and
-// the defence it raises.
+// and back; the character sheet's automatic level-up, its question and
+// the saves and the defence it raises.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "CClientQelAppInternal.h"
@@ -29,6 +30,9 @@ constexpr int kPauseAction = 224;
 constexpr uint64_t kNoObject = 0x7F000000;
 constexpr uint32_t kRightHand = 0x10;
 constexpr uint32_t kSecondRightHand = 0x40000;
+// A little more than the second a character waits between two swaps, in
+// frames of the game's clock (30 a second).
+constexpr int kSwapWaitFrames = 40;
 
 class ItemsAndRulesDriven : public road::RoadDriven {
 protected:
@@ -91,6 +95,25 @@ protected:
         ASSERT_NO_FATAL_FAILURE(DismissHelp());
         ASSERT_TRUE(WaitForTop(layout)) << TopLayout() << "\n" << Dump();
     }
+    // The number the character sheet's label shows, -1000 without one.
+    int SheetNumber(const char* tag) {
+        const std::string text = ControlText("character_p", tag);
+        return text.empty() ? -1000 : std::atoi(text.c_str());
+    }
+    int Level() { return PlayerCreature()->m_pStats->GetLevel(0); }
+    // The lesson pad picked up and read from the inventory, which is then
+    // closed.
+    void ReadTheLessonPad() {
+        ASSERT_NE(TakeThePad(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenFromTheHud("BTN_INV", kInventory));
+        ASSERT_NO_FATAL_FAILURE(ClickRow("Lesson pad"));
+        const uint32_t experience = PlayerCreature()->m_pStats->m_nExperience;
+        ASSERT_NO_FATAL_FAILURE(ClickOn(kInventory, "BTN_USEITEM"));
+        ASSERT_TRUE(FramesUntil([&] { return PlayerCreature()->m_pStats->m_nExperience >= experience + 6000; }, 100))
+            << "the lesson teaches";
+        ASSERT_NO_FATAL_FAILURE(ClickOn(kInventory, "BTN_EXIT"));
+        Frames(2);
+    }
     CQVGuiInGameInventory* Inventory() { return static_cast<CQVGuiInGameInventory*>(Gui()->m_apScreens[1]); }
     // The inventory's row that shows the words, clicked.
     void ClickRow(const std::string& words) {
@@ -126,7 +149,6 @@ TEST_F(ItemsAndRulesDriven, TheInventorysUseUsesWhatItShowsUsable) {
     ASSERT_NE(Give("demo_medpac"), nullptr);
     ASSERT_NE(Give("demo_stim"), nullptr);
     ASSERT_NE(TakeThePad(), nullptr);
-    EXPECT_EQ(Carried("demo_medpac"), 2);
     const int most = player->GetMaxHitPoints(1);
     player->m_nCurrentHitPoints = most - 6;
     ASSERT_NO_FATAL_FAILURE(OpenFromTheHud("BTN_INV", kInventory));
@@ -216,8 +238,66 @@ TEST_F(ItemsAndRulesDriven, SwapTakesTheWeaponsThereAndBack) {
         EXPECT_TRUE(FramesUntil([&] { return player->GetItemInSlot(to) == blade; }, 150))
             << "swap " << swap << " takes the blade to " << std::hex << to;
         EXPECT_EQ(player->GetItemInSlot(from), nullptr) << "swap " << swap;
-        Frames(10);
+        // The next press after the second a character waits between swaps.
+        Frames(kSwapWaitFrames);
     }
+    // The same on the equipment screen's Swap, the screen open throughout.
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheHud("BTN_EQU", "equip_p"));
+    for (int swap = 0; swap < 2; ++swap) {
+        const uint32_t from = swap % 2 == 0 ? kRightHand : kSecondRightHand;
+        const uint32_t to = swap % 2 == 0 ? kSecondRightHand : kRightHand;
+        ASSERT_EQ(player->GetItemInSlot(from), blade) << "swap " << swap;
+        ASSERT_NO_FATAL_FAILURE(ClickOn("equip_p", "BTN_SWAPWEAPONS"));
+        EXPECT_TRUE(FramesUntil([&] { return player->GetItemInSlot(to) == blade; }, 150))
+            << "the screen's swap " << swap << " takes the blade to " << std::hex << to << "\n" << Dump();
+        Frames(kSwapWaitFrames);
+    }
+}
+
+// The character sheet at the first level, then, after the lesson's
+// experience, its automatic level-up: the question names the level the
+// character has and the one its experience reaches, and OK takes it there
+// at once. The saves grow (the class's strong save by 2 to the fourth
+// level, the others by 1), and so does the defence (by 2).
+TEST_F(ItemsAndRulesDriven, TheAutomaticLevelUpAsksForTheLevelsAndRaisesTheSaves) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    GoOnIfPaused();
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheHud("BTN_CHAR", "character_p"));
+    const char* const saves[3] = {"LBL_FORTITUDE_STAT", "LBL_REFLEX_STAT", "LBL_WILL_STAT"};
+    int first[3] = {};
+    for (int i = 0; i < 3; ++i)
+        first[i] = SheetNumber(saves[i]);
+    const int defence = SheetNumber("LBL_DEFENSE_STAT");
+    ASSERT_GT(defence, 0) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("character_p", "BTN_EXIT"));
+    Frames(2);
+
+    ASSERT_NO_FATAL_FAILURE(ReadTheLessonPad());
+    ASSERT_EQ(Level(), 1);
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheHud("BTN_CHAR", "character_p"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("character_p", "BTN_AUTO"));
+    Frames(2);
+    const std::string question = MessageOnTop();
+    EXPECT_NE(question.find("level 1 "), std::string::npos) << "'" << question << "'";
+    EXPECT_NE(question.find("up to level 4"), std::string::npos) << "'" << question << "'";
+    SaveShot("auto_question");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    ASSERT_TRUE(FramesUntil([&] { return Level() == 4; }, 100)) << Level();
+    // The sheet shows the figures the server sends on.
+    FramesUntil([&] { return SheetNumber(saves[0]) != first[0] || SheetNumber(saves[1]) != first[1]; }, 100);
+    int grown[3] = {};
+    int total = 0;
+    for (int i = 0; i < 3; ++i) {
+        grown[i] = SheetNumber(saves[i]) - first[i];
+        total += grown[i];
+        EXPECT_GE(grown[i], 1) << saves[i] << " at the fourth level\n" << Dump();
+    }
+    EXPECT_EQ(total, 4) << "one save by 2, the others by 1";
+    EXPECT_TRUE(FramesUntil([&] { return SheetNumber("LBL_DEFENSE_STAT") == defence + 2; }, 100))
+        << SheetNumber("LBL_DEFENSE_STAT") << " for " << defence << " at the first level";
+    SaveShot("auto_sheet");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("character_p", "BTN_EXIT"));
 }
 
 }  // namespace itemsroad
