@@ -2,16 +2,20 @@
 // player gives them: the inventory's Use on the merchant's medical and stim
 // packs, the lesson pad and the energy blade; the weapon sets swapped there
 // and back; the character sheet's automatic level-up, its question and
-// the saves and the defence it raises.
+// the saves and the defence it raises; the fourth level's feats step and
+// its Recommended.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
 #include "CItemRepository.h"
+#include "CQVGuiFeatsCharGen.h"
 #include "CQVGuiInGameInventory.h"
+#include "CQVGuiSkillInfoBox.h"
 #include "CQVGuiMessageBox.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
@@ -298,6 +302,101 @@ TEST_F(ItemsAndRulesDriven, TheAutomaticLevelUpAsksForTheLevelsAndRaisesTheSaves
         << SheetNumber("LBL_DEFENSE_STAT") << " for " << defence << " at the first level";
     SaveShot("auto_sheet");
     ASSERT_NO_FATAL_FAILURE(ClickOn("character_p", "BTN_EXIT"));
+}
+
+// The level-up's screens other than the step panel and the feats screen,
+// and the buttons clicked on each: the first, then the second once the
+// first was clicked there.
+struct LevelUpScreen {
+    const char* layout;
+    const char* buttons[2];
+};
+const LevelUpScreen kLevelUpScreens[] = {
+    {"confirm_p", {"BTN_OK", nullptr}},
+    {"skillinfo_p", {"BTN_OK", nullptr}},
+    {"abchrgen_p", {"BTN_RECOMMENDED", "BTN_ACCEPT"}},
+    {"skchrgen_p", {"BTN_RECOMMENDED", "BTN_ACCEPT"}},
+};
+
+// The lesson's levels taken one by one from the character sheet; the
+// fourth level's feats step: its Recommended lists the feat it picks and
+// picks it, and the creature has it once the level is taken.
+TEST_F(ItemsAndRulesDriven, TheFeatsStepsRecommendedPicksAFeat) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    GoOnIfPaused();
+    ASSERT_NO_FATAL_FAILURE(ReadTheLessonPad());
+    std::string visited;
+    std::vector<uint16_t> recommended;
+    int listed = 0;
+    int clicked[sizeof kLevelUpScreens / sizeof kLevelUpScreens[0]] = {};
+    int nextStep = 1;
+    for (int i = 0; i < 200 && !(Level() >= 4 && TopLayout() == kHud); ++i) {
+        const std::string top = TopLayout();
+        visited += top + " ";
+        if (top == kHud || top == "pause_p") {
+            if (top == "pause_p")
+                PressAction(kPauseAction);
+            else if (ControlLine(kHud, "LBL_LEVELUP1").find(" v1 ") != std::string::npos)
+                ASSERT_NO_FATAL_FAILURE(ClickOn(kHud, "BTN_CHAR"));
+            else
+                Frames(5);
+        } else if (top == "character_p") {
+            const bool take = ControlLine(top, "BTN_LEVELUP").find(" v1 ") != std::string::npos &&
+                              Gui()->GetLevelUpMode() != 0;
+            ASSERT_NO_FATAL_FAILURE(ClickOn(top, take ? "BTN_LEVELUP" : "BTN_EXIT"));
+            nextStep = 1;
+        } else if (top == "leveluppnl_p") {
+            while (nextStep <= 5 && ControlLine(top, "BTN_STEPNAME" + std::to_string(nextStep)).find(" v1 ") ==
+                                        std::string::npos)
+                ++nextStep;
+            ASSERT_LE(nextStep, 5) << visited << "\n" << Dump();
+            ASSERT_NO_FATAL_FAILURE(ClickOn(top, "BTN_STEPNAME" + std::to_string(nextStep++)));
+        } else if (top == "ftchrgen_p") {
+            auto* screen = dynamic_cast<CQVGuiFeatsCharGen*>(Manager()->GetTopModalPanel());
+            ASSERT_NE(screen, nullptr);
+            if (recommended.empty()) {
+                ASSERT_NO_FATAL_FAILURE(ClickOn(top, "BTN_RECOMMENDED"));
+                Frames(2);
+                recommended = screen->GetChosen();
+                ASSERT_FALSE(recommended.empty()) << "Recommended picks a feat\n" << Dump();
+                EXPECT_EQ(ControlText(top, "STD_REMAINING_SELECTIONS_LBL"), "0") << Dump();
+                ASSERT_TRUE(WaitForTop("skillinfo_p")) << Dump();
+                listed = Gui()->m_pSkillInfoBox->GetShownCount();
+                SaveShot("recommended");
+                ASSERT_NO_FATAL_FAILURE(ClickOn("skillinfo_p", "BTN_OK"));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(ClickOn(top, "BTN_ACCEPT"));
+            }
+        } else if (top == "pwrlvlup_p") {
+            if (ControlText(top, "REMAINING_SELECTIONS_LBL") != "0") {
+                const std::vector<ListRow> rows = ListRows(top, "LB_POWERS");
+                ASSERT_FALSE(rows.empty()) << visited << "\n" << Dump();
+                Click(rows.front().centre);
+                Frames(2);
+                ASSERT_NO_FATAL_FAILURE(ClickOn(top, "SELECT_BTN"));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(ClickOn(top, "ACCEPT_BTN"));
+            }
+        } else {
+            const LevelUpScreen* screen = nullptr;
+            for (const LevelUpScreen& s : kLevelUpScreens)
+                if (top == s.layout)
+                    screen = &s;
+            ASSERT_NE(screen, nullptr) << visited << "\n" << Dump();
+            int& clicks = clicked[screen - kLevelUpScreens];
+            const char* button =
+                clicks % 2 == 1 && screen->buttons[1] != nullptr ? screen->buttons[1] : screen->buttons[0];
+            ++clicks;
+            ASSERT_NO_FATAL_FAILURE(ClickOn(top, button));
+        }
+        Frames(2);
+    }
+    ASSERT_EQ(Level(), 4) << visited << "\n" << Dump();
+    ASSERT_FALSE(recommended.empty()) << visited;
+    EXPECT_EQ(listed, static_cast<int>(recommended.size())) << "the box lists the feats picked";
+    EXPECT_TRUE(FramesUntil([&] { return PlayerCreature()->m_pStats->HasFeat(recommended.front()) != 0; }, 60))
+        << "the creature has the recommended feat " << recommended.front();
 }
 
 }  // namespace itemsroad
