@@ -2267,17 +2267,19 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                          skills))});
     // Three feats every class may pick, one at level 1: two base feats and
     // an improvement of the first (the custom path's feat step and the
-    // abilities screen's feat chart).
+    // abilities screen's feat chart). Toughness and its improvement are
+    // the rows the rules give one and two hit points more at every level
+    // (84 and 124); the focus is row 150, which the rules give no meaning.
     // Row 206 is the feat every player character is granted at its
     // creation (its 25 hit points more): named, so that the list of feats
-    // granted shows what it is. The rows between are empty. The feats
-    // step's Recommended picks by the "DEMO_Recom" ranks: the first base
-    // feat, then the focus, then the improvement.
-    std::vector<std::vector<std::string>> feats = {{"Demo_Toughness", "2200", "2210", "ift_toughness", "****", "0", "1"},
-                                                   {"Demo_Toughness2", "2201", "2211", "ift_toughness2", "0", "0", "3"},
-                                                   {"Demo_Focus", "2202", "2212", "ift_focus", "****", "0", "2"}};
-    feats.resize(206, {"****", "****", "****", "****", "****", "****", "****"});
-    feats.push_back({"Demo_Resolve", "2203", "2213", "ift_resolve", "****", "****", "****"});
+    // granted shows what it is. The other rows are empty. The feats step's
+    // Recommended picks by the "DEMO_Recom" ranks: Toughness first, then
+    // the focus, then the improvement.
+    std::vector<std::vector<std::string>> feats(207, {"****", "****", "****", "****", "****", "****", "****"});
+    feats[84] = {"Demo_Toughness", "2200", "2210", "ift_toughness", "****", "0", "1"};
+    feats[124] = {"Demo_Toughness2", "2201", "2211", "ift_toughness2", "84", "0", "3"};
+    feats[150] = {"Demo_Focus", "2202", "2212", "ift_focus", "****", "0", "2"};
+    feats[206] = {"Demo_Resolve", "2203", "2213", "ift_resolve", "****", "****", "****"};
     files.push_back({"override/feat.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                               {"Label", "Name", "Description", "Icon", "PrereqFeat1", "DEMO_List",
                                                "DEMO_Recom"},

@@ -34,6 +34,11 @@ constexpr int kPauseAction = 224;
 constexpr uint64_t kNoObject = 0x7F000000;
 constexpr uint32_t kRightHand = 0x10;
 constexpr uint32_t kSecondRightHand = 0x40000;
+// The demo's Toughness feat, the Warden's hit die and the hit points every
+// player character is granted.
+constexpr uint16_t kToughness = 84;
+constexpr int kWardenHitDie = 10;
+constexpr int kPlayerHitPoints = 25;
 // A little more than the second a character waits between two swaps, in
 // frames of the game's clock (30 a second).
 constexpr int kSwapWaitFrames = 40;
@@ -261,7 +266,7 @@ TEST_F(ItemsAndRulesDriven, SwapTakesTheWeaponsThereAndBack) {
 // The character sheet at the first level, then, after the lesson's
 // experience, its automatic level-up: the question names the level the
 // character has and the one its experience reaches, and OK takes it there
-// at once. The saves grow (the class's strong save by 2 to the fourth
+// at once. The vitality counts the Toughness taken. The saves grow (the class's strong save by 2 to the fourth
 // level, the others by 1), and so does the defence (by 2).
 TEST_F(ItemsAndRulesDriven, TheAutomaticLevelUpAsksForTheLevelsAndRaisesTheSaves) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
@@ -274,6 +279,14 @@ TEST_F(ItemsAndRulesDriven, TheAutomaticLevelUpAsksForTheLevelsAndRaisesTheSaves
         first[i] = SheetNumber(saves[i]);
     const int defence = SheetNumber("LBL_DEFENSE_STAT");
     ASSERT_GT(defence, 0) << Dump();
+    // The quick path's first feat is Toughness: the vitality shown is the
+    // class's hit die, the Constitution's modifier, the 25 every player
+    // character is granted and the Toughness's 1 at this level.
+    CQVSCreatureStats* stats = PlayerCreature()->m_pStats;
+    EXPECT_TRUE(stats->HasFeat(kToughness));
+    const int vitality = kWardenHitDie + stats->m_nConstitutionModifier + kPlayerHitPoints + 1;
+    EXPECT_EQ(ControlText("character_p", "LBL_VITALITY_STAT"),
+              std::to_string(vitality) + "/" + std::to_string(vitality));
     ASSERT_NO_FATAL_FAILURE(ClickOn("character_p", "BTN_EXIT"));
     Frames(2);
 
