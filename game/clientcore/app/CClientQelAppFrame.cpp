@@ -414,10 +414,9 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
         if (m_fMouseShowDelay <= 0.0f)
             facade->ShowMouse(0);
     }
-    // Over the scene the module's update rendered, on the pause timer's
-    // time: a screen that pauses the game still counts its own time.
+    // Over the scene the module's update rendered.
     if (m_pGuiManager != nullptr)
-        m_pGuiManager->Draw(Seconds(m_pPauseTimer));
+        m_pGuiManager->Draw(frameTime);
     // A HUD that is not shown has its menus made again.
     if (m_pInGameGui != nullptr && m_pGuiManager != nullptr && m_pInGameGui->m_pHud != nullptr &&
         !m_pGuiManager->PanelExists(m_pInGameGui->m_pHud))
