@@ -713,7 +713,7 @@ std::string VisorTemplate() {
     return Gff("UTI ", "V3.2", [](CResGFF& gff, CResStruct& top) { VisorFields(gff, top); });
 }
 
-// The lesson pad (a datapad whose use casts the lesson power) and the
+// The lesson pad (a datapad whose one use casts the lesson power) and the
 // visor (a head item of base item row 5 lending strength +2 and armour +1),
 // lying either side of the beacon.
 void AddLessonPadAndVisor(CResGFF& gff, CResList& list) {
@@ -732,7 +732,7 @@ void AddLessonPadAndVisor(CResGFF& gff, CResList& list) {
     gff.WriteFieldWORD(&lesson, 10, "PropertyName");
     gff.WriteFieldWORD(&lesson, static_cast<uint16_t>(DemoLessonPower()), "Subtype");
     gff.WriteFieldBYTE(&lesson, 0, "CostTable");
-    gff.WriteFieldWORD(&lesson, 7, "CostValue");
+    gff.WriteFieldWORD(&lesson, 1, "CostValue");
     gff.WriteFieldBYTE(&lesson, 255, "Param1");
     gff.WriteFieldBYTE(&lesson, 255, "Param1Value");
     gff.WriteFieldBYTE(&lesson, 1, "Useable");
@@ -783,15 +783,35 @@ void AddStore(CResGFF& gff, CResList& list) {
     gff.WriteFieldCResRef(&sidearm, CResRef("demo_sidearm"), "InventoryRes");
 }
 
-// An item template of the merchant's medical goods (base item 2).
-std::string MedicalTemplate(const char* tag, const char* name, const char* description) {
-    return Gff("UTI ", "V3.2", [tag, name, description](CResGFF& gff, CResStruct& top) {
-        gff.WriteFieldINT(&top, 2, "BaseItem");
+// The item property that casts the power on the item's user, spent with
+// its use (charge kind 1: one use, the item, or one of its stack, goes).
+void UseOncePower(CResGFF& gff, CResStruct& item, int power) {
+    CResList properties;
+    CResStruct cast;
+    gff.AddList(&properties, &item, "PropertiesList");
+    gff.AddListElement(&cast, &properties, 0);
+    gff.WriteFieldWORD(&cast, 10, "PropertyName");
+    gff.WriteFieldWORD(&cast, static_cast<uint16_t>(power), "Subtype");
+    gff.WriteFieldBYTE(&cast, 0, "CostTable");
+    gff.WriteFieldWORD(&cast, 1, "CostValue");
+    gff.WriteFieldBYTE(&cast, 255, "Param1");
+    gff.WriteFieldBYTE(&cast, 255, "Param1Value");
+    gff.WriteFieldBYTE(&cast, 1, "Useable");
+    gff.WriteFieldBYTE(&cast, 255, "UsesPerDay");
+}
+
+// An item template of the merchant's medical goods: the medical pack (base
+// item 2, a medical item) heals its user, the stim pack (base item 6)
+// quickens its user; each is used up.
+std::string MedicalTemplate(const char* tag, const char* name, const char* description, int baseItem, int power) {
+    return Gff("UTI ", "V3.2", [tag, name, description, baseItem, power](CResGFF& gff, CResStruct& top) {
+        gff.WriteFieldINT(&top, baseItem, "BaseItem");
         gff.WriteFieldCQelString(&top, CQelString(tag), "Tag");
         Name(gff, top, "LocalizedName", name);
         Name(gff, top, "Description", description);
         gff.WriteFieldDWORD(&top, 40, "AddCost");
         gff.WriteFieldBYTE(&top, 1, "Dropable");
+        UseOncePower(gff, top, power);
     });
 }
 
@@ -1773,8 +1793,10 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demoroom1", kTypeWok, qeltest::WriteFlatFloorWalkmesh("demoroom1", 10.0f)},
         {"demoarea", kTypeVis, "demoroom0 1\r\n  demoroom1\r\ndemoroom1 1\r\n  demoroom0\r\n"},
         {"demochest", kTypePwk, ChestWalkmesh()},
-        {"demo_medpac", kTypeUti, MedicalTemplate("demo_medpac", "Medical pack", "Heals a few wounds when used.")},
-        {"demo_stim", kTypeUti, MedicalTemplate("demo_stim", "Stim pack", "Quickens the user for a short while.")},
+        {"demo_medpac", kTypeUti,
+         MedicalTemplate("demo_medpac", "Medical pack", "Heals a few wounds when used.", 2, DemoHealPower())},
+        {"demo_stim", kTypeUti,
+         MedicalTemplate("demo_stim", "Stim pack", "Quickens the user for a short while.", 6, DemoQuickenPower())},
         {"demo_scope", kTypeUti, ScopeTemplate()},
         {"demo_sidearm", kTypeUti, SidearmTemplate()},
         {"demo_pistol", kTypeUti, PistolTemplate()},
@@ -2247,17 +2269,22 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                          skills))});
     // Three feats every class may pick, one at level 1: two base feats and
     // an improvement of the first (the custom path's feat step and the
-    // abilities screen's feat chart).
+    // abilities screen's feat chart). Toughness and its improvement are
+    // the rows the rules give one and two hit points more at every level
+    // (84 and 124); the focus is row 150, which the rules give no meaning.
     // Row 206 is the feat every player character is granted at its
     // creation (its 25 hit points more): named, so that the list of feats
-    // granted shows what it is. The rows between are empty.
-    std::vector<std::vector<std::string>> feats = {{"Demo_Toughness", "2200", "2210", "ift_toughness", "****", "0"},
-                                                   {"Demo_Toughness2", "2201", "2211", "ift_toughness2", "0", "0"},
-                                                   {"Demo_Focus", "2202", "2212", "ift_focus", "****", "0"}};
-    feats.resize(206, {"****", "****", "****", "****", "****", "****"});
-    feats.push_back({"Demo_Resolve", "2203", "2213", "ift_resolve", "****", "****"});
+    // granted shows what it is. The other rows are empty. The feats step's
+    // Recommended picks by the "DEMO_Recom" ranks: Toughness first, then
+    // the focus, then the improvement.
+    std::vector<std::vector<std::string>> feats(207, {"****", "****", "****", "****", "****", "****", "****"});
+    feats[84] = {"Demo_Toughness", "2200", "2210", "ift_toughness", "****", "0", "1"};
+    feats[124] = {"Demo_Toughness2", "2201", "2211", "ift_toughness2", "84", "0", "3"};
+    feats[150] = {"Demo_Focus", "2202", "2212", "ift_focus", "****", "0", "2"};
+    feats[206] = {"Demo_Resolve", "2203", "2213", "ift_resolve", "****", "****", "****"};
     files.push_back({"override/feat.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
-                                              {"Label", "Name", "Description", "Icon", "PrereqFeat1", "DEMO_List"},
+                                              {"Label", "Name", "Description", "Icon", "PrereqFeat1", "DEMO_List",
+                                               "DEMO_Recom"},
                                               feats))});
     std::vector<std::vector<std::string>> featGain;
     for (int level = 1; level <= 50; ++level)
@@ -2431,10 +2458,12 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     for (DemoModuleFile& file : DemoPowerFiles())
         files.push_back(std::move(file));
     // The base items: row 0 the demo's small goods (stacking to 10), row 1
-    // the datapad (item type 24, the datapads' filter), row 2 the medical pack (each its own, so the merchant's
-    // two stay two), row 3 the sidearm (one eight-sided damage die, threat
-    // on a 20, double on a critical hit: a better weapon than bare hands),
-    // rows 6 and 7 unused, row 8 the energy blade (the rules take rows 8 to
+    // the datapad (item type 24, the datapads' filter), row 2 the medical
+    // pack (item type 45, the medical items a human uses below full health;
+    // each its own, so the merchant's two stay two), row 3 the sidearm (one eight-sided damage
+    // die, threat on a 20, double on a critical hit: a better weapon than
+    // bare hands), row 6 the stim pack (drawn as the medical pack, stacking
+    // to 10), row 7 unused, row 8 the energy blade (the rules take rows 8 to
     // 10 for energy blades; one ten-sided die, its model "demo_blade").
     // Each item class is short enough for its icon's name, "i<class>_001",
     // to keep within a resource name's 16 characters.
@@ -2447,7 +2476,7 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                            "4", "0", "0", "0", "0"},
                           {"Demo_Datapad", "2351", "0", "0", "demo_pad", "****", "****", "0", "10", "1", "24", "2",
                            "0", "4", "0", "0", "0", "0"},
-                          {"Demo_Medpac", "2352", "0", "0", "demo_medpac", "****", "****", "0", "20", "1", "0", "3",
+                          {"Demo_Medpac", "2352", "0", "0", "demo_medpac", "****", "****", "0", "20", "1", "45", "3",
                            "0", "4", "0", "0", "0", "0"},
                           {"Demo_Pistol", "2353", "48", "0", "demo_pistol", "****", "****", "0", "40", "1", "4", "20",
                            "0", "1", "1", "8", "1", "2"},
@@ -2455,8 +2484,8 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                            "0", "4", "0", "0", "0", "0"},
                           {"Demo_Visor", "2355", "1", "0", "demo_visor", "****", "****", "0", "25", "1", "0", "4",
                            "0", "2", "0", "0", "0", "0"},
-                          {"Demo_Unused6", "****", "0", "0", "****", "****", "****", "0", "0", "1", "0", "0", "0",
-                           "4", "0", "0", "0", "0"},
+                          {"Demo_Stim", "2359", "0", "0", "demo_medpac", "****", "****", "0", "20", "10", "0", "3",
+                           "0", "4", "0", "0", "0", "0"},
                           {"Demo_Unused7", "****", "0", "0", "****", "****", "****", "0", "0", "1", "0", "0", "0",
                            "4", "0", "0", "0", "0"},
                           {"Demo_Blade", "2358", "48", "0", "demo_blade", "demo_blade", "****", "0", "60", "1", "4",
@@ -2524,15 +2553,39 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     }
     files.push_back({"override/racialtypes.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable({"Label", "Name"}, races))});
+    // Each class's saves grow with its level, the class's strong save by
+    // one every second level, the others by one every third; its defence
+    // by one every second level (the "DEMO" column of the armour table).
+    // At the first level all of them are 0.
     files.push_back({"override/classes.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable(
                                                  {"Label", "Name", "HitDie", "SkillPointBase", "Str", "Dex", "Con",
-                                                  "Int", "Wis", "Cha", "SkillsTable", "FeatsTable", "FeatGain", "SpellGainTable", "SpellCaster", "PsiDie"},
-                                                 {{"Soldier", "2300", "10", "2", "16", "10", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "****", "0", "0"},
-                                                  {"Scout", "2301", "8", "4", "10", "16", "12", "12", "10", "10", "DEMO", "DEMO", "DEMO", "****", "0", "0"},
-                                                  {"Medic", "2302", "8", "4", "10", "12", "12", "14", "14", "10", "DEMO", "DEMO", "DEMO", "****", "0", "0"},
-                                                  {"Warden", "2303", "10", "2", "16", "12", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO", "1", "4"},
-                                                  {"Envoy", "2304", "6", "4", "10", "10", "12", "12", "16", "14", "DEMO", "DEMO", "DEMO", "DEMO", "1", "8"},
-                                                  {"Vigilant", "2305", "8", "6", "12", "16", "12", "14", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO", "1", "6"}}))});
+                                                  "Int", "Wis", "Cha", "SkillsTable", "FeatsTable", "FeatGain", "SpellGainTable", "SpellCaster", "PsiDie",
+                                                  "SavingThrowTable", "ArmorClassColumn"},
+                                                 {{"Soldier", "2300", "10", "2", "16", "10", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "****", "0", "0", "demo_sv_fort", "DEMO"},
+                                                  {"Scout", "2301", "8", "4", "10", "16", "12", "12", "10", "10", "DEMO", "DEMO", "DEMO", "****", "0", "0", "demo_sv_refl", "DEMO"},
+                                                  {"Medic", "2302", "8", "4", "10", "12", "12", "14", "14", "10", "DEMO", "DEMO", "DEMO", "****", "0", "0", "demo_sv_will", "DEMO"},
+                                                  {"Warden", "2303", "10", "2", "16", "12", "14", "10", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO", "1", "4", "demo_sv_fort", "DEMO"},
+                                                  {"Envoy", "2304", "6", "4", "10", "10", "12", "12", "16", "14", "DEMO", "DEMO", "DEMO", "DEMO", "1", "8", "demo_sv_will", "DEMO"},
+                                                  {"Vigilant", "2305", "8", "6", "12", "16", "12", "14", "10", "10", "DEMO", "DEMO", "DEMO", "DEMO", "1", "6", "demo_sv_refl", "DEMO"}}))});
+    // The save tables: row n the saves at level n + 1.
+    const char* const kSaveTables[3] = {"demo_sv_fort", "demo_sv_refl", "demo_sv_will"};
+    for (int strong = 0; strong < 3; ++strong) {
+        std::vector<std::vector<std::string>> saves;
+        for (int level = 1; level <= 50; ++level) {
+            std::vector<std::string> row = {std::to_string(level)};
+            for (int save = 0; save < 3; ++save)
+                row.push_back(std::to_string(save == strong ? level / 2 : level / 3));
+            saves.push_back(row);
+        }
+        files.push_back({std::string("override/") + kSaveTables[strong] + ".2da",
+                         qeltest::WriteTwoDAText(qeltest::NumberedTable({"Level", "FortSave", "RefSave", "WillSave"},
+                                                                        saves))});
+    }
+    // The armour table: row n the defence a class adds at level n.
+    std::vector<std::vector<std::string>> armour;
+    for (int level = 0; level <= 50; ++level)
+        armour.push_back({std::to_string(level / 2)});
+    files.push_back({"override/acbonus.2da", qeltest::WriteTwoDAText(qeltest::NumberedTable({"DEMO"}, armour))});
     // The experience each total level needs for the next: 1000 x L x (L + 1) / 2.
     std::vector<std::vector<std::string>> experience;
     for (int level = 0; level <= 50; ++level) {

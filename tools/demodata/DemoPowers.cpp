@@ -59,6 +59,8 @@ std::pair<std::string, std::string> FlareModel(const std::string& name = "demo_f
 int DemoReadPower() { return 2; }
 
 int DemoLessonPower() { return 7; }
+int DemoHealPower() { return 8; }
+int DemoQuickenPower() { return 9; }
 
 std::string DemoPowerGrants() {
     // GrantAbilityPower(power, the entering creature) for the flare and the
@@ -76,7 +78,8 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
     // friendly, at long range. Row 1, a ward the Psi classes may learn from
     // their second level (the level-up's powers step offers and recommends it).
     // Row 2, reading a datapad: an item's power (no class learns it) that
-    // the item casts on its user; row 7, the lesson, another such. Rows 3
+    // the item casts on its user; row 7, the lesson, row 8, the medical
+    // pack's heal, and row 9, the stim pack's quickening, more such. Rows 3
     // to 6, the powers the enter script grants: a bolt thrown at a creature,
     // a stun field laid where it lands, the veil and psi body on the caster.
     // The bolt and the stun field are the HUD's powers against a hostile
@@ -103,7 +106,23 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
               {"Demo_PsiBody", "2336", "2346", "1", "0", "P", "0x3f", "0", "demo_psibody", "300", "300", "0", "1",
                "ip_psibody", "1", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****", "****"},
               {"Demo_Lesson", "2337", "2347", "4", "0", "P", "0x01", "0", "demo_lesson", "0", "0", "0", "0", "****",
+               "1", "0", "****", "****", "****", "****", "****", "1", "0", "****", "****", "****", "****"},
+              {"Demo_Heal", "2338", "2348", "4", "0", "P", "0x01", "0", "demo_heal", "0", "0", "0", "0", "****",
+               "1", "0", "****", "****", "****", "****", "****", "1", "0", "****", "****", "****", "****"},
+              {"Demo_Quicken", "2339", "2349", "4", "0", "P", "0x01", "0", "demo_quicken", "0", "0", "0", "0", "****",
                "1", "0", "****", "****", "****", "****", "****", "1", "0", "****", "****", "****", "****"}}))});
+    // The medical pack's power heals its user by 10 hit points
+    // (ApplyEffectOnObject(instant, EffectHeal(10), the power's target));
+    // the stim pack's quickens its user's steps by half for 30 seconds
+    // (ApplyEffectOnObject(temporary, EffectMovementSpeedIncrease(50), the
+    // target, 30)).
+    files.push_back({"override/demo_heal.jcs",
+                     jcsasm::AssembleOrEmpty("CONST.F 0.0\nACTION GetSpellTargetObject 0\nCONST.I 10\n"
+                                             "ACTION EffectHeal 1\nCONST.I 0\nACTION ApplyEffectOnObject 4\nRETN\n")});
+    files.push_back({"override/demo_quicken.jcs",
+                     jcsasm::AssembleOrEmpty("CONST.F 30.0\nACTION GetSpellTargetObject 0\nCONST.I 50\n"
+                                             "ACTION EffectMovementSpeedIncrease 1\nCONST.I 1\n"
+                                             "ACTION ApplyEffectOnObject 4\nRETN\n")});
     // The lesson's impact script: its reader gains the experience of the
     // fourth level (GiveXPToCreature(the caster, 6000)).
     files.push_back({"override/demo_lesson.jcs",

@@ -14,6 +14,10 @@ std::vector<DemoModuleFile> DemoPowerFiles();
 int DemoReadPower();
 // The row of the power a lesson pad casts to teach its reader.
 int DemoLessonPower();
+// The rows of the powers the medical pack and the stim pack cast on their
+// user.
+int DemoHealPower();
+int DemoQuickenPower();
 // The module enter script's lines that give the entering player the demo's
 // powers.
 std::string DemoPowerGrants();

@@ -26,6 +26,7 @@
 #include "CQVSModule.h"
 #include "CServerQelAppInternal.h"
 #include "CTwoDimArrays.h"
+#include "CWorldTimer.h"
 #include "OrvekFloatingButtonIcon.h"
 #include "QVScreenServices.h"
 
@@ -148,6 +149,15 @@ void EquipShowChangeButtons(int show) {
 void EquipSetOverride(int index) {
     if (CQVGuiInGameMenu* menu = EquipTopMenu())
         menu->m_nOverrideCharacter = index;
+}
+
+// The frame's time on the pause timer, which runs while the game is
+// paused; 0 without one (a negative step counts as none).
+float EquipPauseFrameSeconds() {
+    CClientQelAppInternal* client = QVScreenClient();
+    const CWorldTimer* timer = client != nullptr ? client->m_pPauseTimer : nullptr;
+    const int32_t us = timer != nullptr ? static_cast<int32_t>(timer->GetSnapshotTimeDifference()) : 0;
+    return us > 0 ? static_cast<float>(us) / 1000000.0f : 0.0f;
 }
 
 }  // namespace
@@ -819,7 +829,10 @@ void CQVGuiInGameEquip::Draw(float dt) {
     if (!m_bMemberSwitching)
         ShowPlayerCharacter();
     UpdateInventory();
-    m_fSwapCoolDown = m_fSwapCoolDown > dt ? m_fSwapCoolDown - dt : 0.0f;
+    // While this screen pauses the game its frames take no time: the wait
+    // runs on the pause timer's, which goes on.
+    const float step = dt > 0.0f ? dt : EquipPauseFrameSeconds();
+    m_fSwapCoolDown = m_fSwapCoolDown > step ? m_fSwapCoolDown - step : 0.0f;
     m_cSwapWeapons.SetEnabled(m_fSwapCoolDown <= 0.0f);
     CQVGuiPanel::Draw(dt);
 }

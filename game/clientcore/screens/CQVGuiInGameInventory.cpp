@@ -250,6 +250,7 @@ void CQVGuiInGameInventory::CreateItemEntry(CQVCCreature* character, int& index,
     }
     row->AddEvent(CQVGuiControl::kEventAccept, this, handler);
     row->m_nId = id;
+    row->SetUsable(id);
     row->SetItem(clientId, equipped, item->GetFlag(CQVSItem::kFlagNewItem));
     row->SetActive(0);
     rows[index] = row;
@@ -336,7 +337,7 @@ void CQVGuiInGameInventory::OnControlEntered(CQVGuiControl* control) {
     CQelString text = item->GetPropertyDescription();
     if (text.Find('<') >= 0 || text.Find('{') >= 0)
         QVScreenParse(text, InventoryCharacter());
-    m_nFlags = static_cast<uint8_t>((m_nFlags & ~kCanUse) | (row->GetId() != 0 ? kCanUse : 0));
+    m_nFlags = static_cast<uint8_t>((m_nFlags & ~kCanUse) | (row->IsUsable() ? kCanUse : 0));
     if (item->GetFlag(CQVSItem::kFlagNewItem) && !m_lNewItemsSeen.Contains(item->m_idSelf))
         m_lNewItemsSeen.Add(item->m_idSelf);
     SetDescriptionText(text);

@@ -43,11 +43,16 @@ public:
     int IsNew() const { return (m_nFlags & kNew) != 0; }
     void ClearNew() { m_nFlags = static_cast<uint8_t>(m_nFlags & ~kNew); }
     int IsEquipped() const { return (m_nFlags & kEquipped) != 0; }
+    // Whether the screen that made the row can use its item (the list box
+    // it goes into numbers its rows by their ids, so this is kept apart).
+    void SetUsable(int usable) { m_bUsable = usable != 0 ? 1 : 0; }
+    int IsUsable() const { return m_bUsable; }
 
     uint64_t m_oidItem = kNoItem;
     CQVGuiItemRowParts m_cParts;
     uint8_t m_nFlags = 0;
     uint8_t m_nCanUse = 0;
+    uint8_t m_bUsable = 0;
 
 private:
     void ApplyPulsing();

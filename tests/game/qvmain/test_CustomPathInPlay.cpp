@@ -39,6 +39,10 @@
 namespace {
 
 constexpr int kCustomPress = 1;
+// The demo's Toughness and its improvement, the rows the rules give more
+// hit points.
+constexpr uint16_t kToughness = 84;
+constexpr uint16_t kImprovedToughness = 124;
 
 class CustomPath : public newgame::NewGame {
 protected:
@@ -142,7 +146,8 @@ TEST_F(CustomPath, FromTheTitleMenuThroughEveryStepIntoTheDemoModule) {
     EXPECT_EQ(stats.m_nSkillRank[3], 4);
 
     // Feats: the player's granted feat is listed first in the information
-    // box; one pick; the base feat 0 opens its improvement 1.
+    // box; one pick; the base feat, Toughness (84), opens its improvement
+    // (124).
     Step(custom, CQVGuiCustomPanel::kStepFeats);
     CQVGuiSkillInfoBox* info = m_client->GetInGameGui()->m_pSkillInfoBox;
     ASSERT_EQ(Top(), info);
@@ -156,23 +161,23 @@ TEST_F(CustomPath, FromTheTitleMenuThroughEveryStepIntoTheDemoModule) {
     // the player's granted feat, named.
     ASSERT_EQ(feats->GetChart().GetRowCount(), 3);
     EXPECT_EQ(feats->GetFeatList().GetNumControls(), 3);
-    EXPECT_EQ(feats->GetCurrentFeat(), 0);
+    EXPECT_EQ(feats->GetCurrentFeat(), kToughness);
     EXPECT_EQ(feats->GetPicksLeft(), 1);
-    EXPECT_EQ(feats->GetState(1), CQVGuiFeatsCharGen::kUnavailable);
+    EXPECT_EQ(feats->GetState(kImprovedToughness), CQVGuiFeatsCharGen::kUnavailable);
     feats->HandleInputEvent(41, kCustomPress);
-    EXPECT_EQ(feats->GetChosen(), std::vector<uint16_t>{0});
-    EXPECT_EQ(feats->GetState(1), CQVGuiFeatsCharGen::kAvailable);
+    EXPECT_EQ(feats->GetChosen(), std::vector<uint16_t>{kToughness});
+    EXPECT_EQ(feats->GetState(kImprovedToughness), CQVGuiFeatsCharGen::kAvailable);
     EXPECT_EQ(feats->GetPicksLeft(), 0);
     feats->HandleInputEvent(CQVGuiControl::kEventAccept, kCustomPress);
     EXPECT_EQ(custom->GetState(), CQVGuiCustomPanel::kStepName);
-    EXPECT_EQ(stats.HasFeat(0), 1);
+    EXPECT_EQ(stats.HasFeat(kToughness), 1);
     Frame();
 
     // Back to skills clears the feats; the steps are walked again.
     custom->HandleInputEvent(CQVGuiControl::kEventBack, kCustomPress);
     custom->HandleInputEvent(CQVGuiControl::kEventBack, kCustomPress);
     EXPECT_EQ(custom->GetState(), CQVGuiCustomPanel::kStepSkills);
-    EXPECT_EQ(stats.HasFeat(0), 0);
+    EXPECT_EQ(stats.HasFeat(kToughness), 0);
     BuySkills(custom);
     Step(custom, CQVGuiCustomPanel::kStepFeats);
     if (Top() == info)
@@ -226,14 +231,14 @@ TEST_F(CustomPath, FromTheTitleMenuThroughEveryStepIntoTheDemoModule) {
     ASSERT_GE(s.m_lstSkillRanks.size(), 4u);
     EXPECT_EQ(s.m_lstSkillRanks[0], 4);
     EXPECT_EQ(s.m_lstSkillRanks[3], 4);
-    EXPECT_EQ(s.HasFeat(0), 1);
-    EXPECT_EQ(s.HasFeat(1), 0);
+    EXPECT_EQ(s.HasFeat(kToughness), 1);
+    EXPECT_EQ(s.HasFeat(kImprovedToughness), 0);
     // The abilities screen's feat chart of the player holds the feat's line
     // (and the granted feat's).
     CQVGuiSkillFlowChart chart;
     chart.CreateFeatChart(twin->m_pStats);
     ASSERT_EQ(chart.GetRowCount(), 2);
-    EXPECT_EQ(chart.GetNodeId(0, 0), 0);
+    EXPECT_EQ(chart.GetNodeId(0, 0), kToughness);
     EXPECT_EQ(chart.GetNodeId(1, 0), -1);
 }
 

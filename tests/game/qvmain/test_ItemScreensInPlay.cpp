@@ -602,7 +602,7 @@ TEST_F(ItemScreensInPlay, StoreThresholdsStockAndOrder) {
 
 // A medical item (type 45) at full health is refused (42499) unless the
 // character is poisoned; in combat a running use cool-down refuses any use
-// (42409) and a finished one lets it through.
+// (42409) and a finished one lets it through. Each use spends a pack.
 TEST_F(ItemScreensInPlay, InventoryMedicalRefusalAndUseCoolDown) {
     EnterDemoArea();
     if (HasFatalFailure())
@@ -631,7 +631,11 @@ TEST_F(ItemScreensInPlay, InventoryMedicalRefusalAndUseCoolDown) {
         uint32_t refusal;  // 0: used
     };
     const Case cases[] = {{0, 0, 0, 42499}, {1, 0, 0, 0}, {1, 1, 3000, 42409}, {1, 1, 0, 0}};
+    bool spent = false;
     for (const Case& c : cases) {
+        // A use spends the pack: the next case takes another.
+        if (spent)
+            ASSERT_NE(pack = NewCarried("demo_medpac"), nullptr);
         player->m_bPoisoned = c.poisoned;
         player->m_bCombatState = c.combat;
         player->m_nCombatKind = static_cast<uint8_t>(c.combat);
@@ -641,6 +645,7 @@ TEST_F(ItemScreensInPlay, InventoryMedicalRefusalAndUseCoolDown) {
         EXPECT_EQ(shown, c.refusal != 0 ? Gui()->GetClientApp()->GetGUIString(c.refusal).CStr() : "-")
             << c.poisoned << c.timer;
         EXPECT_EQ(inventory->m_oidLastUsed == pack->m_idSelf, c.refusal == 0) << c.poisoned << c.timer;
+        spent = c.refusal == 0;
     }
     player->m_bPoisoned = 0;
     player->m_bCombatState = 0;

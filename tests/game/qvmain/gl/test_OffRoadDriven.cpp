@@ -158,8 +158,9 @@ TEST_F(OffRoadDriven, CheatsTheVisorTheTerminalAndTheWorkbench) {
     ASSERT_NE(player->m_pStats, nullptr);
 
     // The wound the heal cheat mends, dealt here as no foe in the demo
-    // deals it on cue: one hit point and no Psi points left.
-    const int maxHitPoints = player->GetMaxHitPoints(0);
+    // deals it on cue: one hit point and no Psi points left. Full health
+    // counts the feats' hit points (the Toughness taken).
+    const int maxHitPoints = player->GetMaxHitPoints(1);
     ASSERT_GT(maxHitPoints, 1);
     player->m_nCurrentHitPoints = 1;
     player->m_pStats->m_nCurrentPsiPoints = 0;
