@@ -183,6 +183,8 @@ CQelString CQVNameGen::MakeFullName(const CQelString& first, const CQelString& l
     const int firstLimit = 2 * maximumLength / 3;
     const int start = rand_wincompatible() % third + third;
     for (int f0 = start; f0 >= 1; --f0) {
+        // Every attempt gives the last name the rest of the budget, so
+        // that the pair never runs past it.
         for (int f = f0; f < firstLimit; ++f) {
             const uint8_t lastLength = static_cast<uint8_t>(maximumLength - f);
             CQelString firstName = MakeFromTable(first, static_cast<uint8_t>(f));
