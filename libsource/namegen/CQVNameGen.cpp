@@ -165,12 +165,10 @@ CQelString CQVNameGen::MakeFromTable(const CQelString& table, uint8_t maximumLen
 
 CQelString CQVNameGen::MakeFullName(const CQelString& first, const CQelString& last, uint8_t maximumLength) {
     if (maximumLength == 0) {
+        // Both names are drawn, whichever of them comes back empty.
         CQelString firstName = MakeFromTable(first, 0);
-        if (firstName.CStr()[0] == 0) {
-            return CQelString();
-        }
         CQelString lastName = MakeFromTable(last, 0);
-        if (lastName.CStr()[0] == 0) {
+        if (firstName.CStr()[0] == 0 || lastName.CStr()[0] == 0) {
             return CQelString();
         }
         return firstName + CQelString(" ") + lastName;
