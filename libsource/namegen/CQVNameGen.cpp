@@ -165,12 +165,10 @@ CQelString CQVNameGen::MakeFromTable(const CQelString& table, uint8_t maximumLen
 
 CQelString CQVNameGen::MakeFullName(const CQelString& first, const CQelString& last, uint8_t maximumLength) {
     if (maximumLength == 0) {
+        // Both names are drawn, whichever of them comes back empty.
         CQelString firstName = MakeFromTable(first, 0);
-        if (firstName.CStr()[0] == 0) {
-            return CQelString();
-        }
         CQelString lastName = MakeFromTable(last, 0);
-        if (lastName.CStr()[0] == 0) {
+        if (firstName.CStr()[0] == 0 || lastName.CStr()[0] == 0) {
             return CQelString();
         }
         return firstName + CQelString(" ") + lastName;
@@ -183,6 +181,8 @@ CQelString CQVNameGen::MakeFullName(const CQelString& first, const CQelString& l
     const int firstLimit = 2 * maximumLength / 3;
     const int start = rand_wincompatible() % third + third;
     for (int f0 = start; f0 >= 1; --f0) {
+        // Every attempt gives the last name the rest of the budget, so
+        // that the pair never runs past it.
         for (int f = f0; f < firstLimit; ++f) {
             const uint8_t lastLength = static_cast<uint8_t>(maximumLength - f);
             CQelString firstName = MakeFromTable(first, static_cast<uint8_t>(f));

@@ -119,6 +119,8 @@ int CQelLocStringInternal::Compare(const CQelLocStringInternal& other,
     for (CQelLinkedListNode* pos = m_lstStrings.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
         const QelLocString_st* entry = static_cast<const QelLocString_st*>(pos->m_pData);
         CQelString shown;
+        // A key the other string cannot show at all is a difference, even
+        // against an empty text of this one.
         if (!otherOwner.GetString(entry->m_nKey / 2, &shown, static_cast<unsigned char>(entry->m_nKey % 2)) ||
             shown != entry->m_sText) {
             return 0;

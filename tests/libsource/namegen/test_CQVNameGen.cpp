@@ -156,6 +156,35 @@ TEST_F(CQVNameGenTest, RacesAndPartsChooseTheTables) {
     }
 }
 
+// Without a length limit both names are made, each from its own table in
+// turn, and the full name is empty when either comes back empty: the last
+// name is drawn even after the first one failed.
+TEST_F(CQVNameGenTest, FullNamesWithoutALimitMakeBothNames) {
+    qeltest::LtrTable noEnd = qeltest::MakeEvenLtr(28);
+    for (float& value : noEnd.triples[2]) {
+        value = 0.0f;
+    }
+    Write("override/elfm.ltr", qeltest::WriteLtr(noEnd));
+    Write("override/elfl.ltr", qeltest::WriteLtr(qeltest::MakeEvenLtr(28)));
+    m_man->RemoveResourceDirectory(CQelString("OVERRIDE:"));
+    ASSERT_EQ(m_man->AddResourceDirectory(CQelString("OVERRIDE:")), 1);
+    for (unsigned seed : {5u, 6u, 7u}) {
+        srand_wincompatible(seed);
+        CQVNameGen gen;
+        EXPECT_EQ(std::string(gen.GetRandomName(1, 5, 0).CStr()), "");
+        const int next = rand_wincompatible();
+
+        srand_wincompatible(seed);
+        CQVNameGen first;
+        ASSERT_EQ(first.LoadNameTable(CQelString("elfm")), 1);
+        EXPECT_EQ(Name(first, 0), "");
+        CQVNameGen last;
+        ASSERT_EQ(last.LoadNameTable(CQelString("elfl")), 1);
+        EXPECT_NE(Name(last, 0), "");
+        EXPECT_EQ(rand_wincompatible(), next) << seed;
+    }
+}
+
 TEST_F(CQVNameGenTest, FullNamesShareTheLengthBudget) {
     for (unsigned seed = 1; seed <= 40; ++seed) {
         srand_wincompatible(seed);
