@@ -10,6 +10,7 @@
 // timed on the thread's CPU clock, which other load disturbs least.
 //   Handler   an event handler: Random, then GetLocalInt or SetLocalInt, in a loop
 //   Strings   a message built from constants and IntToString, its length summed
+//   Join      s = s + IntToString(i) + ",", the length of the whole returned
 //   Vectors   GetPosition, vector arithmetic, a location made and read back
 //   Nested    s = s + f(i, s & 15), f calling g twice, all with arguments
 //   IntLoop   the plain integer sum loop
@@ -17,6 +18,9 @@
 //   CallArgs  s = add(s, i)
 //   Tiny      a script of two instructions, run by name (batches of 64 runs)
 //   Module/k  k distinct 1 KB handlers run by name in turn (256 runs a batch)
+//   ModuleCold  256 of them, each run finding and preparing its script again
+//             (the cache emptied before each batch), against Lua compiling
+//             each chunk before calling it
 #include <benchmark/benchmark.h>
 
 #include <lua5.4/lua.hpp>
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../PairTimer.h"
@@ -308,6 +313,16 @@ std::vector<Row> Rows() {
                     "for i = 0, n - 1 do msg = 'Hit ' .. inttostr(i) .. ' for ' .. inttostr(i * 3) .. ' points'\n"
                     "  total = total + strlen(msg) end\n"
                     "return total"});
+    // string s = ""; for (i..) s = s + IntToString(i) + ","; return GetStringLength(s);   [ret, s, i]
+    rows.push_back({"Join", 500,
+                    Stub("I") + "CONST.S \"\"\n" +
+                        Loop(500,
+                             "COPYTOPSP -8 4\nCOPYTOPSP -8 4\nCMD 3 1\nADD.SS\nCONST.S \",\"\nADD.SS\n"
+                             "COPYDOWNSP -12 4\nMOVSP -4\n") +
+                        "COPYTOPSP -8 4\nCMD 4 1\nCOPYDOWNSP -16 4\nMOVSP -12\nRETN\n",
+                    "local n = ...; local inttostr, strlen = inttostr, strlen; local s = ''\n"
+                    "for i = 0, n - 1 do s = s .. inttostr(i) .. ',' end\n"
+                    "return strlen(s)"});
     // float sum = 0.0; for (i..) { vector p = GetPosition(OBJECT_SELF); p = p + Vector(1.0, 2.0, 0.0) * 0.5;
     // location l = Location(p, 90.0); vector q = GetPositionFromLocation(l); sum = sum + q.x + q.y; }
     // [ret, sum, i], then p, l, q in the loop.
@@ -430,11 +445,12 @@ void PairRow(benchmark::State& state, int which) {
 
 void BM_Handler(benchmark::State& s) { PairRow(s, 0); }
 void BM_Strings(benchmark::State& s) { PairRow(s, 1); }
-void BM_Vectors(benchmark::State& s) { PairRow(s, 2); }
-void BM_Nested(benchmark::State& s) { PairRow(s, 3); }
-void BM_IntLoop(benchmark::State& s) { PairRow(s, 4); }
-void BM_Command(benchmark::State& s) { PairRow(s, 5); }
-void BM_CallArgs(benchmark::State& s) { PairRow(s, 6); }
+void BM_Vectors(benchmark::State& s) { PairRow(s, 3); }
+void BM_Nested(benchmark::State& s) { PairRow(s, 4); }
+void BM_IntLoop(benchmark::State& s) { PairRow(s, 5); }
+void BM_Command(benchmark::State& s) { PairRow(s, 6); }
+void BM_CallArgs(benchmark::State& s) { PairRow(s, 7); }
+void BM_Join(benchmark::State& s) { PairRow(s, 2); }
 
 // ---- runs by name: a tiny script, and a module's working set ----
 
@@ -459,8 +475,11 @@ std::string LuaModuleScript(int k) {
            std::to_string(k) + ")";
 }
 
-// Runs a batch of runs by name over `count` distinct scripts in turn.
-void RunsByName(benchmark::State& state, int count, bool tiny) {
+// Runs a batch of runs by name over `count` distinct scripts in turn. cold:
+// the cache is emptied before each batch (outside the timer), so that every
+// run of it finds its script again and prepares it, against Lua compiling
+// the same chunk and calling it.
+void RunsByName(benchmark::State& state, int count, bool tiny, bool cold = false) {
     constexpr int kBatch = 256;
     Machine machine(static_cast<int>(state.range(0)));
     lua_State* L = NewLua();
@@ -468,19 +487,27 @@ void RunsByName(benchmark::State& state, int count, bool tiny) {
     const int scripts = lua_gettop(L);
     std::vector<CQelString> names;
     std::vector<std::string> luaNames;
+    std::vector<std::string> luaSources;
+    std::vector<std::pair<std::string, std::string>> sources;
     for (int k = 0; k < count; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, tiny ? "tiny%03d" : "handler%03d", k);
         const std::string lua = tiny ? "return 42" : LuaModuleScript(k);
-        if (!machine.source.PutSource(name, tiny ? "CONST.I 42\nRETN\n" : ModuleScript(k)) ||
-            luaL_loadstring(L, lua.c_str()) != LUA_OK) {
+        if (luaL_loadstring(L, lua.c_str()) != LUA_OK) {
             state.SkipWithError("a script did not build");
             lua_close(L);
             return;
         }
         lua_setfield(L, scripts, name);
+        sources.emplace_back(name, tiny ? "CONST.I 42\nRETN\n" : ModuleScript(k));
         names.emplace_back(name);
         luaNames.emplace_back(name);
+        luaSources.push_back(lua);
+    }
+    if (!machine.source.PutSources(sources)) {
+        state.SkipWithError("a script did not build");
+        lua_close(L);
+        return;
     }
     // One round first on both sides: every script read, prepared and
     // loaded before the timing starts.
@@ -493,6 +520,9 @@ void RunsByName(benchmark::State& state, int count, bool tiny) {
     qelbench::PairTimer timer(qelbench::PairTimer::Clock::Thread);
     size_t next = 0;
     for (auto _ : state) {
+        if (cold) {
+            machine.vm.GetInternal()->m_cScriptCache.Clear();
+        }
         TheWorld().Reset();
         bool ran = true;
         const size_t first = next;
@@ -508,7 +538,11 @@ void RunsByName(benchmark::State& state, int count, bool tiny) {
         next = first;
         timer.Baseline([&] {
             for (int i = 0; i < kBatch; ++i) {
-                lua_getfield(L, scripts, luaNames[next].c_str());
+                if (cold) {
+                    ran = luaL_loadstring(L, luaSources[next].c_str()) == LUA_OK && ran;
+                } else {
+                    lua_getfield(L, scripts, luaNames[next].c_str());
+                }
                 ran = lua_pcall(L, 0, tiny ? 1 : 0, 0) == LUA_OK && ran;
                 lua_settop(L, scripts);
                 next = next + 1 == names.size() ? 0 : next + 1;
@@ -527,12 +561,14 @@ void RunsByName(benchmark::State& state, int count, bool tiny) {
 
 void BM_Tiny(benchmark::State& s) { RunsByName(s, 1, true); }
 void BM_Module(benchmark::State& s) { RunsByName(s, static_cast<int>(s.range(1)), false); }
+void BM_ModuleCold(benchmark::State& s) { RunsByName(s, 256, false, true); }
 
 }  // namespace
 
 #define QEL_PAIR(f) BENCHMARK(f)->ArgName("idioms")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)
 QEL_PAIR(BM_Handler);
 QEL_PAIR(BM_Strings);
+QEL_PAIR(BM_Join);
 QEL_PAIR(BM_Vectors);
 QEL_PAIR(BM_Nested);
 QEL_PAIR(BM_IntLoop);
@@ -541,8 +577,9 @@ QEL_PAIR(BM_CallArgs);
 QEL_PAIR(BM_Tiny);
 BENCHMARK(BM_Module)
     ->ArgNames({"idioms", "scripts"})
-    ->ArgsProduct({{0, 1}, {1, 64, 256}})
+    ->ArgsProduct({{0, 1}, {1, 128, 1024, 4096, 8192}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+QEL_PAIR(BM_ModuleCold);
 
 BENCHMARK_MAIN();
