@@ -37,6 +37,7 @@
 #include "CVirtualMachine.h"
 #include "CVirtualMachineCmdImplementer.h"
 #include "CVirtualMachineInternal.h"
+#include "JcsAssembler.h"
 #include "ScriptSource.h"
 #include "Vector.h"
 
@@ -469,6 +470,19 @@ std::string ModuleScript(int k) {
     return source + "RETN\n";
 }
 
+// The assembled bytes of ModuleScript(k), made once for every row.
+const std::string& ModuleBytes(int k) {
+    static std::vector<std::string> made;
+    if (made.size() <= static_cast<size_t>(k)) {
+        made.resize(static_cast<size_t>(k) + 1);
+    }
+    std::string& bytes = made[static_cast<size_t>(k)];
+    if (bytes.empty()) {
+        bytes = jcsasm::AssembleOrEmpty(ModuleScript(k));
+    }
+    return bytes;
+}
+
 std::string LuaModuleScript(int k) {
     return "local getlocal, setlocal, self = getlocal, setlocal, self\n"
            "setlocal(self, " + std::to_string(k & 7) + ", getlocal(self, " + std::to_string(k & 7) + ") + " +
@@ -499,12 +513,12 @@ void RunsByName(benchmark::State& state, int count, bool tiny, bool cold = false
             return;
         }
         lua_setfield(L, scripts, name);
-        sources.emplace_back(name, tiny ? "CONST.I 42\nRETN\n" : ModuleScript(k));
+        sources.emplace_back(name, tiny ? jcsasm::AssembleOrEmpty("CONST.I 42\nRETN\n") : ModuleBytes(k));
         names.emplace_back(name);
         luaNames.emplace_back(name);
         luaSources.push_back(lua);
     }
-    if (!machine.source.PutSources(sources)) {
+    if (!machine.source.PutAll(sources)) {
         state.SkipWithError("a script did not build");
         lua_close(L);
         return;
@@ -518,6 +532,8 @@ void RunsByName(benchmark::State& state, int count, bool tiny, bool cold = false
         lua_settop(L, scripts);
     }
     qelbench::PairTimer timer(qelbench::PairTimer::Clock::Thread);
+    const CVirtualMachineScriptCache& cache = machine.vm.GetInternal()->m_cScriptCache;
+    const int preparedBefore = cache.Prepared();
     size_t next = 0;
     for (auto _ : state) {
         if (cold) {
@@ -556,6 +572,9 @@ void RunsByName(benchmark::State& state, int count, bool tiny, bool cold = false
     timer.Report(state);
     state.counters["us_per_run"] =
         benchmark::Counter(kBatch, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // The share of runs that prepared their script.
+    state.counters["misses"] = static_cast<double>(cache.Prepared() - preparedBefore) /
+                               (static_cast<double>(kBatch) * static_cast<double>(std::max<int64_t>(state.iterations(), 1)));
     lua_close(L);
 }
 

@@ -513,8 +513,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                 }
                 {
                     const int back = m_pnRunTimeInstructPtr[--m_nInstructPtrLevel];
-                    const int size = static_cast<int>(table.m_lIndex.size());
-                    const int32_t i = back >= 0 && back < size ? table.m_lIndex[static_cast<size_t>(back)] : -1;
+                    const int32_t i = table.StepAt(back);
                     VM_ENTER(i >= 0 ? &table.m_lSteps[static_cast<size_t>(i)] : nullptr, back);
                 }
         reserve:
@@ -1347,8 +1346,7 @@ __attribute__((always_inline)) inline int CVirtualMachineInternal::StepsFrom(con
     state.base = s.m_nBasePointer;
     state.count = *executed;
     state.pos = *position;
-    const int size = static_cast<int>(table.m_lIndex.size());
-    const int32_t first = state.pos >= 0 && state.pos < size ? table.m_lIndex[static_cast<size_t>(state.pos)] : -1;
+    const int32_t first = table.StepAt(state.pos);
     state.next = first >= 0 ? &table.m_lSteps[static_cast<size_t>(first)] : nullptr;
     int result = 0;
     state.resume = false;

@@ -84,14 +84,8 @@ bool ScriptSource::PutSource(const std::string& name, const std::string& source)
     return Put(name, bytes);
 }
 
-bool ScriptSource::PutSources(const std::vector<std::pair<std::string, std::string>>& scripts) {
-    for (const auto& [name, source] : scripts) {
-        std::string error;
-        const std::string bytes = jcsasm::AssembleOrEmpty(source, &error);
-        if (bytes.empty()) {
-            ADD_FAILURE() << "script " << name << " does not assemble: " << error;
-            return false;
-        }
+bool ScriptSource::PutAll(const std::vector<std::pair<std::string, std::string>>& scripts) {
+    for (const auto& [name, bytes] : scripts) {
         if (!m_dir.WriteFile(name + ".jcs", bytes)) {
             return false;
         }

@@ -29,9 +29,9 @@ public:
     // Assembles source and stores it; false (with the error in the test's
     // output) when it does not assemble.
     bool PutSource(const std::string& name, const std::string& source);
-    // Assembles and stores many scripts, the resource directory read again
-    // once for all of them: (name, source) pairs.
-    bool PutSources(const std::vector<std::pair<std::string, std::string>>& scripts);
+    // Stores many scripts, the resource directory read again once for all
+    // of them: (name, bytes) pairs.
+    bool PutAll(const std::vector<std::pair<std::string, std::string>>& scripts);
     bool Remove(const std::string& name);
     const std::map<std::string, std::string>& Scripts() const { return m_scripts; }
 
