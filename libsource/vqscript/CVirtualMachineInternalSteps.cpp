@@ -864,6 +864,14 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                 const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp);
                 if (sp < 1 || to < 0 || to + 1 > sp || !Plain(types[sp - 1]) ||
                     !Plain(types[to])) {
+                    // A text stored into a cell below it and then taken off
+                    // the stack moves there instead of being copied.
+                    if (sp >= 1 && to >= 0 && to + 1 < sp && types[sp - 1] == Stack::TYPE_STRING &&
+                        (Plain(types[to]) || types[to] == Stack::TYPE_STRING) && step->m_nMove < 0 &&
+                        sp + step->m_nMove >= 0) {
+                        state->target = to;
+                        goto requestMoveText;
+                    }
                     goto leaveCharged;
                 }
                 types[to] = types[sp - 1];
@@ -1187,6 +1195,9 @@ request:
 requestMove:
     state->request = kStepMove;
     goto request;
+requestMoveText:
+    state->request = kStepMoveText;
+    goto request;
 requestCopy:
     // Strings or structures to copy: the checks of the instruction have
     // passed.
@@ -1306,6 +1317,29 @@ int CVirtualMachineInternal::RunStepOutside(const CVirtualMachineIdioms::Step& s
         }
         delete right;
         state->sp = top + 1;
+        return 1;
+    }
+    if (request == kStepMoveText) {
+        // As the copy down and the move would leave it, charged as the copy,
+        // the text itself taken over by the cell it is stored in.
+        const int top = state->sp - 1;
+        const int to = static_cast<int>(state->target);
+        const CQelString* text = s.GetString(top);
+        if (s.m_pVMachine == nullptr || !s.ChargeText(text != nullptr ? std::strlen(text->CStr()) : 0)) {
+            return 0;
+        }
+        s.m_nStackPointer = state->sp;
+        // The cell stored into holds a plain value or a text.
+        if (s.m_pchStackTypes[to] == Stack::TYPE_STRING) {
+            delete s.GetString(to);
+        }
+        s.m_pStackNodes[to] = s.m_pStackNodes[top];
+        s.m_pchStackTypes[to] = Stack::TYPE_STRING;
+        s.m_pStackNodes[top] = 0;
+        s.m_pchStackTypes[top] = Stack::TYPE_INT;
+        const int target = state->sp + step.m_nMove;
+        s.SetStackPointer(target);
+        state->sp = target;
         return 1;
     }
     if (request == kStepMove) {

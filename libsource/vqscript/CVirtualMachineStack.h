@@ -135,6 +135,9 @@ private:
     // The value a copy of cell i of source holds (deep for strings and
     // structures).
     uint64_t DuplicateValue(const CVirtualMachineStack* source, int i) const;
+    // A copy of a text of that length (at least one byte) whose array holds
+    // twice what it needs, up to the longest text's.
+    static CQelString* CopyWithRoom(const CQelString& text, size_t length);
     int LoadCell(CResGFF* gff, CResStruct* element, int i);
     // Sets both arrays to exactly capacity cells; 0 when out of range.
     int Allocate(int capacity);
