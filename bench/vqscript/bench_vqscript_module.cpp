@@ -458,27 +458,41 @@ void BM_Join(benchmark::State& s) { PairRow(s, 2); }
 // A handler of a module: reads a local of its own object, adds its own
 // number and writes it back; followed, as compiled scripts are, by the
 // unused functions of its include files (about 1 KB in all).
-std::string ModuleScript(int k) {
+// With marked, each constant is written as a mark standing for it: kMark
+// plus 0 for k & 7, 1 for k, and 2 + i for the library's i + k.
+constexpr int32_t kMark = 0x7E000000;
+
+std::string ModuleScript(int k, bool marked = false) {
+    auto constant = [&](int slot, int value) { return std::to_string(marked ? kMark + slot : value); };
     std::string source = "CALL main\nRETN\nmain:\n"
-                         "CONST.I " + std::to_string(k & 7) + "\nCONST.O 0\nCMD 1 2\n"
-                         "CONST.I " + std::to_string(k) + "\nADD.II\n"
-                         "CONST.I " + std::to_string(k & 7) + "\nCONST.O 0\nCMD 2 3\nRETN\n"
+                         "CONST.I " + constant(0, k & 7) + "\nCONST.O 0\nCMD 1 2\n"
+                         "CONST.I " + constant(1, k) + "\nADD.II\n"
+                         "CONST.I " + constant(0, k & 7) + "\nCONST.O 0\nCMD 2 3\nRETN\n"
                          "library:\n";
     for (int i = 0; i < 40; ++i) {
-        source += "COPYTOPSP -4 4\nCONST.I " + std::to_string(i + k) + "\nADD.II\nCOPYDOWNSP -8 4\nMOVSP -4\n";
+        source += "COPYTOPSP -4 4\nCONST.I " + constant(2 + i, i + k) + "\nADD.II\nCOPYDOWNSP -8 4\nMOVSP -4\n";
     }
     return source + "RETN\n";
 }
 
-// The assembled bytes of ModuleScript(k), made once for every row.
-const std::string& ModuleBytes(int k) {
-    static std::vector<std::string> made;
-    if (made.size() <= static_cast<size_t>(k)) {
-        made.resize(static_cast<size_t>(k) + 1);
-    }
-    std::string& bytes = made[static_cast<size_t>(k)];
-    if (bytes.empty()) {
-        bytes = jcsasm::AssembleOrEmpty(ModuleScript(k));
+// The assembled bytes of ModuleScript(k): the marked script assembled once,
+// its marks replaced by k's constants (assembling thousands of scripts
+// would take most of a sanitizer build's run).
+std::string ModuleBytes(int k) {
+    static const std::string marked = jcsasm::AssembleOrEmpty(ModuleScript(0, true));
+    std::string bytes = marked;
+    for (size_t at = 0; at + 6 <= bytes.size(); ++at) {
+        const auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes[at + i]); };
+        // CONST.I, its value big-endian.
+        if (byte(0) != 4 || byte(1) != 3 || byte(2) != 0x7E || byte(3) != 0) {
+            continue;
+        }
+        const int slot = (byte(4) << 8) | byte(5);
+        const int32_t value = slot == 0 ? (k & 7) : slot == 1 ? k : slot - 2 + k;
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + 2 + static_cast<size_t>(i)] = static_cast<char>(static_cast<uint32_t>(value) >> (24 - 8 * i));
+        }
+        at += 5;
     }
     return bytes;
 }
@@ -518,7 +532,9 @@ void RunsByName(benchmark::State& state, int count, bool tiny, bool cold = false
         luaNames.emplace_back(name);
         luaSources.push_back(lua);
     }
-    if (!machine.source.PutAll(sources)) {
+    // The replaced marks give what the assembler gives.
+    const bool same = tiny || ModuleBytes(count - 1) == jcsasm::AssembleOrEmpty(ModuleScript(count - 1));
+    if (!same || !machine.source.PutAll(sources)) {
         state.SkipWithError("a script did not build");
         lua_close(L);
         return;
