@@ -144,18 +144,18 @@ int CVirtualMachineStack::AssignLocationToLocation(int from, int to) {
     }
     ReleaseCell(to);
     // A text pushed is most often joined to next: its copy gets room to grow.
-    m_pStackNodes[to] = pushed && length > 0 ? FromPointer(CopyWithRoom(*text, length)) : DuplicateValue(this, from);
+    m_pStackNodes[to] = pushed && length > 0 ? FromPointer(NewText(text->m_pText, length)) : DuplicateValue(this, from);
     m_pchStackTypes[to] = m_pchStackTypes[from];
     return 1;
 }
 
-CQelString* CVirtualMachineStack::CopyWithRoom(const CQelString& text, size_t length) {
+CQelString* CVirtualMachineStack::NewText(const char* bytes, size_t length) {
     constexpr size_t kLongest = kMaxTextLength + 1;
     const size_t needed = length + 1;
     const size_t capacity = needed * 2 <= kLongest ? needed * 2 : (needed > kLongest ? needed : kLongest);
     auto* copy = new CQelString();
     copy->m_pText = new char[capacity];
-    std::memcpy(copy->m_pText, text.m_pText, length);
+    std::memcpy(copy->m_pText, bytes, length);
     copy->m_pText[length] = 0;
     copy->m_nCapacity = static_cast<uint32_t>(capacity);
     return copy;

@@ -70,6 +70,10 @@ public:
     // pointer, the stack has no owning machine, or the copy is a text the
     // run's text budget cannot take.
     int AssignLocationToLocation(int from, int to);
+    // A new text of the first length bytes (at least one, none of them 0),
+    // its array twice what it needs (up to the longest text's), as texts
+    // pushed are most often joined to next.
+    static CQelString* NewText(const char* bytes, size_t length);
     // Replaces the contents by a deep copy of slices of source: the cells
     // just below its base pointer and its top cells (byte counts; both below
     // 4 bytes take the whole stack).
@@ -135,9 +139,6 @@ private:
     // The value a copy of cell i of source holds (deep for strings and
     // structures).
     uint64_t DuplicateValue(const CVirtualMachineStack* source, int i) const;
-    // A copy of a text of that length (at least one byte) whose array holds
-    // twice what it needs, up to the longest text's.
-    static CQelString* CopyWithRoom(const CQelString& text, size_t length);
     int LoadCell(CResGFF* gff, CResStruct* element, int i);
     // Sets both arrays to exactly capacity cells; 0 when out of range.
     int Allocate(int capacity);
