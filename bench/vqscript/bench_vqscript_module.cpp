@@ -470,7 +470,8 @@ std::string ModuleScript(int k, bool marked = false) {
                          "CONST.I " + constant(0, k & 7) + "\nCONST.O 0\nCMD 2 3\nRETN\n"
                          "library:\n";
     for (int i = 0; i < 40; ++i) {
-        source += "COPYTOPSP -4 4\nCONST.I " + constant(2 + i, i + k) + "\nADD.II\nCOPYDOWNSP -8 4\nMOVSP -4\n";
+        source +=
+            "COPYTOPSP -4 4\nCONST.I " + constant(2 + i, i + k) + "\nADD.II\nCOPYDOWNSP -8 4\nMOVSP -4\n";
     }
     return source + "RETN\n";
 }
@@ -490,7 +491,8 @@ std::string ModuleBytes(int k) {
         const int slot = (byte(4) << 8) | byte(5);
         const int32_t value = slot == 0 ? (k & 7) : slot == 1 ? k : slot - 2 + k;
         for (int i = 0; i < 4; ++i) {
-            bytes[at + 2 + static_cast<size_t>(i)] = static_cast<char>(static_cast<uint32_t>(value) >> (24 - 8 * i));
+            const uint32_t shifted = static_cast<uint32_t>(value) >> (24 - 8 * i);
+            bytes[at + 2 + static_cast<size_t>(i)] = static_cast<char>(shifted);
         }
         at += 5;
     }
@@ -589,8 +591,9 @@ void RunsByName(benchmark::State& state, int count, bool tiny, bool cold = false
     state.counters["us_per_run"] =
         benchmark::Counter(kBatch, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     // The share of runs that prepared their script.
-    state.counters["misses"] = static_cast<double>(cache.Prepared() - preparedBefore) /
-                               (static_cast<double>(kBatch) * static_cast<double>(std::max<int64_t>(state.iterations(), 1)));
+    const double batches = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    const double runs = static_cast<double>(kBatch) * batches;
+    state.counters["misses"] = static_cast<double>(cache.Prepared() - preparedBefore) / runs;
     lua_close(L);
 }
 

@@ -237,7 +237,7 @@ uint8_t CVirtualMachineIdioms::MarkAt(const uint8_t* code, int size, int pos, bo
             break;
         case 3:
         case 39:
-            mark = IsCompareJump(code, size, pos) ? IDIOM_COMPARE_JUMP
+            mark = IsCompareJump(code, size, pos)  ? IDIOM_COMPARE_JUMP
                    : IsArithmetic(code, size, pos) ? IDIOM_ARITHMETIC
                    : IsTextAppend(code, size, pos) ? IDIOM_TEXT_APPEND
                                                    : IDIOM_NONE;

@@ -236,7 +236,8 @@ public:
         }
         // Bytes the table takes, roughly.
         size_t Footprint() const {
-            return m_lCode.capacity() + m_lIndex.capacity() * sizeof(int32_t) + m_lSteps.capacity() * sizeof(Step);
+            return m_lCode.capacity() + m_lIndex.capacity() * sizeof(int32_t) +
+                   m_lSteps.capacity() * sizeof(Step);
         }
     };
 

@@ -1288,7 +1288,8 @@ int CVirtualMachineInternal::RunStepOutside(const CVirtualMachineIdioms::Step& s
             s.ChargeText(static_cast<size_t>(length));
             const char* bytes = reinterpret_cast<const char*>(code + step.m_nTarget);
             const void* zero = std::memchr(bytes, 0, static_cast<size_t>(length));
-            const size_t used = zero != nullptr ? size_t(static_cast<const char*>(zero) - bytes) : size_t(length);
+            const size_t used =
+                zero != nullptr ? size_t(static_cast<const char*>(zero) - bytes) : size_t(length);
             text = used > 0 ? Stack::NewText(bytes, used) : new CQelString();
         }
         s.m_nStackPointer = state->sp;

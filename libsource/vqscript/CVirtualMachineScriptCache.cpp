@@ -416,9 +416,8 @@ CVirtualMachineScriptCache::Entry* CVirtualMachineScriptCache::Victim() {
     }
 }
 
-CVirtualMachineScriptCache::Entry* CVirtualMachineScriptCache::Keep(CResJCS* res, uint32_t serial,
-                                                                    std::unique_ptr<CVirtualMachinePrepared> prepared,
-                                                                    uint64_t hash) {
+CVirtualMachineScriptCache::Entry* CVirtualMachineScriptCache::Keep(
+    CResJCS* res, uint32_t serial, std::unique_ptr<CVirtualMachinePrepared> prepared, uint64_t hash) {
     const size_t bytes = EntryBytes(*prepared);
     if (OverBounds(bytes)) {
         const Entry* victim = Victim();
@@ -502,8 +501,9 @@ int CVirtualMachineScriptCache::Get(const CQelString& name, Key* keyOut, const C
     return Load(name, key, hash, keyOut, out);
 }
 
-__attribute__((noinline)) int CVirtualMachineScriptCache::Load(const CQelString& name, const Key& key, uint64_t hash,
-                                                                Key* keyOut, const CVirtualMachinePrepared** out) {
+__attribute__((noinline)) int CVirtualMachineScriptCache::Load(const CQelString& name, const Key& key,
+                                                               uint64_t hash, Key* keyOut,
+                                                               const CVirtualMachinePrepared** out) {
     if (!IsResourceKey(key)) {
         return CVirtualMachineInternal::VMERR_NO_SCRIPT;
     }

@@ -144,7 +144,8 @@ private:
     // Keeps a new form as an entry when there is room for it, or when the
     // entry the clock gives up is asked for less often; the entry kept, or
     // null.
-    Entry* Keep(CResJCS* res, uint32_t serial, std::unique_ptr<CVirtualMachinePrepared> prepared, uint64_t hash);
+    Entry* Keep(CResJCS* res, uint32_t serial, std::unique_ptr<CVirtualMachinePrepared> prepared,
+                uint64_t hash);
     // The entry on the clock to give up next; the hand stops at it.
     Entry* Victim();
     // Whether the entries and what a new one adds are over the bounds.

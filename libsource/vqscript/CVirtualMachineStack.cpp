@@ -144,7 +144,8 @@ int CVirtualMachineStack::AssignLocationToLocation(int from, int to) {
     }
     ReleaseCell(to);
     // A text pushed is most often joined to next: its copy gets room to grow.
-    m_pStackNodes[to] = pushed && length > 0 ? FromPointer(NewText(text->m_pText, length)) : DuplicateValue(this, from);
+    m_pStackNodes[to] =
+        pushed && length > 0 ? FromPointer(NewText(text->m_pText, length)) : DuplicateValue(this, from);
     m_pchStackTypes[to] = m_pchStackTypes[from];
     return 1;
 }
