@@ -10,6 +10,7 @@
 // timed on the thread's CPU clock, which other load disturbs least.
 //   Handler   an event handler: Random, then GetLocalInt or SetLocalInt, in a loop
 //   Strings   a message built from constants and IntToString, its length summed
+//   Join      s = s + IntToString(i) + ",", the length of the whole returned
 //   Vectors   GetPosition, vector arithmetic, a location made and read back
 //   Nested    s = s + f(i, s & 15), f calling g twice, all with arguments
 //   IntLoop   the plain integer sum loop
@@ -17,6 +18,9 @@
 //   CallArgs  s = add(s, i)
 //   Tiny      a script of two instructions, run by name (batches of 64 runs)
 //   Module/k  k distinct 1 KB handlers run by name in turn (256 runs a batch)
+//   ModuleCold  256 of them, each run finding and preparing its script again
+//             (the cache emptied before each batch), against Lua compiling
+//             each chunk before calling it
 #include <benchmark/benchmark.h>
 
 #include <lua5.4/lua.hpp>
@@ -25,6 +29,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../PairTimer.h"
@@ -32,6 +37,7 @@
 #include "CVirtualMachine.h"
 #include "CVirtualMachineCmdImplementer.h"
 #include "CVirtualMachineInternal.h"
+#include "JcsAssembler.h"
 #include "ScriptSource.h"
 #include "Vector.h"
 
@@ -308,6 +314,16 @@ std::vector<Row> Rows() {
                     "for i = 0, n - 1 do msg = 'Hit ' .. inttostr(i) .. ' for ' .. inttostr(i * 3) .. ' points'\n"
                     "  total = total + strlen(msg) end\n"
                     "return total"});
+    // string s = ""; for (i..) s = s + IntToString(i) + ","; return GetStringLength(s);   [ret, s, i]
+    rows.push_back({"Join", 500,
+                    Stub("I") + "CONST.S \"\"\n" +
+                        Loop(500,
+                             "COPYTOPSP -8 4\nCOPYTOPSP -8 4\nCMD 3 1\nADD.SS\nCONST.S \",\"\nADD.SS\n"
+                             "COPYDOWNSP -12 4\nMOVSP -4\n") +
+                        "COPYTOPSP -8 4\nCMD 4 1\nCOPYDOWNSP -16 4\nMOVSP -12\nRETN\n",
+                    "local n = ...; local inttostr, strlen = inttostr, strlen; local s = ''\n"
+                    "for i = 0, n - 1 do s = s .. inttostr(i) .. ',' end\n"
+                    "return strlen(s)"});
     // float sum = 0.0; for (i..) { vector p = GetPosition(OBJECT_SELF); p = p + Vector(1.0, 2.0, 0.0) * 0.5;
     // location l = Location(p, 90.0); vector q = GetPositionFromLocation(l); sum = sum + q.x + q.y; }
     // [ret, sum, i], then p, l, q in the loop.
@@ -430,27 +446,57 @@ void PairRow(benchmark::State& state, int which) {
 
 void BM_Handler(benchmark::State& s) { PairRow(s, 0); }
 void BM_Strings(benchmark::State& s) { PairRow(s, 1); }
-void BM_Vectors(benchmark::State& s) { PairRow(s, 2); }
-void BM_Nested(benchmark::State& s) { PairRow(s, 3); }
-void BM_IntLoop(benchmark::State& s) { PairRow(s, 4); }
-void BM_Command(benchmark::State& s) { PairRow(s, 5); }
-void BM_CallArgs(benchmark::State& s) { PairRow(s, 6); }
+void BM_Vectors(benchmark::State& s) { PairRow(s, 3); }
+void BM_Nested(benchmark::State& s) { PairRow(s, 4); }
+void BM_IntLoop(benchmark::State& s) { PairRow(s, 5); }
+void BM_Command(benchmark::State& s) { PairRow(s, 6); }
+void BM_CallArgs(benchmark::State& s) { PairRow(s, 7); }
+void BM_Join(benchmark::State& s) { PairRow(s, 2); }
 
 // ---- runs by name: a tiny script, and a module's working set ----
 
 // A handler of a module: reads a local of its own object, adds its own
 // number and writes it back; followed, as compiled scripts are, by the
 // unused functions of its include files (about 1 KB in all).
-std::string ModuleScript(int k) {
+// With marked, each constant is written as a mark standing for it: kMark
+// plus 0 for k & 7, 1 for k, and 2 + i for the library's i + k.
+constexpr int32_t kMark = 0x7E000000;
+
+std::string ModuleScript(int k, bool marked = false) {
+    auto constant = [&](int slot, int value) { return std::to_string(marked ? kMark + slot : value); };
     std::string source = "CALL main\nRETN\nmain:\n"
-                         "CONST.I " + std::to_string(k & 7) + "\nCONST.O 0\nCMD 1 2\n"
-                         "CONST.I " + std::to_string(k) + "\nADD.II\n"
-                         "CONST.I " + std::to_string(k & 7) + "\nCONST.O 0\nCMD 2 3\nRETN\n"
+                         "CONST.I " + constant(0, k & 7) + "\nCONST.O 0\nCMD 1 2\n"
+                         "CONST.I " + constant(1, k) + "\nADD.II\n"
+                         "CONST.I " + constant(0, k & 7) + "\nCONST.O 0\nCMD 2 3\nRETN\n"
                          "library:\n";
     for (int i = 0; i < 40; ++i) {
-        source += "COPYTOPSP -4 4\nCONST.I " + std::to_string(i + k) + "\nADD.II\nCOPYDOWNSP -8 4\nMOVSP -4\n";
+        source +=
+            "COPYTOPSP -4 4\nCONST.I " + constant(2 + i, i + k) + "\nADD.II\nCOPYDOWNSP -8 4\nMOVSP -4\n";
     }
     return source + "RETN\n";
+}
+
+// The assembled bytes of ModuleScript(k): the marked script assembled once,
+// its marks replaced by k's constants (assembling thousands of scripts
+// would take most of a sanitizer build's run).
+std::string ModuleBytes(int k) {
+    static const std::string marked = jcsasm::AssembleOrEmpty(ModuleScript(0, true));
+    std::string bytes = marked;
+    for (size_t at = 0; at + 6 <= bytes.size(); ++at) {
+        const auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes[at + i]); };
+        // CONST.I, its value big-endian.
+        if (byte(0) != 4 || byte(1) != 3 || byte(2) != 0x7E || byte(3) != 0) {
+            continue;
+        }
+        const int slot = (byte(4) << 8) | byte(5);
+        const int32_t value = slot == 0 ? (k & 7) : slot == 1 ? k : slot - 2 + k;
+        for (int i = 0; i < 4; ++i) {
+            const uint32_t shifted = static_cast<uint32_t>(value) >> (24 - 8 * i);
+            bytes[at + 2 + static_cast<size_t>(i)] = static_cast<char>(shifted);
+        }
+        at += 5;
+    }
+    return bytes;
 }
 
 std::string LuaModuleScript(int k) {
@@ -459,8 +505,11 @@ std::string LuaModuleScript(int k) {
            std::to_string(k) + ")";
 }
 
-// Runs a batch of runs by name over `count` distinct scripts in turn.
-void RunsByName(benchmark::State& state, int count, bool tiny) {
+// Runs a batch of runs by name over `count` distinct scripts in turn. cold:
+// the cache is emptied before each batch (outside the timer), so that every
+// run of it finds its script again and prepares it, against Lua compiling
+// the same chunk and calling it.
+void RunsByName(benchmark::State& state, int count, bool tiny, bool cold = false) {
     constexpr int kBatch = 256;
     Machine machine(static_cast<int>(state.range(0)));
     lua_State* L = NewLua();
@@ -468,19 +517,29 @@ void RunsByName(benchmark::State& state, int count, bool tiny) {
     const int scripts = lua_gettop(L);
     std::vector<CQelString> names;
     std::vector<std::string> luaNames;
+    std::vector<std::string> luaSources;
+    std::vector<std::pair<std::string, std::string>> sources;
     for (int k = 0; k < count; ++k) {
         char name[32];
         std::snprintf(name, sizeof name, tiny ? "tiny%03d" : "handler%03d", k);
         const std::string lua = tiny ? "return 42" : LuaModuleScript(k);
-        if (!machine.source.PutSource(name, tiny ? "CONST.I 42\nRETN\n" : ModuleScript(k)) ||
-            luaL_loadstring(L, lua.c_str()) != LUA_OK) {
+        if (luaL_loadstring(L, lua.c_str()) != LUA_OK) {
             state.SkipWithError("a script did not build");
             lua_close(L);
             return;
         }
         lua_setfield(L, scripts, name);
+        sources.emplace_back(name, tiny ? jcsasm::AssembleOrEmpty("CONST.I 42\nRETN\n") : ModuleBytes(k));
         names.emplace_back(name);
         luaNames.emplace_back(name);
+        luaSources.push_back(lua);
+    }
+    // The replaced marks give what the assembler gives.
+    const bool same = tiny || ModuleBytes(count - 1) == jcsasm::AssembleOrEmpty(ModuleScript(count - 1));
+    if (!same || !machine.source.PutAll(sources)) {
+        state.SkipWithError("a script did not build");
+        lua_close(L);
+        return;
     }
     // One round first on both sides: every script read, prepared and
     // loaded before the timing starts.
@@ -491,8 +550,13 @@ void RunsByName(benchmark::State& state, int count, bool tiny) {
         lua_settop(L, scripts);
     }
     qelbench::PairTimer timer(qelbench::PairTimer::Clock::Thread);
+    const CVirtualMachineScriptCache& cache = machine.vm.GetInternal()->m_cScriptCache;
+    const int preparedBefore = cache.Prepared();
     size_t next = 0;
     for (auto _ : state) {
+        if (cold) {
+            machine.vm.GetInternal()->m_cScriptCache.Clear();
+        }
         TheWorld().Reset();
         bool ran = true;
         const size_t first = next;
@@ -508,7 +572,11 @@ void RunsByName(benchmark::State& state, int count, bool tiny) {
         next = first;
         timer.Baseline([&] {
             for (int i = 0; i < kBatch; ++i) {
-                lua_getfield(L, scripts, luaNames[next].c_str());
+                if (cold) {
+                    ran = luaL_loadstring(L, luaSources[next].c_str()) == LUA_OK && ran;
+                } else {
+                    lua_getfield(L, scripts, luaNames[next].c_str());
+                }
                 ran = lua_pcall(L, 0, tiny ? 1 : 0, 0) == LUA_OK && ran;
                 lua_settop(L, scripts);
                 next = next + 1 == names.size() ? 0 : next + 1;
@@ -522,17 +590,23 @@ void RunsByName(benchmark::State& state, int count, bool tiny) {
     timer.Report(state);
     state.counters["us_per_run"] =
         benchmark::Counter(kBatch, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // The share of runs that prepared their script.
+    const double batches = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    const double runs = static_cast<double>(kBatch) * batches;
+    state.counters["misses"] = static_cast<double>(cache.Prepared() - preparedBefore) / runs;
     lua_close(L);
 }
 
 void BM_Tiny(benchmark::State& s) { RunsByName(s, 1, true); }
 void BM_Module(benchmark::State& s) { RunsByName(s, static_cast<int>(s.range(1)), false); }
+void BM_ModuleCold(benchmark::State& s) { RunsByName(s, 256, false, true); }
 
 }  // namespace
 
 #define QEL_PAIR(f) BENCHMARK(f)->ArgName("idioms")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)
 QEL_PAIR(BM_Handler);
 QEL_PAIR(BM_Strings);
+QEL_PAIR(BM_Join);
 QEL_PAIR(BM_Vectors);
 QEL_PAIR(BM_Nested);
 QEL_PAIR(BM_IntLoop);
@@ -541,8 +615,9 @@ QEL_PAIR(BM_CallArgs);
 QEL_PAIR(BM_Tiny);
 BENCHMARK(BM_Module)
     ->ArgNames({"idioms", "scripts"})
-    ->ArgsProduct({{0, 1}, {1, 64, 256}})
+    ->ArgsProduct({{0, 1}, {1, 128, 1024, 4096, 8192}})
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond);
+QEL_PAIR(BM_ModuleCold);
 
 BENCHMARK_MAIN();

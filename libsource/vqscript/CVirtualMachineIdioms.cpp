@@ -228,37 +228,41 @@ uint8_t SingleMark(const uint8_t* code, int size, int pos) {
 
 }  // namespace
 
+uint8_t CVirtualMachineIdioms::MarkAt(const uint8_t* code, int size, int pos, bool fused) {
+    uint8_t mark = IDIOM_NONE;
+    switch (fused ? code[pos] : 0) {
+        case 1:
+        case 38:
+            mark = IsStorePop(code, size, pos) ? IDIOM_STORE_POP : IDIOM_NONE;
+            break;
+        case 3:
+        case 39:
+            mark = IsCompareJump(code, size, pos)  ? IDIOM_COMPARE_JUMP
+                   : IsArithmetic(code, size, pos) ? IDIOM_ARITHMETIC
+                   : IsTextAppend(code, size, pos) ? IDIOM_TEXT_APPEND
+                                                   : IDIOM_NONE;
+            break;
+        case 35:
+        case 36:
+        case 40:
+        case 41:
+            mark = IsStepJump(code, size, pos) ? IDIOM_STEP_JUMP : IDIOM_NONE;
+            break;
+        case 4:
+            mark = IsArithmetic(code, size, pos) ? IDIOM_ARITHMETIC : IDIOM_NONE;
+            break;
+        default:
+            break;
+    }
+    if (mark == IDIOM_NONE) {
+        mark = Fold(code, size, pos).m_nKind;
+    }
+    return mark != IDIOM_NONE ? mark : SingleMark(code, size, pos);
+}
+
 void CVirtualMachineIdioms::Mark(const uint8_t* code, int size, uint8_t* marks, bool fused) {
     for (int pos = 0; pos < size; ++pos) {
-        uint8_t mark = IDIOM_NONE;
-        switch (fused ? code[pos] : 0) {
-            case 1:
-            case 38:
-                mark = IsStorePop(code, size, pos) ? IDIOM_STORE_POP : IDIOM_NONE;
-                break;
-            case 3:
-            case 39:
-                mark = IsCompareJump(code, size, pos) ? IDIOM_COMPARE_JUMP
-                       : IsArithmetic(code, size, pos) ? IDIOM_ARITHMETIC
-                       : IsTextAppend(code, size, pos) ? IDIOM_TEXT_APPEND
-                                                       : IDIOM_NONE;
-                break;
-            case 35:
-            case 36:
-            case 40:
-            case 41:
-                mark = IsStepJump(code, size, pos) ? IDIOM_STEP_JUMP : IDIOM_NONE;
-                break;
-            case 4:
-                mark = IsArithmetic(code, size, pos) ? IDIOM_ARITHMETIC : IDIOM_NONE;
-                break;
-            default:
-                break;
-        }
-        if (mark == IDIOM_NONE) {
-            mark = Fold(code, size, pos).m_nKind;
-        }
-        marks[pos] = mark != IDIOM_NONE ? mark : SingleMark(code, size, pos);
+        marks[pos] = MarkAt(code, size, pos, fused);
     }
 }
 
@@ -728,7 +732,7 @@ const CVirtualMachineIdioms::Table* CVirtualMachineIdioms::Find(const uint8_t* c
 bool CVirtualMachineIdioms::Build(Table* out, const uint8_t* code, int size, bool fused) {
     Table& table = *out;
     table.m_lCode.clear();
-    table.m_lMarks.clear();
+    table.m_nIndexBase = 0;
     table.m_lIndex.clear();
     table.m_lSteps.clear();
     table.m_bThreaded = false;
@@ -736,23 +740,33 @@ bool CVirtualMachineIdioms::Build(Table* out, const uint8_t* code, int size, boo
     if (code == nullptr || size <= 0 || size > kMaxMarkedCode) {
         return false;
     }
-    table.m_lMarks.assign(static_cast<size_t>(size), IDIOM_NONE);
-    Mark(code, size, table.m_lMarks.data(), fused);
-    // Steps only where instructions start as the code is read from its
-    // start and from every target a jump, call or store-state names: the
-    // steps a run takes then lie next to each other. A run that gets
+    // Steps only where instructions start as a run can reach them: from the
+    // code's start and from every target a jump, call or store-state names,
+    // each read on until a return or a jump leaves it. The steps a run takes
+    // then lie next to each other, and the functions a script never calls
+    // (the unused parts of its include files) cost nothing. A run that gets
     // anywhere else goes on through the general loop until it meets a step.
-    std::vector<uint8_t> starts(static_cast<size_t>(size), 0);
+    std::vector<uint8_t> marks(static_cast<size_t>(size), IDIOM_NONE);
+    int first = size;
+    int last = -1;
     std::vector<int> roots = {0};
     while (!roots.empty()) {
         int pos = roots.back();
         roots.pop_back();
-        while (pos >= 0 && pos < size && !starts[static_cast<size_t>(pos)]) {
+        while (pos >= 0 && pos < size && marks[static_cast<size_t>(pos)] == IDIOM_NONE) {
             const int length = InstructionLength(code, size, pos);
             if (length == 0) {
                 break;
             }
-            starts[static_cast<size_t>(pos)] = 1;
+            const uint8_t mark = MarkAt(code, size, pos, fused);
+            if (mark == IDIOM_NONE) {
+                // Left to the general loop; read on past it once.
+                marks[static_cast<size_t>(pos)] = kUnmarkedStart;
+            } else {
+                marks[static_cast<size_t>(pos)] = mark;
+                first = pos < first ? pos : first;
+                last = pos > last ? pos : last;
+            }
             const uint8_t opcode = code[pos];
             if (opcode == 29 || opcode == 30 || opcode == 31 || opcode == 37) {
                 const int64_t target = static_cast<int64_t>(pos) + IdiomRead32(code + pos + 2);
@@ -762,27 +776,34 @@ bool CVirtualMachineIdioms::Build(Table* out, const uint8_t* code, int size, boo
             } else if (opcode == 28 || opcode == 44) {
                 roots.push_back(pos + code[pos + 1]);
             }
+            if (opcode == 29 || opcode == 32) {
+                break;
+            }
             pos += length;
         }
     }
-    for (int pos = 0; pos < size; ++pos) {
-        if (!starts[static_cast<size_t>(pos)]) {
-            table.m_lMarks[static_cast<size_t>(pos)] = IDIOM_NONE;
-        }
+    if (last < first) {
+        return true;
     }
-    table.m_lIndex.assign(static_cast<size_t>(size), -1);
-    for (int pos = 0; pos < size; ++pos) {
-        if (table.m_lMarks[pos] != IDIOM_NONE) {
-            table.m_lIndex[pos] = static_cast<int32_t>(table.m_lSteps.size());
-            const uint8_t mark = table.m_lMarks[pos];
+    table.m_nIndexBase = first;
+    table.m_lIndex.assign(static_cast<size_t>(last - first + 1), -1);
+    size_t steps = 0;
+    for (int pos = first; pos <= last; ++pos) {
+        const uint8_t mark = marks[static_cast<size_t>(pos)];
+        steps += mark != IDIOM_NONE && mark != kUnmarkedStart ? 1 : 0;
+    }
+    table.m_lSteps.reserve(steps);
+    for (int pos = first; pos <= last; ++pos) {
+        const uint8_t mark = marks[static_cast<size_t>(pos)];
+        if (mark != IDIOM_NONE && mark != kUnmarkedStart) {
+            table.m_lIndex[static_cast<size_t>(pos - first)] = static_cast<int32_t>(table.m_lSteps.size());
             const bool folded = mark >= IDIOM_OPERATE && mark < IDIOM_TEXT_CONSTANT;
             table.m_lSteps.push_back(folded ? Fold(code, size, pos) : Decode(code, pos, mark));
         }
     }
-    auto stepAt = [&](int32_t pos) { return pos >= 0 && pos < size ? table.m_lIndex[pos] : -1; };
     for (Step& step : table.m_lSteps) {
-        step.m_nNextStep = stepAt(step.m_nNext);
-        step.m_nTargetStep = stepAt(step.m_nTarget);
+        step.m_nNextStep = table.StepAt(step.m_nNext);
+        step.m_nTargetStep = table.StepAt(step.m_nTarget);
         step.m_pNext = step.m_nNextStep >= 0 ? &table.m_lSteps[static_cast<size_t>(step.m_nNextStep)] : nullptr;
         step.m_pTarget = step.m_nTargetStep >= 0 ? &table.m_lSteps[static_cast<size_t>(step.m_nTargetStep)] : nullptr;
         step.m_pHandler = nullptr;

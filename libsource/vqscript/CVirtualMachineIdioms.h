@@ -19,7 +19,8 @@
 // still checks the stack before using one, and leaves to its general loop
 // whenever a check fails or the budget could end inside a run of steps.
 // Steps sit where instructions start as the code is read from its start and
-// from the targets it names. A prepared script (CVirtualMachinePrepared)
+// from the targets it names, each read up to a return or a jump: code no run
+// can reach gets none. A prepared script (CVirtualMachinePrepared)
 // holds its own tables; for code run without one, the tables of the last
 // few codes are kept here, found again by their bytes.
 class CVirtualMachineIdioms {
@@ -221,15 +222,21 @@ public:
         std::vector<uint8_t> m_lCode;
         // Whether the sequences are marked, or only single instructions.
         bool m_bFused = true;
-        std::vector<uint8_t> m_lMarks;
-        // For each code byte, the index of its step, or -1.
+        // For each code byte from m_nIndexBase to the last step's, the index
+        // of its step, or -1.
+        int32_t m_nIndexBase = 0;
         std::vector<int32_t> m_lIndex;
         std::vector<Step> m_lSteps;
         // Set once the interpreter has filled in the steps' handlers.
         mutable bool m_bThreaded = false;
+        // The index of the step at pos, or -1.
+        int32_t StepAt(int64_t pos) const {
+            const uint64_t at = static_cast<uint64_t>(pos - m_nIndexBase);
+            return at < m_lIndex.size() ? m_lIndex[static_cast<size_t>(at)] : -1;
+        }
         // Bytes the table takes, roughly.
         size_t Footprint() const {
-            return m_lCode.capacity() + m_lMarks.capacity() + m_lIndex.capacity() * sizeof(int32_t) +
+            return m_lCode.capacity() + m_lIndex.capacity() * sizeof(int32_t) +
                    m_lSteps.capacity() * sizeof(Step);
         }
     };
@@ -250,12 +257,16 @@ public:
     // Fills marks (size bytes) for the code: sequences (when fused) and
     // single instructions.
     static void Mark(const uint8_t* code, int size, uint8_t* marks, bool fused = true);
+    // The mark of the one instruction at pos.
+    static uint8_t MarkAt(const uint8_t* code, int size, int pos, bool fused);
     // The step of the mark at pos.
     static Step Decode(const uint8_t* code, int pos, uint8_t mark);
     // The folded step starting at pos, or IDIOM_NONE in its kind.
     static Step Fold(const uint8_t* code, int size, int pos);
 
 private:
+    // While a table is built: an instruction reached that no step stands for.
+    static constexpr uint8_t kUnmarkedStart = 0xFF;
     // The same without push pairs.
     static Step FoldOwn(const uint8_t* code, int size, int pos);
 

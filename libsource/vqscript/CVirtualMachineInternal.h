@@ -179,7 +179,18 @@ private:
     // a join of two texts.
     // whole iterations of the counted loop a step jumps back into (the test
     // in next).
-    enum { kStepLeave = 0, kStepMove, kStepText, kStepCopy, kStepTextConstant, kStepJoin, kStepCountedLoop };
+    // a text stored into a cell below it, the stack pointer then moved down
+    // past it (into the cell at target).
+    enum {
+        kStepLeave = 0,
+        kStepMove,
+        kStepText,
+        kStepCopy,
+        kStepTextConstant,
+        kStepJoin,
+        kStepCountedLoop,
+        kStepMoveText
+    };
     // Runs steps from state->next (or on after state->step, resuming) until
     // one stops or needs work done outside (engine commands it makes itself);
     // the request.

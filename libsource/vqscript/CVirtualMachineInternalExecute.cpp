@@ -399,8 +399,10 @@ int CVirtualMachineInternal::Execute(int* position, const uint8_t* code, int cod
                         if (textLength > 0) {
                             const char* bytes = reinterpret_cast<const char*>(operand + 2);
                             const void* zero = std::memchr(bytes, 0, static_cast<size_t>(textLength));
-                            text = new CQelString(bytes, zero != nullptr ? int(static_cast<const char*>(zero) - bytes)
-                                                                         : textLength);
+                            const size_t used = zero != nullptr
+                                                    ? size_t(static_cast<const char*>(zero) - bytes)
+                                                    : static_cast<size_t>(textLength);
+                            text = used > 0 ? Stack::NewText(bytes, used) : new CQelString();
                             length = 4 + textLength;
                         }
                         if (!s.PushValue(Stack::TYPE_STRING, Stack::FromPointer(text))) {

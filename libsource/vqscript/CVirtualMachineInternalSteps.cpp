@@ -513,8 +513,7 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                 }
                 {
                     const int back = m_pnRunTimeInstructPtr[--m_nInstructPtrLevel];
-                    const int size = static_cast<int>(table.m_lIndex.size());
-                    const int32_t i = back >= 0 && back < size ? table.m_lIndex[static_cast<size_t>(back)] : -1;
+                    const int32_t i = table.StepAt(back);
                     VM_ENTER(i >= 0 ? &table.m_lSteps[static_cast<size_t>(i)] : nullptr, back);
                 }
         reserve:
@@ -865,6 +864,14 @@ int CVirtualMachineInternal::RunSteps(const CVirtualMachineIdioms::Table& table,
                 const int64_t to = cell(step->m_nFlags & Idioms::STEP_STORE_TO_BASE, step->m_nStore, sp);
                 if (sp < 1 || to < 0 || to + 1 > sp || !Plain(types[sp - 1]) ||
                     !Plain(types[to])) {
+                    // A text stored into a cell below it and then taken off
+                    // the stack moves there instead of being copied.
+                    if (sp >= 1 && to >= 0 && to + 1 < sp && types[sp - 1] == Stack::TYPE_STRING &&
+                        (Plain(types[to]) || types[to] == Stack::TYPE_STRING) && step->m_nMove < 0 &&
+                        sp + step->m_nMove >= 0) {
+                        state->target = to;
+                        goto requestMoveText;
+                    }
                     goto leaveCharged;
                 }
                 types[to] = types[sp - 1];
@@ -1188,6 +1195,9 @@ request:
 requestMove:
     state->request = kStepMove;
     goto request;
+requestMoveText:
+    state->request = kStepMoveText;
+    goto request;
 requestCopy:
     // Strings or structures to copy: the checks of the instruction have
     // passed.
@@ -1278,7 +1288,9 @@ int CVirtualMachineInternal::RunStepOutside(const CVirtualMachineIdioms::Step& s
             s.ChargeText(static_cast<size_t>(length));
             const char* bytes = reinterpret_cast<const char*>(code + step.m_nTarget);
             const void* zero = std::memchr(bytes, 0, static_cast<size_t>(length));
-            text = new CQelString(bytes, zero != nullptr ? int(static_cast<const char*>(zero) - bytes) : length);
+            const size_t used =
+                zero != nullptr ? size_t(static_cast<const char*>(zero) - bytes) : size_t(length);
+            text = used > 0 ? Stack::NewText(bytes, used) : new CQelString();
         }
         s.m_nStackPointer = state->sp;
         s.PushValue(Stack::TYPE_STRING, Stack::FromPointer(text));
@@ -1307,6 +1319,29 @@ int CVirtualMachineInternal::RunStepOutside(const CVirtualMachineIdioms::Step& s
         }
         delete right;
         state->sp = top + 1;
+        return 1;
+    }
+    if (request == kStepMoveText) {
+        // As the copy down and the move would leave it, charged as the copy,
+        // the text itself taken over by the cell it is stored in.
+        const int top = state->sp - 1;
+        const int to = static_cast<int>(state->target);
+        const CQelString* text = s.GetString(top);
+        if (s.m_pVMachine == nullptr || !s.ChargeText(text != nullptr ? std::strlen(text->CStr()) : 0)) {
+            return 0;
+        }
+        s.m_nStackPointer = state->sp;
+        // The cell stored into holds a plain value or a text.
+        if (s.m_pchStackTypes[to] == Stack::TYPE_STRING) {
+            delete s.GetString(to);
+        }
+        s.m_pStackNodes[to] = s.m_pStackNodes[top];
+        s.m_pchStackTypes[to] = Stack::TYPE_STRING;
+        s.m_pStackNodes[top] = 0;
+        s.m_pchStackTypes[top] = Stack::TYPE_INT;
+        const int target = state->sp + step.m_nMove;
+        s.SetStackPointer(target);
+        state->sp = target;
         return 1;
     }
     if (request == kStepMove) {
@@ -1347,8 +1382,7 @@ __attribute__((always_inline)) inline int CVirtualMachineInternal::StepsFrom(con
     state.base = s.m_nBasePointer;
     state.count = *executed;
     state.pos = *position;
-    const int size = static_cast<int>(table.m_lIndex.size());
-    const int32_t first = state.pos >= 0 && state.pos < size ? table.m_lIndex[static_cast<size_t>(state.pos)] : -1;
+    const int32_t first = table.StepAt(state.pos);
     state.next = first >= 0 ? &table.m_lSteps[static_cast<size_t>(first)] : nullptr;
     int result = 0;
     state.resume = false;

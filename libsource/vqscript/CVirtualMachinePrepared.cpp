@@ -11,6 +11,9 @@ const CVirtualMachineIdioms::Table* CVirtualMachinePrepared::BuildTable(int whic
     if (!table) {
         table = std::make_unique<CVirtualMachineIdioms::Table>();
         CVirtualMachineIdioms::Build(table.get(), Code(), Size(), which == 1);
+        if (m_pCharge != nullptr) {
+            *m_pCharge += sizeof *table + table->Footprint();
+        }
     }
     m_pRunTables[which] = table->m_lSteps.empty() && table->m_lIndex.empty() ? nullptr : table.get();
     m_bBuilt[which] = true;

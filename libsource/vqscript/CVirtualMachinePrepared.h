@@ -38,6 +38,9 @@ private:
     // The frames running this form, and whether the cache let it go.
     mutable int m_nFrames = 0;
     mutable bool m_bDropped = false;
+    // The cache's count of the bytes its entries hold, while this form is
+    // one of them: a table built adds its bytes there.
+    mutable size_t* m_pCharge = nullptr;
     mutable std::unique_ptr<CVirtualMachineIdioms::Table> m_pTables[2];
     // Once built, what GetTable gives: the table, or null when it is empty.
     mutable const CVirtualMachineIdioms::Table* m_pRunTables[2] = {nullptr, nullptr};

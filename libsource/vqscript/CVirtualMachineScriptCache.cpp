@@ -1,5 +1,6 @@
 #include "CVirtualMachineScriptCache.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "CQelKeyTable.h"
@@ -25,7 +26,11 @@ void CVirtualMachineScriptCache::FreeDropped(const CVirtualMachinePrepared* prep
 }
 
 void CVirtualMachineScriptCache::Retire(std::unique_ptr<CVirtualMachinePrepared> prepared) {
-    if (prepared != nullptr && prepared->m_nFrames > 0) {
+    if (prepared == nullptr) {
+        return;
+    }
+    prepared->m_pCharge = nullptr;
+    if (prepared->m_nFrames > 0) {
         prepared->m_bDropped = true;
         m_lDropped.push_back(std::move(prepared));
     }
@@ -156,20 +161,43 @@ void KeyWords(const CVirtualMachineScriptCache::Key& key, uint64_t words[2]) {
     std::memcpy(words, key.m_sText, sizeof key.m_sText);
 }
 
-size_t SlotOf(const uint64_t words[2], size_t slots) {
-    const uint64_t hash = (words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full);
-    return static_cast<size_t>(hash ^ (hash >> 29)) & (slots - 1);
+uint64_t HashWords(const uint64_t words[2]) {
+    uint64_t hash = (words[0] * 0x9E3779B97F4A7C15ull) ^ (words[1] * 0xC2B2AE3D27D4EB4Full);
+    hash ^= hash >> 32;
+    hash *= 0xD6E8FEB86659FD93ull;
+    return hash ^ (hash >> 29);
 }
+
+// The two counts of a hash, in a table of mask + 1 counts: from bits above
+// those that pick its name slot.
+size_t FirstCount(uint64_t hash, size_t mask) {
+    return static_cast<size_t>(hash >> 20) & mask;
+}
+
+size_t SecondCount(uint64_t hash, size_t mask) {
+    return static_cast<size_t>(hash >> 41) & mask;
+}
+
+constexpr int kMaxCount = 15;
+constexpr size_t kFirstCounts = 4096;
 
 }  // namespace
 
-__attribute__((always_inline)) inline CVirtualMachineScriptCache::Entry* CVirtualMachineScriptCache::FindName(const Key& key) const {
+uint64_t CVirtualMachineScriptCache::HashOf(const Key& key) {
+    uint64_t words[2];
+    KeyWords(key, words);
+    return HashWords(words);
+}
+
+__attribute__((always_inline)) inline CVirtualMachineScriptCache::Entry* CVirtualMachineScriptCache::FindName(
+    const Key& key, uint64_t hash) const {
     if (m_nNames == 0) {
         return nullptr;
     }
     uint64_t words[2];
     KeyWords(key, words);
-    for (size_t at = SlotOf(words, kNameSlots);; at = (at + 1) & (kNameSlots - 1)) {
+    const size_t mask = m_lNameSlots.size() - 1;
+    for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
         const NameSlot& slot = m_lNameSlots[at];
         if (slot.m_nGeneration != m_nGeneration) {
             return nullptr;
@@ -180,18 +208,9 @@ __attribute__((always_inline)) inline CVirtualMachineScriptCache::Entry* CVirtua
     }
 }
 
-void CVirtualMachineScriptCache::AddName(const Key& key, Entry* entry) {
-    if (m_lNameSlots.empty()) {
-        m_lNameSlots.assign(kNameSlots, NameSlot{});
-    }
-    // At most half the slots in use, so that every search meets an empty one
-    // soon; past that the names are found again through the manager.
-    if (m_nNames >= kNameSlots / 2) {
-        ForgetNames();
-    }
-    uint64_t words[2];
-    KeyWords(key, words);
-    for (size_t at = SlotOf(words, kNameSlots);; at = (at + 1) & (kNameSlots - 1)) {
+void CVirtualMachineScriptCache::PutName(const uint64_t words[2], uint64_t hash, Entry* entry) {
+    const size_t mask = m_lNameSlots.size() - 1;
+    for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
         NameSlot& slot = m_lNameSlots[at];
         if (slot.m_nGeneration != m_nGeneration) {
             slot.m_nWords[0] = words[0];
@@ -208,6 +227,88 @@ void CVirtualMachineScriptCache::AddName(const Key& key, Entry* entry) {
     }
 }
 
+void CVirtualMachineScriptCache::GrowNames() {
+    std::vector<NameSlot> old(m_lNameSlots.size() * 2, NameSlot{});
+    old.swap(m_lNameSlots);
+    m_nNames = 0;
+    for (const NameSlot& slot : old) {
+        if (slot.m_nGeneration == m_nGeneration) {
+            PutName(slot.m_nWords, HashWords(slot.m_nWords), slot.m_pEntry);
+        }
+    }
+}
+
+void CVirtualMachineScriptCache::AddName(const Key& key, uint64_t hash, Entry* entry) {
+    if (m_lNameSlots.empty()) {
+        m_lNameSlots.assign(kFirstNameSlots, NameSlot{});
+    }
+    // At most half the slots in use, so that every search meets an empty one
+    // soon; past the largest table the names are found again through the
+    // manager.
+    if (m_nNames + 1 > m_lNameSlots.size() / 2) {
+        if (m_lNameSlots.size() < kMaxNameSlots) {
+            GrowNames();
+        } else {
+            ForgetNames();
+        }
+    }
+    if (entry->m_nNameGeneration != m_nGeneration) {
+        entry->m_nNames = 0;
+        entry->m_nNameGeneration = m_nGeneration;
+    }
+    bool known = false;
+    for (int i = 0; i < entry->m_nNames; ++i) {
+        known = known || std::memcmp(entry->m_lNames[i].m_sText, key.m_sText, sizeof key.m_sText) == 0;
+    }
+    if (!known) {
+        if (entry->m_nNames == kEntryNames) {
+            // A third spelling of the same name: found through the manager.
+            return;
+        }
+        entry->m_lNames[entry->m_nNames++] = key;
+    }
+    uint64_t words[2];
+    KeyWords(key, words);
+    PutName(words, hash, entry);
+}
+
+void CVirtualMachineScriptCache::RemoveName(const Key& key) {
+    if (m_nNames == 0) {
+        return;
+    }
+    uint64_t words[2];
+    KeyWords(key, words);
+    const size_t mask = m_lNameSlots.size() - 1;
+    size_t at = static_cast<size_t>(HashWords(words)) & mask;
+    for (;; at = (at + 1) & mask) {
+        const NameSlot& slot = m_lNameSlots[at];
+        if (slot.m_nGeneration != m_nGeneration) {
+            return;
+        }
+        if (slot.m_nWords[0] == words[0] && slot.m_nWords[1] == words[1]) {
+            break;
+        }
+    }
+    // The names after it in its run move back over the hole when their own
+    // slot is not between the hole and where they are.
+    size_t hole = at;
+    for (size_t next = (hole + 1) & mask;; next = (next + 1) & mask) {
+        const NameSlot& slot = m_lNameSlots[next];
+        if (slot.m_nGeneration != m_nGeneration) {
+            break;
+        }
+        const size_t home = static_cast<size_t>(HashWords(slot.m_nWords)) & mask;
+        const bool between = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
+        if (!between) {
+            m_lNameSlots[hole] = slot;
+            hole = next;
+        }
+    }
+    // No generation is 0.
+    m_lNameSlots[hole].m_nGeneration = 0;
+    --m_nNames;
+}
+
 void CVirtualMachineScriptCache::ForgetNames() {
     m_nNames = 0;
     if (++m_nGeneration == 0) {
@@ -218,16 +319,69 @@ void CVirtualMachineScriptCache::ForgetNames() {
     }
 }
 
+int CVirtualMachineScriptCache::CountOf(uint64_t hash) const {
+    if (m_lCounts.empty()) {
+        return 0;
+    }
+    const size_t mask = m_lCounts.size() - 1;
+    return std::min(m_lCounts[FirstCount(hash, mask)], m_lCounts[SecondCount(hash, mask)]);
+}
+
+__attribute__((always_inline)) inline int CVirtualMachineScriptCache::Count(uint64_t hash) {
+    if (m_lCounts.empty()) {
+        m_lCounts.assign(kFirstCounts, 0);
+    }
+    const size_t mask = m_lCounts.size() - 1;
+    uint8_t& first = m_lCounts[FirstCount(hash, mask)];
+    uint8_t& second = m_lCounts[SecondCount(hash, mask)];
+    const int least = std::min(first, second);
+    // Only the counts at the least go up: another name sharing one of them
+    // raises this one's less.
+    if (least < kMaxCount) {
+        first += first == least ? 1 : 0;
+        second += second == least ? 1 : 0;
+    }
+    if (++m_nCounted >= 4 * m_lCounts.size()) {
+        AgeCounts();
+    }
+    return least < kMaxCount ? least + 1 : least;
+}
+
+void CVirtualMachineScriptCache::AgeCounts() {
+    m_nCounted = 0;
+    for (uint8_t& count : m_lCounts) {
+        count = static_cast<uint8_t>(count >> 1);
+    }
+}
+
 __attribute__((always_inline)) inline bool CVirtualMachineScriptCache::IsCurrent(const Entry& entry) {
     const CResJCS* res = entry.m_pRes;
     return entry.m_nSerial != 0 && entry.m_nSerial == res->GetLoadSerial() && res->m_pResource != nullptr &&
            (res->m_nStatus & CRes::kLoaded) && !((res->m_nStatus & CRes::kReleased) && res->m_nDemands > 0);
 }
 
-void CVirtualMachineScriptCache::Erase(std::unordered_map<CResJCS*, Entry>::iterator it) {
-    ForgetNames();
-    m_nBytes -= it->second.m_nBytes;
-    Retire(std::move(it->second.m_pPrepared));
+size_t CVirtualMachineScriptCache::EntryBytes(const CVirtualMachinePrepared& prepared) {
+    // The entry, its node in the map and its place on the clock with the form.
+    return prepared.Footprint() + sizeof(Entry) + 4 * sizeof(void*);
+}
+
+void CVirtualMachineScriptCache::Erase(EntryMap::iterator it) {
+    Entry& entry = it->second;
+    if (entry.m_nNameGeneration == m_nGeneration) {
+        for (int i = 0; i < entry.m_nNames; ++i) {
+            RemoveName(entry.m_lNames[i]);
+        }
+    }
+    const size_t place = entry.m_nRing;
+    Entry* last = m_lRing.back();
+    m_lRing[place] = last;
+    last->m_nRing = place;
+    m_lRing.pop_back();
+    if (m_nHand >= m_lRing.size()) {
+        m_nHand = 0;
+    }
+    m_nBytes -= EntryBytes(*entry.m_pPrepared);
+    Retire(std::move(entry.m_pPrepared));
     CResJCS* res = it->first;
     m_lEntries.erase(it);
     Unbind(res);
@@ -240,19 +394,76 @@ void CVirtualMachineScriptCache::Clear() {
         Unbind(res);
     }
     m_lEntries.clear();
+    m_lRing.clear();
+    m_nHand = 0;
+    Retire(std::move(m_pUnkept));
     m_nBytes = 0;
 }
 
-void CVirtualMachineScriptCache::Trim() {
-    while (m_lEntries.size() > kMaxScripts || (m_nBytes > kMaxBytes && m_lEntries.size() > 1)) {
-        auto oldest = m_lEntries.begin();
-        for (auto it = m_lEntries.begin(); it != m_lEntries.end(); ++it) {
-            if (it->second.m_nLastUse < oldest->second.m_nLastUse) {
-                oldest = it;
-            }
+bool CVirtualMachineScriptCache::OverBounds(size_t adding) const {
+    return !m_lEntries.empty() && (m_nBytes + adding > m_nMaxBytes || m_lEntries.size() + 1 > kMaxScripts);
+}
+
+CVirtualMachineScriptCache::Entry* CVirtualMachineScriptCache::Victim() {
+    // Stops within one turn: the hand clears each mark it passes.
+    for (;;) {
+        Entry* entry = m_lRing[m_nHand];
+        if (!entry->m_bUsed) {
+            return entry;
         }
-        Erase(oldest);
+        entry->m_bUsed = false;
+        m_nHand = m_nHand + 1 == m_lRing.size() ? 0 : m_nHand + 1;
     }
+}
+
+CVirtualMachineScriptCache::Entry* CVirtualMachineScriptCache::Keep(
+    CResJCS* res, uint32_t serial, std::unique_ptr<CVirtualMachinePrepared> prepared, uint64_t hash) {
+    const size_t bytes = EntryBytes(*prepared);
+    if (OverBounds(bytes)) {
+        const Entry* victim = Victim();
+        if (CountOf(hash) <= CountOf(victim->m_nHash)) {
+            // Not asked for more often than what it would push out: run
+            // from a form of its own. The hand goes on, so that the next
+            // script asks about another entry.
+            m_nHand = m_nHand + 1 == m_lRing.size() ? 0 : m_nHand + 1;
+            Retire(std::move(m_pUnkept));
+            m_pUnkept = std::move(prepared);
+            Unbind(res);
+            return nullptr;
+        }
+        while (OverBounds(bytes)) {
+            Erase(m_lEntries.find(Victim()->m_pRes));
+        }
+    }
+    Entry entry;
+    entry.m_pRes = res;
+    entry.m_nSerial = serial;
+    entry.m_nHash = hash;
+    prepared->m_pCharge = &m_nBytes;
+    m_nBytes += bytes;
+    entry.m_pPrepared = std::move(prepared);
+    Entry* kept = &m_lEntries.emplace(res, std::move(entry)).first->second;
+    // Just behind the hand: the last the hand comes to.
+    if (m_nHand < m_lRing.size()) {
+        Entry* moved = m_lRing[m_nHand];
+        moved->m_nRing = m_lRing.size();
+        m_lRing.push_back(moved);
+        m_lRing[m_nHand] = kept;
+        kept->m_nRing = m_nHand;
+        m_nHand = m_nHand + 1 == m_lRing.size() ? 0 : m_nHand + 1;
+    } else {
+        kept->m_nRing = m_lRing.size();
+        m_lRing.push_back(kept);
+    }
+    // Enough counts for the entries: four for each, the counts kept (each
+    // pair of new counts starts from the one it splits from).
+    if (m_lEntries.size() * 4 > m_lCounts.size() && m_lCounts.size() < 4 * kMaxScripts) {
+        const size_t had = m_lCounts.size();
+        m_lCounts.resize(had * 2);
+        std::copy(m_lCounts.begin(), m_lCounts.begin() + static_cast<std::ptrdiff_t>(had),
+                  m_lCounts.begin() + static_cast<std::ptrdiff_t>(had));
+    }
+    return kept;
 }
 
 int CVirtualMachineScriptCache::Get(const CQelString& name, const CVirtualMachinePrepared** out) {
@@ -276,20 +487,23 @@ int CVirtualMachineScriptCache::Get(const CQelString& name, Key* keyOut, const C
         ForgetNames();
         m_nStamp = stamp;
     }
-    Entry* known = FindName(key);
+    const uint64_t hash = HashOf(key);
+    Count(hash);
+    Entry* known = FindName(key, hash);
     if (known != nullptr && IsCurrent(*known)) {
-        known->m_nLastUse = ++m_nClock;
+        known->m_bUsed = true;
         *out = known->m_pPrepared.get();
         if (keyOut != nullptr) {
             *keyOut = key;
         }
         return 0;
     }
-    return Load(name, key, keyOut, out);
+    return Load(name, key, hash, keyOut, out);
 }
 
-__attribute__((noinline)) int CVirtualMachineScriptCache::Load(const CQelString& name, const Key& key, Key* keyOut,
-                                                                const CVirtualMachinePrepared** out) {
+__attribute__((noinline)) int CVirtualMachineScriptCache::Load(const CQelString& name, const Key& key,
+                                                               uint64_t hash, Key* keyOut,
+                                                               const CVirtualMachinePrepared** out) {
     if (!IsResourceKey(key)) {
         return CVirtualMachineInternal::VMERR_NO_SCRIPT;
     }
@@ -308,9 +522,9 @@ __attribute__((noinline)) int CVirtualMachineScriptCache::Load(const CQelString&
     if (found != m_lEntries.end()) {
         Entry& entry = found->second;
         if (IsCurrent(entry)) {
-            entry.m_nLastUse = ++m_nClock;
+            entry.m_bUsed = true;
             *out = entry.m_pPrepared.get();
-            AddName(key, &entry);
+            AddName(key, hash, &entry);
             Unbind(res);
             if (keyOut != nullptr) {
                 *keyOut = key;
@@ -332,21 +546,15 @@ __attribute__((noinline)) int CVirtualMachineScriptCache::Load(const CQelString&
     }
     auto prepared = std::make_unique<CVirtualMachinePrepared>(
         data + CResJCS::kHeaderSize, static_cast<int>(total - CResJCS::kHeaderSize));
-    Entry entry;
-    entry.m_pRes = res;
-    entry.m_nSerial = res->GetLoadSerial();
-    entry.m_nLastUse = ++m_nClock;
+    const uint32_t serial = res->GetLoadSerial();
     res->Release();
     ++m_nPrepared;
-    // The tables are built on the first run; counted with the code here.
-    entry.m_nBytes = prepared->Footprint() + static_cast<size_t>(prepared->Size()) * 12;
-    m_nBytes += entry.m_nBytes;
     *out = prepared.get();
-    entry.m_pPrepared = std::move(prepared);
-    Entry* kept = &m_lEntries.emplace(res, std::move(entry)).first->second;
-    // The newest entry is never the one used longest ago.
-    Trim();
-    AddName(key, kept);
+    // Keep takes the binding over.
+    Entry* kept = Keep(res, serial, std::move(prepared), hash);
+    if (kept != nullptr) {
+        AddName(key, hash, kept);
+    }
     if (keyOut != nullptr) {
         *keyOut = key;
     }

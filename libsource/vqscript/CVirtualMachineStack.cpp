@@ -133,19 +133,33 @@ int CVirtualMachineStack::AssignLocationToLocation(int from, int to) {
         return 1;
     }
     // A copied text counts against the run's text budget.
-    if (m_pchStackTypes[from] == TYPE_STRING) {
-        const CQelString* text = GetString(from);
-        if (!ChargeText(text != nullptr ? std::strlen(text->CStr()) : 0)) {
-            return 0;
-        }
+    const CQelString* text = m_pchStackTypes[from] == TYPE_STRING ? GetString(from) : nullptr;
+    const size_t length = text != nullptr ? std::strlen(text->CStr()) : 0;
+    if (m_pchStackTypes[from] == TYPE_STRING && !ChargeText(length)) {
+        return 0;
     }
-    if (to == m_nStackPointer && !AddToTopOfStack(m_pchStackTypes[from])) {
+    const bool pushed = to == m_nStackPointer;
+    if (pushed && !AddToTopOfStack(m_pchStackTypes[from])) {
         return 0;
     }
     ReleaseCell(to);
-    m_pStackNodes[to] = DuplicateValue(this, from);
+    // A text pushed is most often joined to next: its copy gets room to grow.
+    m_pStackNodes[to] =
+        pushed && length > 0 ? FromPointer(NewText(text->m_pText, length)) : DuplicateValue(this, from);
     m_pchStackTypes[to] = m_pchStackTypes[from];
     return 1;
+}
+
+CQelString* CVirtualMachineStack::NewText(const char* bytes, size_t length) {
+    constexpr size_t kLongest = kMaxTextLength + 1;
+    const size_t needed = length + 1;
+    const size_t capacity = needed * 2 <= kLongest ? needed * 2 : (needed > kLongest ? needed : kLongest);
+    auto* copy = new CQelString();
+    copy->m_pText = new char[capacity];
+    std::memcpy(copy->m_pText, bytes, length);
+    copy->m_pText[length] = 0;
+    copy->m_nCapacity = static_cast<uint32_t>(capacity);
+    return copy;
 }
 
 void CVirtualMachineStack::CopyFromStack(const CVirtualMachineStack* source, int topBytes, int baseBytes) {

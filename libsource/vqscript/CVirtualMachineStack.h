@@ -70,6 +70,10 @@ public:
     // pointer, the stack has no owning machine, or the copy is a text the
     // run's text budget cannot take.
     int AssignLocationToLocation(int from, int to);
+    // A new text of the first length bytes (at least one, none of them 0),
+    // its array twice what it needs (up to the longest text's), as texts
+    // pushed are most often joined to next.
+    static CQelString* NewText(const char* bytes, size_t length);
     // Replaces the contents by a deep copy of slices of source: the cells
     // just below its base pointer and its top cells (byte counts; both below
     // 4 bytes take the whole stack).

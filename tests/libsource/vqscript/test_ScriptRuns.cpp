@@ -513,6 +513,40 @@ TEST_F(ScriptRunTest, AModulesWorkingSetStaysPrepared) {
     EXPECT_EQ(cache.Count(), size_t(kScripts));
 }
 
+// Scripts taking turns in a round larger than the cache: each round finds
+// most of them still prepared instead of each new one pushing out the next
+// one due, and the cache keeps to its bound in bytes, the tables the runs
+// built included.
+TEST_F(ScriptRunTest, ARoundLargerThanTheCacheKeepsMostOfItPrepared) {
+    constexpr int kScripts = 60;
+    constexpr int kRoom = 40;
+    std::vector<CQelString> names;
+    for (int k = 0; k < kScripts; ++k) {
+        const std::string name = "turn" + std::to_string(k);
+        ASSERT_TRUE(source.PutSource(name, "CONST.I " + std::to_string(k) + "\nRETN"));
+        names.emplace_back(name.c_str());
+    }
+    CVirtualMachineScriptCache& cache = vm.GetInternal()->m_cScriptCache;
+    ASSERT_EQ(vm.RunScript(names[0], 1, 1), 1);
+    const size_t each = cache.Bytes();
+    ASSERT_GT(each, 0u);
+    cache.SetMaxBytes(each * kRoom);
+    for (int round = 0; round < 6; ++round) {
+        const int before = cache.Prepared();
+        for (int k = 0; k < kScripts; ++k) {
+            int type = 0;
+            intptr_t value = 0;
+            ASSERT_EQ(vm.RunScript(names[k], 1, 1), 1) << k;
+            ASSERT_EQ(vm.GetRunScriptReturnValue(&type, &value), 1);
+            ASSERT_EQ(value, k);
+        }
+        if (round > 0) {
+            EXPECT_LE(cache.Prepared() - before, kScripts - kRoom / 2) << "round " << round;
+        }
+        EXPECT_LE(cache.Bytes(), each * kRoom) << "round " << round;
+        EXPECT_LE(cache.Count(), size_t(kRoom)) << "round " << round;
+    }
+}
 
 // A script whose file changes while it runs: a nested run by its name runs
 // the new code, and the outer run goes on with the code it started with,

@@ -49,6 +49,10 @@ ScriptSource::~ScriptSource() {
 
 void ScriptSource::Refresh(const std::string& name) {
     g_pQelResMan->UpdateResourceDirectory(kDirectory);
+    DumpHeld(name);
+}
+
+void ScriptSource::DumpHeld(const std::string& name) {
     // A copy still held from an earlier read must not outlive the change.
     CRes* res = g_pQelResMan->GetResObject(CResRef(name.c_str()), CResJCS::kResType);
     // GetResObject binds the object once more: given back here, so that a
@@ -78,6 +82,20 @@ bool ScriptSource::PutSource(const std::string& name, const std::string& source)
         return false;
     }
     return Put(name, bytes);
+}
+
+bool ScriptSource::PutAll(const std::vector<std::pair<std::string, std::string>>& scripts) {
+    for (const auto& [name, bytes] : scripts) {
+        if (!m_dir.WriteFile(name + ".jcs", bytes)) {
+            return false;
+        }
+        m_scripts[name] = bytes;
+    }
+    g_pQelResMan->UpdateResourceDirectory(kDirectory);
+    for (const auto& script : scripts) {
+        DumpHeld(script.first);
+    }
+    return true;
 }
 
 bool ScriptSource::Remove(const std::string& name) {

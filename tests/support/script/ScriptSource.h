@@ -2,6 +2,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "TempDir.h"
 
@@ -27,11 +29,16 @@ public:
     // Assembles source and stores it; false (with the error in the test's
     // output) when it does not assemble.
     bool PutSource(const std::string& name, const std::string& source);
+    // Stores many scripts, the resource directory read again once for all
+    // of them: (name, bytes) pairs.
+    bool PutAll(const std::vector<std::pair<std::string, std::string>>& scripts);
     bool Remove(const std::string& name);
     const std::map<std::string, std::string>& Scripts() const { return m_scripts; }
 
 private:
     void Refresh(const std::string& name);
+    // Lets a copy of the script's old data that is still held go.
+    void DumpHeld(const std::string& name);
 
     std::unique_ptr<IsolatedEnvironment> m_env;
     TempDir m_dir;
