@@ -147,8 +147,9 @@ int SaveLoadConnectToNewServer(CClientQelAppInternal* client) {
 }
 
 // A load that cannot go on once the load screen shows: the load screen
-// goes, and the client's next frame ends what is left of the game and
-// shows the main menu with the message saying why.
+// goes, the input the connection held is given back, and the client's next
+// frame ends what is left of the game and shows the main menu with the
+// message saying why.
 void SaveLoadReturnToMainMenu(CClientQelAppInternal* client, const char* message) {
     if (CGuiInGame* gui = QVScreenInGameGui()) {
         gui->SetGlobalUnpauseableState(0);
@@ -157,6 +158,7 @@ void SaveLoadReturnToMainMenu(CClientQelAppInternal* client, const char* message
         return;
     }
     client->HideLoadScreen(0, 0, 1);
+    client->EnableInput();
     client->SetGameOver(0);
     client->m_bEndGamePending = 1;
     client->m_fEndGameDelay = 0.0f;

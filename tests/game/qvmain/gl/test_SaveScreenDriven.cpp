@@ -234,6 +234,7 @@ TEST_F(SaveScreenDriven, ALoadThatCannotGoOnReturnsToTheMainMenu) {
     } cases[] = {
         {"no server", false, false, true},
         {"no server for the autosave", false, true, true},
+        {"unreadable autosave", true, true, true},
     };
     g_realCreateServer = m_createServer;
     g_realDestroyServer = g_cClientShellServices.DestroyServer;
