@@ -821,11 +821,9 @@ int CQVGuiSaveLoad::UnpackGame(uint32_t number, const CQelString& name, int base
     if (!SaveLoadRealFolder("GAMEINPROGRESS:", &inProgress) || !SaveLoadRealFolder("FUTUREGAME:", &future)) {
         return 0;
     }
-    std::error_code error;
-    std::filesystem::remove_all(inProgress, error);
-    std::filesystem::rename(future, inProgress, error);
-    PVXPathCase::Clear();
-    return error ? 0 : 1;
+    // The game in progress is set aside, not removed, until the unpacked
+    // game has taken its place.
+    return CSaveGameFolder::ReplaceFolder(future, inProgress, inProgress + ".replaced");
 }
 
 void CQVGuiSaveLoad::LoadGame(CQVGuiSaveLoadEntry* entry, int fromBox) {
