@@ -225,6 +225,9 @@ CQVGuiSaveLoad::CQVGuiSaveLoad(CQVGuiManager* manager, int saveMode, int fromTit
     m_cTitle.SetText(TlkText(saveMode ? kStrTitleSave : kStrTitleLoad));
     m_cSaveLoadButton.SetText(TlkText(saveMode ? kStrButtonSave : kStrButtonLoad));
 
+    // A save killed between its renames is put back before the saves are
+    // listed.
+    CSaveGameFolder::Recover();
     SelectValidSaveDirectory();
     PopulateGameList();
     if (g_pQelResMan != nullptr) {
