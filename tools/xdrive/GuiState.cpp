@@ -9,6 +9,7 @@ namespace outside {
 namespace {
 
 constexpr unsigned kPanelVisible = 0x004;
+constexpr unsigned kPanelRemovePending = 0x100;
 constexpr unsigned kPanelDeletePending = 0x200;
 constexpr unsigned kPanelDrawn = 0x040;
 constexpr int kOpaqueAlpha = 230;
@@ -103,7 +104,7 @@ bool ParseLooks(const std::string& line, Control& control) {
 }  // namespace
 
 bool Panel::Visible() const {
-    return (flags & kPanelVisible) != 0 && (flags & kPanelDeletePending) == 0;
+    return (flags & kPanelVisible) != 0 && (flags & (kPanelRemovePending | kPanelDeletePending)) == 0;
 }
 
 bool Panel::Drawn() const {

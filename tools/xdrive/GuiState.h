@@ -70,6 +70,8 @@ struct Panel {
     bool opaque = false;
     std::vector<ImageLooks> images;
     std::vector<Control> controls;
+    // Shown and staying: a panel the game has marked to go (removed at its
+    // next update, as the pause notice once the game goes on) is not.
     bool Visible() const;
     // Visible and drawn.
     bool Drawn() const;

@@ -147,8 +147,9 @@ int SaveLoadConnectToNewServer(CClientQelAppInternal* client) {
 }
 
 // A load that cannot go on once the load screen shows: the load screen
-// goes, and the client's next frame ends what is left of the game and
-// shows the main menu with the message saying why.
+// goes, the input the connection held is given back, and the client's next
+// frame ends what is left of the game and shows the main menu with the
+// message saying why.
 void SaveLoadReturnToMainMenu(CClientQelAppInternal* client, const char* message) {
     if (CGuiInGame* gui = QVScreenInGameGui()) {
         gui->SetGlobalUnpauseableState(0);
@@ -157,6 +158,7 @@ void SaveLoadReturnToMainMenu(CClientQelAppInternal* client, const char* message
         return;
     }
     client->HideLoadScreen(0, 0, 1);
+    client->EnableInput();
     client->SetGameOver(0);
     client->m_bEndGamePending = 1;
     client->m_fEndGameDelay = 0.0f;
@@ -223,6 +225,9 @@ CQVGuiSaveLoad::CQVGuiSaveLoad(CQVGuiManager* manager, int saveMode, int fromTit
     m_cTitle.SetText(TlkText(saveMode ? kStrTitleSave : kStrTitleLoad));
     m_cSaveLoadButton.SetText(TlkText(saveMode ? kStrButtonSave : kStrButtonLoad));
 
+    // A save killed between its renames is put back before the saves are
+    // listed.
+    CSaveGameFolder::Recover();
     SelectValidSaveDirectory();
     PopulateGameList();
     if (g_pQelResMan != nullptr) {
@@ -819,11 +824,9 @@ int CQVGuiSaveLoad::UnpackGame(uint32_t number, const CQelString& name, int base
     if (!SaveLoadRealFolder("GAMEINPROGRESS:", &inProgress) || !SaveLoadRealFolder("FUTUREGAME:", &future)) {
         return 0;
     }
-    std::error_code error;
-    std::filesystem::remove_all(inProgress, error);
-    std::filesystem::rename(future, inProgress, error);
-    PVXPathCase::Clear();
-    return error ? 0 : 1;
+    // The game in progress is set aside, not removed, until the unpacked
+    // game has taken its place.
+    return CSaveGameFolder::ReplaceFolder(future, inProgress, inProgress + ".replaced");
 }
 
 void CQVGuiSaveLoad::LoadGame(CQVGuiSaveLoadEntry* entry, int fromBox) {

@@ -404,7 +404,10 @@ void CGuiInGame::SetQVGuiStatus(int type, int alsoHidePause) {
             m_pManager->AddPanel(m_pHud, 0, 1);
             m_pManager->SendPanelToBack(m_pHud);
         }
-        if (m_bPauseWanted && m_pPausePanel != nullptr && !PanelShown(m_pPausePanel)) {
+        // A toggle of the player's pause still due this frame decides the
+        // indicator itself (a closing screen lifts the pause it raised).
+        const int toggleDue = m_pApp != nullptr && m_pApp->GetTogglePauseAtEndOfFrame();
+        if (m_bPauseWanted && !toggleDue && m_pPausePanel != nullptr && !PanelShown(m_pPausePanel)) {
             m_pManager->AddPanel(m_pPausePanel, 0, 1);
             m_pManager->SendPanelToBack(m_pPausePanel);
         }

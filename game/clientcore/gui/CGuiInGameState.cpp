@@ -276,8 +276,9 @@ void CGuiInGame::SetPaused(int paused, uint8_t reason) {
     m_nPausedReason = reason;
     if (!m_bInitialized)
         return;
-    const int showsIndicator = reason >= 1 && reason <= 11 && reason != 2 && reason != 3 && reason != 6;
-    if (paused && showsIndicator) {
+    // Every pause, whatever raised it, shows the indicator naming its
+    // reason: a pause without one looks like a game that ignores orders.
+    if (paused) {
         if (m_pPausePanel != nullptr)
             m_pPausePanel->SetPauseReason(reason);
         m_bPauseWanted = 1;
@@ -288,8 +289,6 @@ void CGuiInGame::SetPaused(int paused, uint8_t reason) {
         } else if (PanelShown(m_pPausePanel)) {
             m_pPausePanel->MarkForRemoval(0);
         }
-    } else if (paused) {
-        m_bPauseWanted = 0;
     } else {
         if (PanelShown(m_pPausePanel))
             m_pPausePanel->MarkForRemoval(0);

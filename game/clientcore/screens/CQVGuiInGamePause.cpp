@@ -19,29 +19,44 @@ constexpr uint8_t kPauseButtonReason = 4;
 constexpr int kLineGap = 2;
 constexpr int kBottomMargin = 5;
 
+// The notice of each reason the game pauses for: the talk table's text of
+// the reason, or "Paused" followed by the cause where the talk table has
+// none of its own; and whether the press line shows below it.
 struct PauseReasonText {
     uint32_t strRef;
+    const char* cause;
     bool press;
 };
 
 PauseReasonText PauseReasonFor(int reason) {
     switch (reason) {
         case 1:
-            return {48732, false};
+            return {48732, nullptr, false};
+        case 2:
+            return {kPausedText, "tutorial", true};
+        case 3:
+            return {kPausedText, "container open", true};
         case 5:
-            return {42432, true};
+            return {42432, nullptr, true};
+        case 6:
+            return {kPausedText, "status summary", true};
         case 7:
-            return {42482, true};
+            return {42482, nullptr, true};
         case 8:
-            return {42481, true};
+            return {42481, nullptr, true};
         case 9:
-            return {42397, true};
+            return {42397, nullptr, true};
         case 10:
-            return {48734, true};
+            return {48734, nullptr, true};
         case 11:
-            return {48735, false};
+            return {48735, nullptr, false};
+        case 12:
+            return {kPausedText, "message", true};
+        case 13:
+            return {kPausedText, "help", true};
         default:
-            return {kPausedText, true};
+            // The player's own pause, and the pauses several causes share.
+            return {kPausedText, nullptr, true};
     }
 }
 
@@ -92,7 +107,11 @@ void CQVGuiInGamePause::OnUnpauseButtonPressed(CQVGuiControl* control) {
 
 void CQVGuiInGamePause::SetPauseReason(int reason) {
     const PauseReasonText text = PauseReasonFor(reason);
-    m_cReasonLabel.SetText(QVScreenGuiString(text.strRef));
+    CQelString label = QVScreenGuiString(text.strRef);
+    if (text.cause != nullptr) {
+        label = label + CQelString(": ") + CQelString(text.cause);
+    }
+    m_cReasonLabel.SetText(label);
     CQVGuiExtent reasonExtent = m_cReasonLabel.GetExtent();
     reasonExtent.m_nHeight = m_cReasonLabel.m_cText.GetIdealHeight();
     m_cReasonLabel.SetExtent(reasonExtent);

@@ -132,25 +132,30 @@ int CSaveGameFolder::Commit(const CQelString& folderName) {
         !SavesChild(kOldPrefix, folderName, &old)) {
         return 0;
     }
-    std::error_code error;
-    std::filesystem::remove_all(old, error);
     // Nothing is renamed before the new save is on the disk.
     if (!SyncFolderContents(partial)) {
         return 0;
     }
-    bool hadOld = std::filesystem::exists(target, error);
-    if (hadOld && !DurableRename(target, old)) {
+    return ReplaceFolder(partial, target, old);
+}
+
+int CSaveGameFolder::ReplaceFolder(const std::string& from, const std::string& to, const std::string& aside) {
+    std::error_code error;
+    std::filesystem::remove_all(aside, error);
+    const bool hadOld = std::filesystem::exists(to, error);
+    if (hadOld && !DurableRename(to, aside)) {
+        PVXPathCase::Clear();
         return 0;
     }
-    if (!DurableRename(partial, target)) {
+    if (!DurableRename(from, to)) {
         std::error_code ignored;
         if (hadOld) {
-            std::filesystem::rename(old, target, ignored);
+            std::filesystem::rename(aside, to, ignored);
         }
         PVXPathCase::Clear();
         return 0;
     }
-    std::filesystem::remove_all(old, error);
+    std::filesystem::remove_all(aside, error);
     PVXPathCase::Clear();
     return 1;
 }

@@ -32,6 +32,11 @@ public:
     // Puts the partial folder in place of the save folder (the old one is
     // removed only then); 0 leaves the old save as it was.
     static int Commit(const CQelString& folderName);
+    // Puts the folder from in place of the folder to (real paths): to is
+    // renamed to aside first and removed only once from has taken its place,
+    // so that a rename that fails leaves to as it was; 1 when from is in
+    // place.
+    static int ReplaceFolder(const std::string& from, const std::string& to, const std::string& aside);
     // Forgets a partial folder.
     static void Abandon(const CQelString& folderName);
     // Mends what an interrupted Commit left under "SAVES:": a save found only

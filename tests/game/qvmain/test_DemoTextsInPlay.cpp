@@ -79,7 +79,7 @@ TEST_F(DemoTextsInPlay, TheClientReadsTheDemoTalkTable) {
     } cases[] = {{1580, "OK"},
                  {1581, "Cancel"},
                  {1508, "Paused"},
-                 {48732, "Enemy sighted: click here or press the pause key to go on"},
+                 {48732, "Paused: enemy sighted. Click here or press the pause key to go on"},
                  {353, "Warden"},
                  {354, "Envoy"},
                  {355, "Vigilant"},
@@ -105,7 +105,7 @@ TEST_F(DemoTextsInPlay, PauseReasonsAndMessageBoxButtonsShowTheirTexts) {
         return;
     // Its reason line itself says how to go on, as it has no press line.
     EXPECT_TRUE(FramesUntilShown("pause_p", "LBL_PAUSEREASON",
-                                 "Enemy sighted: click here or press the pause key to go on"))
+                                 "Paused: enemy sighted. Click here or press the pause key to go on"))
         << Dump();
     EXPECT_FALSE(Visible("pause_p", "LBL_PRESS")) << "the sighting shows no press line\n" << Dump();
 

@@ -240,15 +240,44 @@ TEST_F(InGameGuiPanels, StatusEvents) {
     EXPECT_EQ(out.m_nFlags, CStatusSummary::FLAG_JOURNAL);
 }
 
+// Every pause shows the indicator, whatever its reason; a screen that
+// paused the game while it was up lifts that pause as it closes, and the
+// indicator does not come up on the way.
+TEST_F(InGameGuiPanels, EveryPauseShowsTheIndicator) {
+    CGuiInGame* gui = Gui();
+    gui->SetQVGuiStatus(1, 0);
+    for (int reason = 0; reason <= 13; ++reason) {
+        gui->SetPaused(0, 0);
+        world->Frame(0.02);
+        ASSERT_FALSE(Listed(gui->m_pPausePanel)) << reason;
+        gui->SetPaused(1, static_cast<uint8_t>(reason));
+        EXPECT_TRUE(Listed(gui->m_pPausePanel)) << reason;
+        EXPECT_EQ(gui->m_bPauseWanted, 1) << reason;
+    }
+    gui->SetPaused(0, 0);
+    world->Frame(0.02);
+
+    gui->ShowGalaxyMapGui(0);
+    world->Frame(0.02);
+    ASSERT_TRUE(Listed(gui->m_pGalaxyMap));
+    ASSERT_TRUE(App()->GetPausedByCombat());
+    EXPECT_FALSE(Listed(gui->m_pPausePanel)) << "the screen covers the game";
+    gui->HideGalaxyMapGui();
+    EXPECT_FALSE(Listed(gui->m_pPausePanel)) << "the pause the screen raised is being lifted";
+    world->Frame(0.02);
+    EXPECT_FALSE(App()->GetPausedByCombat());
+    EXPECT_FALSE(Listed(gui->m_pPausePanel));
+}
+
 TEST_F(InGameGuiPanels, PausesFadesAndTutorialWindows) {
     CGuiInGame* gui = Gui();
     gui->SetQVGuiStatus(1, 0);
     gui->SetPaused(1, 4);
     EXPECT_TRUE(Listed(gui->m_pPausePanel));
     EXPECT_TRUE(gui->m_pPausePanel->m_cPressLabel.IsVisible()) << "reason 4: paused, press to resume";
-    // Reason 2 clears "wanted" and leaves the indicator as it is.
+    // Reason 2 (the tutorial box's) keeps the indicator, naming its reason.
     gui->SetPaused(1, 2);
-    EXPECT_EQ(gui->m_bPauseWanted, 0);
+    EXPECT_EQ(gui->m_bPauseWanted, 1);
     EXPECT_TRUE(Listed(gui->m_pPausePanel));
     gui->SetPaused(0, 0);
     world->Frame(0.02);

@@ -240,7 +240,23 @@ TEST_F(InGameScreenTest, PauseReasonSetsTheTextsAndTheHeight) {
     const CQVGuiExtent reason = pause.m_cReasonLabel.GetExtent();
     EXPECT_EQ(pause.GetExtent().m_nHeight, reason.m_nTop + pause.m_cReasonLabel.m_cText.GetIdealHeight() + 5);
     EXPECT_EQ(pause.m_cUnpauseButton.GetExtent().m_nHeight, pause.GetExtent().m_nHeight);
-    for (int other : {0, 12}) {
+    // The reasons the talk table has no text of its own for say their cause
+    // after "Paused".
+    const struct {
+        int reason;
+        const char* text;
+    } causes[] = {{2, "Paused: tutorial"},
+                  {3, "Paused: container open"},
+                  {6, "Paused: status summary"},
+                  {12, "Paused: message"},
+                  {13, "Paused: help"}};
+    for (const auto& c : causes) {
+        pause.SetPauseReason(c.reason);
+        EXPECT_STREQ(pause.m_cReasonLabel.GetText().CStr(), c.text) << c.reason;
+        EXPECT_EQ(pause.m_cPressLabel.IsVisible(), 1) << c.reason;
+    }
+    // The player's own pause, and those several causes share.
+    for (int other : {0, 4}) {
         pause.SetPauseReason(other);
         EXPECT_STREQ(pause.m_cReasonLabel.GetText().CStr(), "Paused") << other;
         EXPECT_EQ(pause.m_cPressLabel.IsVisible(), 1);

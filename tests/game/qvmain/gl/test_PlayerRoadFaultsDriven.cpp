@@ -10,7 +10,8 @@
 // generation before a path is chosen; the experience text's outline; the
 // Psi points of a level, kept over a save; the first view framing the
 // player, Tab's round of named targets and the race gate reached by Tab
-// and Return; the conversation's area camera on the guard and the player.
+// and Return; the conversation's area camera on the guard and the player;
+// the notice of the pause Tab's new target brings in the fight.
 // The screenshots a case takes are kept beside the test's build files
 // ("fault_<name>.tga").
 #include <gtest/gtest.h>
@@ -777,6 +778,47 @@ TEST_F(PlayerRoadFaultsDriven, TheConversationsCameraShowsTheGuardAndThePlayer) 
     ASSERT_TRUE(filmed);
     EXPECT_GT(guardPixels, 40) << "the guard at " << guard.x << "," << guard.y;
     EXPECT_GT(playerPixels, 40) << "the player at " << player.x << "," << player.y;
+}
+
+// In the fight, Tab's new target pauses the game (the option is on in a new
+// game's settings): the notice shows at once and says that the game is
+// paused and why, its text drawn over its panel; Return then queues an
+// attack on the target, which the HUD's action queue shows.
+TEST_F(PlayerRoadFaultsDriven, TabsNewTargetPauseSaysSo) {
+    constexpr int kNextTargetAction = 205, kUseTargetAction = 239;
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    Frames(50);
+    ASSERT_EQ(TopLayout(), "pause_p") << Dump();
+    ASSERT_NO_FATAL_FAILURE(Tap(kPauseKeyAction));
+    ASSERT_NO_FATAL_FAILURE(CloseTheStatusSummary("Journal updated"));
+    DismissHelp();
+    ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
+    // The raider as the target, and an attack on him starts the fight.
+    for (int i = 0; i < 16 && DumpLine("target ") != "target demo_raider"; ++i) {
+        PressAction(kNextTargetAction);
+        Frames(1);
+    }
+    ASSERT_EQ(DumpLine("target "), "target demo_raider") << Dump();
+    PressAction(kUseTargetAction);
+    CClientQelAppInternal* client = m_client->m_pcInternal;
+    for (int i = 0; i < 120 && !client->m_bCombatMode; ++i)
+        Frames(1);
+    ASSERT_TRUE(client->m_bCombatMode) << Dump();
+    ASSERT_FALSE(client->GetPausedByCombat()) << Dump();
+    PressAction(kNextTargetAction);
+    Frames(2);
+    ASSERT_TRUE(client->GetPausedByCombat()) << "Tab's new target pauses the fight\n" << Dump();
+    ASSERT_EQ(TopLayout(), "pause_p") << Dump();
+    EXPECT_EQ(ControlText("pause_p", "LBL_PAUSEREASON"), "Paused: new target") << Dump();
+    const Shot shot = Screenshot();
+    SaveShot(shot, "new_target_pause");
+    EXPECT_GT(PixelsApart(shot, "pause_p", "LBL_PAUSEREASON", PanelFill(shot, "pause_p")), 20) << Dump();
+    // Paused, Return on the target queues another attack behind the one
+    // under way.
+    EXPECT_EQ(ControlLine("mipc28x6_p", "LBL_QUEUE1").find(" v1 "), std::string::npos) << Dump();
+    PressAction(kUseTargetAction);
+    Frames(2);
+    EXPECT_NE(ControlLine("mipc28x6_p", "LBL_QUEUE1").find(" v1 "), std::string::npos) << Dump();
 }
 
 }  // namespace

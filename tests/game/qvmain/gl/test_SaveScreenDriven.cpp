@@ -1,6 +1,6 @@
 // The load screen from the title menu, clicked with the mouse on saves the
 // test writes: a deleted or loaded save is the folder its row was listed
-// from, and a load that cannot go on once the load screen shows brings the
+// from, a save killed between its renames is listed, and a load that cannot go on once the load screen shows brings the
 // player back to the main menu with the game in progress as it was.
 #include <gtest/gtest.h>
 
@@ -134,6 +134,20 @@ TEST_F(SaveScreenDriven, DeleteRemovesTheListedFolder) {
     EXPECT_EQ(Folders(), std::vector<std::string>{"000005 - x"});
 }
 
+// A quick save whose write was killed between its two renames (the old save
+// under its hidden name, the new one still partial) is put back before the
+// title's Load Game lists the saves, and shows there.
+TEST_F(SaveScreenDriven, ASaveKilledBetweenItsRenamesIsListed) {
+    ASSERT_NO_FATAL_FAILURE(Save("000000 - QUICKSAVE", "QUICKSAVE", 10));
+    fs::rename(fs::path(m_saves) / "000000 - QUICKSAVE", fs::path(m_saves) / ".replaced-000000 - QUICKSAVE");
+    WriteFile(fs::path(m_saves) / ".partial-000000 - QUICKSAVE" / "savenfo.res", "half");
+    ASSERT_NO_FATAL_FAILURE(OpenTheLoadScreen());
+    const std::vector<ListRow> rows = ListRows("saveload_p", "LB_GAMES");
+    ASSERT_FALSE(rows.empty()) << Dump();
+    EXPECT_NE(rows[0].text.find("Quick Save"), std::string::npos) << Dump();
+    EXPECT_EQ(Folders(), std::vector<std::string>{"000000 - QUICKSAVE"});
+}
+
 // An autosave shows the picture of the area it left where its folder holds
 // one, else its module's load-screen picture (the demo's, a green plate).
 TEST_F(SaveScreenDriven, AnAutosaveShowsItsOwnPictureWhereItHasOne) {
@@ -234,6 +248,7 @@ TEST_F(SaveScreenDriven, ALoadThatCannotGoOnReturnsToTheMainMenu) {
     } cases[] = {
         {"no server", false, false, true},
         {"no server for the autosave", false, true, true},
+        {"unreadable autosave", true, true, true},
     };
     g_realCreateServer = m_createServer;
     g_realDestroyServer = g_cClientShellServices.DestroyServer;

@@ -664,4 +664,16 @@ TEST(LayoutCheck, ReadsTheStateFilesLines) {
     EXPECT_EQ(state.TopLayout(), "mipc28x6_p");
 }
 
+// A panel the game has marked to go at its next update (the pause notice in
+// the frame the game goes on) is not on top: a driver that acted on it would
+// act on a pause already lifted.
+TEST(LayoutCheck, APanelMarkedToGoIsNotOnTop) {
+    GuiState state;
+    ASSERT_TRUE(state.Parse("gui 800 600 gamma 1 mouse 0 0\n"
+                            "panel mipc28x6_p 0 0 800 600 flags 045\n"
+                            "panel pause_p 574 46 220 77 flags 145\n"));
+    EXPECT_EQ(state.TopLayout(), "mipc28x6_p");
+    EXPECT_FALSE(state.Shown("pause_p"));
+}
+
 }  // namespace

@@ -223,6 +223,39 @@ TEST_F(SaveFaultTest, ACrashBetweenTheRenamesIsMendedAtStartUp) {
     EXPECT_EQ(Take(Saves() + "/000005 - test"), saved);
 }
 
+// A folder put in place of another: the one replaced stays whole until the
+// new one is in its place, also when that rename fails (here its source is
+// gone), and nothing is left under the name it was set aside as.
+TEST(SaveFolderReplace, TheReplacedFolderGoesOnlyOnceTheNewOneIsInPlace) {
+    const fs::path root = fs::path(::testing::TempDir()) / "save_folder_replace";
+    const struct {
+        const char* what;
+        bool newFolder;
+        int result;
+        const char* left;  // the file the replaced folder's name then holds
+    } cases[] = {
+        {"the new folder takes the place", true, 1, "new"},
+        {"the rename fails", false, 0, "old"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        fs::create_directories(root / "to");
+        std::ofstream(root / "to" / "file") << "old";
+        if (c.newFolder) {
+            fs::create_directories(root / "from");
+            std::ofstream(root / "from" / "file") << "new";
+        }
+        EXPECT_EQ(CSaveGameFolder::ReplaceFolder((root / "from").string(), (root / "to").string(),
+                                                 (root / "aside").string()),
+                  c.result);
+        EXPECT_EQ(Take((root / "to").string()), (Snapshot{{"file", c.left}}));
+        EXPECT_FALSE(fs::exists(root / "aside"));
+        EXPECT_FALSE(fs::exists(root / "from"));
+    }
+    fs::remove_all(root);
+}
+
 // Files a crash left half written in the game in progress ("<name>.writing")
 // are removed before a save packs the folder and at start-up: a save packs
 // every file there, and the leftovers would fail every later save.
