@@ -73,6 +73,10 @@ namespace {
 std::mutex sWarningsLogLock;
 // Under the lock: what went to the log in the last minute.
 WarningRepeats sWarningRepeats;
+// Where warnings go instead of the log (null: the log), and how often a
+// stream was set: each one starts the repeat rule afresh.
+FILE* sWarningsStream = nullptr;
+unsigned sWarningsStreamCount = 0;
 
 // The repeat rule's key of an entry without one: its text as given (two
 // texts that only their cut would make one line stay two entries), a long
@@ -109,6 +113,12 @@ void DropCutSequence(std::string& line) {
 
 }  // namespace
 
+void SetWarningsStream(FILE* stream) {
+    std::lock_guard<std::mutex> lock(sWarningsLogLock);
+    sWarningsStream = stream;
+    ++sWarningsStreamCount;
+}
+
 bool AppendWarningsLog(const std::string& text, const std::string& repeatKey) {
     std::string line;
     line.reserve(text.size() < kMaxWarningsEntry ? text.size() + 1 : kMaxWarningsEntry + 1);
@@ -134,9 +144,14 @@ bool AppendWarningsLog(const std::string& text, const std::string& repeatKey) {
     line += '\n';
     std::lock_guard<std::mutex> lock(sWarningsLogLock);
     std::string logPath;
-    TranslatePathText(kWarningsLogPath, logPath);
+    if (sWarningsStream != nullptr)
+        logPath = "stream " + std::to_string(sWarningsStreamCount);
+    else
+        TranslatePathText(kWarningsLogPath, logPath);
     if (!sWarningRepeats.Admit(logPath, repeatKey.empty() ? RepeatKeyOf(text) : repeatKey, SteadyMilliseconds()))
         return true;
+    if (sWarningsStream != nullptr)
+        return std::fwrite(line.data(), 1, line.size(), sWarningsStream) == line.size();
     FILE* log = PVX_fopen(kWarningsLogPath, "ab");
     if (log == nullptr)
         return false;

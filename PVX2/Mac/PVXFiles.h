@@ -38,6 +38,10 @@ extern const char kWarningsLogPath[];
 constexpr size_t kMaxWarningsEntry = 1024;
 constexpr long kMaxWarningsLogBytes = 1024 * 1024;
 bool AppendWarningsLog(const std::string& text, const std::string& repeatKey = std::string());
+// A program that is not the game (the modder's tool) sends the warnings to
+// the stream instead of the player's log, each on its line, under the same
+// repeat rule; null sends them to the log again.
+void SetWarningsStream(FILE* stream);
 }  // namespace PVX
 
 FILE* PVX_fopen(const char* path, const char* mode);

@@ -618,9 +618,11 @@ int C2DA::Load2DArray() {
     return 1;
 }
 
-int C2DA::Load2DArrayFromMemory(const char* data, uint32_t size) {
+int C2DA::Load2DArrayFromMemory(const char* data, uint32_t size, const char* fileName) {
     Unload2DArray();
+    m_sMemoryName = fileName != nullptr ? fileName : "";
     if (data == nullptr || size < 8 || std::memcmp(data, "2DA ", 4) != 0) {
+        ReportLoadFault(0, 0, 0, 0);
         return 0;
     }
     int binary;
@@ -629,10 +631,16 @@ int C2DA::Load2DArrayFromMemory(const char* data, uint32_t size) {
     } else if (std::memcmp(data + 4, "V2.b", 4) == 0) {
         binary = 1;
     } else {
+        ReportLoadFault(0, 0, 0, 0);
         return 0;
     }
-    return Parse2DArray(data + 8, size - 8, binary);
+    const uint32_t bodySize = size - 8;
+    const int endsInsideLine = !binary && bodySize > 0 && data[size - 1] != '\n' && data[size - 1] != '\r';
+    const int parsed = Parse2DArray(data + 8, bodySize, binary);
+    ReportLoadFault(1, parsed, size, endsInsideLine);
+    return parsed;
 }
+
 
 int C2DA::Parse2DArray(const char* body, uint32_t size, int binary) {
     m_bBinary = binary;
@@ -732,8 +740,12 @@ std::string TableFileName(const CResRef& name) {
 
 }  // namespace
 
+std::string C2DA::DataName() const {
+    return m_sMemoryName.empty() ? TableFileName(m_cResRef) : m_sMemoryName;
+}
+
 void C2DA::ReportLoadFault(int header, int parsed, uint32_t size, int endsInsideLine) const {
-    const std::string file = TableFileName(m_cResRef);
+    const std::string file = DataName();
     if (file.empty()) {
         return;
     }
@@ -767,7 +779,7 @@ void C2DA::ReportLoadFault(int header, int parsed, uint32_t size, int endsInside
 }
 
 void C2DA::ReportNotANumber(int row, int column, const char* text, uint32_t length) const {
-    const std::string file = TableFileName(m_cResRef);
+    const std::string file = DataName();
     if (file.empty()) {
         return;
     }

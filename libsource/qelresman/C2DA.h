@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CQelString.h"
@@ -41,7 +42,9 @@ public:
     int Load2DArray();
     // Parses a whole resource image (8-byte header and body) held by the
     // caller. Returns 1 when a table with at least one column was built.
-    int Load2DArrayFromMemory(const char* data, uint32_t size);
+    // With a file name (a modder's tool reading a file) the faults it finds
+    // are named in the warnings log as the game names a table's.
+    int Load2DArrayFromMemory(const char* data, uint32_t size, const char* fileName = nullptr);
     void Unload2DArray();
 
     // First row or column whose label equals the text case-insensitively; -1 when none.
@@ -130,12 +133,16 @@ protected:
     const unsigned char* m_pCellOffsets;
     const char* m_pCellData;
     uint32_t m_nCellDataSize;
+    // The file a table loaded from memory came from, for its warnings.
+    std::string m_sMemoryName;
 
 private:
     // Names the table's file in the warnings log, once, when the loaded
     // table or its header is not what the game reads: no header, no
     // columns, a row without all its cells, a text that ends inside a line
     // (size: the file's, header included).
+    // The table's file as the warnings name it ("" for none).
+    std::string DataName() const;
     void ReportLoadFault(int header, int parsed, uint32_t size, int endsInsideLine) const;
     // Names a cell that holds text where a number is read.
     void ReportNotANumber(int row, int column, const char* text, uint32_t length) const;

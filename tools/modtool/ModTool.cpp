@@ -6,6 +6,7 @@
 #include "GffJson.h"
 #include "JcsAssembler.h"
 #include "ModFiles.h"
+#include "PVXFiles.h"
 #include "TlkJson.h"
 #include "TwoDACheck.h"
 
@@ -175,6 +176,31 @@ std::string Usage() {
 
 }  // namespace
 
+namespace {
+
+// Runs the command with the engine's warnings (what the game would write to
+// the player's log about a file it refuses) taken into the command's error
+// text, before the tool's own word.
+int RunCapturingWarnings(const Command& c, const std::vector<std::string>& args, const Output& o) {
+    FILE* warnings = std::tmpfile();
+    if (warnings == nullptr)
+        return c.run(args, o);
+    std::string own;
+    const Output captured{o.out, &own};
+    PVX::SetWarningsStream(warnings);
+    const int status = c.run(args, captured);
+    PVX::SetWarningsStream(nullptr);
+    std::rewind(warnings);
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, warnings)) > 0;)
+        o.err->append(buffer, n);
+    std::fclose(warnings);
+    *o.err += own;
+    return status;
+}
+
+}  // namespace
+
 int RunModTool(const std::vector<std::string>& args, std::string* out, std::string* err) {
     const Output o{out, err};
     if (args.empty()) {
@@ -187,7 +213,7 @@ int RunModTool(const std::vector<std::string>& args, std::string* out, std::stri
                 *err += "usage: modtool " + std::string(c.usage) + "\n";
                 return 2;
             }
-            return c.run(args, o);
+            return RunCapturingWarnings(c, args, o);
         }
     }
     *err += "modtool: unknown command \"" + args[0] + "\"\n" + Usage();

@@ -57,8 +57,9 @@ int CheckTwoDA(const std::string& path, std::string* report, std::string* error)
         return 0;
     }
     C2DA table;
+    const std::string fileName = path.substr(path.find_last_of('/') + 1);
     if (!table.Load2DArrayFromMemory(reinterpret_cast<const char*>(bytes.data()),
-                                     static_cast<uint32_t>(bytes.size()))) {
+                                     static_cast<uint32_t>(bytes.size()), fileName.c_str())) {
         *error = path +
                  ": the game's table reader refuses it: it does not begin \"2DA V2.0\" or \"2DA V2.b\", or "
                  "it names no column";

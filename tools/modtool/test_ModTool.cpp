@@ -213,6 +213,12 @@ TEST_F(ModToolTest, BadInputIsNamedWithItsPlace) {
         EXPECT_EQ(r.status, c.status) << c.args[0] << " " << r.err;
         EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args[0] << " said: " << r.err;
     }
+    // What the game's reader says of a file it refuses comes first, in the
+    // words the game's warnings log gives it.
+    const ToolRun cut = Tool({"2da-check", m_dir.Join("bad.2da")});
+    const size_t engine = cut.err.find("In the game data file \"bad.2da\"");
+    EXPECT_NE(engine, std::string::npos) << cut.err;
+    EXPECT_LT(engine, cut.err.find("the game's table reader refuses it")) << cut.err;
 }
 
 // A folder packed into a module lists and unpacks to the same files; a file
