@@ -5,6 +5,7 @@
 #include "CQVSRoom.h"
 #include "CResList.h"
 #include "LipLytWriter.h"
+#include "WarningsLog.h"
 
 namespace areatest {
 namespace {
@@ -216,6 +217,19 @@ TEST_F(DescriptionTest, WithoutItsDescriptionAnAreaDoesNotLoad) {
     EXPECT_EQ(NewArea("nothere")->LoadArea(0), 0);
     CQVSArea unnamed;
     EXPECT_EQ(unnamed.LoadArea(0), 0) << "an area without a name has no description to read";
+}
+
+// An area description cut short is named in the warnings log, with the
+// byte where it ends.
+TEST_F(DescriptionTest, ADescriptionCutShortIsNamedWithTheByte) {
+    const std::string whole = WriteGff("ARE ", [](CResGFF& gff, CResStruct& top) {
+        gff.WriteFieldCQelString(&top, CQelString("an area of the test"), "Tag");
+    });
+    WriteData("cutarea.are", whole.substr(0, 40));
+    const std::string before = qeltest::ReadWarningsLog();
+    EXPECT_EQ(NewArea("cutarea")->LoadArea(0), 0);
+    const std::string added = qeltest::ReadWarningsLog().substr(before.size());
+    EXPECT_NE(added.find("In the game data file \"cutarea.are\" at byte 40: "), std::string::npos) << added;
 }
 
 TEST_F(DescriptionTest, LayoutRoomsLoadTheirWalkmeshesAndFindTheirAreRooms) {
