@@ -150,9 +150,9 @@ TEST_F(UpgradeRows, LabBreakdownListing) {
 // A label the chemical table names twice is offered when either of its
 // rows lies outside group 5.
 TEST_F(UpgradeRows, LabBreakdownLabelOfTwoRows) {
-    const std::string text = qeltest::WriteTwoDAText(qeltest::NumberedTable(
-        {"group", "skillLevel", "base_skill", "label"},
-        {{"5", "0", "0", "dual"}, {"0", "0", "0", "dual"}, {"5", "0", "0", "spike"}}));
+    const std::string text = qeltest::WriteTwoDAText(
+        qeltest::NumberedTable({"group", "skillLevel", "base_skill", "label"},
+                               {{"5", "0", "0", "dual"}, {"0", "0", "0", "dual"}, {"5", "0", "0", "spike"}}));
     C2DA chemicals;
     ASSERT_TRUE(chemicals.Load2DArrayFromMemory(text.data(), static_cast<uint32_t>(text.size())));
     CQVSItem* dual = world.NewItem(itemtest::kMedpac, 1, "dual");
