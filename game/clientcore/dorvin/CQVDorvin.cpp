@@ -119,9 +119,7 @@ int CQVDorvin::CardTypeFromCell(const char* text) {
         case 'F':
         case 'f':
             // A flip names its pair by a second character: '1' for 2 and 4,
-            // anything else for 3 and 6; a bare 'F' names neither.
-            if (c1 == '\0')
-                return CDorvinCard::kNoCard;
+            // anything else (none included) for 3 and 6.
             return c1 == '1' ? CDorvinCard::kFlip24 : CDorvinCard::kFlip36;
         case '*':
             type = DorvinDigit(c1);

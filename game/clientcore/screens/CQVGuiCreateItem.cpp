@@ -284,7 +284,10 @@ void CQVGuiCreateItem::OnPanelAdded() {
     m_cCreditsValue.SetText(CraftNumber(GetCount()));
     CQVGuiPanel::OnPanelAdded();
     ShowBuyGUI();
-    OrvekAddButtonIcon(&m_cCancel, 'b');
+    // The lab's Cancel keeps its layout caption with the glyph it got when
+    // built; the workbench's caption was set anew above.
+    if (!m_rRules.lab)
+        OrvekAddButtonIcon(&m_cCancel, 'b');
 }
 
 void CQVGuiCreateItem::OnPanelRemoved() {
@@ -655,14 +658,25 @@ void CQVGuiCreateItem::PopulateStoreItemListBox() {
 
 namespace {
 
-// The chemical table's row of a tag (exact comparison); -1.
-int CraftChemicalRow(const C2DA& chemicals, const CQelString& tag) {
-    for (int r = 0; r < chemicals.GetNumRows(); ++r) {
+// The chemical table's first row of a tag (exact comparison) after row
+// from; -1.
+int CraftChemicalRow(const C2DA& chemicals, const CQelString& tag, int from = 0) {
+    for (int r = from; r < chemicals.GetNumRows(); ++r) {
         CQelString label;
         if (chemicals.GetCQelStringEntry(r, CQelString("label"), &label) && label == tag)
             return r;
     }
     return -1;
+}
+
+// A row of the tag lies outside group 5 (the lab's items to break down).
+int CraftChemicalOffered(const C2DA& chemicals, const CQelString& tag) {
+    for (int r = CraftChemicalRow(chemicals, tag); r >= 0; r = CraftChemicalRow(chemicals, tag, r + 1)) {
+        int group = 0;
+        if (!CraftReadInt(chemicals, r, "group", &group) || group != 5)
+            return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -673,11 +687,8 @@ std::vector<CQVSItem*> CQVGuiCreateItem::LabBreakdownItems(const std::vector<CQV
     for (CQVSItem* item : carried) {
         if (item == nullptr || item->m_bPlotObject || item->GetCost() == 0)
             continue;
-        const int row = CraftChemicalRow(chemicals, item->m_sTag);
-        int group = 0;
-        if (row < 0 || (CraftReadInt(chemicals, row, "group", &group) && group == 5))
-            continue;
-        listed.push_back(item);
+        if (CraftChemicalOffered(chemicals, item->m_sTag))
+            listed.push_back(item);
     }
     std::stable_sort(listed.begin(), listed.end(), [](CQVSItem* a, CQVSItem* b) {
         CQVBaseItem* x = a->GetBaseItem();

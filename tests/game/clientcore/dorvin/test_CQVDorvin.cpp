@@ -279,7 +279,8 @@ protected:
 };
 
 // Cells name cards by their first two characters, by column index; cells
-// that name no card the table allows give empty entries.
+// that name no card the table allows give empty entries. A flip is 2 and 4
+// for a '1' after it and 3 and 6 for anything else, nothing at all included.
 TEST_F(DorvinDecks, CellsNameSideCards) {
     qeltest::TwoDATable table =
         qeltest::NumberedTable({"c0", "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9"},
@@ -291,7 +292,7 @@ TEST_F(DorvinDecks, CellsNameSideCards) {
         WriteDecks(table, binary);
         CQVDorvin game;
         EXPECT_EQ(Load(game, 0), (std::vector<int>{14, 20, 21, 18, 3, 19, 11, 22, 21, 18}));
-        EXPECT_EQ(Load(game, 1), (std::vector<int>{-1, -1, -1, -1, -1, -1, -1, -1, 0, 22}));
+        EXPECT_EQ(Load(game, 1), (std::vector<int>{-1, -1, 21, -1, -1, -1, -1, -1, 0, 22}));
         // A short row's missing cells read as empty texts.
         EXPECT_EQ(Load(game, 2), (std::vector<int>{0, 1, -1, -1, -1, -1, -1, -1, -1, -1}));
         // A random row: rand() % 3 for the seed.

@@ -13,6 +13,7 @@
 #include "DemoGui.h"
 #include "GuiRecordingLayer.h"
 #include "LayoutWriter.h"
+#include "OrvekFloatingButtonIcon.h"
 #include "OzmGlobals.h"
 #include "TwoDAWriter.h"
 
@@ -136,6 +137,26 @@ TEST(CraftingLayouts, EveryControlIsBound) {
         EXPECT_EQ(screen->m_cInventoryList.GetNumControls(), 0);
         manager.RemovePanel(screen);
     }
+}
+
+// The lab station's Cancel button carries its pad glyph from construction
+// and keeps its layout caption: opening the screen adds no second glyph.
+TEST(CraftingLayouts, LabCancelKeepsOneGlyph) {
+    g_nScreenWidth = 800;
+    g_nScreenHeight = 600;
+    qeltest::GuiRecordingLayer layer;
+    qeltest::GuiLayoutSource source;
+    ASSERT_TRUE(source.Put("chemical_p", demodata::DemoGuiLayoutBytes("chemical_p")));
+    CQVGuiManager manager;
+    manager.SetSize(800, 600);
+    CQVGuiCreateMedicalItem lab(&manager);
+    const std::string built = lab.m_cCancel.GetText().CStr();
+    ASSERT_GE(built.size(), 2u);
+    EXPECT_EQ(built[0], OrvekButtonGlyph('b'));
+    EXPECT_NE(built[2], OrvekButtonGlyph('b'));
+    manager.AddPanel(&lab, CQVGuiManager::kAddModal, 0);
+    EXPECT_EQ(lab.m_cCancel.GetText().CStr(), built);
+    manager.RemovePanel(&lab);
 }
 
 // The racing vehicle's screen binds its layout; three slots are used, the

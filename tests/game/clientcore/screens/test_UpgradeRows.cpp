@@ -147,6 +147,21 @@ TEST_F(UpgradeRows, LabBreakdownListing) {
     EXPECT_EQ(listed, (std::vector<CQVSItem*>{kit, stim, mine}));
 }
 
+// A label the chemical table names twice is offered when either of its
+// rows lies outside group 5.
+TEST_F(UpgradeRows, LabBreakdownLabelOfTwoRows) {
+    const std::string text = qeltest::WriteTwoDAText(
+        qeltest::NumberedTable({"group", "skillLevel", "base_skill", "label"},
+                               {{"5", "0", "0", "dual"}, {"0", "0", "0", "dual"}, {"5", "0", "0", "spike"}}));
+    C2DA chemicals;
+    ASSERT_TRUE(chemicals.Load2DArrayFromMemory(text.data(), static_cast<uint32_t>(text.size())));
+    CQVSItem* dual = world.NewItem(itemtest::kMedpac, 1, "dual");
+    CQVSItem* spike = world.NewItem(itemtest::kMedpac, 1, "spike");
+    for (CQVSItem* item : {dual, spike})
+        item->m_nAddCost = 10;
+    EXPECT_EQ(CQVGuiCreateItem::LabBreakdownItems({spike, dual}, chemicals), (std::vector<CQVSItem*>{dual}));
+}
+
 // The slots of each upgradable type and what each fits: six for an energy
 // blade (slot 1 its crystal, slots 0 and 2 twins), three for ranged and
 // melee weapons, two for armour.
