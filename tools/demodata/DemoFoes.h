@@ -3,6 +3,7 @@
 // their creature files, and the compiled scripts themselves. The engine
 // runs a creature's event scripts and nothing else decides its fights, so
 // a foe without them stands still while it is beaten.
+#include <cstdint>
 #include <vector>
 
 #include "DemoModule.h"
@@ -25,5 +26,13 @@ std::vector<CapsuleEntry> FoeScriptResources();
 // from the locker, which a player opens without a fight.
 constexpr float kFoeGuardDistance = 2.0f;
 constexpr float kFoePursuitDistance = 12.0f;
+
+// The raider, the first room's foe: his strength (his fists hit for 1d4 +
+// 2), his hit points (more than two of a first-level character's blows,
+// critical ones included, can take) and the challenge rating his kill is
+// rated at (a first-level character's second level).
+constexpr uint8_t kRaiderStrength = 14;
+constexpr int16_t kRaiderHitPoints = 40;
+constexpr float kRaiderChallenge = 1.0f;
 
 }  // namespace demodata
