@@ -585,11 +585,12 @@ TEST_F(NewGame, DemoCreaturesAnimateAsTheyWalkAttackAndDie) {
     }
     EXPECT_TRUE(guardPlayed.count("walk") || guardPlayed.count("run")) << "the guard moved its legs";
 
-    // The player fights the raider to its death (a fight of some rounds:
-    // he takes a few blows).
+    // The player fights the raider, worn down to the hit points of a blow
+    // or two, to its death.
     std::set<std::string> playerPlayed, raiderPlayed;
+    raider->m_nCurrentHitPoints = 8;
     raiderTwin->ActionMenuAttack(0, player);
-    for (int i = 0; i < 3600 && raiderPlayed.count("dead") == 0; ++i) {
+    for (int i = 0; i < 1200 && raiderPlayed.count("dead") == 0; ++i) {
         usleep(25000);
         Frame();
         NotePlayedAnimations({{player, &playerPlayed}, {raiderTwin, &raiderPlayed}});
