@@ -28,11 +28,12 @@ constexpr float kFoeGuardDistance = 2.0f;
 constexpr float kFoePursuitDistance = 12.0f;
 
 // The raider, the first room's foe: his strength (his fists hit for 1d4 +
-// 2), his hit points (more than two of a first-level character's blows,
-// critical ones included, can take) and the challenge rating his kill is
-// rated at (a first-level character's second level).
-constexpr uint8_t kRaiderStrength = 14;
-constexpr int16_t kRaiderHitPoints = 40;
+// 1: a first-level character who fights him back wins, worn down, and one
+// who lets him strike dies), his hit points (a few of a first-level
+// character's blows: two very seldom fell him) and the challenge rating
+// his kill is rated at (a first-level character's second level).
+constexpr uint8_t kRaiderStrength = 12;
+constexpr int16_t kRaiderHitPoints = 36;
 constexpr float kRaiderChallenge = 1.0f;
 
 }  // namespace demodata

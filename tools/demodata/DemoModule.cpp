@@ -628,7 +628,7 @@ void AddCreature(CResGFF& gff, CResList& list) {
 
 // A raider of the first hostile faction (the player's foe among the
 // default factions), standing in a corner of the first room: a clumsy one
-// (easy to hit), but his fists hit hard and he takes a few blows, so that a
+// (easy to hit), but he strikes back and takes a few blows, so that a
 // player who does not fight back, or fights him worn down, loses.
 void AddRaider(CResGFF& gff, CResList& list) {
     CResStruct creature;
