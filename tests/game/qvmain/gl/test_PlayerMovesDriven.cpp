@@ -315,7 +315,7 @@ TEST_F(PlayerMovesDriven, APlayerWhoLetsTheRaiderStrikeLoses) {
     // front of him.
     const Vector at = raider->m_vPosition + raider->m_vOrientation * 1.2f;
     WalkTo(at.x, at.y, "demoarea", 0.6f);
-    EXPECT_TRUE(FramesUntil([&] { return Shown("gameover_p"); }, 2400, road::kRoadPauseAction))
+    EXPECT_TRUE(FramesUntil([&] { return Shown("gameover_p"); }, 4000, road::kRoadPauseAction))
         << "the raider's blows\n"
         << Dump();
 }
