@@ -3,6 +3,7 @@
 // their creature files, and the compiled scripts themselves. The engine
 // runs a creature's event scripts and nothing else decides its fights, so
 // a foe without them stands still while it is beaten.
+#include <cstdint>
 #include <vector>
 
 #include "DemoModule.h"
@@ -25,5 +26,14 @@ std::vector<CapsuleEntry> FoeScriptResources();
 // from the locker, which a player opens without a fight.
 constexpr float kFoeGuardDistance = 2.0f;
 constexpr float kFoePursuitDistance = 12.0f;
+
+// The raider, the first room's foe: his strength (his fists hit for 1d4 +
+// 1: a first-level character who fights him back wins, worn down, and one
+// who lets him strike dies), his hit points (a few of a first-level
+// character's blows: two very seldom fell him) and the challenge rating
+// his kill is rated at (a first-level character's second level).
+constexpr uint8_t kRaiderStrength = 12;
+constexpr int16_t kRaiderHitPoints = 36;
+constexpr float kRaiderChallenge = 1.0f;
 
 }  // namespace demodata

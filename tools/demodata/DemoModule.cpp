@@ -477,6 +477,9 @@ void AddTrigger(CResGFF& gff, CResList& list) {
     gff.WriteFieldCQelString(&trigger, CQelString("wp_arrive"), "LinkedTo");
     gff.WriteFieldBYTE(&trigger, 2, "LinkedToFlags");
     Name(gff, trigger, "TransitionDestination", "Demo - Second module");
+    // The party's leader walking in runs the click script (a party member
+    // takes a transition as a click on it).
+    gff.WriteFieldCResRef(&trigger, CResRef("demo_to_second"), "OnClick");
     Position(gff, trigger, "XPosition", "YPosition", "ZPosition", 2.0f, 2.0f);
     CResList geometry;
     gff.AddList(&geometry, &trigger, "Geometry");
@@ -565,17 +568,26 @@ void AddSound(CResGFF& gff, CResList& list) {
 // sees by its appearance's row).
 enum DemoLook : uint16_t { kLookBeast = 1, kLookFoe = 2 };
 
+// A fighter's build: the strength behind its blows, its hit points and the
+// challenge its kill is rated at.
+struct DemoBuild {
+    uint8_t strength = 12;
+    int16_t hitPoints = 8;
+    float challenge = 0.0f;
+};
+
 void CreatureFields(CResGFF& gff, CResStruct& s, const char* tag, const char* name, uint8_t dexterity = 12,
-                    DemoLook look = kLookBeast) {
+                    DemoLook look = kLookBeast, DemoBuild build = {}) {
     gff.WriteFieldCQelString(&s, CQelString(tag), "Tag");
     Name(gff, s, "FirstName", name);
     gff.WriteFieldWORD(&s, look, "Appearance_Type");
     gff.WriteFieldBYTE(&s, 2, "Race");
-    gff.WriteFieldBYTE(&s, 12, "Str");
+    gff.WriteFieldBYTE(&s, build.strength, "Str");
     gff.WriteFieldBYTE(&s, dexterity, "Dex");
     gff.WriteFieldBYTE(&s, 10, "Con");
-    gff.WriteFieldSHORT(&s, 8, "HitPoints");
-    gff.WriteFieldSHORT(&s, 8, "CurrentHitPoints");
+    gff.WriteFieldSHORT(&s, build.hitPoints, "HitPoints");
+    gff.WriteFieldSHORT(&s, build.hitPoints, "CurrentHitPoints");
+    gff.WriteFieldFLOAT(&s, build.challenge, "ChallengeRating");
     CResList classes;
     CResStruct element;
     gff.AddList(&classes, &s, "ClassList");
@@ -617,11 +629,14 @@ void AddCreature(CResGFF& gff, CResList& list) {
 }
 
 // A raider of the first hostile faction (the player's foe among the
-// default factions), a clumsy one, standing in a corner of the first room.
+// default factions), standing in a corner of the first room: a clumsy one
+// (easy to hit), but he strikes back and takes a few blows, so that a
+// player who does not fight back, or fights him worn down, loses.
 void AddRaider(CResGFF& gff, CResList& list) {
     CResStruct creature;
     gff.AddListElement(&creature, &list, 4);
-    CreatureFields(gff, creature, "demo_raider", "Raider", 3, kLookFoe);
+    CreatureFields(gff, creature, "demo_raider", "Raider", 3, kLookFoe,
+                   {kRaiderStrength, kRaiderHitPoints, kRaiderChallenge});
     NonPlayerFields(gff, creature, kHostileFaction, kPaceRaider, kSightFoe);
     WriteFoeScripts(gff, creature);
     Position(gff, creature, "XPosition", "YPosition", "ZPosition", 4.0f, 8.0f);
@@ -1680,9 +1695,13 @@ void AddSunModel(std::vector<CapsuleEntry>& entries) {
 }
 
 // The guard's conversation: a branch of two openings, the first behind a
-// condition script that notes it was asked; its first reply runs an action
-// script that opens the gate in the game state and is filmed by the area's
-// placeable camera; the guard's line is a shot of guard and player.
+// condition script that notes it was asked and holds while the gate is
+// shut; its first reply runs an action script that opens the gate in the
+// game state (the guard's experience with it, so it comes once) and is
+// filmed by the area's placeable camera, and the guard answers it; the
+// second opening, a line the guard calls out (a conversation of one line),
+// greets a player who had the gate opened. The guard's lines are shots of
+// guard and player.
 std::string GuardConversation() {
     qeltest::DlgFile file;
     qeltest::DlgLink halt;
@@ -1699,14 +1718,19 @@ std::string GuardConversation() {
     bye.index = 1;
     first.links = {open, bye};
     qeltest::DlgNode second;
-    second.text = "Move along.";
-    file.entries = {first, second};
+    second.text = "The gate is open. Move along.";
+    qeltest::DlgNode opened;
+    opened.text = "There, it is open.";
+    file.entries = {first, second, opened};
     qeltest::DlgNode openIt;
     openIt.text = "Open it, please.";
     openIt.script = "demo_guard_a";
     // The player's answer is filmed by the area's placeable camera.
     openIt.cameraAngle = 6;
     openIt.cameraId = 1;
+    qeltest::DlgLink answer;
+    answer.index = 2;
+    openIt.links = {answer};
     qeltest::DlgNode goodbye;
     goodbye.text = "Goodbye.";
     file.replies = {openIt, goodbye};
@@ -1817,6 +1841,11 @@ std::vector<CapsuleEntry> ModuleResources() {
         {"demo_mira", kTypeUtc, CompanionTemplate()},
         {"demo_store_o", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Shop\"\nACTION IncrementGlobalNumber 2\nRETN\n")},
+        // The way to the second module: StartNewModule("demo2", "wp_arrive",
+        // no movies).
+        {"demo_to_second", kTypeJcs,
+         jcsasm::AssembleOrEmpty("CONST.S \"\"\nCONST.S \"\"\nCONST.S \"wp_arrive\"\nCONST.S \"demo2\"\n"
+                                 "ACTION StartNewModule 4\nRETN\n")},
         {"demo_guard", kTypeDlg, GuardConversation()},
         {"demo_terminal", kTypeDlg, TerminalConversation()},
         {"demo_bark", kTypeDlg, BarkConversation()},
@@ -1825,8 +1854,11 @@ std::vector<CapsuleEntry> ModuleResources() {
                                  "MOVSP -4\nRETN\n")},
         {"demo_term_t", kTypeJcs, jcsasm::AssembleOrEmpty("ACTION ShowSkimmerUpgradeScreen 0\nRETN\n")},
         {"demo_guard_d", kTypeJcs, jcsasm::AssembleOrEmpty("ACTION BeginConversation 0\nMOVSP -4\nRETN\n")},
+        // Notes the question; holds while the gate is shut
+        // (GetGlobalNumber("G_Demo_Gate") == 0).
         {"demo_guard_c", kTypeJcs,
-         jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Asked\"\nACTION SetGlobalNumber 2\nCONST.I 1\nRETN\n")},
+         jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Asked\"\nACTION SetGlobalNumber 2\n"
+                                 "CONST.S \"G_Demo_Gate\"\nACTION GetGlobalNumber 1\nCONST.I 0\nEQ.II\nRETN\n")},
         // The gate's reply also earns the speaker the guard's experience.
         {"demo_guard_a", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Gate\"\nACTION SetGlobalNumber 2\n"
@@ -2084,8 +2116,8 @@ qeltest::TwoDATable KeyMap() {
         {"Action228", "0", "78", "0", "0", "2397"},   {"Action230", "0", "79", "0", "0", "2398"},
         {"Action239", "0", "6", "0", "0", "2386"},    {"Action263", "0", "47", "0", "0", "2387"},
         {"Action268", "1", "24", "0", "0", "2388"},   {"Action280A", "0", "73", "1", "1", "2389"},
-        {"Action280B", "0", "69", "1", "1", "2390"},  {"Action281A", "0", "51", "1", "1", "2391"},
-        {"Action281B", "0", "54", "1", "1", "2392"},  {"Action284A", "0", "67", "1", "1", "2393"},
+        {"Action280B", "0", "69", "1", "1", "2390"},  {"Action281A", "0", "51", "1", "1", "2392"},
+        {"Action281B", "0", "54", "1", "1", "2391"},  {"Action284A", "0", "67", "1", "1", "2393"},
         {"Action284B", "0", "55", "1", "1", "2394"},  {"Action217", "0", "52", "0", "0", "2446"},
         // The screens' keys, as the HUD's buttons show them: G, I, C, K,
         // P, J, M, O.

@@ -38,8 +38,9 @@ qeltest::TwoDATable DemoReputeTable() {
 }  // namespace
 
 DemoModuleFile DemoKillExperienceTable() {
-    // A foe of the lowest rating is worth a level's experience (1000) to a
-    // killer of the lowest level; stronger foes more, stronger killers less.
+    // A foe of rating 1 (the raider) is worth a level's experience (1000)
+    // to a killer of the lowest level, one of the lowest rating (the rat)
+    // half of it; stronger foes more, stronger killers less.
     std::vector<std::string> columns = {"Level"};
     for (int column = 1; column <= 31; ++column)
         columns.push_back(std::to_string(column));
@@ -47,7 +48,7 @@ DemoModuleFile DemoKillExperienceTable() {
     for (int level = 0; level <= 30; ++level) {
         std::vector<std::string> row = {std::to_string(level)};
         for (int column = 1; column <= 31; ++column)
-            row.push_back(std::to_string(1000 * column / (level + 1)));
+            row.push_back(std::to_string(500 * column / (level + 1)));
         rows.push_back(row);
     }
     return DemoLateTable("xptable", qeltest::NumberedTable(columns, rows));
@@ -63,11 +64,16 @@ std::vector<DemoModuleFile> LateRuleTables() {
     std::vector<std::vector<std::string>> psi(11, {"1.0", "1.0"});
     files.push_back(DemoLateTable("psiadjust", qeltest::NumberedTable({"GoodCost", "EvilCost"}, psi)));
     files.push_back(DemoLateTable("repute", DemoReputeTable()));
-    // Each companion slot shares the full experience.
+    // Each companion slot shares the full experience; a kill is worth its
+    // table's experience (row 13), with no bonus for the party's size (row
+    // 14).
     std::vector<std::vector<std::string>> npc;
     for (int slot = 0; slot < 12; ++slot) {
         npc.push_back({"Companion" + std::to_string(slot), "100"});
     }
+    npc.push_back({"Unused", "100"});
+    npc.push_back({"Kill", "100"});
+    npc.push_back({"PartyBonus", "0"});
     files.push_back(DemoLateTable("npc", qeltest::NumberedTable({"Label", "PercentXP"}, npc)));
     // The item value each level may equip: far above the demo's goods.
     std::vector<std::vector<std::string>> values;

@@ -556,7 +556,8 @@ const std::vector<DemoTalkEntry>& DemoTalkEntries() {
         {48688, "Sound settings."},
         {48693, "Hide In-Game Interface"},
         {48696, "Tool Tips"},
-        {48697, "Invert the camera's up and down."},
+        {48697, "The mouse turns the view without a button held. Hold the right button to point at "
+                "the area and the buttons."},
         {48699, "Reverse the up and down axis in the mini-games."},
         {48700, "Hide the interface while playing."},
         {48703, "Show tool tips."},

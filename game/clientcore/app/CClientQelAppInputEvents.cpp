@@ -230,11 +230,19 @@ int CClientQelAppInternal::HandleInputEvent(int eventId, int value) {
             // The GUI sees the key as its back event (40); a panel that took
             // it has backed out, and the closing back below would take the
             // screen beneath it out as well.
+            const CQVGuiPanel* boxBefore = m_pGuiManager != nullptr ? m_pGuiManager->GetTopModalPanel() : nullptr;
             const int taken = m_pGuiManager != nullptr ? m_pGuiManager->HandleInputEvent(eventId, value) : 0;
             if (g_gameMenuCancelledActivateInGameGuiButton) {
                 g_gameMenuCancelledActivateInGameGuiButton = 0;
                 return 0;
             }
+            // One press, one action: a box over play that held the input and
+            // backed out on the key (a locker's screen, a question; setting
+            // the input class back to play as it went) leaves the game's menu
+            // shut. The game's own screens close below.
+            if (boxBefore != nullptr && m_pGuiManager->GetTopModalPanel() != boxBefore &&
+                (gui == nullptr || gui->GetQVGuiStatus() != 3))
+                return 0;
             const int endedFreeLook = freeLook;
             if (freeLook)
                 EndFreeLook(this);

@@ -353,6 +353,8 @@ public:
     void PerformRButtonDownAction();
     void PerformRButtonUpAction();
     void HandleMouseClickInWorld();
+    // A box holds the input over the world (the modal stack is not empty).
+    int WorldBehindABox() const;
     void SetMouseCursor(int cursor, int flag, int pressed);
     void ShowMouse(int reasons);
     void HideMouse(int reasons);

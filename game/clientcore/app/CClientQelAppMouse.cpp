@@ -293,9 +293,17 @@ void CClientQelAppInternal::PerformLButtonUpAction() {
         HandleMouseClickInWorld();
 }
 
+int CClientQelAppInternal::WorldBehindABox() const {
+    return m_pGuiManager != nullptr && !m_pGuiManager->IsModalStackEmpty();
+}
+
 void CClientQelAppInternal::HandleMouseClickInWorld() {
     CGuiInGame* gui = m_pInGameGui;
     if (gui != nullptr && (gui->GetGlobalDialogState() != 0 || gui->GetQVGuiStatus() == 3))
+        return;
+    // A click beside a box that holds the input (a summary of gains, a
+    // question) is the box's, not the world's behind it.
+    if (WorldBehindABox())
         return;
     if (m_cOptions.m_nCameraMode == QV_CAMERA_MODE_FREELOOK)
         return;

@@ -236,7 +236,15 @@ Quaternion CQVCameraOnAStick::Control_UpdateCameraDesiredOrientation(Quaternion 
         m_bCursorCaptured = 0;
         camerabehavior::ShowMouse(0x20);
     }
-    if (!rotate)
+    // The GUI holding the input (a screen, a question, over mouse look too)
+    // takes the pointer back.
+    const CQVCameraServices& services = g_cQVCameraServices;
+    if (services.GetInputClass != nullptr && services.GetInputClass() == 2) {
+        m_bCursorCaptured = 0;
+        camerabehavior::ShowMouse(0x20);
+    }
+    const int screenShown = services.GetScreenShown != nullptr && services.GetScreenShown();
+    if (!rotate || screenShown)
         camerabehavior::ShowMouse(0x20);
     else
         camerabehavior::HideMouse(0x20);

@@ -1,6 +1,7 @@
 #include "CQVCameraServices.h"
 
 #include "CClientQelAppInternal.h"
+#include "CGuiInGame.h"
 #include "CQVParty.h"
 #include "CQVSArea.h"
 #include "CServerQelAppInternal.h"
@@ -56,6 +57,11 @@ void InstallClientCameraServices(CClientQelAppInternal* app) {
         return g_pCameraApp != nullptr ? g_pCameraApp->GetLastTarget() : uint64_t(0x7F000000);
     };
     s.GetHSMode = [] { return g_nHSMode; };
+    s.GetInputClass = [] { return g_pCameraApp != nullptr ? g_pCameraApp->m_nInputClass : 0; };
+    s.GetScreenShown = [] {
+        CGuiInGame* gui = g_pCameraApp != nullptr ? g_pCameraApp->m_pInGameGui : nullptr;
+        return gui != nullptr && gui->GetQVGuiStatus() == 3 ? 1 : 0;
+    };
 }
 
 void RemoveClientCameraServices(const CClientQelAppInternal* app) {

@@ -37,6 +37,10 @@ struct CQVCameraServices {
     // The input layer's mode counter (non-zero: the navigate camera flies);
     // 0.
     int (*GetHSMode)() = nullptr;
+    // The client's input class (2: the GUI holds the input); 0.
+    int (*GetInputClass)() = nullptr;
+    // Whether the in-game GUI shows one of its screens over the area; 0.
+    int (*GetScreenShown)() = nullptr;
 };
 
 extern CQVCameraServices g_cQVCameraServices;

@@ -90,9 +90,10 @@ int IntCell(C2DA* table, int row, const char* column, int fallback) {
     return value;
 }
 
-// The percentage of a row of "NPC"; 100 when the cell is missing.
-int NPCPercent(int row) {
-    return IntCell(CreatureHitPointsTable(&CTwoDimArrays::m_pNPCTable), row, "PercentXP", 100);
+// The percentage of a row of "NPC"; the fallback (100 unless given) when
+// the cell is missing.
+int NPCPercent(int row, int fallback = 100) {
+    return IntCell(CreatureHitPointsTable(&CTwoDimArrays::m_pNPCTable), row, "PercentXP", fallback);
 }
 
 CServerQelApp* App() {
@@ -340,7 +341,9 @@ void CQVSCreature::ApplyDeathExperience() {
     }
     float xp = CalculateDeathExperience();
     CQVPartyTable* party = PartyTable();
-    const int bonus = NPCPercent(kNPCRowMemberBonus);
+    // A table that names no bonus for the party's size gives none (read as
+    // 100, a lone player's kill would count twice).
+    const int bonus = NPCPercent(kNPCRowMemberBonus, 0);
     if (bonus > 0 && party != nullptr) {
         xp *= static_cast<float>(bonus) / 100.0f * static_cast<float>(party->m_nNumMembers) + 1.0f;
     }

@@ -585,8 +585,10 @@ TEST_F(NewGame, DemoCreaturesAnimateAsTheyWalkAttackAndDie) {
     }
     EXPECT_TRUE(guardPlayed.count("walk") || guardPlayed.count("run")) << "the guard moved its legs";
 
-    // The player fights the raider to its death.
+    // The player fights the raider, worn down to the hit points of a blow
+    // or two, to its death.
     std::set<std::string> playerPlayed, raiderPlayed;
+    raider->m_nCurrentHitPoints = 8;
     raiderTwin->ActionMenuAttack(0, player);
     for (int i = 0; i < 1200 && raiderPlayed.count("dead") == 0; ++i) {
         usleep(25000);
@@ -710,12 +712,18 @@ TEST_F(NewGame, PlayerTalksToTheGuard) {
     ASSERT_NE(owner, nullptr);
     ASSERT_EQ(owner->AsQVSObject()->ReplyDialog(FirstPlayer()->m_nPlayerID, 0, 0, guard->m_pDialog->m_nCurrentEntry, 1),
               1);
-    for (int i = 0; i < 40 && guard->m_pDialog != nullptr; ++i) {
+    // The guard answers it, and the conversation ends after his line.
+    bool answered = false;
+    for (int i = 0; i < 400 && guard->m_pDialog != nullptr; ++i) {
         usleep(25000);
         Frame();
+        const size_t lines = gui->GetDialogBufferSize();
+        answered = answered ||
+                   (lines > 0 && std::string(gui->GetDialogBuffer()[lines - 1].m_sText.CStr()) == "There, it is open.");
     }
     EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Gate"), 1) << "the reply's action script ran";
-    EXPECT_EQ(guard->m_pDialog, nullptr) << "the reply leads nowhere: the conversation ended";
+    EXPECT_TRUE(answered) << "the guard answers the reply";
+    EXPECT_EQ(guard->m_pDialog, nullptr) << "the answer leads nowhere: the conversation ended";
     EXPECT_EQ(gui->GetGlobalDialogState(), 0);
 }
 

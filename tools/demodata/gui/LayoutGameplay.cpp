@@ -16,7 +16,7 @@ std::string WriteGameplayLayout() {
         OptionsButton(gff, controls, "BTN_DIFFRIGHT", 2, {328, 80, 32, 32}, ">", -1, -1);
         const char* const tags[] = {"CB_LEVELUP", "CB_INVERTCAM",      "CB_AUTOSAVE",
                                     "CB_REVERSE", "CB_REVERSE_INGAME", "CB_DISABLEMOVE"};
-        const char* const texts[] = {"Auto level-up",          "Invert camera", "Autosave",
+        const char* const texts[] = {"Auto level-up",          "Mouse look",    "Autosave",
                                      "Reverse mini-game axis", "Reverse axis",  "Combat movement"};
         for (int i = 0; i < 6; ++i) {
             OptionsCheckbox(gff, controls, tags[i], 3 + i, {60, 130 + i * 45, 300, 40}, texts[i],

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "DemoFoes.h"
+
 namespace road {
 
 // The steps' own helpers, in a namespace of their own (the unity build puts
@@ -213,11 +215,11 @@ void FightTheRaider(RoadDriven& road) {
     // The HUD's action queue shows both, and the raider still stands.
     for (const char* icon : {"LBL_QUEUE0", "LBL_QUEUE1"})
         EXPECT_TRUE(quest::Shown(road, quest::kHud, icon)) << icon << "\n" << road.Dump();
-    EXPECT_EQ(quest::HitPoints(road, "demo_raider"), 8) << road.Dump();
+    EXPECT_EQ(quest::HitPoints(road, "demo_raider"), demodata::kRaiderHitPoints) << road.Dump();
     road.PressAction(quest::kPauseAction);
     // The fight goes on by itself once the queued attacks are done; the
-    // dice take the raider down in some 6 to 15 seconds of play.
-    ASSERT_TRUE(quest::FramesUntil(road, 1200, [&] { return quest::HitPoints(road, "demo_raider") <= 0; })) << road.Dump();
+    // dice take the raider down in some 15 to 30 seconds of play.
+    ASSERT_TRUE(quest::FramesUntil(road, 2400, [&] { return quest::HitPoints(road, "demo_raider") <= 0; })) << road.Dump();
 }
 
 void LevelUpFromTheFight(RoadDriven& road) {

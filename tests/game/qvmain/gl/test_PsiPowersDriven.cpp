@@ -30,6 +30,7 @@
 #include "CQVSEffectListHandler.h"
 #include "CQVSModule.h"
 #include "CQVSPlayer.h"
+#include "DemoFoes.h"
 #include "Gob.h"
 #include "LightningEmitter.h"
 #include "Material.h"
@@ -58,7 +59,7 @@ constexpr int kPowersColumnKey = 228;
 constexpr int kShiftActionKey = 221;
 // The stun field's burst: its fire-and-forget visual effect row.
 constexpr int32_t kBurstVisual = 2;
-constexpr int kRaiderHitPoints = 8;
+constexpr int kRaiderHitPoints = demodata::kRaiderHitPoints;
 // The damage the bolt's impact script deals.
 constexpr int kBoltDamage = 6;
 constexpr int kWaitFrames = 240;

@@ -94,8 +94,11 @@ qeltest::SandboxRules DamageAndDeathRules() {
 
 class DamageAndDeathTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        sandbox.reset(new CreatureSandbox(DamageAndDeathRules()));
+    void SetUp() override { Build(DamageAndDeathRules()); }
+    // The sandbox on the rules, with the tables these cases read loaded.
+    void Build(const qeltest::SandboxRules& rules) {
+        sandbox.reset();
+        sandbox.reset(new CreatureSandbox(rules));
         CTwoDimArrays* tables = g_pRules->m_p2DArrays;
         tables->Load2DArrays_XpBase();
         tables->Load2DArrays_NPC();
@@ -485,6 +488,30 @@ TEST_F(DamageAndDeathTest, DeathExperienceByReputationMembersAndTag) {
     CQVSCreature* other = Npc(5, 9.0f);
     other->ReceiveExperience(50);
     EXPECT_EQ(other->m_pStats->m_nExperience, 50u);
+}
+
+// An "NPC" table that names no bonus for the party's size (no row 14): a
+// kill is worth the experience table's value, once.
+TEST_F(DamageAndDeathTest, AKillCountsOnceWhereNoPartyBonusIsGiven) {
+    qeltest::SandboxRules rules = DamageAndDeathRules();
+    rules.tables["NPC"] = DamageAndDeathRows({"PercentXP"}, std::vector<std::vector<std::string>>(14, {"100"}));
+    Build(rules);
+    CQVSCreature* player = Npc(30, 2.0f);
+    sandbox->MakePlayer(player->m_idSelf);
+    player->m_pStats->m_nExperience = 2500;  // level 2: row 2 gives 102 for challenge 0
+    CFactionManager* factions = CFactionManager::Current();
+    ASSERT_NE(factions, nullptr);
+    if (factions->GetNumNPCFactions() < 1) {
+        factions->CreateDefaultFactions();
+    }
+    CQVSCreature* enemy = Npc(5, 5.0f);
+    enemy->m_pStats->m_nFactionId = 1;
+    factions->SetNPCFactionReputation(0, 1, 0);
+    CQVPartyTable& party = sandbox->PartyTable();
+    party.m_nNumMembers = 1;
+    const int before = party.m_nExperiencePool;
+    enemy->ApplyDeathExperience();
+    EXPECT_EQ(party.m_nExperiencePool - before, 102);
 }
 
 // ---- Over time and modifiers ----
