@@ -250,13 +250,13 @@ TEST_F(ModToolTest, KeyFilesListAndExtractFromTheirDataArchives) {
     key.archives.push_back({"data\\models.qif", 0, 1});
     key.keys.push_back({"ring", 2002, qeltest::KeyId(0, 1)});
     key.keys.push_back({"box", 2002, qeltest::KeyId(0, 0)});
-    ASSERT_TRUE(m_dir.WriteFile("game/chitin.key", qeltest::WriteKeyFile(key)));
+    ASSERT_TRUE(m_dir.WriteFile("game/mainkey.key", qeltest::WriteKeyFile(key)));
     ASSERT_TRUE(m_dir.WriteFile("game/data/models.qif",
                                 qeltest::WriteQiffFile({{"box bytes", 2002}, {"ring!", 2002}})));
-    ToolRun r = Tool({"list", m_dir.Join("game/chitin.key")});
+    ToolRun r = Tool({"list", m_dir.Join("game/mainkey.key")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("ring.mdl                  2002 data\\models.qif #1"), std::string::npos) << r.out;
-    r = Tool({"extract", m_dir.Join("game/chitin.key"), m_dir.Join("out")});
+    r = Tool({"extract", m_dir.Join("game/mainkey.key"), m_dir.Join("out")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(m_dir.ReadFile("out/box.mdl"), "box bytes");
     EXPECT_EQ(m_dir.ReadFile("out/ring.mdl"), "ring!");
@@ -265,10 +265,10 @@ TEST_F(ModToolTest, KeyFilesListAndExtractFromTheirDataArchives) {
     r = Tool({"list", m_dir.Join("empty/mainkey.key")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
-    ASSERT_TRUE(m_dir.WriteFile("cut/chitin.key", qeltest::WriteKeyFile(key).substr(0, 60)));
-    r = Tool({"list", m_dir.Join("cut/chitin.key")});
+    ASSERT_TRUE(m_dir.WriteFile("cut/mainkey.key", qeltest::WriteKeyFile(key).substr(0, 60)));
+    r = Tool({"list", m_dir.Join("cut/mainkey.key")});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("chitin.key: the game's key-file reader refuses it"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("mainkey.key: the game's key-file reader refuses it"), std::string::npos) << r.err;
 }
 
 TEST_F(ModToolTest, ResourceImagesListAndExtract) {
