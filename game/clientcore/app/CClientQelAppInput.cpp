@@ -6,6 +6,8 @@
 #include <cmath>
 #include <strings.h>
 
+#include <vector>
+
 #include "C2DA.h"
 #include "CClientOptions.h"
 #include "CClientQelApp.h"
@@ -267,13 +269,20 @@ void CClientQelAppInternal::ProcessInput(float dt) {
         // acts on what the player sees under the pointer as it comes: the
         // object is looked for again first, through the view as drawn and
         // where the frame's motion has brought the pointer.
+        // The events' ids are taken first: handling one may make the input
+        // layer anew (the window is made again for a new display mode),
+        // which frees the descriptions this frame's events point to.
+        std::vector<int> ids(static_cast<size_t>(events.m_nCount));
+        for (int i = 0; i < events.m_nCount; ++i)
+            ids[static_cast<size_t>(i)] = EventId(events[i]);
         for (int i = 0; i < events.m_nCount; ++i) {
-            if (EventId(events[i]) == kLeftButtonEvent)
+            const int id = ids[static_cast<size_t>(i)];
+            if (id == kLeftButtonEvent)
                 UpdateMouseOver(IsRotating(0));
-            if (m_bCaptureEvents && m_pCaptureFile != nullptr && m_pWorldTimer != nullptr)
+            if (m_bCaptureEvents && m_pCaptureFile != nullptr && m_pWorldTimer != nullptr && g_pQelInput != nullptr)
                 g_pQelInput->WriteEventToFile(static_cast<int>(m_pWorldTimer->GetSnapshotTime() / 1000), i,
                                               m_pCaptureFile);
-            DispatchInputEvent(EventId(events[i]), events[i].m_nValue, hudShown, rotating);
+            DispatchInputEvent(id, events[i].m_nValue, hudShown, rotating);
         }
         // Handling may have changed the class or the toggle.
         rotating = IsRotating(0);
