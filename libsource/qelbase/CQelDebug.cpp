@@ -1,5 +1,6 @@
 #include "CQelDebug.h"
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 
@@ -23,6 +24,12 @@ bool StartsWith(const std::string& text, const std::string& start) {
     return text.compare(0, start.size(), start) == 0;
 }
 
+// The source tree's top folders: an absolute path of another tree than this
+// file's (a build cache shared by two checkouts hands out objects compiled in
+// either) is named from the first of them on.
+constexpr const char* kTopFolders[] = {"/libsource/", "/game/", "/PVX2/", "/platform/", "/MacSource/",
+                                       "/miles/", "/tools/", "/tests/", "/fuzz/", "/bench/"};
+
 }  // namespace
 
 std::string CQelDebug::SourcePath(const char* file) {
@@ -44,8 +51,12 @@ std::string CQelDebug::SourcePath(const char* file) {
         if (at != std::string::npos && (at == 0 || path[at - 1] == '/' || path[at - 1] == '.'))
             return path.substr(at + std::char_traits<char>::length(up));
     }
-    if (path[0] == '/')
-        return path.substr(path.rfind('/') + 1);
+    if (path[0] == '/') {
+        size_t first = std::string::npos;
+        for (const char* top : kTopFolders)
+            first = std::min(first, path.find(top));
+        return first != std::string::npos ? path.substr(first + 1) : path.substr(path.rfind('/') + 1);
+    }
     return path;
 }
 

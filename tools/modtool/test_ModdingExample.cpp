@@ -9,6 +9,7 @@
 #include "CQVSPlayer.h"
 #include "CResGFF.h"
 #include "CServerQelApp.h"
+#include "DemoFoes.h"
 #include "DemoServerTest.h"
 
 // The worked example of docs/MODDING.md, run as the document gives it
@@ -37,7 +38,7 @@ TEST_F(ModdingExampleTest, TheGuardsHitPointsLineAndTheEnterScriptTakeEffect) {
     EXPECT_EQ(guard->GetMaxHitPoints(0), 20);
     CQVSObject* raider = ByTag("demo_raider");
     ASSERT_NE(raider, nullptr);
-    EXPECT_EQ(raider->GetCurrentHitPoints(1), 8) << "only the guard was changed";
+    EXPECT_EQ(raider->GetCurrentHitPoints(1), demodata::kRaiderHitPoints) << "only the guard was changed";
 
     // The conversation the server opens for the guard.
     CResGFF gff(CQVSDialog::RESOURCE_TYPE_DLG, "DLG ", CResRef("demo_guard"));

@@ -542,7 +542,7 @@ protected:
                 ROW(t, GetOptions), ROW(t, GetCombatMode), ROW(t, HideMouse), ROW(t, ShowMouse),
                 ROW(t, StoreMousePosition), ROW(t, RestoreMousePosition), ROW(t, ShrinkLineByCreatures),
                 ROW(t, GetPartyLeader), ROW(t, GetPlayerCharacter), ROW(t, GetLastTarget), ROW(t, EnableVideoEffect),
-                ROW(t, DisableVideoEffect), ROW(t, GetHSMode),
+                ROW(t, DisableVideoEffect), ROW(t, GetHSMode), ROW(t, GetInputClass), ROW(t, GetScreenShown),
             });
         }
         {

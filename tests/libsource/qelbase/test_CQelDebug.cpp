@@ -75,7 +75,10 @@ TEST(CQelDebug, SourceFilesAreNamedRelativeToTheSourceTree) {
         {root + "libsource/qelresman/CQelResMan.cpp", "libsource/qelresman/CQelResMan.cpp"},
         {"../../libsource/qelresman/CQelResMan.cpp", "libsource/qelresman/CQelResMan.cpp"},
         {"./game/rules/CQVRules.cpp", "game/rules/CQVRules.cpp"},
-        {"/elsewhere/build/tree/PVX2/Mac/PVXFiles.cpp", "PVXFiles.cpp"},
+        // Another checkout's path (a shared build cache): from its top folder.
+        {"/elsewhere/build/tree/PVX2/Mac/PVXFiles.cpp", "PVX2/Mac/PVXFiles.cpp"},
+        {"/elsewhere/tests/game/qvmain/x.cpp", "tests/game/qvmain/x.cpp"},
+        {"/elsewhere/build/y.cpp", "y.cpp"},
         {"libsource\\qelbase\\x.cpp", "libsource/qelbase/x.cpp"},
         {"qellinkedlistinternal", "qellinkedlistinternal"},
         {"", ""},
