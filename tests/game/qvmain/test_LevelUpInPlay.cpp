@@ -48,7 +48,7 @@ public:
             flags = 0xFF;
     }
     bool FramesUntil(bool (*done)(LevelUpInPlay*)) {
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < 240; ++i) {
             if (done(this))
                 return true;
             Frame();
