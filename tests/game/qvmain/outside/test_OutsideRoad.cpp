@@ -277,6 +277,10 @@ protected:
         for (const outside::Panel& panel : state.panels) {
             if (!panel.Visible())
                 continue;
+            // A panel smaller than the window takes a click anywhere in it
+            // (the pause notice goes on when clicked).
+            if (panel.box.width < state.width * 9 / 10 && panel.box.Holds(x, y))
+                return false;
             for (const Control& control : panel.controls) {
                 if (!control.visible || control.box.width >= state.width * 9 / 10)
                     continue;
