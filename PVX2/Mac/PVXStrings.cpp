@@ -23,7 +23,12 @@ namespace PVX {
 
 void RegisterStringFile(const std::string& table) {
     std::lock_guard<std::mutex> lock(g_chainMutex);
-    if (std::find(g_chain.begin(), g_chain.end(), table) != g_chain.end() || g_chain.size() >= kMaxChain)
+    // A table registered again moves to the front; the chain holds each
+    // name once.
+    const auto known = std::find(g_chain.begin(), g_chain.end(), table);
+    if (known != g_chain.end())
+        g_chain.erase(known);
+    else if (g_chain.size() >= kMaxChain)
         return;
     g_chain.insert(g_chain.begin(), table);
 }

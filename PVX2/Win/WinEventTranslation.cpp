@@ -218,6 +218,19 @@ void OnKey(const SDL_KeyboardEvent& event) {
     Queue(window, pressed ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtualKey), lParam);
 }
 
+// The bytes of the UTF-8 character at the start of text (1 for a byte that
+// starts none), at most the bytes left.
+long Utf8CharacterBytes(const char* text, long left) {
+    const unsigned char lead = static_cast<unsigned char>(text[0]);
+    long bytes = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF8 ? 4 : 1;
+    if (bytes > left)
+        bytes = left;
+    for (long i = 1; i < bytes; ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80)
+            return i;
+    return bytes;
+}
+
 void OnText(const SDL_TextInputEvent& event) {
     HWND window = HWND_Mac::FromWinID(event.windowID);
     if (window == nullptr)
@@ -233,10 +246,18 @@ void OnText(const SDL_TextInputEvent& event) {
         }
         return;
     }
-    std::string ansi;
-    PVX::StrCopy(ansi, event.text, PVX::MakeStrConv(PVX::kStrEncUTF8, PVX::kStrEncWindowsANSI), length);
-    for (char byte : ansi)
-        Queue(window, WM_CHAR, static_cast<unsigned char>(byte), 1);
+    // Character by character: one the code page cannot hold, which the
+    // conversion would give as a '?', is not typed at all.
+    for (long at = 0; at < length;) {
+        const long bytes = Utf8CharacterBytes(event.text + at, length - at);
+        std::string ansi;
+        PVX::StrCopy(ansi, event.text + at, PVX::MakeStrConv(PVX::kStrEncUTF8, PVX::kStrEncWindowsANSI), bytes);
+        const bool question = bytes == 1 && event.text[at] == '?';
+        if (question || ansi != "?")
+            for (char byte : ansi)
+                Queue(window, WM_CHAR, static_cast<unsigned char>(byte), 1);
+        at += bytes;
+    }
 }
 
 void OnMotion(const SDL_MouseMotionEvent& event) {

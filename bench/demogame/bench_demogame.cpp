@@ -18,13 +18,19 @@
 //   programs built, uploads, primitives, fragments shaded and samples
 //   written, the pass's time beside the bare frame's (ratio) and its
 //   fragments over the window's pixels (overdraw);
+// - the same area with the player standing, the game running, timed and
+//   its processor share measured as the title menu's;
 // - the same area paused by the player (counter paused, and skipped as
 //   for the title menu);
 // - the player's inventory open over the area (timed as the paused area);
 // - the paused area with shadows on, as the player ticks them in the
-//   graphics options (the software renderer starts with them off), timed
-//   as the paused area (counter held_texture_draws: draws into textures a
-//   probe held back, a frame), and per pass;
+//   graphics options, timed as the paused area (counter
+//   held_texture_draws: draws into textures a probe held back, a frame),
+//   and per pass; the area's own rows have the options' defaults, which
+//   turn shadows on for a card the device table does not list (the
+//   software renderer among them);
+// - per pass, the area with shadows off in the options, beside the rows
+//   with them on;
 // - the paused area with shadows on and the player's creature moved into
 //   the first room's shadow light, the raider under it in view (counter
 //   shadowed: the share of the window the shadows darken), timed as the
@@ -387,6 +393,7 @@ void CpuShares(benchmark::State& state, Game& game) {
         double wall = 0.0;
         const unsigned long frames = FrameLoopFrameCount();
         const unsigned long skipped = OzmStillFrame::SkippedFrames();
+        const unsigned long partial = OzmStillFrame::PartialFrames();
         while (wall < 2.0) {
             game.Frame();
             wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -398,8 +405,10 @@ void CpuShares(benchmark::State& state, Game& game) {
                            seconds(before.ru_stime);
         state.counters[skip ? "cpu_share" : "cpu_share_drawn"] = cpu / wall;
         state.counters[skip ? "loop_fps" : "loop_fps_drawn"] = static_cast<double>(FrameLoopFrameCount() - frames) / wall;
-        if (skip)
+        if (skip) {
             state.counters["loop_skipped"] = static_cast<double>(OzmStillFrame::SkippedFrames() - skipped) / wall;
+            state.counters["loop_partial"] = static_cast<double>(OzmStillFrame::PartialFrames() - partial) / wall;
+        }
     }
     OzmStillFrame::s_bEnabled = true;
 }
@@ -445,15 +454,39 @@ bool TitleShown(benchmark::State& state, Game& game) {
     return true;
 }
 
-// Every frame drawn (the still frame's skip off): nothing in the demo area
-// moves while the player stands, and its frames would be skipped.
-void BM_DemoAreaFrame(benchmark::State& state) {
+using ScreenShown = bool (*)(benchmark::State&, Game&);
+
+// Frames of a screen with the still frame's skip as the game has it, and
+// their processor share as the game runs them.
+void SkippedFrames(benchmark::State& state, ScreenShown shown) {
     Game& game = TheGame();
-    if (!AreaShown(state, game))
+    if (!shown(state, game))
+        return;
+    TimeFrames(state, game);
+    CpuShares(state, game);
+}
+
+// Frames of a screen each drawn whole (the skip off).
+void DrawnFrames(benchmark::State& state, ScreenShown shown) {
+    Game& game = TheGame();
+    if (!shown(state, game))
         return;
     OzmStillFrame::s_bEnabled = false;
     TimeFrames(state, game);
     OzmStillFrame::s_bEnabled = true;
+}
+
+// Every frame drawn (the still frame's skip off): nothing in the demo area
+// moves while the player stands, and its frames would be skipped.
+void BM_DemoAreaFrame(benchmark::State& state) {
+    DrawnFrames(state, AreaShown);
+}
+
+// The player standing in the area, the game running (not paused), with
+// the still frame's skip as the game has it; its processor share as the
+// game runs it.
+void BM_DemoAreaStandingFrame(benchmark::State& state) {
+    SkippedFrames(state, AreaShown);
 }
 
 // The player's pause key, pressed and let go over the area.
@@ -697,22 +730,13 @@ void BM_DemoAreaFrameOffWindow(benchmark::State& state) {
 }
 
 void BM_TitleMenuFrame(benchmark::State& state) {
-    Game& game = TheGame();
-    if (!TitleShown(state, game))
-        return;
-    TimeFrames(state, game);
-    CpuShares(state, game);
+    SkippedFrames(state, TitleShown);
 }
 
 // The same still title menu with every frame drawn (the still frame's skip
 // off): what the skip saves.
 void BM_TitleMenuFrameDrawn(benchmark::State& state) {
-    Game& game = TheGame();
-    if (!TitleShown(state, game))
-        return;
-    OzmStillFrame::s_bEnabled = false;
-    TimeFrames(state, game);
-    OzmStillFrame::s_bEnabled = true;
+    DrawnFrames(state, TitleShown);
 }
 
 // Per pass of one screen's frame, counted over a number of frames (each
@@ -727,6 +751,7 @@ struct PassCounts {
 PassCounts s_titlePasses;
 PassCounts s_areaPasses;
 PassCounts s_shadowPasses;
+PassCounts s_noShadowPasses;
 PassCounts s_creatureShadowPasses;
 
 void CountPasses(Game& game, PassCounts& counts) {
@@ -808,6 +833,21 @@ void BM_DemoAreaShadowsPass(benchmark::State& state, int pass) {
     ReportPass(state, s_shadowPasses, pass);
 }
 
+// The same with shadows off.
+void BM_DemoAreaShadowsOffPass(benchmark::State& state, int pass) {
+    Game& game = TheGame();
+    if (!s_noShadowPasses.counted) {
+        if (!AreaShown(state, game))
+            return;
+        CClientOptions* options = game.client->GetClientOptions();
+        const bool on = options != nullptr && options->m_nShadows != 0;
+        Shadows(game, false);
+        CountPasses(game, s_noShadowPasses);
+        Shadows(game, on);
+    }
+    ReportPass(state, s_noShadowPasses, pass);
+}
+
 // The same with the player's creature in the shadow light.
 void BM_DemoAreaCreatureShadowPass(benchmark::State& state, int pass) {
     Game& game = TheGame();
@@ -847,11 +887,13 @@ void RegisterAll() {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
     RegisterFrames("BM_DemoAreaFrame", BM_DemoAreaFrame);
+    RegisterFrames("BM_DemoAreaStandingFrame", BM_DemoAreaStandingFrame);
     RegisterFrames("BM_DemoAreaPausedFrame", BM_DemoAreaPausedFrame);
     RegisterFrames("BM_DemoAreaPausedFrameDrawn", BM_DemoAreaPausedFrameDrawn);
     RegisterPasses("BM_DemoAreaPass", BM_DemoAreaPass);
     RegisterFrames("BM_DemoAreaPausedShadowsFrame", BM_DemoAreaPausedShadowsFrame);
     RegisterPasses("BM_DemoAreaShadowsPass", BM_DemoAreaShadowsPass);
+    RegisterPasses("BM_DemoAreaShadowsOffPass", BM_DemoAreaShadowsOffPass);
     RegisterFrames("BM_DemoAreaFrameOffWindow", BM_DemoAreaFrameOffWindow);
     // After the area's own rows: once the inventory closes the game goes on
     // (the raider fights the player).

@@ -79,6 +79,16 @@ int QelWriteSeedCorpus(int argc, char** argv) {
     items.Byte('A');
     items.Dword(0x10);
     items.ItemRecord(0x80000061u, 1, 2, 1);
+    // An item into the second set's right hand and the slot emptied again.
+    items.Byte('G');
+    items.Byte('I');
+    items.Byte('A');
+    items.Dword(0x40000);
+    items.ItemRecord(0x80000063u, 0, 1);
+    items.Byte('G');
+    items.Byte('I');
+    items.Byte('D');
+    items.Dword(0x40000);
     items.Byte('G');
     items.Byte('C');
     items.Byte('A');

@@ -1,6 +1,7 @@
 // Writes a few GUI state files into the corpus folder given as the only
 // argument: a title menu, play with its objects, a list with rows and
-// looks, a map with its pictures and textures not found.
+// looks, a map with its pictures and textures not found, check boxes on
+// and off beside buttons usable and not.
 #include "SeedCorpus.h"
 
 namespace {
@@ -19,6 +20,12 @@ const std::vector<std::string> kSeeds = {
     "    image lbl_mapdemoarea 120 60 icon\n    image mm_barrow 2 2 icon missing\n"
     "  1 LB_ABILITIES 0 0 60 40 v1 e1 a0 '' list -1/1\n    row 0 0 0 60 20 'Stealth'\n"
     "    image uibit_brdr_16bct 2 2 corner 4 missing\n    image isk_stealth 32 32 icon\n",
+    "gui 64 48 gamma 0.7256 mouse 0 0\npanel optautopause_p 0 0 64 48 flags 45\n    back none\n"
+    "  0 CB_ENDROUND 0 0 60 10 v1 e1 a0 'End'\n    text 12 1 20 6 room 48 8 widest 20 lines 1 rgb 26 179 140\n"
+    "    image uibit_fill_2bt 16 16 fill\n    toggle off 0 1 8 8\n"
+    "  1 CB_ENEMYSIGHTED 0 12 60 10 v1 e1 a0 'Foe'\n    image uibit_check_on 16 16 fill\n    toggle on 0 13 8 8\n"
+    "  2 BTN_USE 0 30 30 10 v1 e0 a0 'Use'\n    text 0 30 20 6 room 30 8 widest 20 lines 1 rgb 13 89 69 unavailable\n"
+    "  3 BTN_BACK 32 30 30 10 v1 e1 a0 'Back'\n    text 32 30 20 6 room 30 8 widest 20 lines 1 rgb 26 179 140\n",
 };
 
 }  // namespace

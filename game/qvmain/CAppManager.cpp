@@ -6,6 +6,7 @@
 #include "CClientOptions.h"
 #include "CClientQelApp.h"
 #include "CClientQelAppInternal.h"
+#include "CERFFile.h"
 #include "CQVCCreature.h"
 #include "CQVCCreatureStatsServices.h"
 #include "CQVCModule.h"
@@ -132,6 +133,10 @@ void InstallServerHooks(CAppManager* manager) {
     g_cCreatureClientCalls.SetLastTarget = [](uint64_t serverId) {
         s_pHookedManager->m_pClient->SetLastTarget(ServerToClientObjectId(serverId), 1);
     };
+    g_cCreatureClientCalls.IsLastTarget = [](uint64_t serverId) {
+        const uint64_t target = s_pHookedManager->m_pClient->GetLastTarget();
+        return target != CGameObject::INVALID_OBJECT_ID && target == ServerToClientObjectId(serverId) ? 1 : 0;
+    };
     // The combat message goes to the member's party slot.
     g_cCreatureClientCalls.SetPartyCombatMessage = [](uint64_t serverId, uint32_t stringRef) {
         CQVParty* party = s_pHookedManager->m_pClient->m_pcInternal->m_pParty;
@@ -159,6 +164,11 @@ void InstallServerHooks(CAppManager* manager) {
     g_pfnQelGetObstructionFactor = GetObstructionFactor;
     // Rooms without a binary walkmesh read it from their model's text.
     g_pWalkMeshModelTextSource = COzmaraInterface::ReadModelText;
+    // Saves are packed and unpacked through the one shared scratch buffer.
+    CERFFile::SetLargeTempBufferSource([] {
+        s_pHookedManager->AllocLargeTempBuffer();
+        return s_pHookedManager->m_pTempBuffer;
+    });
 }
 
 void RemoveServerHooks(CAppManager* manager) {
@@ -190,6 +200,7 @@ void RemoveServerHooks(CAppManager* manager) {
     g_cCreatureClientCalls = CQVSCreatureClientCalls();
     g_pfnQelGetObstructionFactor = nullptr;
     g_pWalkMeshModelTextSource = nullptr;
+    CERFFile::SetLargeTempBufferSource(nullptr);
 }
 }  // namespace
 
@@ -255,7 +266,7 @@ void CAppManager::DestroyServer() {
     // A load or save the server had under way ends with it: nothing is left
     // to finish it, and a record still armed would hold up the next server.
     if (m_pServerStats != nullptr)
-        *m_pServerStats = CQVReentrantServerStats();
+        m_pServerStats->Reset();
 }
 
 CObjectTableManager* CAppManager::GetObjectTableManager(unsigned index) {

@@ -159,10 +159,13 @@ void GuiStateFile::Frame(const CQVGuiManager* manager, CClientQelApp* client, CS
     std::string gui = head + std::string("\n") + WorldLine(client, server) +
                       CQVGuiStateDump::Write(*manager, CQVGuiStateDump::kLooks) +
                       ObjectLines(client, server, manager->GetWidth(), manager->GetHeight());
-    char still[224];
-    const int length = OzmStillFrame::Describe(still, sizeof still - 32);
-    std::snprintf(still + (length > 0 ? std::min<int>(length, sizeof still - 33) : 0), 32, " idle %lu",
-                  FrameLoopStillFrames());
+    // The skip's own state, then the frame loop's: frames still in a row
+    // and frames finished.
+    constexpr int kLoopPart = 64;
+    char still[256];
+    const int length = OzmStillFrame::Describe(still, sizeof still - kLoopPart);
+    std::snprintf(still + (length > 0 ? std::min<int>(length, sizeof still - kLoopPart - 1) : 0), kLoopPart,
+                  " idle %lu frames %lu", FrameLoopStillFrames(), FrameLoopFrameCount());
     // The skip's counters alone, which change at every still frame, are
     // written again once a second.
     const auto now = std::chrono::steady_clock::now();

@@ -22,6 +22,7 @@
 #include "GuiStateFile.h"
 #include "MacWGL.h"
 #include "OzmBackEnd.h"
+#include "OzmFramePass.h"
 #include "OzmFrameTarget.h"
 #include "OzmGL.h"
 #include "OzmGlobals.h"
@@ -53,13 +54,14 @@ int sRequestedExitCode = -1;
 // A probe (a frame with no swap) waits for the display's rate.
 bool sWaitUnshown = true;
 // Frames in a row that showed a still picture (each a probe that drew what
-// the window shows, or a frame drawn as the one before it).
+// the window shows, a frame drawn as the one before it, or one that redrew
+// only the controls that throb on their own).
 unsigned long sStillFrames = 0;
 // After this many still frames the picture is taken to stay: the loop then
 // waits for a message (input, a posted request) no longer than kIdleWaitMs
 // before the next probe, instead of probing at the display's rate. The
 // game's update runs at each probe, so its timers still move the picture
-// within that wait.
+// within that wait; a throbbing control then pulses at that pace too.
 const unsigned long kStillFramesBeforeIdle = 30;
 const DWORD kIdleWaitMs = 50;
 
@@ -183,6 +185,7 @@ void CloseAfterTestFrames() {
 }
 
 void RunClientAndServer(CClientQelApp* client) {
+    const OzmFramePass pass(kOzmPassUpdate);
     LARGE_INTEGER start;
     QueryPerformanceCounter(&start);
     g_bExitProgram |= client->MainLoop();
@@ -355,8 +358,12 @@ bool FrameLoopPass(WPARAM* exitCode) {
     }
     OzmStillFrame::EndFrame(swap);
     // A still picture drawn whole again (as the skip does now and then)
-    // keeps the run of still frames.
-    sStillFrames = skipped || (swap && OzmStillFrame::Still()) ? sStillFrames + 1 : 0;
+    // keeps the run of still frames, and so does a frame whose only change
+    // is what throbs on its own (a control's pulse; the next frame redraws
+    // only that): a screen that stands but for its pulse is paced as a
+    // still one.
+    const bool pulseOnly = OzmStillFrame::PartialNext();
+    sStillFrames = skipped || pulseOnly || (swap && OzmStillFrame::Still()) ? sStillFrames + 1 : 0;
     client->EnableMouseAtEndOfLoadModuleMovie();
     // A probe has no swap to wait for the display: the cap sleeps for the
     // rest of the display's frame.

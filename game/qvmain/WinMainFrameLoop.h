@@ -16,8 +16,8 @@ WPARAM RunFrameLoop();
 // Frames completed since FrameLoopStart.
 unsigned long FrameLoopFrameCount();
 FrameRateCap& FrameLoopCap();
-// Loop frames in a row that showed a still picture (skipped, or drawn as
-// the one before them); after 30 of them each pass waits for a message (up
+// Loop frames in a row that showed a still picture (skipped, drawn as the
+// one before them, or redrawn only where a control throbs); after 30 of them each pass waits for a message (up
 // to 50 ms) instead of the display's rate.
 unsigned long FrameLoopStillFrames();
 // Whether a probe of the still frame (a frame with no swap) waits for the

@@ -178,8 +178,10 @@ int CQVGuiControl::GetIsSelectable() {
     CQVGuiControl* ownerControl = m_pOwner != nullptr ? m_pOwner->AsQVGuiControl() : nullptr;
     if (m_pOwner != nullptr && m_pOwner->AsQVGuiListBox() != nullptr && ownerControl != nullptr)
         flags = ownerControl;
-    // Navigable means a navigable control that takes focus.
-    return flags->IsEnabled() && flags->GetFlag(kTakesFocus) && AsNavigable() != nullptr ? 1 : 0;
+    // A navigable control that does not take the focus is selectable all
+    // the same: the pointer over it highlights it and tells its screen
+    // (an options screen's help follows the pointer that way).
+    return flags->IsEnabled() && AsNavigable() != nullptr ? 1 : 0;
 }
 
 int CQVGuiControl::DisplayToolTip() {

@@ -5,6 +5,7 @@
 #include "CQVGuiHostCalls.h"
 #include "CQVGuiLayer.h"
 #include "CQVGuiManager.h"
+#include "CTlkTable.h"
 
 extern CQVGuiManager* g_pGuiMan;
 
@@ -52,7 +53,13 @@ void CQVGuiFade::SetFade(int direction, float delay, float duration, const Vecto
 }
 
 void CQVGuiFade::SetMsg(uint32_t strRef) {
-    m_cMessage.SetText(strRef != 0 ? GuiTalkText(strRef) : CQelString(""));
+    CQelString text;
+    if (strRef != 0) {
+        text = GuiTalkText(strRef);
+        if (g_pTlkTable != nullptr)
+            g_pTlkTable->ParseStr(text);
+    }
+    m_cMessage.SetText(text);
 }
 
 int CQVGuiFade::IsFadeDone() const {

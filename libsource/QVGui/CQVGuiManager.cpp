@@ -108,6 +108,16 @@ int ActiveWithoutFocus(CQVGuiControl* c) {
     return c->IsActive() && !c->GetFlag(CQVGuiControl::kTakesFocus) ? 1 : 0;
 }
 
+// The panel a captured object belongs to: itself, or a control's panel.
+CQVGuiPanel* PanelOf(CQVGuiObject* object) {
+    if (object == nullptr)
+        return nullptr;
+    if (CQVGuiPanel* panel = object->AsQVGuiPanel())
+        return panel;
+    const CQVGuiControl* control = object->AsQVGuiControl();
+    return control != nullptr ? control->GetParentPanel() : nullptr;
+}
+
 // Counts a handling of input under way while it lasts.
 struct GuiHandlingScope {
     explicit GuiHandlingScope(int& depth) : m_depth(depth) { ++m_depth; }
@@ -244,8 +254,14 @@ int CQVGuiManager::RemovePanel(CQVGuiPanel* panel) {
         host.EnableMouseCameraRotateToggle(0, -1);
     m_pControlUnderMouse = nullptr;
     HandleMouseMove(m_nMouseX, m_nMouseY);
-    m_pCapturedObject = nullptr;
-    m_nCaptureKind = kCaptureNone;
+    // A press held on a control of a panel that stays keeps its capture:
+    // else its release, a frame later, finds nothing to release and the
+    // click is lost.
+    const CQVGuiPanel* holder = PanelOf(m_pCapturedObject);
+    if (holder == panel || !PanelExists(holder)) {
+        m_pCapturedObject = nullptr;
+        m_nCaptureKind = kCaptureNone;
+    }
     return 1;
 }
 

@@ -150,8 +150,27 @@ std::string PictureLooks(CQVGuiObject& object) {
     return out;
 }
 
-// What the visible control's own parts draw: its text and border.
+// A toggle's state and the box of the border its state draws (its mark):
+// "toggle on|off <left> <top> <width> <height>".
+std::string ToggleLooks(const CQVGuiBorder& drawn, int selected, int dx, int dy) {
+    const CQVGuiExtent& e = drawn.GetExtent();
+    char line[96];
+    std::snprintf(line, sizeof line, "    toggle %s %d %d %d %d\n", selected != 0 ? "on" : "off",
+                  e.m_nLeft + dx, e.m_nTop + dy, e.m_nWidth, e.m_nHeight);
+    return line;
+}
+
+// What the visible control's own parts draw: its text and border (a
+// toggle's the one of its state).
 std::string PartLooks(CQVGuiControl* control, int dx, int dy) {
+    if (CQVGuiButtonToggle* toggle = control->AsButtonToggle()) {
+        const int on = toggle->GetSelected();
+        const CQVGuiBorder& drawn =
+            on != 0 ? (toggle->IsActive() ? toggle->m_cHilightSelected : toggle->m_cSelected)
+                    : (toggle->IsActive() ? toggle->m_cHilight : toggle->m_cBorder);
+        return TextLooks(toggle->m_cText, dx, dy, !toggle->IsEnabled() || toggle->m_bShownUnavailable) +
+               BorderLooks(drawn) + ToggleLooks(drawn, on, dx, dy);
+    }
     if (CQVGuiButton* button = control->AsButton())
         return TextLooks(button->m_cText, dx, dy, !button->IsEnabled() || button->m_bShownUnavailable) +
                BorderLooks(button->IsActive() ? button->m_cHilight : button->m_cBorder);

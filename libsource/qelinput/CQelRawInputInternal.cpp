@@ -2,10 +2,10 @@
 
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "CQelBase.h"
-#include "CQelDebug.h"
 #include "PVXClock.h"
 
 uint8_t s_isDeviceValid[kQelMaxPadFlags] = {};
@@ -250,7 +250,7 @@ void CQelRawInputInternal::CheckControllerType(int pad) {
     if (std::strstr(name, "ps3") != nullptr || std::strstr(name, "ps4") != nullptr ||
         std::strstr(name, "playstation") != nullptr)
         m_nControllerFlags[1] = 1;
-    CQelDebug::Warning(__LINE__, __FILE__, name);
+    std::printf("%s\n", name);
 }
 
 int CQelRawInputInternal::GetKeyboardBuffer(CQelDeviceBuffer& buffer) {

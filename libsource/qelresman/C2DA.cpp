@@ -215,8 +215,7 @@ void ParseTextRow(CopyCursor& c, int columns, const char* base, uint32_t empty, 
 // The bytes of the table's copy classified 64 at a time, one bit a byte.
 struct BlockMasks {
     uint64_t blank;  // space, tab
-    uint64_t brk;    // CR, LF
-    uint64_t zero;
+    uint64_t ends;   // CR, LF, zero: what ends a line
     uint64_t quote;
 };
 
@@ -224,17 +223,29 @@ struct BlockMasks {
 inline uint64_t Bits16(__m128i v, char c) {
     return static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
 }
+
+inline uint64_t Bits16(__m128i v, char a, char b) {
+    const __m128i either =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(a)), _mm_cmpeq_epi8(v, _mm_set1_epi8(b)));
+    return static_cast<uint16_t>(_mm_movemask_epi8(either));
+}
+
+inline uint64_t Bits16(__m128i v, char a, char b, char c) {
+    const __m128i any =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(a)), _mm_cmpeq_epi8(v, _mm_set1_epi8(b))),
+                     _mm_cmpeq_epi8(v, _mm_set1_epi8(c)));
+    return static_cast<uint16_t>(_mm_movemask_epi8(any));
+}
 #endif
 
 inline BlockMasks ClassifyBlock(const char* p) {
-    BlockMasks m{0, 0, 0, 0};
+    BlockMasks m{0, 0, 0};
 #if defined(__SSE2__)
     for (int i = 0; i < 4; ++i) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
         const int shift = 16 * i;
-        m.blank |= (Bits16(v, ' ') | Bits16(v, '\t')) << shift;
-        m.brk |= (Bits16(v, '\r') | Bits16(v, '\n')) << shift;
-        m.zero |= Bits16(v, 0) << shift;
+        m.blank |= Bits16(v, ' ', '\t') << shift;
+        m.ends |= Bits16(v, '\r', '\n', 0) << shift;
         m.quote |= Bits16(v, '"') << shift;
     }
 #else
@@ -242,8 +253,7 @@ inline BlockMasks ClassifyBlock(const char* p) {
         const uint64_t bit = 1ull << i;
         const uint8_t kind = ClassOf(p[i]);
         m.blank |= kind == kBlank ? bit : 0;
-        m.brk |= kind == kBreak ? bit : 0;
-        m.zero |= kind == kZero ? bit : 0;
+        m.ends |= (kind == kBreak || kind == kZero) ? bit : 0;
         m.quote |= p[i] == '"' ? bit : 0;
     }
 #endif
@@ -265,25 +275,51 @@ inline uint64_t PrefixXor(uint64_t x) {
 // within it.
 constexpr uint32_t kBlockPadding = 64;
 
-// A token of a row found by its masks, as offsets in the copy.
-struct Span {
-    uint32_t start;
-    uint32_t end;
-};
+// Room ParseSimpleRow needs for the token boundaries of a row of that many
+// columns: a start and an end for the label and each cell, and the most one
+// block can add past them.
+size_t BoundaryRoom(int columns) {
+    return 2 * (static_cast<size_t>(columns) + 1) + 72;
+}
+
+inline int CountBits(uint64_t x) {
+    // In registers: the portable build has no population-count instruction,
+    // and the library's takes a call.
+    x = x - ((x >> 1) & 0x5555555555555555ull);
+    x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+// Appends the offsets of the set bits of a block's word, in order. Writes
+// eight at a time, past the last one too: the caller's room allows it.
+inline size_t FlattenBits(uint64_t bits, uint32_t blockBase, uint32_t* out, size_t n) {
+    const int count = CountBits(bits);
+    uint32_t* at = out + n;
+    for (int i = 0; i < count; i += 8) {
+        for (int j = 0; j < 8; ++j) {
+            at[i + j] = blockBase + static_cast<uint32_t>(bits != 0 ? __builtin_ctzll(bits) : 0);
+            bits &= bits - 1;
+        }
+    }
+    return n + static_cast<size_t>(count);
+}
 
 // A row read from its masks, the tokens of its line all at once: what
 // ParseTextRow reads, for a line that holds no zero byte and whose quotes
 // each open a token after a blank (or at the line's start) and close it
 // before a blank or the line's break, with text between them. Any other line
 // gives false before anything is written, and ParseTextRow reads it. The
-// copy must hold kBlockPadding bytes after its end.
+// copy must hold kBlockPadding bytes after its end; bounds must hold
+// BoundaryRoom(columns) entries.
 bool ParseSimpleRow(CopyCursor& c, int columns, char* base, uint32_t empty, uint32_t fill, uint32_t* cells,
-                    uint32_t* label, Span* spans) {
+                    uint32_t* label, uint32_t* bounds) {
     const size_t rowStart = static_cast<size_t>(c.p - base);
     const size_t wanted = static_cast<size_t>(columns) + 1;
-    size_t found = 0;
-    size_t pendingStart = 0;
-    bool pending = false;
+    // Each token's start and end, in order; the bounds of tokens past the
+    // row's cells are written over one another past the limit, and unread.
+    const size_t limit = 2 * wanted;
+    size_t n = 0;
     uint64_t tokenCarry = 0;
     uint64_t insideCarry = 0;
     uint64_t blankCarry = 0;
@@ -304,7 +340,7 @@ bool ParseSimpleRow(CopyCursor& c, int columns, char* base, uint32_t empty, uint
         }
         // The line ends at its first break or zero byte; a zero before the
         // copy's end is a line this reader leaves alone.
-        const uint64_t ends = (m.brk | m.zero) & from;
+        const uint64_t ends = m.ends & from;
         const uint64_t stopBit = ends & (~ends + 1);
         const uint64_t line = (stopBit != 0 ? stopBit - 1 : ~0ull) & from;
         const uint64_t quotes = m.quote & line;
@@ -313,34 +349,17 @@ bool ParseSimpleRow(CopyCursor& c, int columns, char* base, uint32_t empty, uint
         const uint64_t closes = quotes & ~inside;
         before |= m.blank << 1;
         bad |= opens & ~before;
-        bad |= ((closes << 1) | closeCarry) & ~(m.blank | m.brk | stopBit) & (line | stopBit);
+        // Within the line no byte ends it: a close must meet a blank or the line's end.
+        bad |= ((closes << 1) | closeCarry) & ~(m.blank | stopBit) & (line | stopBit);
         bad |= ((opens << 1) | openCarry) & closes;
         bad |= inside & stopBit;
-        const uint64_t text = ~quotes & (~(m.blank | m.brk | m.zero) | inside) & line;
+        const uint64_t text = ~quotes & (~m.blank | inside) & line;
         const uint64_t previous = (text << 1) | tokenCarry;
-        uint64_t starts = text & ~previous;
-        uint64_t stops = ~text & previous & (line | stopBit);
-        // Tokens past the row's cells go to the spare last span.
-        if (pending && stops != 0) {
-            spans[found < wanted ? found : wanted] = {
-                static_cast<uint32_t>(pendingStart),
-                static_cast<uint32_t>(blockBase + __builtin_ctzll(stops))};
-            ++found;
-            stops &= stops - 1;
-            pending = false;
-        }
-        while (starts != 0) {
-            const size_t start = blockBase + __builtin_ctzll(starts);
-            starts &= starts - 1;
-            if (stops == 0) {
-                pending = true;
-                pendingStart = start;
-                break;
-            }
-            spans[found < wanted ? found : wanted] = {
-                static_cast<uint32_t>(start), static_cast<uint32_t>(blockBase + __builtin_ctzll(stops))};
-            ++found;
-            stops &= stops - 1;
+        const uint64_t starts = text & ~previous;
+        const uint64_t stops = ~text & previous & (line | stopBit);
+        n = FlattenBits(starts | stops, static_cast<uint32_t>(blockBase), bounds, n);
+        if (n > limit) {
+            n = limit;
         }
         if (stopBit != 0) {
             stop = blockBase + __builtin_ctzll(stopBit);
@@ -356,24 +375,27 @@ bool ParseSimpleRow(CopyCursor& c, int columns, char* base, uint32_t empty, uint
         return false;
     }
     // The tokens are written as ParseTextRow writes them: each terminated
-    // where it ends, the label lowered, "****" the empty text.
+    // where it ends, the label lowered, "****" the empty text. The line's
+    // end closed its last token, so the bounds come in pairs.
+    const size_t found = n / 2;
     const size_t taken = found < wanted ? found : wanted;
     *label = empty;
     if (taken > 0) {
-        char* const text = base + spans[0].start;
-        for (uint32_t k = 0; k < spans[0].end - spans[0].start; ++k) {
+        char* const text = base + bounds[0];
+        for (uint32_t k = 0; k < bounds[1] - bounds[0]; ++k) {
             text[k] = AsciiLower(text[k]);
         }
-        *label = spans[0].start;
-        base[spans[0].end] = 0;
+        *label = bounds[0];
+        base[bounds[1]] = 0;
     }
     for (size_t i = 1; i < taken; ++i) {
-        const Span span = spans[i];
-        if (span.end - span.start == 4 && std::memcmp(base + span.start, "****", 4) == 0) {
+        const uint32_t start = bounds[2 * i];
+        const uint32_t end = bounds[2 * i + 1];
+        if (end - start == 4 && std::memcmp(base + start, "****", 4) == 0) {
             cells[i - 1] = empty;
         } else {
-            cells[i - 1] = span.start;
-            base[span.end] = 0;
+            cells[i - 1] = start;
+            base[end] = 0;
         }
     }
     for (size_t i = taken > 0 ? taken - 1 : 0; i < static_cast<size_t>(columns); ++i) {
@@ -698,13 +720,13 @@ int C2DA::ParseText(const char* p, const char* end) {
     uint64_t cells = lines * static_cast<uint64_t>(columns);
     m_aCell.reserve(cells < bytes ? cells : bytes);
     m_aRowLabel.reserve(lines < bytes ? lines : bytes);
-    // Room for the tokens of a row read from its masks, and a spare one.
-    Span local[128];
-    std::vector<Span> wide;
-    Span* spans = local;
-    if (static_cast<size_t>(columns) + 2 > std::size(local)) {
-        wide.resize(static_cast<size_t>(columns) + 2);
-        spans = wide.data();
+    // Room for the token bounds of a row read from its masks.
+    uint32_t local[512];
+    std::vector<uint32_t> wide;
+    uint32_t* bounds = local;
+    if (BoundaryRoom(columns) > std::size(local)) {
+        wide.resize(BoundaryRoom(columns));
+        bounds = wide.data();
     }
     uint64_t rows = 0;
     for (SkipCopyBlankLines(c); c.p < c.end; SkipCopyBlankLines(c)) {
@@ -714,21 +736,23 @@ int C2DA::ParseText(const char* p, const char* end) {
         const size_t first = m_aCell.size();
         m_aCell.resize(first + static_cast<size_t>(columns));
         uint32_t label = empty;
-        if (!ParseSimpleRow(c, columns, copy, empty, fill, m_aCell.data() + first, &label, spans)) {
+        if (!ParseSimpleRow(c, columns, copy, empty, fill, m_aCell.data() + first, &label, bounds)) {
             m_aCell.resize(first);
             ParseTextRow(c, columns, copy, empty, fill, m_aRowLabel, m_aCell);
         } else {
             m_aRowLabel.push_back(label);
         }
+        // A row's missing cells are its last ones, and only they hold fill.
+        if (m_nFirstMissingCell < 0 && m_aCell.back() == fill) {
+            size_t i = first;
+            while (m_aCell[i] != fill) {
+                ++i;
+            }
+            m_nFirstMissingCell = static_cast<int64_t>(i);
+        }
         ++rows;
     }
     m_nNumRows = static_cast<int32_t>(rows);
-    for (size_t i = 0; i < m_aCell.size(); ++i) {
-        if (m_aCell[i] == fill) {
-            m_nFirstMissingCell = static_cast<int64_t>(i);
-            break;
-        }
-    }
     return 1;
 }
 
@@ -897,20 +921,19 @@ const char* C2DA::LabelText(int index, int rows, uint32_t* length) const {
 }
 
 CQelString C2DA::GetColumnLabel(int column) const {
-    if (!m_bLoaded || column < 0 || column >= m_nNumColumns) {
-        return CQelString();
-    }
-    uint32_t length = 0;
-    const char* text = LabelText(column, 0, &length);
-    return CQelString(text, static_cast<int>(length));
+    return LabelString(column, 0);
 }
 
 CQelString C2DA::GetRowLabel(int row) const {
-    if (!m_bLoaded || row < 0 || row >= m_nNumRows) {
+    return LabelString(row, 1);
+}
+
+CQelString C2DA::LabelString(int index, int rows) const {
+    if (!m_bLoaded || index < 0 || index >= (rows ? m_nNumRows : m_nNumColumns)) {
         return CQelString();
     }
     uint32_t length = 0;
-    const char* text = LabelText(row, 1, &length);
+    const char* text = LabelText(index, rows, &length);
     return CQelString(text, static_cast<int>(length));
 }
 

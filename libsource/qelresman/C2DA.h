@@ -159,6 +159,8 @@ private:
     int LabelEquals(int index, int rows, const char* text) const;
     // A row's or column's label and its length (binary form: up to its tab).
     const char* LabelText(int index, int rows, uint32_t* length) const;
+    // The label as GetColumnLabel (rows 0) or GetRowLabel (rows 1) gives it.
+    CQelString LabelString(int index, int rows) const;
     // The cell's text (binary form: bounded by the body), or null for a row or
     // column out of range.
     const char* CellText(int row, int column, uint32_t* length) const;

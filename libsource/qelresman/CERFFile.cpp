@@ -67,7 +67,9 @@ void CERFFile::SetLargeTempBufferSource(ERFLargeTempBufferSource source) {
 
 unsigned char* CERFFile::GetLargeTempBuffer() {
     if (s_pfnLargeTempBuffer != nullptr) {
-        return s_pfnLargeTempBuffer();
+        if (unsigned char* shared = s_pfnLargeTempBuffer()) {
+            return shared;
+        }
     }
     static std::unique_ptr<unsigned char[]> buffer(new unsigned char[kLargeTempBufferSize]);
     return buffer.get();

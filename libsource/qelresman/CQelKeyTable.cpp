@@ -1,6 +1,7 @@
 #include "CQelKeyTable.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -362,6 +363,8 @@ int CQelKeyTable::RebuildTable() {
     if (m_nKind == kQelSourceImage) {
         CQelResourceImageFile::DetachResources(this);
     }
+    std::printf("#### Rebuild Table: %x %s\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(m_pTable)),
+                m_sName.CStr());
     CKeyTableEntry* oldSlots = m_pTable;
     unsigned oldSize = m_nTableSize;
     CQelPackedFile** oldArchives = m_ppArchives;

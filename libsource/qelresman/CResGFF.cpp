@@ -21,6 +21,7 @@ constexpr uint32_t kRecordSize = 12;
 // Structs of more fields than this get a position table when loaded.
 using CResGFFQuick::kWideStruct;
 // What a loaded file knows of a struct's labels.
+using CResGFFQuick::kLabelsReady;
 using CResGFFQuick::kLabelsUnchecked;
 using CResGFFQuick::kLabelsUnique;
 constexpr uint8_t kLabelsRepeated = 2;
@@ -120,6 +121,7 @@ void CResGFF::Forget() {
     m_nTrackedFields = kNone;
     m_aLabelIdUsed.clear();
     m_pStructLabels.reset();
+    m_nReadyStructs = 0;
     m_bRecordsInPlace = 0;
 }
 
@@ -312,6 +314,56 @@ void CResGFF::CheckRepeatedLabels() {
     }
 }
 
+// A struct is ready only when all of its fields pass; one that fails stays
+// as it was. Called by the searches: the struct's records are then at hand.
+int CResGFF::LearnReadyStruct(const CResStruct* s) const {
+    if (s == nullptr || s->m_nStructIndex >= m_nReadyStructs) {
+        return 0;
+    }
+    std::atomic<uint8_t>& known = m_pStructLabels[s->m_nStructIndex];
+    const uint8_t state = known.load(std::memory_order_relaxed);
+    if (state != kLabelsUnchecked && state != kLabelsUnique) {
+        return 0;
+    }
+    const CResGFFStruct* st = &m_pStruct[s->m_nStructIndex];
+    const uint32_t count = st->m_nFieldCount;
+    if (count == 0 || count > kWideStruct || !RunInBlock(st)) {
+        return 0;
+    }
+    const uint32_t fieldCount = m_pHeader->m_nFieldCount;
+    const uint32_t indexIds = m_nIndexIds;
+    // The ids below 64 are marked in a register; a struct using others is
+    // asked the long way.
+    uint64_t low = 0;
+    bool repeated = false;
+    bool wide = false;
+    const CResGFFField* fields = m_pField;
+    const uint8_t* run = count > 1 ? m_pFieldIndices + st->m_nDataOrDataOffset : nullptr;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t fieldIndex = run != nullptr ? GffGet32(run + 4ull * i) : st->m_nDataOrDataOffset;
+        if (fieldIndex >= fieldCount) {
+            return 0;
+        }
+        const CResGFFField& field = fields[fieldIndex];
+        const uint32_t labelIndex = field.m_nLabelIndex;
+        if (labelIndex >= indexIds) {
+            return 0;
+        }
+        if (labelIndex < 64) {
+            const uint64_t bit = 1ull << labelIndex;
+            repeated |= (low & bit) != 0;
+            low |= bit;
+        } else {
+            wide = true;
+        }
+    }
+    if (wide && !repeated) {
+        repeated = StructRepeatsLabel(st) != 0;
+    }
+    known.store(repeated ? kLabelsRepeated : kLabelsReady, std::memory_order_relaxed);
+    return !repeated;
+}
+
 namespace {
 inline uint32_t PositionHash(uint32_t id) {
     return id * 0x9E3779B1u;
@@ -453,6 +505,7 @@ int CResGFF::LoadData(const uint8_t* data, uint32_t size) {
     if (h.m_nStructCount > 0) {
         m_pStructLabels.reset(new std::atomic<uint8_t>[h.m_nStructCount]());
     }
+    m_nReadyStructs = h.m_nStructCount;
     BuildPositionTables();
     m_bLoaded = 1;
     m_bResourceMode = 1;

@@ -185,14 +185,30 @@ private:
     const CResGFFField* FindFieldByHandle(const CResGFFStruct* st, const CResGFFLabel& label) const;
     // Defined in CResGFFQuickRead.h.
     inline const CResGFFField* QuickFieldByHandle(const CResStruct* s, const CResGFFLabel& label) const;
+    inline const CResGFFField* ReadyFieldByHandle(const CResStruct* s, const CResGFFLabel& label) const;
+    // The reads by handle when ReadyFieldByHandle cannot tell.
+    uint32_t SearchSmall(const CResStruct* s, const CResGFFLabel& label, uint32_t type, int& found,
+                         uint32_t def) const;
+    const uint8_t* SearchData(const CResStruct* s, const CResGFFLabel& label, uint32_t type, uint32_t minimum,
+                              uint32_t& remaining) const;
+    inline uint32_t ReadyOrSearchSmall(const CResStruct* s, const CResGFFLabel& label, uint32_t type,
+                                       int& found, uint32_t def) const;
+    std::string_view SearchStringView(const CResStruct* s, const CResGFFLabel& label, int& found,
+                                      std::string_view def) const;
+    Vector SearchVector(const CResStruct* s, const CResGFFLabel& label, int& found, const Vector& def) const;
+    // The field's data when it is of type and at least minimum bytes of it
+    // lie within the block.
+    const uint8_t* DataOfField(const CResGFFField* field, uint32_t type, uint32_t minimum,
+                               uint32_t& remaining) const;
     // The field at position of a struct whose run was checked when it carries
     // label id and no field before it does; else null.
     const CResGFFField* FirstFieldWithIdAt(const CResGFFStruct* st, uint32_t position, uint32_t id) const;
     const uint8_t* FindData(const CResStruct* s, LabelArg label, uint32_t type, uint32_t minimum,
                             uint32_t& remaining) const;
     int ReadSmall(const CResStruct* s, LabelArg label, uint32_t type, uint32_t& value) const;
-    std::string_view ReadStringView(const CResStruct* s, LabelArg label, int& found, std::string_view def) const;
-    Vector ReadVector(const CResStruct* s, LabelArg label, int& found, const Vector& def) const;
+    static std::string_view StringViewOf(const uint8_t* data, uint32_t remaining, int& found,
+                                         std::string_view def);
+    static Vector VectorOf(const uint8_t* data, int& found, const Vector& def);
     const CResGFFField* FindListField(const CResList* list, uint32_t& remaining, const uint8_t*& entry) const;
     const CResGFFField* ListFieldAtPosition(const CResList* list) const;
     uint32_t PositionOfField(const CResGFFStruct* st, const CResGFFField* field) const;
@@ -236,6 +252,10 @@ private:
     uint32_t FieldWithLabelAt(const CResGFFStruct* st, uint32_t position, const GffLabelKey& key) const;
     // Whether some struct holds two fields of one label (m_bRepeatedLabels).
     void CheckRepeatedLabels();
+    // Marks the struct of a loaded file ready when a read by handle may
+    // trust it (see kLabelsReady), or repeated when it holds a label twice;
+    // 1 when it marked it ready.
+    int LearnReadyStruct(const CResStruct* s) const;
     // Whether the struct holds two fields of one label.
     int StructRepeatsLabel(const CResGFFStruct* st) const;
     // A search in the struct must start at its first field to find the first
@@ -315,8 +335,11 @@ private:
     // skips its look through the struct's fields.
     uint32_t m_nTrackedFields = 0xFFFFFFFFu;
     std::vector<uint8_t> m_aLabelIdUsed;
-    // Loaded files: per struct, unchecked, unique or repeated labels.
+    // Loaded files: per struct, unchecked, unique, repeated labels or ready.
     std::unique_ptr<std::atomic<uint8_t>[]> m_pStructLabels;
+    // The structs of m_pStructLabels: all of a loaded file's, none while
+    // writing.
+    uint32_t m_nReadyStructs = 0;
     // The position tables: per wide struct (by index) the first slot and the
     // mask of its power-of-two run in m_aPositionSlot; a slot holds a label
     // id (kNone when empty) and its first position.

@@ -11,6 +11,10 @@ namespace CResGFFQuick {
 constexpr uint32_t kWideStruct = 32;
 constexpr uint8_t kLabelsUnchecked = 0;
 constexpr uint8_t kLabelsUnique = 1;
+// A loaded narrow struct whose run lies in the field-index block, whose every
+// field lies in the field array with a label index that is its own label id,
+// and that holds no label twice: checked once at load.
+constexpr uint8_t kLabelsReady = 3;
 }  // namespace CResGFFQuick
 
 // Null when the quick way cannot tell (the caller then asks FindField, which
@@ -69,6 +73,49 @@ __attribute__((always_inline)) inline const CResGFFField* CResGFF::QuickFieldByH
             }
         } else if (m_pStructLabels[s->m_nStructIndex].load(std::memory_order_relaxed) != kLabelsUnique &&
                    SearchFromFirst(st)) {
+            return nullptr;
+        }
+    }
+    m_nSearchHint.store(position + 1, std::memory_order_relaxed);
+    return field;
+}
+
+// The quick answer for a struct checked at load: the field where the search
+// starts, else the struct's first, matched on label ids alone. Null when
+// neither carries the label or the struct or handle is not ready; the caller
+// then searches.
+__attribute__((always_inline)) inline const CResGFFField* CResGFF::ReadyFieldByHandle(
+    const CResStruct* s, const CResGFFLabel& label) const {
+    using namespace CResGFFQuick;
+    if (s == nullptr) {
+        return nullptr;
+    }
+    const uint32_t index = s->m_nStructIndex;
+    if (index >= m_nReadyStructs || label.serial != m_nLabelSerial ||
+        m_pStructLabels[index].load(std::memory_order_relaxed) != kLabelsReady) {
+        return nullptr;
+    }
+    const CResGFFStruct* st = &m_pStruct[index];
+    const uint32_t count = st->m_nFieldCount;
+    if (count == 1) {
+        const CResGFFField* field = &m_pField[st->m_nDataOrDataOffset];
+        if (field->m_nLabelIndex != label.id) {
+            return nullptr;
+        }
+        m_nSearchHint.store(1, std::memory_order_relaxed);
+        return field;
+    }
+    const uint8_t* run = m_pFieldIndices + st->m_nDataOrDataOffset;
+    const uint32_t hint = m_nSearchHint.load(std::memory_order_relaxed);
+    uint32_t position = hint < count ? hint : 0;
+    const CResGFFField* field = &m_pField[GffGet32(run + 4ull * position)];
+    if (field->m_nLabelIndex != label.id) {
+        if (position == 0) {
+            return nullptr;
+        }
+        position = 0;
+        field = &m_pField[GffGet32(run)];
+        if (field->m_nLabelIndex != label.id) {
             return nullptr;
         }
     }

@@ -1,5 +1,6 @@
 // Typed field reads. A value is found only when the first field of the label
 // has exactly the asked type and its data lies within its block.
+#include <bit>
 #include <cstring>
 
 #include "CResGFF.h"
@@ -29,6 +30,53 @@ const uint8_t* CResGFF::FindData(const CResStruct* s, LabelArg label, uint32_t t
                                  uint32_t& remaining) const {
     const uint8_t* data = GetDataField(FindTypedField(s, label, type), remaining);
     return (data != nullptr && remaining >= minimum) ? data : nullptr;
+}
+
+const uint8_t* CResGFF::DataOfField(const CResGFFField* field, uint32_t type, uint32_t minimum,
+                                    uint32_t& remaining) const {
+    if (field->m_nType != type) {
+        return nullptr;
+    }
+    const uint8_t* data = GetDataField(field, remaining);
+    return (data != nullptr && remaining >= minimum) ? data : nullptr;
+}
+
+// Kept out of line: the quick reads by handle stay free of a call's saved
+// registers, and end in this as their last call. A struct first read here
+// learns whether the quick reads may trust it from then on.
+__attribute__((noinline)) uint32_t CResGFF::SearchSmall(const CResStruct* s, const CResGFFLabel& label,
+                                                        uint32_t type, int& found, uint32_t def) const {
+    if (LearnReadyStruct(s)) {
+        if (const CResGFFField* field = ReadyFieldByHandle(s, label)) {
+            found = field->m_nType == type;
+            return found ? field->m_nDataOrDataOffset : def;
+        }
+    }
+    uint32_t value = 0;
+    found = ReadSmall(s, label, type, value);
+    return found ? value : def;
+}
+
+__attribute__((noinline)) const uint8_t* CResGFF::SearchData(const CResStruct* s, const CResGFFLabel& label,
+                                                             uint32_t type, uint32_t minimum,
+                                                             uint32_t& remaining) const {
+    if (LearnReadyStruct(s)) {
+        if (const CResGFFField* field = ReadyFieldByHandle(s, label)) {
+            return DataOfField(field, type, minimum, remaining);
+        }
+    }
+    return FindData(s, label, type, minimum, remaining);
+}
+
+// A small value by handle: a struct checked at load answers from the field
+// its ids name (of another type: not found); any other asks the search.
+inline uint32_t CResGFF::ReadyOrSearchSmall(const CResStruct* s, const CResGFFLabel& label, uint32_t type,
+                                            int& found, uint32_t def) const {
+    if (const CResGFFField* field = ReadyFieldByHandle(s, label)) {
+        found = field->m_nType == type;
+        return found ? field->m_nDataOrDataOffset : def;
+    }
+    return SearchSmall(s, label, type, found, def);
 }
 
 uint8_t CResGFF::ReadFieldBYTE(const CResStruct* s, const char* label, int& found, uint8_t def) const {
@@ -79,38 +127,25 @@ float CResGFF::ReadFieldFLOAT(const CResStruct* s, const char* label, int& found
 }
 
 uint8_t CResGFF::ReadFieldBYTE(const CResStruct* s, const CResGFFLabel& label, int& found, uint8_t def) const {
-    uint32_t value = 0;
-    found = ReadSmall(s, label, CRESGFF_FIELD_BYTE, value);
-    return found ? static_cast<uint8_t>(value) : def;
+    return static_cast<uint8_t>(ReadyOrSearchSmall(s, label, CRESGFF_FIELD_BYTE, found, def));
 }
 
 uint16_t CResGFF::ReadFieldWORD(const CResStruct* s, const CResGFFLabel& label, int& found, uint16_t def) const {
-    uint32_t value = 0;
-    found = ReadSmall(s, label, CRESGFF_FIELD_WORD, value);
-    return found ? static_cast<uint16_t>(value) : def;
+    return static_cast<uint16_t>(ReadyOrSearchSmall(s, label, CRESGFF_FIELD_WORD, found, def));
 }
 
 uint32_t CResGFF::ReadFieldDWORD(const CResStruct* s, const CResGFFLabel& label, int& found, uint32_t def) const {
-    uint32_t value = 0;
-    found = ReadSmall(s, label, CRESGFF_FIELD_DWORD, value);
-    return found ? value : def;
+    return ReadyOrSearchSmall(s, label, CRESGFF_FIELD_DWORD, found, def);
 }
 
 int32_t CResGFF::ReadFieldINT(const CResStruct* s, const CResGFFLabel& label, int& found, int32_t def) const {
-    uint32_t value = 0;
-    found = ReadSmall(s, label, CRESGFF_FIELD_INT, value);
-    return found ? static_cast<int32_t>(value) : def;
+    return static_cast<int32_t>(
+        ReadyOrSearchSmall(s, label, CRESGFF_FIELD_INT, found, static_cast<uint32_t>(def)));
 }
 
 float CResGFF::ReadFieldFLOAT(const CResStruct* s, const CResGFFLabel& label, int& found, float def) const {
-    uint32_t value = 0;
-    found = ReadSmall(s, label, CRESGFF_FIELD_FLOAT, value);
-    if (!found) {
-        return def;
-    }
-    float f;
-    std::memcpy(&f, &value, sizeof(f));
-    return f;
+    return std::bit_cast<float>(
+        ReadyOrSearchSmall(s, label, CRESGFF_FIELD_FLOAT, found, std::bit_cast<uint32_t>(def)));
 }
 
 uint64_t CResGFF::ReadFieldDWORD64(const CResStruct* s, const char* label, int& found, uint64_t def) const {
@@ -133,18 +168,35 @@ CQelString CResGFF::ReadFieldCQelString(const CResStruct* s, const char* label, 
 
 std::string_view CResGFF::ReadFieldStringView(const CResStruct* s, const char* label, int& found,
                                               std::string_view def) const {
-    return ReadStringView(s, label, found, def);
+    uint32_t remaining = 0;
+    const uint8_t* data = FindData(s, label, CRESGFF_FIELD_CQELSTRING, 4, remaining);
+    return StringViewOf(data, remaining, found, def);
 }
 
 std::string_view CResGFF::ReadFieldStringView(const CResStruct* s, const CResGFFLabel& label, int& found,
                                               std::string_view def) const {
-    return ReadStringView(s, label, found, def);
+    if (const CResGFFField* field = ReadyFieldByHandle(s, label)) {
+        uint32_t remaining = 0;
+        const uint8_t* data = DataOfField(field, CRESGFF_FIELD_CQELSTRING, 4, remaining);
+        return StringViewOf(data, remaining, found, def);
+    }
+    return SearchStringView(s, label, found, def);
 }
 
-std::string_view CResGFF::ReadStringView(const CResStruct* s, LabelArg label, int& found,
-                                         std::string_view def) const {
+// The search's half of the read above, out of line so that the quick half
+// keeps its values in registers.
+__attribute__((noinline)) std::string_view CResGFF::SearchStringView(const CResStruct* s,
+                                                                     const CResGFFLabel& label, int& found,
+                                                                     std::string_view def) const {
     uint32_t remaining = 0;
-    const uint8_t* data = FindData(s, label, CRESGFF_FIELD_CQELSTRING, 4, remaining);
+    const uint8_t* data = SearchData(s, label, CRESGFF_FIELD_CQELSTRING, 4, remaining);
+    return StringViewOf(data, remaining, found, def);
+}
+
+// The text at data (null when the field was not found) whose length fits
+// the remaining bytes.
+std::string_view CResGFF::StringViewOf(const uint8_t* data, uint32_t remaining, int& found,
+                                       std::string_view def) {
     found = data != nullptr && GffGet32(data) <= remaining - 4;
     if (!found) {
         return def;
@@ -203,17 +255,27 @@ Quaternion CResGFF::ReadFieldQuaternion(const CResStruct* s, const char* label, 
 }
 
 Vector CResGFF::ReadFieldVector(const CResStruct* s, const char* label, int& found, const Vector& def) const {
-    return ReadVector(s, label, found, def);
+    uint32_t remaining = 0;
+    return VectorOf(FindData(s, label, CRESGFF_FIELD_VECTOR, 12, remaining), found, def);
 }
 
 Vector CResGFF::ReadFieldVector(const CResStruct* s, const CResGFFLabel& label, int& found,
                                 const Vector& def) const {
-    return ReadVector(s, label, found, def);
+    if (const CResGFFField* field = ReadyFieldByHandle(s, label)) {
+        uint32_t remaining = 0;
+        return VectorOf(DataOfField(field, CRESGFF_FIELD_VECTOR, 12, remaining), found, def);
+    }
+    return SearchVector(s, label, found, def);
 }
 
-Vector CResGFF::ReadVector(const CResStruct* s, LabelArg label, int& found, const Vector& def) const {
+__attribute__((noinline)) Vector CResGFF::SearchVector(const CResStruct* s, const CResGFFLabel& label,
+                                                       int& found, const Vector& def) const {
     uint32_t remaining = 0;
-    const uint8_t* data = FindData(s, label, CRESGFF_FIELD_VECTOR, 12, remaining);
+    return VectorOf(SearchData(s, label, CRESGFF_FIELD_VECTOR, 12, remaining), found, def);
+}
+
+// The three floats at data, which holds 12 bytes; def when data is null.
+Vector CResGFF::VectorOf(const uint8_t* data, int& found, const Vector& def) {
     found = data != nullptr;
     if (!found) {
         return def;

@@ -132,8 +132,10 @@ void AddRacePlayer(CResGFF& gff, CResStruct& game) {
     gff.WriteFieldFLOAT(&player, 50.0f, "Minimum_Speed");
     gff.WriteFieldFLOAT(&player, 100.0f, "Maximum_Speed");
     gff.WriteFieldFLOAT(&player, 5.0f, "Accel_Secs");
-    gff.WriteFieldFLOAT(&player, 1.5f, "TunnelXPos");
-    gff.WriteFieldFLOAT(&player, -1.5f, "TunnelXNeg");
+    // Steered to its left wall the vehicle runs through the block; on the
+    // straight line and to the right it passes clear of it.
+    gff.WriteFieldFLOAT(&player, 1.2f, "TunnelXPos");
+    gff.WriteFieldFLOAT(&player, -1.2f, "TunnelXNeg");
     gff.WriteFieldFLOAT(&player, 0.5f, "Sphere_Radius");
     // Endless laps: the first lap's end ends the race.
     gff.WriteFieldINT(&player, -1, "Num_Loops");
@@ -165,10 +167,10 @@ std::string RaceArea() {
         gff.WriteFieldFLOAT(&game, 0.1f, "Near_Clip");
         gff.WriteFieldFLOAT(&game, 100.0f, "Far_Clip");
         gff.WriteFieldFLOAT(&game, 65.0f, "CameraViewAngle");
-        // The mouse's x steers (the lateral x of the offset).
-        CResStruct mouse;
-        gff.AddStructToStruct(&mouse, &game, "Mouse", 0);
-        gff.WriteFieldDWORD(&mouse, 1, "AxisX");
+        // No mouse axis: the client hands the race's steering (the keys, or
+        // the mouse and the pad) to both the inertial axis and the mouse,
+        // and a mouse axis on the lateral x takes off again what the axis
+        // puts on: the vehicle would not steer at all.
         AddRacePlayer(gff, game);
         AddRaceTurret(gff, game);
         CResList obstacles;
@@ -480,10 +482,14 @@ std::vector<CapsuleEntry> RaceModuleResources() {
          jcsasm::AssembleOrEmpty("ACTION QVMG_GetPlayerSpeed 0\nCONST.F 50.0\nADD.FF\n"
                                  "ACTION QVMG_SetPlayerSpeed 1\nRETN\n")},
         // The block: down to the minimum speed, counted in
-        // G_Demo_RaceBumps.
+        // G_Demo_RaceBumps once a run into it (the hit is reported in
+        // every frame the vehicle is inside the block; it is counted when
+        // the vehicle was still faster than its minimum).
         {"mgdemo_bump", kRaceTypeJcs,
-         jcsasm::AssembleOrEmpty("ACTION QVMG_GetPlayerMinSpeed 0\nACTION QVMG_SetPlayerSpeed 1\n"
-                                 "CONST.I 1\nCONST.S \"G_Demo_RaceBumps\"\nACTION IncrementGlobalNumber 2\nRETN\n")},
+         jcsasm::AssembleOrEmpty("ACTION QVMG_GetPlayerSpeed 0\nACTION QVMG_GetPlayerMinSpeed 0\nCONST.F 1.0\n"
+                                 "ADD.FF\nGT.FF\nJZ slowed\n"
+                                 "CONST.I 1\nCONST.S \"G_Demo_RaceBumps\"\nACTION IncrementGlobalNumber 2\n"
+                                 "slowed: ACTION QVMG_GetPlayerMinSpeed 0\nACTION QVMG_SetPlayerSpeed 1\nRETN\n")},
     };
     AddShipModel(entries);
     AddTrackModel(entries);

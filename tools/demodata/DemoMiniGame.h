@@ -11,11 +11,13 @@
 //   the race's module.
 // - The race: the player's vehicle "mgdemo_ship" rides the track
 //   "mgdemo_track", whose "track" animation carries it along x from (2, 5)
-//   to (18, 5) in 3 s at speed 100; the camera rides behind it. The mouse
-//   (or the steering keys) moves it up to 1.5 m to either side; accelerate
-//   boosts it by 50 (it slows back to 100 at 10 a second). The block
-//   "mgdemo_block" stands at (10, 6), beside the straight line: hitting it
-//   slows the vehicle to its minimum of 50.
+//   to (18, 5) in 3 s at speed 100; the camera rides behind it. The
+//   steering keys (the mini-game's axis 286 on A and D) or
+//   the mouse move it up to 1.2 m to either side; accelerate boosts it by
+//   50 (it slows back to 100 at 10 a second). The block "mgdemo_block"
+//   stands at (10, 6), beside the straight line: steered to the left wall
+//   the vehicle runs through it, which slows the vehicle to its minimum of
+//   50 and counts one bump.
 // - The guns: the turret "mgdemo_turret", an enemy on the still track
 //   "mgdemo_post" at (15, 7.5) beside the track, carries the gun
 //   "mgdemo_gun" in its bank 0; the gun turns to the vehicle within 10 m and
@@ -25,8 +27,9 @@
 //   nose in a bank of its own, which no input of a race fires.
 // - The end: at the end of the lap the vehicle's script sets the global
 //   number "G_Demo_Race" to 1 and takes the player back to the module named
-//   in "G_Demo_RaceFrom", at the waypoint "wp_race_back" (11.5, 7.5) beside
-//   the gate.
+//   in "G_Demo_RaceFrom", at the waypoint "wp_race_back" (11.2, 8.2) beside
+//   the gate, where a message box tells the result (a clean lap, or the
+//   block hit) and the messages log the number of bumps.
 #include <vector>
 
 #include "CResGFF.h"

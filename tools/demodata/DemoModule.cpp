@@ -527,7 +527,8 @@ void AddEncounter(CResGFF& gff, CResList& list) {
 }
 
 // note: the waypoint's map note, shown on the area map (none for null).
-void AddWaypoint(CResGFF& gff, CResList& list, const char* tag, float x, float y, const char* note = nullptr) {
+void AddWaypoint(CResGFF& gff, CResList& list, const char* tag, float x, float y, const char* note = nullptr,
+                 float facingX = 1.0f, float facingY = 0.0f) {
     CResStruct waypoint;
     gff.AddListElement(&waypoint, &list, 5);
     gff.WriteFieldCQelString(&waypoint, CQelString(tag), "Tag");
@@ -537,8 +538,8 @@ void AddWaypoint(CResGFF& gff, CResList& list, const char* tag, float x, float y
         Name(gff, waypoint, "MapNote", note);
     }
     Position(gff, waypoint, "XPosition", "YPosition", "ZPosition", x, y);
-    gff.WriteFieldFLOAT(&waypoint, 1.0f, "XOrientation");
-    gff.WriteFieldFLOAT(&waypoint, 0.0f, "YOrientation");
+    gff.WriteFieldFLOAT(&waypoint, facingX, "XOrientation");
+    gff.WriteFieldFLOAT(&waypoint, facingY, "YOrientation");
     gff.WriteFieldFLOAT(&waypoint, 0.0f, "ZOrientation");
 }
 
@@ -949,7 +950,10 @@ std::string ObjectList() {
         gff.AddList(&list, &top, "WaypointList");
         AddWaypoint(gff, list, "wp_start", 5.0f, 5.0f);
         AddWaypoint(gff, list, "wp_east", 18.0f, 8.0f);
-        AddWaypoint(gff, list, "wp_race_back", 11.5f, 7.5f);
+        // The race ends beside the gate, north of it and facing the room
+        // (the raider's way): the follow camera behind the player has the
+        // room's width up to the east wall, clear of the gate.
+        AddWaypoint(gff, list, "wp_race_back", 11.2f, 8.2f, nullptr, -1.0f, 0.0f);
         // The trigger to the second module takes no click and no Tab: the
         // area map names the corner it lies in (the note stands in it, on
         // the explored grid's point of the start, so the map shows it from
@@ -1048,20 +1052,26 @@ std::string DoorWalkmesh() {
                                   Panel("dd_DWK_wg_open2", {{0, 1, 0}, {-2, 1, 0}, {-2, 1, 2.5f}, {0, 1, 2.5f}})});
 }
 
+// The race's result as the player's bark tells it (the demo's talk table).
+constexpr int kRaceCleanText = 136320;
+constexpr int kRaceBumpedText = 136321;
+
 // The demo module's enter script: gives the player the demo's powers,
 // counts the visits in a global number (giving the player 200 credits and
 // the energy blade, without a feedback line, on the first), tells the
 // player the race's result on a later frame once back from a lap
-// (G_Demo_RaceDone, cleared then: the lap run and how often the block
-// slowed the vehicle), opens the welcome quest of the journal, and counts
-// the visits once more in a delayed action that the module runs on a
-// later frame.
+// (G_Demo_RaceDone, cleared then: in the messages the lap run and how
+// often the block slowed the vehicle, on the screen a bark over the
+// player, a clean lap or the block hit, which does not pause the game;
+// two seconds in, once the area has faded in), opens the welcome quest of
+// the journal, and counts the visits once more in a delayed action that
+// the module runs on a later frame.
 std::string EnterScript() {
     return jcsasm::AssembleOrEmpty(
         DemoPowerGrants() + "CONST.I 1\nCONST.S \"G_Demo_Visits\"\nACTION IncrementGlobalNumber 2\n"
         "CONST.S \"G_Demo_RaceDone\"\nACTION GetGlobalNumber 1\nCONST.I 1\nEQ.II\nJZ raced\n"
         "CONST.I 0\nCONST.S \"G_Demo_RaceDone\"\nACTION SetGlobalNumber 2\n"
-        "STATE told 0 0\nCONST.F 0.0\nACTION DelayCommand 2\n"
+        "STATE told 0 0\nCONST.F 2.0\nACTION DelayCommand 2\n"
         "raced: "
         // On the first visit the player gets 200 credits to spend.
         "CONST.S \"G_Demo_Visits\"\nACTION GetGlobalNumber 1\nCONST.I 1\nEQ.II\nJZ purse\n"
@@ -1073,7 +1083,10 @@ std::string EnterScript() {
         "delayed: CONST.I 1\nCONST.S \"G_Demo_Delayed\"\nACTION IncrementGlobalNumber 2\nRETN\n"
         "told: CONST.S \"Race over: lap run. Bumps into the block: \"\n"
         "CONST.S \"G_Demo_RaceBumps\"\nACTION GetGlobalNumber 1\nACTION IntToString 1\nADD.SS\n"
-        "ACTION GetFirstPC 0\nACTION SendMessageToPC 2\nRETN\n");
+        "ACTION GetFirstPC 0\nACTION SendMessageToPC 2\n"
+        "CONST.S \"G_Demo_RaceBumps\"\nACTION GetGlobalNumber 1\nCONST.I 0\nEQ.II\nJZ bumped\n"
+        "CONST.I " + std::to_string(kRaceCleanText) + "\nACTION GetFirstPC 0\nACTION BarkString 2\nRETN\n"
+        "bumped: CONST.I " + std::to_string(kRaceBumpedText) + "\nACTION GetFirstPC 0\nACTION BarkString 2\nRETN\n");
 }
 
 // The journal definition: the welcome quest with its first state.
@@ -2119,6 +2132,8 @@ qeltest::TwoDATable KeyMap() {
         {"Action280B", "0", "69", "1", "1", "2390"},  {"Action281A", "0", "51", "1", "1", "2392"},
         {"Action281B", "0", "54", "1", "1", "2391"},  {"Action284A", "0", "67", "1", "1", "2393"},
         {"Action284B", "0", "55", "1", "1", "2394"},  {"Action217", "0", "52", "0", "0", "2446"},
+        // The race's steering, A and D as the sidestep keys in play.
+        {"Action286A", "0", "51", "1", "0", "2408"},  {"Action286B", "0", "54", "1", "0", "2409"},
         // The screens' keys, as the HUD's buttons show them: G, I, C, K,
         // P, J, M, O.
         {"Action209", "0", "57", "0", "0", "2400"},   {"Action210", "0", "59", "0", "0", "2401"},
@@ -2127,16 +2142,17 @@ qeltest::TwoDATable KeyMap() {
         {"Action215", "0", "63", "0", "0", "2406"},   {"Action216", "0", "65", "0", "0", "2407"},
     };
     // The key-mapping screen: the axes and the walk key on the movement
-    // page, the mini-game's brake (the race's; the turret fires with it),
-    // active in mini-games only, on the mini-game page, the rest on the
+    // page, the mini-game's brake (the race's; the turret fires with it)
+    // and the race's steering, active in mini-games only, on the mini-game
+    // page, the rest on the
     // game page; the walk key is shown but fixed.
     int sortPos = 0;
     for (const Row& r : rows) {
         t.rowLabels.push_back(r.label);
         const bool scaled = r.scale[0] == '1';
         const std::string label = r.label;
-        const bool movement = label.compare(0, 8, "Action28") == 0 || label == "Action268";
-        const bool miniGame = label == "Action217";
+        const bool miniGame = label == "Action217" || label.compare(0, 9, "Action286") == 0;
+        const bool movement = (label.compare(0, 8, "Action28") == 0 && !miniGame) || label == "Action268";
         const bool fixed = label == "Action268";
         // A screen's key works over the screens too (the same key closes
         // the screen it opened, another switches to its own).
@@ -2492,10 +2508,11 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
     // The base items: row 0 the demo's small goods (stacking to 10), row 1
     // the datapad (item type 24, the datapads' filter), row 2 the medical
     // pack (item type 45, the medical items a human uses below full health;
-    // each its own, so the merchant's two stay two), row 3 the sidearm (one eight-sided damage
+    // alike packs stack to 10), row 3 the sidearm (one eight-sided damage
     // die, threat on a 20, double on a critical hit: a better weapon than
-    // bare hands), row 6 the stim pack (drawn as the medical pack, stacking
-    // to 10), row 7 unused, row 8 the energy blade (the rules take rows 8 to
+    // bare hands), row 4 the scope (item type 0, plain goods: the types 23,
+    // 42, 50 and 51 are counted by the party, not carried), row 6 the stim
+    // pack (drawn as the medical pack, stacking to 10), row 7 unused, row 8 the energy blade (the rules take rows 8 to
     // 10 for energy blades; one ten-sided die, its model "demo_blade").
     // Each item class is short enough for its icon's name, "i<class>_001",
     // to keep within a resource name's 16 characters.
@@ -2508,11 +2525,11 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
                            "4", "0", "0", "0", "0"},
                           {"Demo_Datapad", "2351", "0", "0", "demo_pad", "****", "****", "0", "10", "1", "24", "2",
                            "0", "4", "0", "0", "0", "0"},
-                          {"Demo_Medpac", "2352", "0", "0", "demo_medpac", "****", "****", "0", "20", "1", "45", "3",
+                          {"Demo_Medpac", "2352", "0", "0", "demo_medpac", "****", "****", "0", "20", "10", "45", "3",
                            "0", "4", "0", "0", "0", "0"},
                           {"Demo_Pistol", "2353", "48", "0", "demo_pistol", "****", "****", "0", "40", "1", "4", "20",
                            "0", "1", "1", "8", "1", "2"},
-                          {"Demo_Scope", "2354", "0", "0", "demo_scope", "****", "****", "0", "10", "10", "50", "2",
+                          {"Demo_Scope", "2354", "0", "0", "demo_scope", "****", "****", "0", "10", "10", "0", "2",
                            "0", "4", "0", "0", "0", "0"},
                           {"Demo_Visor", "2355", "1", "0", "demo_visor", "****", "****", "0", "25", "1", "0", "4",
                            "0", "2", "0", "0", "0", "0"},

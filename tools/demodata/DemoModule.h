@@ -13,7 +13,7 @@
 // - placeable "cardtable01" at (2.5, 6.5), whose use starts a card game
 //   (DemoCardGame.h);
 // - placeable "racegate01" (placeables row 3) at (13, 6.8), whose use
-//   starts the race's module "demomg", and waypoint "wp_race_back" (11.5, 7.5)
+//   starts the race's module "demomg", and waypoint "wp_race_back" (11.2, 8.2)
 //   the race ends at
 //   (DemoMiniGame.h);
 // - trigger "trig01", a transition to waypoint "wp_arrive" of module
@@ -121,10 +121,11 @@ inline constexpr DemoTexture kDemoGuiTextures[] = {{"800x600back", {16, 40, 96}}
                                                    // highlight text colour to read on it at
                                                    // 4.5:1 even at the low end of its pulse.
                                                    {"uibit_hilite", {30, 16, 64}},
-                                                   // A ticked check box's inside: lighter than the
-                                                   // fill of an unticked one, dark enough for the
-                                                   // box's white text to read on it.
-                                                   {"uibit_check_on", {0, 70, 40}}};
+                                                   // A ticked check box's inside: nearly white, so
+                                                   // that in the box's colour it stands 3:1 and more
+                                                   // from the dark fill of an unticked one (the box's
+                                                   // text lies beside it, not on it).
+                                                   {"uibit_check_on", {230, 255, 245}}};
 
 // The bytes of a module capsule holding the entries in order.
 std::string WriteModuleCapsule(const std::vector<CapsuleEntry>& entries);

@@ -83,7 +83,10 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
     // to 6, the powers the enter script grants: a bolt thrown at a creature,
     // a stun field laid where it lands, the veil and psi body on the caster.
     // The bolt and the stun field are the HUD's powers against a hostile
-    // target (groups 1 and 2 of its menu), the others its powers on self.
+    // target (groups 1 and 2 of its menu), the others its powers on self,
+    // each a group of its own (the flare 1, the ward 2, the veil 3, psi body
+    // 4): a group shows only its best power, so powers that shared one hid
+    // all but the first from the bar.
     files.push_back(
         {"override/spells.2da",
          qeltest::WriteTwoDAText(qeltest::NumberedTable(
@@ -93,7 +96,7 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
               "ProjModel", "ProjType", "ProjSpwnPoint", "PSIHOSTILE"},
              {{"Demo_Flare", "2330", "2340", "1", "0", "L", "0x3f", "0", "demo_flare", "300", "300", "0", "1", "ip_flare",
                "1", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****", "****"},
-              {"Demo_Ward", "2331", "2341", "1", "2", "L", "0x3f", "0", "****", "300", "300", "0", "1", "ip_ward", "1",
+              {"Demo_Ward", "2331", "2341", "1", "2", "L", "0x3f", "0", "****", "300", "300", "0", "1", "ip_ward", "2",
                "0", "1", "1", "1", "1", "1", "0", "0", "****", "****", "****", "****"},
               {"Demo_Read", "2332", "2342", "4", "0", "P", "0x01", "0", "demo_read", "0", "0", "0", "0", "****", "1",
                "0", "****", "****", "****", "****", "****", "1", "0", "****", "****", "****", "****"},
@@ -102,9 +105,9 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
               {"Demo_StunField", "2334", "2344", "1", "0", "L", "0x3f", "1", "demo_stun", "300", "300", "0", "1",
                "ip_stunfield", "****", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****", "2"},
               {"Demo_Veil", "2335", "2345", "1", "0", "P", "0x3f", "0", "demo_veil", "300", "300", "0", "1", "ip_veil",
-               "1", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****", "****"},
+               "3", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****", "****"},
               {"Demo_PsiBody", "2336", "2346", "1", "0", "P", "0x3f", "0", "demo_psibody", "300", "300", "0", "1",
-               "ip_psibody", "1", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****", "****"},
+               "ip_psibody", "4", "0", "****", "****", "****", "****", "****", "0", "0", "****", "****", "****", "****"},
               {"Demo_Lesson", "2337", "2347", "4", "0", "P", "0x01", "0", "demo_lesson", "0", "0", "0", "0", "****",
                "1", "0", "****", "****", "****", "****", "****", "1", "0", "****", "****", "****", "****"},
               {"Demo_Heal", "2338", "2348", "4", "0", "P", "0x01", "0", "demo_heal", "0", "0", "0", "0", "****",
@@ -154,16 +157,18 @@ std::vector<DemoModuleFile> DemoPowerFiles() {
     files.push_back({"override/demo_stun_en.jcs",
                      jcsasm::AssembleOrEmpty("CONST.F 6.0\nACTION GetEnteringObject 0\nACTION EffectStunned 0\n"
                                              "CONST.I 1\nACTION ApplyEffectOnObject 4\nRETN\n")});
-    // The veil hides its target for 30 seconds (EffectInvisibility(normal)).
+    // The veil hides its target for 30 seconds (EffectInvisibility(normal)),
+    // with its effect icon (SetEffectIcon(the effect, row 1 of
+    // "effecticon")).
     files.push_back({"override/demo_veil.jcs",
-                     jcsasm::AssembleOrEmpty("CONST.F 30.0\nACTION GetSpellTargetObject 0\nCONST.I 1\n"
-                                             "ACTION EffectInvisibility 1\nCONST.I 1\n"
+                     jcsasm::AssembleOrEmpty("CONST.F 30.0\nACTION GetSpellTargetObject 0\nCONST.I 1\nCONST.I 1\n"
+                                             "ACTION EffectInvisibility 1\nACTION SetEffectIcon 2\nCONST.I 1\n"
                                              "ACTION ApplyEffectOnObject 4\nRETN\n")});
     // Psi body, for 30 seconds at its first level: the target's powers are
-    // paid partly in hit points.
+    // paid partly in hit points; its icon is row 2.
     files.push_back({"override/demo_psibody.jcs",
-                     jcsasm::AssembleOrEmpty("CONST.F 30.0\nACTION GetSpellTargetObject 0\nCONST.I 0\n"
-                                             "ACTION EffectPsiBody 1\nCONST.I 1\n"
+                     jcsasm::AssembleOrEmpty("CONST.F 30.0\nACTION GetSpellTargetObject 0\nCONST.I 2\nCONST.I 0\n"
+                                             "ACTION EffectPsiBody 1\nACTION SetEffectIcon 2\nCONST.I 1\n"
                                              "ACTION ApplyEffectOnObject 4\nRETN\n")});
     // The stun field's ground look: a circle of 1.5 m (so that a caster
     // aiming at a creature beside it stays out), its enter script, and

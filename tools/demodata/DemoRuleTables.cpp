@@ -82,6 +82,14 @@ std::vector<DemoModuleFile> LateRuleTables() {
     }
     files.push_back(
         DemoLateTable("itemvalue", qeltest::NumberedTable({"Label", "MAXSINGLEITEMVALUE"}, values)));
+    // The effect icons the powers on self link to their effects (row 1 the
+    // veil, row 2 psi body): good effects, named as the powers, so that the
+    // messages screen lists them among the good effects.
+    files.push_back(DemoLateTable(
+        "effecticon", qeltest::NumberedTable({"Label", "IconResRef", "Good", "Priority", "NameStrRef"},
+                                             {{"None", "****", "0", "0", "0"},
+                                              {"Veil", "ip_veil", "1", "1", "2335"},
+                                              {"PsiBody", "ip_psibody", "1", "2", "2336"}})));
     const auto placeholder = qeltest::NumberedTable({"Label"}, {{"None"}});
     // (A resource name holds 16 characters: "AutomechDischarge" is read as
     // "automechdischarg".)
@@ -97,7 +105,6 @@ std::vector<DemoModuleFile> LateRuleTables() {
                              "psishields",
                              "heads",
                              "videoeffects",
-                             "effecticon",
                              "removefxondeath",
                              "subrace",
                              "iprp_pc",

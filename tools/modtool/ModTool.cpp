@@ -1,6 +1,7 @@
 #include "ModTool.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "ArchiveTool.h"
 #include "GffJson.h"
@@ -182,7 +183,9 @@ namespace {
 // the player's log about a file it refuses) taken into the command's error
 // text, before the tool's own word.
 int RunCapturingWarnings(const Command& c, const std::vector<std::string>& args, const Output& o) {
-    FILE* warnings = std::tmpfile();
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* warnings = open_memstream(&text, &size);
     if (warnings == nullptr)
         return c.run(args, o);
     std::string own;
@@ -190,11 +193,9 @@ int RunCapturingWarnings(const Command& c, const std::vector<std::string>& args,
     PVX::SetWarningsStream(warnings);
     const int status = c.run(args, captured);
     PVX::SetWarningsStream(nullptr);
-    std::rewind(warnings);
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, warnings)) > 0;)
-        o.err->append(buffer, n);
     std::fclose(warnings);
+    o.err->append(text, size);
+    std::free(text);
     *o.err += own;
     return status;
 }

@@ -21,8 +21,13 @@ const Step kNewGame[] = {
     {"quickpnl_p", "BTN_STEPNAME3", nullptr, nullptr},
 };
 
-// Stands for the road's save name in a step's words.
+// Stand for the road's save name and the name of the save its load
+// picks in a step's words.
 const char kTheSaveName[] = "\x01";
+const char kTheLoadName[] = "\x02";
+// The load list's words of the game's autosave (the race's gate writes
+// it on the way in).
+const char kAutosaveWords[] = "Autosave";
 
 // The save the later roads load, through the game's menu.
 const Step kSave[] = {
@@ -36,7 +41,7 @@ const Step kSave[] = {
 
 const Step kLoad[] = {
     {AreaRoad::kTitle, "BTN_LOADGAME", nullptr, nullptr},
-    {"saveload_p", "LB_GAMES", kTheSaveName, nullptr},
+    {"saveload_p", "LB_GAMES", kTheLoadName, nullptr},
     {"saveload_p", "BTN_SAVELOAD", nullptr, nullptr},
 };
 
@@ -71,6 +76,10 @@ constexpr int kTargetKeys = 24;
 // shows the first time (and the load's question), the status summary.
 const char* const kBoxes[] = {"confirm_p", "statussummary_p"};
 
+// The save leg's step after the save screen's Save click: from there on a
+// box says why the save is not made.
+constexpr int kSaveAfterButton = 4;
+
 // Between two moves, in seconds.
 constexpr double kPace = 0.4;
 // A click after which the screen it was made on is still there this long
@@ -89,6 +98,15 @@ bool OnStepScreen(const outside::GuiState& state, const char* layout) {
     if (top == layout)
         return true;
     return std::strcmp(layout, AreaRoad::kInPlay) == 0 && top == "pause_p" && AreaRoad::InPlay(state);
+}
+
+// The words of the message box on top (its list's rows).
+std::string BoxWords(const outside::GuiState& state) {
+    std::string words;
+    if (const outside::Control* list = state.FindControl("confirm_p", "LB_MESSAGE"))
+        for (const outside::Control& row : list->rows)
+            words += (words.empty() ? "" : " ") + row.text;
+    return words;
 }
 
 const outside::Box* StepBox(const outside::GuiState& state, const Step& step, const char* rowWords) {
@@ -113,7 +131,7 @@ bool AreaRoad::InPlay(const outside::GuiState& state) {
 }
 
 void AreaRoad::Begin(double now) {
-    m_sSaveName = "soak";
+    m_sSaveName = m_sLoadName = "soak";
     if (m_bSaved)
         Start({kLoadLeg}, now);
     else
@@ -125,6 +143,8 @@ void AreaRoad::BeginTour(double now) {
     // another.
     const int tour = m_nTours++ % (26 * 26);
     m_sSaveName = std::string("soak") + static_cast<char>('a' + tour / 26) + static_cast<char>('a' + tour % 26);
+    // Every second tour loads the race's autosave instead of its own save.
+    m_sLoadName = tour % 2 == 1 ? kAutosaveWords : m_sSaveName;
     Start({kNewGameLeg, kFightLeg, kRaceLeg, kSaveLeg, kQuitLeg, kLoadLeg}, now);
 }
 
@@ -165,7 +185,9 @@ RoadMove AreaRoad::NextLeg(double now, const std::string& note) {
 }
 
 const char* AreaRoad::Words(const char* words) const {
-    return words == kTheSaveName ? m_sSaveName.c_str() : words;
+    if (words == kTheSaveName)
+        return m_sSaveName.c_str();
+    return words == kTheLoadName ? m_sLoadName.c_str() : words;
 }
 
 RoadMove AreaRoad::KeyMove(const std::string& key) {
@@ -182,8 +204,16 @@ RoadMove AreaRoad::EndOfSteps(const outside::GuiState& state, double now) {
         case kNewGameLeg:
             return inPlay ? NextLeg(now, "") : RoadMove{};
         case kLoadLeg:
-            return inPlay ? NextLeg(now, "loaded the save " + m_sSaveName) : RoadMove{};
+            return inPlay ? NextLeg(now, "loaded the save " + m_sLoadName) : RoadMove{};
         case kSaveLeg:
+            // The save screen that stays after the name's OK made no save.
+            if (top == "saveload_p") {
+                if (now - m_tStepDone < kMissing)
+                    return RoadMove{};
+                RoadMove move = Finish(RoadMove::kGaveUp);
+                move.note = "the save screen stayed after the name's OK";
+                return move;
+            }
             // The save's name taken, its menu is left by Escape.
             if (top == "optionsingame_p")
                 return KeyMove("Escape");
@@ -347,6 +377,14 @@ RoadMove AreaRoad::Next(const outside::GuiState& state, double now) {
         return RoadMove{};
     m_tLastMove = now;
     const std::string top = state.TopLayout();
+    // A box once the save was asked for says why it was not made (a
+    // refusal on the save screen, a failure after the name's OK): the road
+    // gives up with its words rather than asking again.
+    if (m_aLegs[m_nLeg] == kSaveLeg && m_nAt >= kSaveAfterButton && top == "confirm_p") {
+        RoadMove move = Finish(RoadMove::kGaveUp);
+        move.note = std::string(m_nAt < m_nSteps ? "the save was refused: " : "the save failed: ") + BoxWords(state);
+        return move;
+    }
     for (const char* box : kBoxes)
         if (top == box) {
             const outside::Control* ok = state.FindControl(box, "BTN_OK");

@@ -64,6 +64,7 @@ public:
     void BeginQuit(double now);
     // The tour's save: its name.
     const std::string& SaveName() const { return m_sSaveName; }
+    const std::string& LoadName() const { return m_sLoadName; }
     bool Active() const { return m_pSteps != nullptr; }
     // Leaves the road (the game ended); the save stays known.
     void Stop() { m_pSteps = nullptr; }
@@ -107,7 +108,7 @@ private:
     Keys m_cKeys;
     std::vector<Leg> m_aLegs;
     size_t m_nLeg = 0;
-    std::string m_sSaveName = "soak";
+    std::string m_sSaveName = "soak", m_sLoadName = "soak";
     int m_nTours = 0, m_nTargetKeys = 0, m_nPhase = 0;
     double m_tLeg = 0.0, m_tKey = 0.0, m_tUse = 0.0, m_tSteer = 0.0;
 

@@ -235,7 +235,7 @@ bool SoakRun::Watch() {
         }
     }
     const double now = Seconds();
-    m_cPicture.World(m_cState.world, m_cState.worldClock, m_cState.TopLayout(), now);
+    m_cPicture.World(m_cState.world, m_cState.worldClock, m_cState.TopLayout(), now, m_cState.frames);
     // The window's pixels, sampled: the watchdog's picture, and a game still
     // drawing while the screen stays the same (a view turned with the mouse
     // held).
@@ -435,8 +435,8 @@ bool SoakRun::Road() {
             m_cRoad.SetKeys(Keys());
             m_cRoad.BeginTour(now);
             std::printf("soak: %s the player's tour (a new character, the fight, the race, the save %s, the quit "
-                        "and its load)\n",
-                        Stamp(now).c_str(), m_cRoad.SaveName().c_str());
+                        "and the load of %s)\n",
+                        Stamp(now).c_str(), m_cRoad.SaveName().c_str(), m_cRoad.LoadName().c_str());
             std::fflush(stdout);
             return true;
         }

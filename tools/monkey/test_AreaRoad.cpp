@@ -56,7 +56,7 @@ public:
     }
     // The layout of a screen's name.
     static std::string Layout(const std::string& screen) {
-        return screen == "quit?" ? "confirm_p" : screen.substr(0, screen.find('#'));
+        return screen == "quit?" || screen.compare(0, 4, "box:") == 0 ? "confirm_p" : screen.substr(0, screen.find('#'));
     }
     std::string Text() const {
         std::string text = "gui 800 600 gamma 1.0000 mouse " + std::to_string(m_nMouseX) + " " +
@@ -162,6 +162,16 @@ public:
             m_sShown = m_sAfterLoad;
     }
     const std::string& Shown() const { return m_sShown; }
+    // The way of the screen's control leads elsewhere.
+    void Lead(const std::string& screen, const char* tag, const char* to) {
+        for (Way& way : m_screens[screen].ways)
+            if (std::string(way.tag) == tag)
+                way.to = to;
+    }
+    // A message box of the words, put away by its OK to the screen.
+    void AddBox(const std::string& name, const char* words, const char* to) {
+        m_screens[name] = {{}, {{"LB_MESSAGE", "", words}, {"BTN_OK", to}}};
+    }
     void DeleteSave() { m_screens["saveload_p#load"].ways[0].row = "Empty"; }
     // The title's load screen lists the save of the row's text.
     void ListSave(const char* row) { m_screens["saveload_p#load"].ways[0].row = row; }
@@ -293,6 +303,7 @@ TEST(AreaRoad, ThePlayersTourFightsRacesSavesQuitsAndLoadsThatSave) {
     double now = 0.0;
     road.BeginTour(now);
     EXPECT_EQ(road.SaveName(), "soakaa");
+    EXPECT_EQ(road.LoadName(), "soakaa");
     std::vector<std::string> notes;
     RoadMove move;
     bool menu = false;
@@ -333,6 +344,49 @@ TEST(AreaRoad, ThePlayersTourFightsRacesSavesQuitsAndLoadsThatSave) {
     EXPECT_EQ(game.clicks, quit);
     road.BeginTour(now);
     EXPECT_EQ(road.SaveName(), "soakab");
+    // Every second tour loads the race's autosave from the title.
+    EXPECT_EQ(road.LoadName(), "Autosave");
+}
+
+// A save that is not made: a box on the save screen that refuses it (too
+// many saves in the cloud), a box after the name's OK that says it failed,
+// or the save screen that stays after the name's OK. The road gives up the
+// leg within seconds with what the game said, instead of asking again, and
+// the save is not taken as made.
+TEST(AreaRoad, ASaveNotMadeEndsTheLegWithWhatTheGameSaid) {
+    const struct {
+        const char* name;
+        const char* screen;
+        const char* tag;
+        const char* to;
+        const char* note;
+    } cases[] = {
+        {"refused", "saveload_p#save", "BTN_SAVELOAD", "box:refused", "the save was refused: Too many saves"},
+        {"failed", "savename_p", "BTN_OK", "box:failed", "the save failed: Not saved"},
+        {"stayed", "savename_p", "BTN_OK", "saveload_p#save", "the save screen stayed after the name's OK"},
+    };
+    for (const auto& c : cases) {
+        StandInGame game;
+        game.AddBox("box:refused", "Too many saves", "saveload_p#save");
+        game.AddBox("box:failed", "Not saved", "optionsingame_p");
+        game.Lead(c.screen, c.tag, c.to);
+        AreaRoad road;
+        double now = 0.0;
+        road.Begin(now);
+        RoadMove move;
+        double saving = -1.0;
+        for (; now < 1200.0 && road.Active(); now += 0.5) {
+            if (saving < 0.0 && game.Shown() == "saveload_p#save")
+                saving = now;
+            move = road.Next(game.State(), now);
+            game.Take(move);
+            game.Tick();
+        }
+        EXPECT_EQ(move.kind, RoadMove::kGaveUp) << c.name;
+        EXPECT_EQ(move.note, c.note) << c.name;
+        EXPECT_LT(now - saving, 30.0) << c.name;
+        EXPECT_FALSE(road.Saved()) << c.name;
+    }
 }
 
 }  // namespace

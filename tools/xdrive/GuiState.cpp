@@ -1,5 +1,7 @@
 #include "GuiState.h"
 
+#include <cstring>
+
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -87,6 +89,14 @@ bool ParseLooks(const std::string& line, Control& control) {
         return InRange(t.box) && InRange(t.roomWidth) && InRange(t.roomHeight) && InRange(t.widest) &&
                InRange(t.lineHeight);
     }
+    char state[4] = {};
+    Box mark;
+    if (std::sscanf(line.c_str(), "    toggle %3s %d %d %d %d", state, &mark.left, &mark.top, &mark.width,
+                    &mark.height) == 5) {
+        control.toggle = std::string(state) == "on" ? 1 : 0;
+        control.mark = mark;
+        return InRange(mark) && (control.toggle == 1 || std::string(state) == "off");
+    }
     char name[64] = {}, role[16] = {};
     ImageLooks image;
     const int read = std::sscanf(line.c_str(), "    image %63s %d %d %15s %d", name, &image.width, &image.height,
@@ -120,6 +130,19 @@ std::vector<size_t> GuiState::DrawOrder() const {
     return order;
 }
 
+namespace {
+
+// The frame loop's count of finished frames on the first line ("frames N").
+unsigned long long FinishedFrames(const std::string& head) {
+    const size_t at = head.find(" frames ");
+    unsigned long long count = 0;
+    if (at == std::string::npos || std::sscanf(head.c_str() + at + 8, "%llu", &count) != 1)
+        return 0;
+    return count;
+}
+
+}  // namespace
+
 bool GuiState::Parse(const std::string& text) {
     panels.clear();
     objects.clear();
@@ -131,6 +154,7 @@ bool GuiState::Parse(const std::string& text) {
         return false;
     world.clear();
     worldClock = 0;
+    frames = FinishedFrames(line);
     Control* last = nullptr;
     while (std::getline(in, line)) {
         if (line.compare(0, 6, "world ") == 0 && panels.empty() && world.empty()) {
@@ -216,6 +240,10 @@ bool GuiState::Parse(const std::string& text) {
                 last->looks.box.left += panel.box.left;
                 last->looks.box.top += panel.box.top;
             }
+            if (line.compare(0, 11, "    toggle ") == 0) {
+                last->mark.left += panel.box.left;
+                last->mark.top += panel.box.top;
+            }
             continue;
         }
         // "  <id> <tag> ...", the tag possibly empty.
@@ -250,7 +278,7 @@ std::string GuiState::TopLayout() const {
             continue;
         if (panel.modal)
             modal = panel.layout;
-        if (panel.layout != "top_p" && panel.layout != "fade_p")
+        if (panel.layout != "top_p" && panel.layout != "fade_p" && panel.layout != "barkbubble_p")
             top = panel.layout;
     }
     return !modal.empty() ? modal : top;

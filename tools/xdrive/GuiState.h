@@ -55,6 +55,10 @@ struct Control {
     // A row's cells: the controls it holds besides its text (a key-map
     // row's key box), in the row's order.
     std::vector<Control> cells;
+    // A toggle's state (1 on, 0 off; -1 not a toggle) and the box of the
+    // border its state draws (its mark).
+    int toggle = -1;
+    Box mark;
 };
 
 struct Panel {
@@ -104,6 +108,9 @@ struct GuiState {
     // clock in quarter seconds.
     std::string world;
     unsigned long long worldClock = 0;
+    // The frames the game has finished, shown or skipped as still (0 from a
+    // file that does not say).
+    unsigned long long frames = 0;
     std::vector<Panel> panels;
     std::vector<SceneObject> objects;
 
@@ -111,7 +118,8 @@ struct GuiState {
     bool Parse(const std::string& text);
     // The layout of the panel on top: the last visible modal one, else
     // the last visible panel listed, passing over the bars that stay over
-    // every screen in play (the top menu and the fade).
+    // every screen in play (the top menu and the fade) and a bark, which
+    // shows over play a while and is no screen of its own.
     std::string TopLayout() const;
     const Panel* Find(const std::string& layout) const;
     // The panels' indices in the order the manager draws them: those off

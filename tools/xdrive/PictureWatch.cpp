@@ -15,7 +15,7 @@ uint64_t PictureWatch::Hash(const uint8_t* pixels, size_t bytes, size_t step) {
 }
 
 void PictureWatch::World(const std::string& state, unsigned long long clock, const std::string& top,
-                         double now) {
+                         double now, unsigned long long frames) {
     std::string what;
     bool screen = false;
     if (m_bWorldSeen) {
@@ -33,7 +33,12 @@ void PictureWatch::World(const std::string& state, unsigned long long clock, con
     if (!what.empty() && m_tPending < 0.0) {
         m_tPending = now;
         m_sPendingWhat = what;
+        m_nPendingFrames = frames;
+        m_tFrameAfter = frames == 0 ? now : -1.0;
     }
+    // The first frame finished since the motion (without counts: the motion).
+    if (m_tPending >= 0.0 && m_tFrameAfter < 0.0 && frames > m_nPendingFrames)
+        m_tFrameAfter = now;
     if (state == "loading" && m_tLoad < 0.0)
         m_tLoad = now;
     else if (state != "loading")
@@ -61,8 +66,10 @@ void PictureWatch::Check(double now) {
         return;
     char text[320];
     // Frozen: a picture read after the limit still the one shown when the
-    // world moved.
-    if (m_tPending >= 0.0 && m_tPicture - m_tPending > m_fFrozen) {
+    // world moved, and read after a frame was finished since (when the game
+    // counts them).
+    const bool frameSince = m_tFrameAfter >= 0.0 && m_tPicture >= m_tFrameAfter;
+    if (m_tPending >= 0.0 && m_tPicture - m_tPending > m_fFrozen && frameSince) {
         std::snprintf(text, sizeof text,
                       "a frozen picture: %s %.1f s ago and the window shows the same picture (unchanged for "
                       "%.1f s; the world %s, on top %s)",

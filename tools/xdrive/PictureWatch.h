@@ -25,8 +25,12 @@ public:
     void Reset();
 
     // What the game says of its world: "none", "loading", "paused" or
-    // "running" ("" when it does not say), its clock, and the layout on top.
-    void World(const std::string& state, unsigned long long clock, const std::string& top, double now);
+    // "running" ("" when it does not say), its clock, the layout on top and
+    // the frames it has finished (0 when it does not say). A picture counts
+    // as frozen only once a frame was finished after the world moved: a
+    // frame still being drawn is slowness, which the hang check times.
+    void World(const std::string& state, unsigned long long clock, const std::string& top, double now,
+               unsigned long long frames = 0);
     // True when a picture is due to be read and hashed.
     bool PictureDue(double now) const { return m_tPicture < 0.0 || now - m_tPicture >= kSampleSeconds; }
     // The hash of the picture shown now.
@@ -49,11 +53,13 @@ private:
 
     double m_fFrozen, m_fLoad;
     std::string m_sState, m_sTop, m_sFault;
-    unsigned long long m_nClock = 0;
+    unsigned long long m_nClock = 0, m_nPendingFrames = 0;
     bool m_bWorldSeen = false, m_bFrozen = false;
     // The first motion of the world the picture has not answered yet; the
     // last picture read; the start of the load shown.
     double m_tPending = -1.0, m_tPicture = -1.0, m_tLoad = -1.0, m_tChanged = -1.0;
+    // When the first frame after that motion was finished.
+    double m_tFrameAfter = -1.0;
     std::string m_sPendingWhat;
     uint64_t m_nHash = 0;
     unsigned long m_nPictures = 0;

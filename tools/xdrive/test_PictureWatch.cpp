@@ -18,6 +18,8 @@ struct Look {
     unsigned long long clock;
     const char* top;
     uint64_t picture;
+    // The frames the game has finished (0: it does not say).
+    unsigned long long frames = 0;
 };
 
 struct Timeline {
@@ -97,6 +99,23 @@ const Timeline kTimelines[] = {
       {15.0, "loading", 0, "loadscreen_p", 2},
       {22.0, "loading", 0, "loadscreen_p", 2}},
      "a stuck load: the load screen shown for 21 s"},
+    // A frame that takes long to draw: the world moved at the last frame
+    // finished, and no frame finished since is slowness, not a freeze...
+    {"a_slow_frame",
+     {{0.0, "running", 1, "mipc28x6_p", 1, 40},
+      {0.5, "running", 3, "mipc28x6_p", 1, 41},
+      {2.0, "running", 3, "mipc28x6_p", 1, 41},
+      {3.2, "running", 3, "mipc28x6_p", 1, 41},
+      {3.6, "running", 5, "mipc28x6_p", 2, 42}},
+     ""},
+    // ...while frames that go on being finished (shown or skipped) with the
+    // same picture are one.
+    {"frames_finished_and_frozen",
+     {{0.0, "running", 1, "mipc28x6_p", 1, 40},
+      {0.5, "running", 3, "mipc28x6_p", 1, 41},
+      {1.5, "running", 7, "mipc28x6_p", 1, 45},
+      {2.8, "running", 12, "mipc28x6_p", 1, 50}},
+     "a frozen picture: the world's clock ran"},
     // Into the area from the load: its first steps must show.
     {"frozen_after_a_load",
      {{0.0, "loading", 0, "loadscreen_p", 1},
@@ -111,7 +130,7 @@ TEST(PictureWatch, FindsAFrozenPictureOrAStuckLoadAndNothingElse) {
     for (const Timeline& line : kTimelines) {
         PictureWatch watch(2.0, 20.0);
         for (const Look& look : line.looks) {
-            watch.World(look.world, look.clock, look.top, look.at);
+            watch.World(look.world, look.clock, look.top, look.at, look.frames);
             if (look.picture != 0)
                 watch.Picture(look.picture, look.at);
         }

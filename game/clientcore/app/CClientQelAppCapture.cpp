@@ -20,6 +20,7 @@
 #include "CQelBaseResTypes.h"
 #include "CQelFile.h"
 #include "CQelIni.h"
+#include "CServerAIMaster.h"
 #include "CServerQelApp.h"
 #include "CWorldTimer.h"
 #include "WinRuntimeExtras.h"
@@ -386,6 +387,9 @@ CClientQelAppInternal::ServerTimers CClientQelAppInternal::ServerTimersOf(CServe
 }
 
 void CClientQelAppInternal::StartServerFrame(const ServerTimers& server) {
+    // A captured session and its replay run the server's AI pass without
+    // its wall-clock limits, so that both update alike.
+    CServerAIMaster::SetTimeBudgets(m_bCaptureEvents || m_bCaptureEventPlayBack ? 0 : 1);
     for (int i = 0; i < 3; ++i)
         m_nServerStepsBefore[i] = server.m_pTimers[i] != nullptr ? server.m_pTimers[i]->GetStepsTaken() : 0;
     if (m_bCaptureEventPlayBack && m_bPlayBackFramed)

@@ -201,7 +201,9 @@ void CClientQelAppInternal::StartDorvinGame(int opponent, const CQelString& endS
     m_bDorvinSoundPushed = PushSoundMode(CQelSound::CQELSOUND_MODE_PAUSE_ALL_BUT_MUSIC, 0);
     if (m_pGuiManager != nullptr) {
         CQVGuiDorvinStart* screen = new CQVGuiDorvinStart(m_pGuiManager, wager, opponent, flag, object);
-        SetInputClass(2, 0);
+        // The HUD gives way to the game's full screens: the arrow keys and
+        // the other navigation keys go to the screens' cards and buttons.
+        SetInputClass(2, 1);
         m_pGuiManager->AddPanel(screen, 3, 1);
         m_pGuiManager->PlayGuiSound(kGuiSoundCardStart);
     } else {
@@ -247,8 +249,10 @@ int CClientQelAppInternal::GetClientMeleeAnimation(uint64_t attacker, uint64_t t
     CQVCCreature* creature = found != nullptr ? found->AsQVCCreature() : nullptr;
     if (creature == nullptr)
         return 0;
-    if (override)
+    if (override) {
+        creature->m_nAttackAnimationOverride = overrideAnimation;
         return overrideAnimation;
+    }
     CGameObject* victim = GetTypedObject(ServerToClientObjectId(target), 5);
     CQVCAnimBase* wrapper = creature->GetAnimationBase();
     const int weapon = wrapper != nullptr ? wrapper->m_nWeaponWieldClass : 0;
@@ -263,8 +267,10 @@ int CClientQelAppInternal::GetClientRangedAnimation(uint64_t attacker, int weapo
     CQVCCreature* creature = found != nullptr ? found->AsQVCCreature() : nullptr;
     if (creature == nullptr)
         return 0;
-    if (override)
+    if (override) {
+        creature->m_nAttackAnimationOverride = overrideAnimation;
         return overrideAnimation;
+    }
     CQVCAnimBase* wrapper = creature->GetAnimationBase();
     return creature->UpdateRangedAttackData(static_cast<uint16_t>(weaponKind),
                                             wrapper != nullptr ? wrapper->m_nWeaponWieldClass : 0);

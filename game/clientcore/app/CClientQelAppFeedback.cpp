@@ -12,6 +12,7 @@
 #include "CQVBaseItem.h"
 #include "CQVCCMessageData.h"
 #include "CQVCCreature.h"
+#include "CQVCDoor.h"
 #include "CQVCObject.h"
 #include "CQVCPlaceable.h"
 #include "CQVRules.h"
@@ -33,6 +34,8 @@ namespace {
 // Object types of the client object table.
 constexpr uint8_t kObjectTypePlaceable = 9;
 constexpr uint8_t kObjectTypeDoor = 10;
+// A locked door's sound comes from the height of its lock.
+constexpr float kLockedDoorSoundHeight = 1.5f;
 
 // How a feedback type builds its line; the tokens each kind sets are named
 // after the payload values they take.
@@ -383,8 +386,12 @@ void CClientQelAppInternal::ShowLockedFeedback(uint64_t id) {
     CQVCObject* twin = door != nullptr ? door->AsQVCObject() : placeable;
     if (twin == nullptr)
         return;
-    // The sound of a placeable's kind; a door's kind is read with the
-    // doors' appearance, which the client door carries.
+    // The locked sound of the object's kind, a door's raised to its lock.
+    CQVCDoor* doorTwin = door != nullptr ? door->AsQVCDoor() : nullptr;
+    const CResRef doorSound = doorTwin != nullptr ? doorTwin->GetLockedSound() : CResRef();
+    if (doorTwin != nullptr && doorSound.GetResRefStr()[0] != '\0' && g_pQelSound != nullptr)
+        g_pQelSound->Play3DOneShotSound(doorSound, doorTwin->m_vPosition, kLockedDoorSoundHeight, 22, 0, 0,
+                                        0.0f, 0.0f);
     CTwoDimArrays* tables = g_pRules != nullptr ? g_pRules->m_p2DArrays : nullptr;
     int soundKind = 0;
     CQelString sound;

@@ -165,13 +165,8 @@ bool CClientQelAppInternal::EndStuckLoad(CClientQelApp* facade) {
                            ? stats->m_nKind == CQVReentrantServerStats::KIND_SAVED_MODULE_LOAD
                            : m_bLoadingSaveGame != 0;
     // Nothing of the load stays in the stall record the next server finds.
-    if (stats != nullptr) {
-        stats->m_bActive = 0;
-        stats->m_bFinished = 0;
-        stats->m_bSkipOneFrame = 0;
-        stats->m_nKind = 0;
-        stats->m_nErrorCode = 0;
-    }
+    if (stats != nullptr)
+        stats->Reset();
     m_nStallError = 0;
     LeaveFailedLoad(facade, saved ? CGuiInGame::kSavedGameLoadFailedText : CGuiInGame::kModuleLoadFailedText);
     return true;
@@ -360,12 +355,19 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     const bool endGameFrame =
         m_bEndGamePending && (m_pInGameGui == nullptr || !m_pInGameGui->GetControllerPauseState());
     if (endGameFrame && m_fEndGameDelay > 0.0f) {
-        if (m_bShowDeathMessage && m_pInGameGui != nullptr) {
+        // The box comes back while the delay runs should anything take it
+        // away.
+        if (m_bShowDeathMessage && m_pInGameGui != nullptr && !m_pInGameGui->IsDeathMessageShown())
             m_pInGameGui->DisplayDeathMessage();
-            m_bShowDeathMessage = 0;
-        }
         m_fEndGameDelay -= frameTime;
     } else if (endGameFrame && !m_bGameOver) {
+        // Nothing of the game stays over the title menu: an open screen
+        // set closes as its close button would close it.
+        if (m_pInGameGui != nullptr) {
+            m_pInGameGui->RemoveDeathMessage(1);
+            if (m_pInGameGui->m_bInGameScreen)
+                m_pInGameGui->HideQVInGameGui(0);
+        }
         if (server != nullptr)
             CServerQelAppModuleLoad::UnloadModule(*server->m_pcInternal);
         if (g_cClientShellServices.DestroyServer != nullptr)
@@ -388,6 +390,8 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
             g_pQelSound->SetSoundMode(0, 0);
         m_bStartMenuMusicOnMovieEnd = 1;
         StartMenuMusic(0, CQelSound::CMAX_VOLUME, 2);
+        if (m_pInGameGui != nullptr)
+            m_pInGameGui->SetQVGuiStatus(2, 1);
     }
 
     SetGameSpeed(m_bSlowGame ? kSlowGameSpeed : 1.0f);
@@ -473,8 +477,12 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     // The GUI's own scenes are drawn without the Psi Sight look.
     const unsigned char psiSight = g_PsiSight;
     g_PsiSight = 0;
+    // What the GUI draws (its scenes, posted strings) moves on the pause
+    // timer's time, so it goes on during a pause; the game's frame time
+    // comes back after the draw.
+    DeltaT = Seconds(m_pPauseTimer);
     if (m_fMouseShowDelay > 0.0f) {
-        m_fMouseShowDelay -= Seconds(m_pPauseTimer);
+        m_fMouseShowDelay -= DeltaT;
         if (m_fMouseShowDelay <= 0.0f)
             facade->ShowMouse(0);
     }
@@ -485,6 +493,7 @@ int CClientQelAppInternal::MainLoop(CClientQelApp* facade) {
     if (m_pInGameGui != nullptr && m_pGuiManager != nullptr && m_pInGameGui->m_pHud != nullptr &&
         !m_pGuiManager->PanelExists(m_pInGameGui->m_pHud))
         m_pInGameGui->RePopulateMainInterface();
+    DeltaT = frameTime;
     g_PsiSight = psiSight;
 
     UpdateRumble(frameTime);

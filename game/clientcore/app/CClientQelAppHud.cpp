@@ -42,6 +42,9 @@ namespace {
 
 CClientQelAppInternal* s_pHudClient = nullptr;
 constexpr uint64_t kHudNoObject = 0x7F000000;
+// Bit 1 of the client creature's flag byte: the next level-up is announced
+// (with the level-up sound) once.
+constexpr uint8_t kHudLevelUpAnnounceFlag = 0x2;
 
 // The member names, read again only when the slot's creature changes.
 struct HudNameCache {
@@ -111,7 +114,7 @@ int HudGetMember(int member, CQVGuiHudMember* out) {
     out->m_bCanLevelUp = stats->CanLevelUp();
     out->m_bIsPlayerCreature = s_pHudClient->GetPlayerCreature() == client ? 1 : 0;
     out->m_bPlayerCreated = server->m_bPlayerCreated;
-    out->m_bLevelUpSound = 0;
+    out->m_bLevelUpSound = (client->m_nFlags & kHudLevelUpAnnounceFlag) != 0 ? 1 : 0;
     out->m_bDebilitated = server->IsDebilitated(0) ? 1 : 0;
     out->m_nGoodEffects = 0;
     out->m_nBadEffects = 0;
@@ -450,11 +453,16 @@ void CClientQelAppInternal::InstallMainInterfaceServices() {
         if (CQVSCreature* server = HudMemberServer(member); server != nullptr && server->m_pStats != nullptr)
             server->m_pStats->AutoLevelup(1);
     };
-    s.ClearLevelUpSound = [](int) {};
+    s.ClearLevelUpSound = [](int member) {
+        if (CQVCCreature* client = HudMemberCreature(member); client != nullptr)
+            client->m_nFlags = static_cast<uint8_t>(client->m_nFlags & ~kHudLevelUpAnnounceFlag);
+    };
     s.GetAutoLevelCompanions = [] {
         return s_pHudClient->m_cOptions.GetGameplayFlag(CClientOptions::GAMEPLAY_AUTO_LEVEL_UP_NPCS);
     };
-    s.GetHideScreenBar = [] { return 0; };
+    s.GetHideScreenBar = [] {
+        return s_pHudClient->m_cOptions.GetFeedbackFlag(CClientOptions::FEEDBACK_HIDE_INGAME_GUI);
+    };
     s.ChangeCharacter = [](int member) { s_pHudClient->ChangeCharacter(member, 1); };
     s.GetPartyTableCount = [] {
         CQVPartyTable* table = HudPartyTable();

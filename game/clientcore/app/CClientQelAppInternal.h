@@ -344,6 +344,9 @@ public:
     int FindPassiveEntry(uint64_t id) const;
     // The leader's line of sight to the object, cached in the list entry.
     int IsPassiveEntryVisible(CNearestStruct& entry);
+    // The first hostile creature of the passive list, in sight and standing,
+    // whose attack is aimed at the leader; null without one.
+    CQVCObject* ListedAttackerOf(CQVCCreature* leader);
 
     // ---- Mouse actions and default actions (CClientQelAppMouse.cpp) ----
     void HandleMouseOver(uint64_t id, const Vector& point, int menuHover);
@@ -378,6 +381,8 @@ public:
     int32_t m_bModuleLoading = 0;
     CQelArrayList<CNearestStruct> m_aPassiveSelection;
     uint64_t m_oidLastTarget = 0x7F000000;
+    // The target the player last picked (the next-target keys, a click).
+    uint64_t m_oidChosenTarget = 0x7F000000;
     uint64_t m_oidLastClickedOnTarget = 0x7F000000;
     float m_fTargetChangingTimer = 0.0f;
     float m_fTargetLostTimer = 0.0f;

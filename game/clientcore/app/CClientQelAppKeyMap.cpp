@@ -85,8 +85,8 @@ int ReadCell(const C2DA* table, int row, const char* column, int* out) {
 }
 
 // The user's key for the binding: 1 with the key when the settings hold a
-// usable one. An empty value unbinds (0); a value outside the key codes
-// counts as no setting, so the default applies.
+// number, which binds its low 8 bits. An empty value unbinds (0); text that
+// is no number counts as no setting, so the default applies.
 int ReadUserKey(const CQelString& name, int* key) {
     if (g_pQelBase == nullptr || g_pQelBase->m_pcIni == nullptr)
         return 0;
@@ -101,9 +101,9 @@ int ReadUserKey(const CQelString& name, int* key) {
     }
     char* end = nullptr;
     const long number = std::strtol(text, &end, 10);
-    if (end == text || number < 0 || number > kMaxKeyCode)
+    if (end == text)
         return 0;
-    *key = static_cast<int>(number);
+    *key = static_cast<int>(static_cast<unsigned long>(number) & kMaxKeyCode);
     return 1;
 }
 

@@ -107,6 +107,9 @@ void CClientQelAppInternal::UnloadModule() {
         CleanUpModuleServices();
         m_pGameObjectArray = new CGameObjectArray(1);
         m_bAreaNotReady = 1;
+        // The mini-game that took the player creature out of its scene
+        // went with the module.
+        m_oidDetachedPlayerCreature = kModuleNoObject;
     }
     m_fEnemyAutoPauseDelay = 0.0f;
     m_fPendingAutoPauseCountdown = 0.0f;

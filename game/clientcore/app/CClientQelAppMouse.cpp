@@ -324,8 +324,10 @@ void CClientQelAppInternal::HandleMouseClickInWorld() {
         }
         return;
     }
-    if (m_oidMouseOver != kMouseNoObject)
+    if (m_oidMouseOver != kMouseNoObject) {
+        m_oidChosenTarget = m_oidMouseOver;
         SetLastTarget(m_oidMouseOver, 0);
+    }
     if (gui != nullptr)
         gui->PopulateMenus(1);
 }

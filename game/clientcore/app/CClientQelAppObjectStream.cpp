@@ -28,6 +28,7 @@ void CClientQelApp::AttachPlayerGameObjectToArea() {
     }
 }
 
-int CClientQelApp::ReattachCreatureToScene(uint64_t) {
-    return 1;
+int CClientQelApp::ReattachCreatureToScene(uint64_t id) {
+    // The player creature a mini-game took out of its scene stays out.
+    return id != m_pcInternal->m_oidDetachedPlayerCreature ? 1 : 0;
 }

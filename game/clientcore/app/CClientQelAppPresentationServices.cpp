@@ -7,6 +7,7 @@
 #include "CClientShellServices.h"
 #include "CGuiInGame.h"
 #include "CQVCAreaServices.h"
+#include "CQVCModule.h"
 #include "CQVSAreaUpdateServices.h"
 #include "CQVSCreatureClientCalls.h"
 #include "CQVSDialogServices.h"
@@ -74,6 +75,8 @@ void InstallLoadScreenCalls() {
         app->PlayLoadModuleMovies();
     };
     g_cQVCAreaServices.AquireLoadMusic = [](const CResRef& name) { return App()->AquireLoadMusic(name); };
+    g_cQVCAreaServices.StopMenuMusic = [] { App()->StopMenuMusic(); };
+    g_cQVCAreaServices.StopLoadMusic = [] { App()->StopLoadMusic(); };
     g_cQVSAreaUpdateServices.AddMoveToModuleMovie = [](const CQelString& movie) {
         App()->AddMoveToModuleMovie(movie);
     };
@@ -127,6 +130,22 @@ void InstallConversationCalls() {
     dialog.SetDialogModelsSent = [](int on) { App()->m_bDialogModelsSent = on; };
     dialog.IsSoundPlayingInDialog = [] { return App()->IsSoundPlayingInDialog(); };
     dialog.StopSoundPlayingInDialog = [] { App()->StopSoundPlayingInDialog(); };
+    // A conversation that starts takes the free-look camera back behind the
+    // player and closes the container screen. The enemy sighted is kept: a
+    // foe in sight when the talk ends does not pause the game a second time.
+    dialog.PrepareFreeLookCamera = [] {
+        CClientQelAppInternal* app = App();
+        if (app->m_cOptions.m_nCameraMode != QV_CAMERA_MODE_FREELOOK)
+            return;
+        g_bShowIndicator = 1;
+        if (app->m_pModule != nullptr)
+            app->m_pModule->RestoreCamera();
+        app->SetInputClass(0, 1);
+    };
+    dialog.HideContainerGui = [] {
+        if (App()->m_pInGameGui != nullptr)
+            App()->m_pInGameGui->HideContainerGui();
+    };
 }
 
 // Rumble around saves and module loads, input switched by area
@@ -180,7 +199,8 @@ void CClientQelAppInternal::RemovePresentationServices() {
     CQVSModuleServices& module = g_cQVSModuleServices;
     ClearCalls(module.SetLoadBarProgress, module.UpdateScreen, module.PrepareClientForModule,
                module.UnpauseRumble);
-    ClearCalls(g_cQVCAreaServices.AquireLoadMusic, g_cQVSAreaUpdateServices.AddMoveToModuleMovie,
+    ClearCalls(g_cQVCAreaServices.AquireLoadMusic, g_cQVCAreaServices.StopMenuMusic,
+               g_cQVCAreaServices.StopLoadMusic, g_cQVSAreaUpdateServices.AddMoveToModuleMovie,
                g_cQVSAreaUpdateServices.SetInputActive, g_pfnQelGetCreditSequenceInProgress);
     CQelMoviePlayerServices& movies = g_cQelMoviePlayerServices;
     ClearCalls(movies.GetEndingSequence, movies.GetMovieVolume, movies.ExitProgram);
@@ -192,5 +212,6 @@ void CClientQelAppInternal::RemovePresentationServices() {
                server.EnableVideoEffect, server.DisableVideoEffect);
     CQVSDialogServices& dialog = g_cQVSDialogServices;
     ClearCalls(dialog.GetCanSendDialog, dialog.SetDialogSent, dialog.SetDialogModelsSent,
-               dialog.IsSoundPlayingInDialog, dialog.StopSoundPlayingInDialog);
+               dialog.IsSoundPlayingInDialog, dialog.StopSoundPlayingInDialog, dialog.PrepareFreeLookCamera,
+               dialog.HideContainerGui);
 }

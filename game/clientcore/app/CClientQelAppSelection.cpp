@@ -224,6 +224,24 @@ void CClientQelAppInternal::SetLastTarget(uint64_t id, int explicitChoice) {
     m_oidLastTarget = id;
 }
 
+CQVCObject* CClientQelAppInternal::ListedAttackerOf(CQVCCreature* leader) {
+    CQVSCreature* leaderServer = leader != nullptr ? leader->GetServerCreature() : nullptr;
+    if (leaderServer == nullptr)
+        return nullptr;
+    const uint64_t leaderId = leaderServer->m_idSelf;
+    for (int i = 0; i < m_aPassiveSelection.m_nCount; ++i) {
+        CQVCObject* object = ClientObjectOf(m_pGameObjectArray, m_aPassiveSelection[i].m_oidObject);
+        CQVCCreature* creature = object != nullptr ? object->AsQVCCreature() : nullptr;
+        CQVSCreature* server = creature != nullptr ? creature->GetServerCreature() : nullptr;
+        if (server == nullptr || !object->IsHostile() || HasFallen(server))
+            continue;
+        if ((server->m_oidAttackTarget == leaderId || server->m_oidAttemptedAttackTarget == leaderId) &&
+            IsPassiveEntryVisible(m_aPassiveSelection[i]))
+            return object;
+    }
+    return nullptr;
+}
+
 int CClientQelAppInternal::FindPassiveEntry(uint64_t id) const {
     if (id == kSelectionNoObject)
         return -1;
@@ -424,9 +442,17 @@ void CClientQelAppInternal::SelectFromNearest(int haveLeader, const CQelArrayLis
                 }
             }
         }
-        // 7. A new target.
+        // 7. A new target. The player's own pick stays while it is around
+        // and in sight; else a foe that strikes the leader is shown, so that
+        // the target does not leave him for what the leader faces.
         if (shown == nullptr) {
             CQVCObject* choice = nullptr;
+            const int lastIndex = FindPassiveEntry(m_oidLastTarget);
+            if (lastIndex >= 0 && m_oidLastTarget == m_oidChosenTarget &&
+                IsPassiveEntryVisible(m_aPassiveSelection[lastIndex]))
+                choice = ClientObjectOf(m_pGameObjectArray, m_oidLastTarget);
+            if (choice == nullptr && hostileCreature)
+                choice = ListedAttackerOf(leader);
             auto aheadVisible = [&](int hostile, int wantHostile) -> CQVCObject* {
                 for (int i = 0; i < ahead.m_nCount; ++i) {
                     const int index = FindPassiveEntry(ClientForm(ahead[i]));
@@ -442,7 +468,7 @@ void CClientQelAppInternal::SelectFromNearest(int haveLeader, const CQelArrayLis
                 }
                 return nullptr;
             };
-            if (preferHostile && m_bCombatMode) {
+            if (choice == nullptr && preferHostile && m_bCombatMode) {
                 choice = aheadVisible(1, 1);
                 for (int i = 0; choice == nullptr && i < m_aPassiveSelection.m_nCount; ++i) {
                     CQVCObject* object =
@@ -453,11 +479,10 @@ void CClientQelAppInternal::SelectFromNearest(int haveLeader, const CQelArrayLis
                 }
                 if (choice == nullptr)
                     choice = aheadVisible(1, 0);
-            } else {
+            } else if (choice == nullptr) {
                 // A target the player chose stays while it is around and in
                 // sight; walking away lets it go (the input step clears it).
-                const int index = FindPassiveEntry(m_oidLastTarget);
-                if (index >= 0 && IsPassiveEntryVisible(m_aPassiveSelection[index]))
+                if (lastIndex >= 0 && IsPassiveEntryVisible(m_aPassiveSelection[lastIndex]))
                     choice = ClientObjectOf(m_pGameObjectArray, m_oidLastTarget);
                 if (choice == nullptr)
                     choice = aheadVisible(0, 0);
@@ -545,6 +570,7 @@ void CClientQelAppInternal::SelectNearestObject(int backwards, uint8_t filter) {
         }
     }
     if (selected != nullptr) {
+        m_oidChosenTarget = selected->m_idSelf;
         SetLastTarget(selected->m_idSelf, 1);
         ShowObject(selected, 1, 1, 0);
     } else if (m_aPassiveSelection.m_nCount == 0) {
@@ -687,8 +713,12 @@ void CClientQelAppInternal::SetHitcheckIgnoreList(List<COzmObject*>& out) {
         CQVCCreature* creature = object->AsQVCCreature();
         if (creature == nullptr)
             continue;
+        // The item the appearance wears on the head (a helmet) and the head.
+        CQVCObject* headItem = ClientObjectOf(m_pGameObjectArray, creature->m_cAppearanceInfo.m_oidHeadItem);
+        COzmObject* headItemModel = headItem != nullptr ? headItem->GetModel(255, 1) : nullptr;
+        AddModel(headItemModel, out);
         AddModel(creature->GetModel(254, 1), out);
-        AddModel(creature->GetModel(254, 1), out);
+        AddModel(headItem != nullptr ? headItemModel : creature->GetModel(254, 1), out);
         for (uint32_t slot : {0x10u, 0x20u})
             if (CQVCObject* item = EquippedItem(m_pGameObjectArray, creature, slot))
                 AddModel(item->GetModel(255, 1), out);

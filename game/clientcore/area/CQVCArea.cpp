@@ -8,6 +8,7 @@
 #include "C2DA.h"
 #include "CClientAIMaster.h"
 #include "CGameObjectArray.h"
+#include "CGuiInGame.h"
 #include "CLYT.h"
 #include "COzmObject.h"
 #include "COzmScene.h"
@@ -529,6 +530,11 @@ int CQVCArea::ReadAndBuild(CQVCMessage* message, COzmObject* camera) {
 }
 
 void CQVCArea::UnloadArea() {
+    // A conversation's ambient track does not outlast its area.
+    const CQVCObjectServices& objects = g_cQVCObjectServices;
+    if (CGuiInGame* gui = objects.GetInGameGui != nullptr ? objects.GetInGameGui() : nullptr) {
+        gui->FadeAndStopDialogAmbientTrack();
+    }
     OzmGrassClearInfo();
     ClearTilePathNodes();
     std::vector<uint64_t>().swap(m_aShownTriggers);

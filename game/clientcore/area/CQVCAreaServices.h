@@ -34,6 +34,10 @@ struct CQVCAreaServices {
     // The load screen's music stream when it plays that resource, handed
     // over to the caller; null (no load music runs).
     CQelStreamingSoundSource* (*AquireLoadMusic)(const CResRef& name) = nullptr;
+    // The title menu's music and the load screen's music end as the area's
+    // sounds start; nothing.
+    void (*StopMenuMusic)() = nullptr;
+    void (*StopLoadMusic)() = nullptr;
 };
 
 extern CQVCAreaServices g_cQVCAreaServices;

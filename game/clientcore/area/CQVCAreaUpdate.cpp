@@ -23,6 +23,7 @@
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
 #include "CQVSModule.h"
+#include "CQelSound.h"
 #include "CServerQelApp.h"
 #include "CServerQelAppInternal.h"
 #include "CWorldTimer.h"
@@ -611,7 +612,17 @@ int CQVCArea::ApplyFireAndForgetVisualEffect(int visual, const Vector& position)
 }
 
 void CQVCArea::StartSounds() {
+    if (g_pQelSound != nullptr) {
+        g_pQelSound->SetSoundMode(0, 0);
+    }
+    const CQVCAreaServices& s = g_cQVCAreaServices;
+    if (s.StopMenuMusic != nullptr) {
+        s.StopMenuMusic();
+    }
     m_pAmbientSound->StartSounds();
+    if (s.StopLoadMusic != nullptr) {
+        s.StopLoadMusic();
+    }
 }
 
 CQVMiniGame* CQVCArea::RestartMiniGame() {

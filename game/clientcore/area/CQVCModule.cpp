@@ -88,17 +88,7 @@ int CQVCModule::LoadModule(CQVCMessage* message) {
     // The whole body is read before anything of it is used: a body that is
     // not exact changes nothing outside the module.
     if (message->MessageReadOverflow() || message->MessageReadUnderflow()) {
-        if (m_bOwnsCamera) {
-            COzmCamera* camera = Camera();
-            if (camera != nullptr)
-                delete camera;
-            else
-                delete m_pCamera;
-        }
-        m_pCamera = nullptr;
-        m_bOwnsCamera = 0;
-        delete m_pArea;
-        m_pArea = nullptr;
+        DropAreaAndCamera();
         return 0;
     }
     m_sModuleName = name;
@@ -116,6 +106,7 @@ int CQVCModule::LoadModule(CQVCMessage* message) {
         const CQelString file(resourceFile.GetResRefStr());
         if (!PlainFileName(file.CStr()) || g_pQelResMan == nullptr ||
             !g_pQelResMan->AddEncapsulatedResourceFile(CQelString("HAK:") + file, 2)) {
+            DropAreaAndCamera();
             return 0;
         }
     }
@@ -128,6 +119,20 @@ int CQVCModule::LoadModule(CQVCMessage* message) {
         area.UpdateScreen(1.0f / 30.0f);
     }
     return 1;
+}
+
+void CQVCModule::DropAreaAndCamera() {
+    if (m_bOwnsCamera) {
+        COzmCamera* camera = Camera();
+        if (camera != nullptr)
+            delete camera;
+        else
+            delete m_pCamera;
+    }
+    m_pCamera = nullptr;
+    m_bOwnsCamera = 0;
+    delete m_pArea;
+    m_pArea = nullptr;
 }
 
 void CQVCModule::Update(float seconds) {

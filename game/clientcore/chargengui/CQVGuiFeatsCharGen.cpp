@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
@@ -264,13 +265,10 @@ void CQVGuiFeatsCharGen::SetDescription(uint32_t strRef) {
 }
 
 void CQVGuiFeatsCharGen::Draw(float dt) {
-    if (m_nState == kUnavailable || m_nState == kKnown || m_nState == kGranted) {
-        m_cSelect.SetText(m_nState == kUnavailable ? m_sAddText : m_sRemoveText);
-        m_cSelect.m_cText.m_cParams.SetColor(CGuiInGame::COLOR_NEW_GREEN);
-        m_cSelect.m_cBorder.m_cParams.m_vColor = CGuiInGame::DISABLED_ICON_COLOR;
-        if (m_nState != kUnavailable)
-            OrvekAddButtonIcon(&m_cSelect, 'x');
-    }
+    if (m_nState == kUnavailable)
+        ShowLockedSelect(m_cSelect, m_sAddText, 0);
+    else if (m_nState == kKnown || m_nState == kGranted)
+        ShowLockedSelect(m_cSelect, m_sRemoveText, 1);
     CQVGuiPanel::Draw(dt);
 }
 
@@ -407,21 +405,15 @@ void CQVGuiFeatsCharGen::HandleCancelButton() {
 }
 
 void CQVGuiFeatsCharGen::OnFeatSelectionChanged(CQVGuiControl*) {
-    CQVGuiControl* selected = m_cFeatList.GetSelectedControl();
-    CQVGuiSkillFlow* row = selected != nullptr ? selected->AsSkillFlow() : nullptr;
-    if (row == nullptr)
+    const int id = ChartNodeUnderMouse(m_cFeatList);
+    if (id == CQVGuiSkillFlow::kNoNode)
         return;
-    const int id = row->SkillHitCheckMouse(m_cFeatList.m_nLastLocalX, m_cFeatList.m_nLastLocalY);
     m_cChart.SetSelectedSkill(id);
     OnEnterFeat(id);
 }
 
 void CQVGuiFeatsCharGen::OnDoubleClick(CQVGuiControl*) {
-    CQVGuiControl* selected = m_cFeatList.GetSelectedControl();
-    CQVGuiSkillFlow* row = selected != nullptr ? selected->AsSkillFlow() : nullptr;
-    if (row == nullptr)
-        return;
-    const int id = row->SkillHitCheckMouse(m_cFeatList.m_nLastLocalX, m_cFeatList.m_nLastLocalY);
+    const int id = ChartNodeUnderMouse(m_cFeatList);
     if (id != CQVGuiSkillFlow::kNoNode && id == m_cChart.GetSelectedId())
         OnFeatPicked(id);
 }

@@ -27,6 +27,9 @@ namespace {
 
 constexpr uint32_t kLevelUpTitle = 1071;
 constexpr uint32_t kLevelUpLevelCaption = 74696;
+// Bit 1 of the creature's flag byte: the HUD announces the creature's next
+// available level-up once.
+constexpr uint8_t kLevelUpAnnounceFlag = 0x2;
 
 const char* const kLevelUpLabelTags[] = {
     "MAIN_TITLE_LBL", "LBL_NAME",     "LBL_CLASS",    "LBL_LEVEL_VAL", "STR_LBL",         "DEX_LBL",
@@ -369,6 +372,8 @@ int CQVGuiLevelUpCharGen::BeginPlayGame() {
         // Not sent: the server keeps the old level, so the client does too.
         CopyCreatureStats(*copy, *live);
     }
+    if (CQVCCreature* creature = GetLiveCreature())
+        creature->m_nFlags |= kLevelUpAnnounceFlag;
     Close();
     if (client != nullptr) {
         if (m_nReturnInputClass == 0 && client->GetPausedByCombat())

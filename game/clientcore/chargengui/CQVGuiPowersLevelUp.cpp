@@ -68,6 +68,9 @@ void PowerInsertByName(std::vector<uint32_t>& list, uint32_t id) {
 void PowerRowChanged(void* panel, CQVGuiControl* control) {
     static_cast<CQVGuiPowersLevelUp*>(panel)->OnPowerSelectionChanged(control);
 }
+void PowerRowDoubleClick(void* panel, CQVGuiControl* control) {
+    static_cast<CQVGuiPowersLevelUp*>(panel)->OnDoubleClick(control);
+}
 
 }  // namespace
 
@@ -104,6 +107,7 @@ CQVGuiPowersLevelUp::CQVGuiPowersLevelUp(CQVGuiManager* manager, CQVCCreature* c
 
     using Fn = CQVGuiCallback;
     m_cPowerList.AddEvent(CQVGuiListBox::kEventRowPress, this, static_cast<Fn>(&PowerRowChanged));
+    m_cPowerList.AddEvent(505, this, static_cast<Fn>(&PowerRowDoubleClick));
     m_cPowerList.SetSelectOnLeftClick(1);
     SetUpStepButtons(m_cAccept, m_cBack, &m_cSelect, m_cRecommended);
     SetActiveControl(&m_cPowerList);
@@ -344,13 +348,25 @@ void CQVGuiPowersLevelUp::HandleCancelButton() {
 }
 
 void CQVGuiPowersLevelUp::OnPowerSelectionChanged(CQVGuiControl*) {
-    CQVGuiControl* selected = m_cPowerList.GetSelectedControl();
-    CQVGuiSkillFlow* row = selected != nullptr ? selected->AsSkillFlow() : nullptr;
-    if (row == nullptr)
+    const int id = ChartNodeUnderMouse(m_cPowerList);
+    if (id == CQVGuiSkillFlow::kNoNode)
         return;
-    const int id = row->SkillHitCheckMouse(m_cPowerList.m_nLastLocalX, m_cPowerList.m_nLastLocalY);
     m_cChart.SetSelectedSkill(id);
     OnEnterPower(id);
+}
+
+void CQVGuiPowersLevelUp::OnDoubleClick(CQVGuiControl*) {
+    const int id = ChartNodeUnderMouse(m_cPowerList);
+    if (id != CQVGuiSkillFlow::kNoNode && id == m_cChart.GetSelectedId())
+        OnPowerPicked(id);
+}
+
+void CQVGuiPowersLevelUp::Draw(float dt) {
+    if (m_nState == kKnown || m_nState == kGranted)
+        ShowLockedSelect(m_cSelect, m_sRemoveText, 1);
+    else if (m_nState == kUnavailable)
+        ShowLockedSelect(m_cSelect, m_sAddText, 0);
+    CQVGuiPanel::Draw(dt);
 }
 
 int CQVGuiPowersLevelUp::StepInput(int event) {

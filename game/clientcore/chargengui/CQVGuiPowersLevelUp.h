@@ -29,6 +29,9 @@ public:
     ~CQVGuiPowersLevelUp() override;
 
     void OnPanelAdded() override;
+    // A power the screen neither adds nor removes shows its select button
+    // dimmed, then the panel draws.
+    void Draw(float dt) override;
 
     void OnEnterPower(int id);
     void OnPowerPicked(int id);
@@ -38,6 +41,8 @@ public:
     void OnAcceptButton() override;
     void HandleCancelButton() override;
     void OnPowerSelectionChanged(CQVGuiControl* control);
+    // A double click on the chart's selected node picks it.
+    void OnDoubleClick(CQVGuiControl* control);
     int GetState(int id) const;
 
     const std::vector<uint32_t>& GetChosen() const { return m_lstChosen; }
@@ -46,6 +51,9 @@ public:
     int GetCurrentPower() const { return m_nCurrent; }
     int IsPlayerCharacter() const { return m_bPlayer; }
     CQVGuiSkillFlowChart& GetChart() { return m_cChart; }
+    CQVGuiListBox& GetPowerList() { return m_cPowerList; }
+    CQVGuiButton& GetSelectButton() { return m_cSelect; }
+    const CQelString& GetRemoveText() const { return m_sRemoveText; }
 
 private:
     int StepInput(int event) override;

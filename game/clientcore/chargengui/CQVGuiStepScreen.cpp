@@ -5,6 +5,7 @@
 #include "CQVCLevelUpStats.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
+#include "CQVGuiSkillFlowChart.h"
 #include "CQVGuiStepParent.h"
 #include "OrvekFloatingButtonIcon.h"
 #include "QVScreenServices.h"
@@ -147,4 +148,19 @@ void CQVGuiStepScreen::Close() {
     if (m_pParent != nullptr && m_pParent->GetStepPanel() != nullptr)
         m_pParent->GetStepPanel()->SetVisible(1);
     MarkForDeletion(0);
+}
+
+void CQVGuiStepScreen::ShowLockedSelect(CQVGuiButton& select, const CQelString& text, int glyph) {
+    select.SetText(text);
+    select.m_cText.m_cParams.SetColor(CGuiInGame::COLOR_NEW_GREEN);
+    select.m_cBorder.m_cParams.m_vColor = CGuiInGame::DISABLED_ICON_COLOR;
+    if (glyph)
+        OrvekAddButtonIcon(&select, 'x');
+}
+
+int CQVGuiStepScreen::ChartNodeUnderMouse(const CQVGuiListBox& list) {
+    CQVGuiControl* selected = list.GetSelectedControl();
+    CQVGuiSkillFlow* row = selected != nullptr ? selected->AsSkillFlow() : nullptr;
+    return row != nullptr ? row->SkillHitCheckMouse(list.m_nLastLocalX, list.m_nLastLocalY)
+                          : CQVGuiSkillFlow::kNoNode;
 }

@@ -59,6 +59,13 @@ protected:
     // Pops the screen off the modal stack, shows the opening panel again and
     // marks the screen for deletion.
     void Close();
+    // The select button of a choice the screen neither adds nor removes, as
+    // each frame shows it: the text in the dim green, the disabled border,
+    // and the pad's x when glyph is set.
+    static void ShowLockedSelect(CQVGuiButton& select, const CQelString& text, int glyph);
+    // The id of the chart node under the list's last mouse position in its
+    // selected row; -1 when no chart row is selected.
+    static int ChartNodeUnderMouse(const CQVGuiListBox& list);
 
     CQVCCreature* m_pCreature;
     CQVGuiStepParent* m_pParent = nullptr;

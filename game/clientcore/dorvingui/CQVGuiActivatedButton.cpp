@@ -4,6 +4,7 @@
 
 #include "CGuiInGame.h"
 #include "CQVGuiManager.h"
+#include "CQVGuiPanel.h"
 
 CQVGuiActivatedButton::CQVGuiActivatedButton() {
     SetFlag(kEnabled, 1);
@@ -39,6 +40,11 @@ void CQVGuiActivatedButton::SetEnabled(int enabled) {
     const Vector& colour = enabled ? CGuiInGame::COLOR_DORVIN_GOLD : CGuiInGame::DISABLED_TEXT;
     m_cText.m_cParams.SetDefaultColor(colour);
     m_cBorder.m_cParams.m_vColor = colour;
+    // Lit under the mouse, and while it holds the screen's keyboard focus:
+    // a button the arrows or a full deck moved to keeps showing it.
     CQVGuiManager* manager = GetManager();
-    SetActive(enabled && manager != nullptr && manager->GetControlUnderMouse() == this ? 1 : 0);
+    const int underMouse = manager != nullptr && manager->GetControlUnderMouse() == this;
+    CQVGuiPanel* panel = m_pOwner != nullptr ? m_pOwner->AsQVGuiPanel() : nullptr;
+    const int focused = panel != nullptr && panel->GetActiveControl() == this;
+    SetActive(enabled && (underMouse || focused) ? 1 : 0);
 }

@@ -10,6 +10,7 @@
 #include "CClientShellServices.h"
 #include "CGuiInGame.h"
 #include "CNetLayer.h"
+#include "CQVCCreatureStatsServices.h"
 #include "CQVCMessage.h"
 #include "CQVGlobalVariableTable.h"
 #include "CQVGuiClassSelection.h"
@@ -165,6 +166,11 @@ void CQVGuiMainMenu::LoadFromLayout(CQVGuiManager*) {
     InitControl(m_cMenuBackground, CQelString("LBL_MENUBG"), 1, 1);
     SetFlag(kPositioned, 1);
     StopLoadFromLayout();
+    CClientQelAppInternal* client = QVScreenClient();
+    if (client != nullptr && client->m_cOptions.m_nCurVornLord == kBackgroundWithLikeness &&
+        g_cQVCCreatureStatsServices.UnlockAchievement != nullptr) {
+        g_cQVCCreatureStatsServices.UnlockAchievement(kAchievementLikenessBackground);
+    }
     m_cNewContent.SetFlag(CQVGuiControl::kVisible, 0);
     m_cWarpButton.SetFlag(CQVGuiControl::kVisible, 0);
     m_cModules.SetFlag(CQVGuiControl::kVisible, 0);

@@ -26,6 +26,10 @@ public:
     static constexpr uint64_t kSpaceWithAutosave = 3202;
     static constexpr uint64_t kSpaceWithoutAutosave = 4802;
     static constexpr uint32_t kStrLowSpace = 48737;
+    // The background choice that shows the player's likeness, and the
+    // platform achievement the menu reports when it is shown.
+    static constexpr int kBackgroundWithLikeness = 4;
+    static constexpr int kAchievementLikenessBackground = 52;
     // Where a new game starts.
     static const char* const kNewGameModule;
 

@@ -36,6 +36,7 @@ CQVGuiOptionsGraphics::CQVGuiOptionsGraphics(CQVGuiManager* manager, int inGame)
     Bind(m_cTitle, "LBL_TITLE");
     Bind(m_cDescList, "LB_DESC");
     Bind(m_cGammaLabel, "LBL_GAMMA");
+    Bind(m_cResolutionLabel, "LBL_RESOLUTION");
     Bind(m_cResolution, "BTN_RESOLUTION");
     Bind(m_cResolutionLeft, "BTN_RESOLUTIONLEFT");
     Bind(m_cResolutionRight, "BTN_RESOLUTIONRIGHT");
@@ -54,6 +55,7 @@ CQVGuiOptionsGraphics::CQVGuiOptionsGraphics(CQVGuiManager* manager, int inGame)
     using Fn = CQVGuiEventFn;
     m_cGamma.SetUserValue(kDescGamma);
     m_cGammaLabel.SetUserValue(kDescGamma);
+    m_cResolutionLabel.SetUserValue(48707);
     m_cResolution.SetUserValue(48707);
     m_cResolutionLeft.SetUserValue(48707);
     m_cResolutionRight.SetUserValue(48707);
@@ -83,7 +85,7 @@ CQVGuiOptionsGraphics::CQVGuiOptionsGraphics(CQVGuiManager* manager, int inGame)
     for (const auto& slot : slots) {
         slot.control->SetFlag(CQVGuiControl::kTakesFocus, 0);
         slot.control->AddEvent(CQVGuiControl::kEventEnter, this,
-                               static_cast<Fn>(&CQVGuiOptionsPanel::OnEnterSlot));
+                               static_cast<Fn>(&CQVGuiOptionsGraphics::OnEnterCheck));
         slot.control->AddEvent(CQVGuiControl::kEventAccept, this, slot.handler);
     }
     m_cAdvanced.SetFlag(CQVGuiControl::kTakesFocus, 0);
@@ -145,11 +147,28 @@ void CQVGuiOptionsGraphics::OnExitSlider(CQVGuiControl* control) {
     }
 }
 
+// The controls pointed at here take no focus, so the brightness slider keeps
+// it; it lets go of its highlight, so that pointing at it again shows its help.
+void CQVGuiOptionsGraphics::OnEnterCheck(CQVGuiControl* control) {
+    OnEnterSlot(control);
+    if (control != &m_cGamma && m_cGamma.IsActive()) {
+        m_cGamma.HandleInputEvent(CQVGuiControl::kEventLeave, 1);
+    }
+}
+
+// The display-mode button reads as the mode the game shows now.
+void CQVGuiOptionsGraphics::ShowDisplayMode() {
+    CQelString mode;
+    mode.Format("%d x %d", static_cast<int>(g_nScreenWidth), static_cast<int>(g_nScreenHeight));
+    m_cResolution.SetText(mode);
+}
+
 void CQVGuiOptionsGraphics::SetUpOptions() {
     CClientOptions* options = Options();
     if (options == nullptr) {
         return;
     }
+    ShowDisplayMode();
     m_cGamma.SetCurValue(options->m_nBrightness);
     OnMoveGammaSlider(&m_cGamma);
     if (options->m_nSoftShadows != 0) {

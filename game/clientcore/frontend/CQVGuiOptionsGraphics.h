@@ -27,6 +27,8 @@ public:
     void SetUpOptions();
     void OnEnterSlider(CQVGuiControl* control);
     void OnExitSlider(CQVGuiControl* control);
+    void OnEnterCheck(CQVGuiControl* control);
+    void ShowDisplayMode();
     void OnMoveGammaSlider(CQVGuiControl* control);
     void OnResolution(CQVGuiControl* control);
     void OnShadows(CQVGuiControl* control);
@@ -41,6 +43,7 @@ public:
     CQVGuiSlider m_cGamma;
     CQVGuiLabel m_cTitle;
     CQVGuiLabel m_cGammaLabel;
+    CQVGuiLabel m_cResolutionLabel;
     CQVGuiButton m_cResolution;
     CQVGuiButton m_cResolutionLeft;
     CQVGuiButton m_cResolutionRight;

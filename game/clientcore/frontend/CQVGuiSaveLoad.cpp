@@ -42,6 +42,9 @@
 
 int g_bEnableLiveContentIgnore = 0;
 
+const char* const CQVGuiSaveLoad::kNameRefusedText =
+    "A save's name cannot hold any of / \\ : * ? \" < > |. Choose another name; nothing was saved.";
+
 namespace {
 
 constexpr uint16_t kTypeSav = 2057;
@@ -118,6 +121,14 @@ bool SaveLoadEmptyFolder(const char* alias) {
 bool SaveLoadHasPicture(const CQelString& folder) {
     CQelFile picture(folder + CQelString("\\Screen"), 3, "rb");
     return picture.FileOpened() != 0;
+}
+
+// Whether "SAVES:" is the store user's cloud folder: without a signed-in
+// user the switch leaves the saves beside the game's other ones, where the
+// cloud's limit on saves does not hold.
+bool SavingToTheCloudFolder() {
+    CQelString folder;
+    return g_useSteamCloud != 0 && GetSteamAutoCloudDir(folder) != 0;
 }
 
 // A fresh server for the load, the client connected to it with the world
@@ -658,7 +669,7 @@ void CQVGuiSaveLoad::HandleSaveButton(CQVGuiControl* control) {
         ShowMessage(QVScreenTalkText(kStrNoSpace), 0, nullptr);
         return;
     }
-    if (g_useSteamCloud && m_nFolderCount > kMaxCloudSaves) {
+    if (SavingToTheCloudFolder() && m_nFolderCount > kMaxCloudSaves) {
         ShowTooManyCloudSavesDialog();
         return;
     }
@@ -690,8 +701,9 @@ void CQVGuiSaveLoad::WriteGame(const CQelString& name) {
         return;
     }
     // The name becomes a folder name: what would leave "SAVES:" is refused
-    // (the server refuses it too).
+    // (the server refuses it too), and the player is told.
     if (!CQVGuiSaveNamePanel::IsValidSaveName(name)) {
+        ShowMessage(CQelString(kNameRefusedText), 0, nullptr);
         return;
     }
     if (entry->m_nSaveNumber > kMaxSaveNumber) {
@@ -970,6 +982,9 @@ int CQVGuiSaveLoad::LoadPCAutoSave(const CQelString& module) {
         g_pQelResMan->FileCopy(files + CQelString("pifo"), CQelString("TEMP:pifo"), kTypeIfo, kTypeIfo);
     }
     client->m_bLoadFromIFO = 1;
+    // This server is new: its players have stored nothing, and take the
+    // autosave's characters when they log in from them.
+    server->ResumeStoredCharacters();
     SaveLoadBar(25);
     if (g_pQelResMan != nullptr) {
         g_pQelResMan->AddResourceDirectory(folder);

@@ -44,6 +44,8 @@ public:
     static constexpr uint32_t kStrNoSpace = 48754;
     static constexpr uint32_t kStrTimePlayed = 48755;
     static constexpr uint32_t kStrNoneForPlayer = 128527;
+    // What the player is told when the name cannot name a save folder.
+    static const char* const kNameRefusedText;
     static constexpr uint32_t kMaxSaveNumber = 999;
     static constexpr uint32_t kFirstSaveNumber = 2;
     // Space a save needs, in 16 KiB units, with and without a settings file.

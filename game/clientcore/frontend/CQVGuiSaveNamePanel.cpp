@@ -48,10 +48,12 @@ void CQVGuiSaveNamePanel::HandleOkButton(CQVGuiControl* control) {
         return;
     }
     const CQelString name = m_cEditBox.GetValue();
+    // Closed first: a box the owner shows to say why it cannot save stays
+    // on top of the save screen.
+    Close();
     if (m_pOwner != nullptr) {
         m_pOwner->WriteGame(name);
     }
-    Close();
 }
 
 void CQVGuiSaveNamePanel::HandleCancelButton(CQVGuiControl* control) {

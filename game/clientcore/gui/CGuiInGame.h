@@ -619,6 +619,7 @@ public:
     static inline const Vector COLOR_UPGRADE_BORDER{0.0f, 0.33f, 0.5f};
     void DisplayDeathMessage();
     void RemoveDeathMessage(int remove);
+    int IsDeathMessageShown() const;
     // A text floating over the object (a client id) for the seconds.
     void AddFloatyText(uint64_t id, const CQelString& text, const Vector& colour, float seconds) {
         m_oidLastFloaty = id;

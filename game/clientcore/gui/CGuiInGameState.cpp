@@ -377,6 +377,10 @@ void CGuiInGame::DisplayDeathMessage() {
     m_pManager->AddPanel(m_pDeathDisplay, CQVGuiManager::kAddModal, 1);
 }
 
+int CGuiInGame::IsDeathMessageShown() const {
+    return PanelShown(m_pDeathDisplay);
+}
+
 void CGuiInGame::RemoveDeathMessage(int remove) {
     if (m_pDeathDisplay == nullptr)
         return;

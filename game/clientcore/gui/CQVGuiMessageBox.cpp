@@ -161,10 +161,12 @@ void CQVGuiMessageBox::SetMessageColors(const Vector& border, const Vector& text
 
 // The button's event value is passed on as it came: a release (0) acts on
 // nothing, so the release of the key that opened the box does not close it.
+// A notice's Cancel is hidden but can still be reached by a move; it sends
+// the cancel code all the same, which a notice takes as OK.
 void CQVGuiMessageBox::OnButtonPressed(CQVGuiControl* button) {
     if (button == &m_cOkButton) {
         HandleInputEvent(502, button->GetLastEventValue());
-    } else if (button == &m_cCancelButton && m_bAllowCancel) {
+    } else if (button == &m_cCancelButton) {
         HandleInputEvent(503, button->GetLastEventValue());
     }
 }

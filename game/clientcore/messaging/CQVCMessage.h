@@ -395,6 +395,8 @@ protected:
     // The creature the in-game GUI's top menu shows: the party member it
     // names, else the player's creature; null when neither is held.
     CQVCCreature* TopMenuCreature();
+    // Empties the slot of an equipment record's 'D' on that creature.
+    void EmptyGuiInventorySlot(uint32_t slot);
     // Reads and drops the active-item-properties record of an item of the
     // base item that gets no twin.
     int SkipActiveItemProperties(uint32_t baseItem);

@@ -58,13 +58,17 @@ CQelString CQVCMessage::PowerNameText(int32_t power) {
 
 namespace {
 
-// A piece " + <value>" of a negative value reads "- 4", not "+ -4".
+// A piece " + <value>" of a negative value reads "- 4", not "+ -4"; a
+// piece that brings its own leading space after the line's joint space
+// reads with one space, not two.
 CQelString WithReadableSigns(const CQelString& line) {
     std::string text = line.CStr() != nullptr ? line.CStr() : "";
     for (size_t at = text.find("+ -"); at != std::string::npos; at = text.find("+ -", at + 1)) {
         if (at + 3 < text.size() && text[at + 3] >= '0' && text[at + 3] <= '9')
             text.replace(at, 3, "- ");
     }
+    for (size_t at = text.find("  "); at != std::string::npos; at = text.find("  ", at))
+        text.erase(at, 1);
     return CQelString(text.c_str());
 }
 

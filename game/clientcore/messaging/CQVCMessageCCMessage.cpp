@@ -236,15 +236,17 @@ int CQVCMessage::HandleFeedbackCode() {
             const int hasName = ReadBOOL();
             if (MessageReadOverflow())
                 return fail();
+            // Without the name the base-item byte follows; a flag other
+            // than 0 or 1 still carries it, and names nothing.
             CQelString name;
             int baseItem = -1;
             if (hasName == 1)
                 name = ReadCQelLocStringClient();
-            else if (hasName == 0)
+            else
                 baseItem = ReadBYTE();
             if (MessageReadOverflow())
                 return fail();
-            if (baseItem >= 0)
+            if (hasName == 0)
                 name = BaseItemName(baseItem);
             data->SetString(0, name);
             break;

@@ -209,11 +209,14 @@ int CQVCMessage::HandleAreaEnter() {
     }
     if (CQVCCreature* player = App()->GetPlayerCreature()) {
         player->SetPosition(position);
+        player->m_vDesiredPosition = position;
         Vector direction;
         direction.x = std::cos(facing);
         direction.y = std::sin(facing);
         direction.z = 0.0f;
         player->SetOrientation(direction);
+        // Way points of the area left behind lead nowhere here.
+        player->SetWayPoints(0, nullptr);
     }
     return 1;
 }
@@ -230,7 +233,7 @@ int CQVCMessage::HandleServerToPlayerArea(uint8_t minor) {
         position.x = ReadFLOAT();
         position.y = ReadFLOAT();
         position.z = ReadFLOAT();
-        if (area == nullptr) {
+        if (MessageReadOverflow() || area == nullptr) {
             return 0;
         }
         area->ApplyFireAndForgetVisualEffect(effect, position);
@@ -240,7 +243,7 @@ int CQVCMessage::HandleServerToPlayerArea(uint8_t minor) {
         const uint8_t kind = ReadBYTE();
         const int on = ReadBOOL();
         const uint8_t value = ReadBYTE();
-        if (area == nullptr) {
+        if (MessageReadOverflow() || area == nullptr) {
             return 0;
         }
         if (on) {

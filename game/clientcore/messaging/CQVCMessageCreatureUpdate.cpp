@@ -5,6 +5,7 @@
 #include "AnimationTime.h"
 #include "CClientOptions.h"
 #include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
 #include "CQVCAnimBase.h"
 #include "CQVCArea.h"
 #include "CQVCCMessageData.h"
@@ -26,6 +27,7 @@ constexpr uint64_t kCreatureUpdateNone = CQVCMessage::kNoObject;
 constexpr float kNear = 0.00001f;
 constexpr float kSnapDistanceSquared = 36.0f;
 constexpr uint8_t kRaceAutomech = 5;
+constexpr uint8_t kCameraModeRestoresInCombat = 5;
 
 enum : uint32_t {
     kPosition = 0x1,
@@ -638,6 +640,18 @@ int CQVCMessage::ReadActionState(CQVCCreature* creature) {
     creature->m_nReputation = reputation;
     creature->m_oidAIStateTarget = aiTarget;
     creature->SetCombatState(inCombat);
+    // In the camera mode that hands control back when a fight starts, a
+    // party member entering combat brings back the indicator, the camera
+    // and the player's own steering.
+    CClientOptions* options = app->GetClientOptions();
+    if (inCombat != 0 && creature->m_bInParty && options != nullptr &&
+        options->m_nCameraMode == kCameraModeRestoresInCombat) {
+        g_bShowIndicator = 1;
+        if (CQVCModule* module = app->GetModule()) {
+            module->RestoreCamera();
+        }
+        app->SetInputClass(0, 1);
+    }
     return 1;
 }
 

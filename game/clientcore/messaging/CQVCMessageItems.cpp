@@ -22,6 +22,7 @@ namespace {
 
 constexpr uint64_t kItemsNone = CQVCMessage::kNoObject;
 constexpr uint32_t kItemsSlotHead = 0x01;
+constexpr uint32_t kItemsSlotBody = 0x02;
 constexpr uint32_t kItemsSlotRight = 0x10;
 constexpr uint32_t kItemsSlotLeft = 0x20;
 constexpr int kQuickbarButtons = 36;
@@ -267,21 +268,42 @@ CQVCCreature* CQVCMessage::TopMenuCreature() {
                : nullptr;
 }
 
+// The slot the server reports empty is emptied on the creature the top menu
+// shows. Only the equipment record tells of the slots the creature's own
+// record leaves out (its hands, head and body): a weapon-set switch moves
+// the weapons between the sets on the server without an unequip answer, so
+// the slot a weapon left would otherwise keep it as well.
+void CQVCMessage::EmptyGuiInventorySlot(uint32_t slot) {
+    if (slot == kItemsSlotHead || slot == kItemsSlotBody || slot == kItemsSlotRight || slot == kItemsSlotLeft) {
+        return;
+    }
+    CQVCCreature* creature = TopMenuCreature();
+    const uint64_t id = creature != nullptr ? creature->GetEquippedItemID(slot) : kItemsNone;
+    if (id == kItemsNone) {
+        return;
+    }
+    CQVCItem* item = App()->GetItemByGameObjectID(id);
+    if (item != nullptr && item->m_nInventorySlot == static_cast<int32_t>(slot)) {
+        item->m_nInventorySlot = -1;
+    }
+    creature->EquipToInventorySlot(slot, nullptr, 0);
+}
+
 int CQVCMessage::HandleServerToPlayerUpdate_GuiInventory() {
     const char operation = static_cast<char>(ReadCHAR());
     if (MessageReadOverflow() || App() == nullptr) {
         return 0;
     }
-    if (operation == 'D') {
-        ReadDWORD();
-        return MessageReadOverflow() ? 0 : 1;
-    }
-    if (operation != 'A') {
+    if (operation != 'D' && operation != 'A') {
         return 0;
     }
     const uint32_t slot = ReadDWORD();
     if (MessageReadOverflow()) {
         return 0;
+    }
+    if (operation == 'D') {
+        EmptyGuiInventorySlot(slot);
+        return 1;
     }
     CQVCItem* item = nullptr;
     if (!HandleServerToPlayerItemUpdate_Add(1, &item) || item == nullptr) {
@@ -409,7 +431,7 @@ int CQVCMessage::HandleServerToPlayerUpdate_GuiQuickbarItemUseCount() {
         if (property == nullptr || property->m_nUsesPerDay == 1) {
             item->SetStackSize(uses);
         } else {
-            item->SetItemPropertyUsesLeft(index, static_cast<uint8_t>(uses));
+            item->SetItemPropertyUsesLeft(index, uses);
         }
     }
     return 1;

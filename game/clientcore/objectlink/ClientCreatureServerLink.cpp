@@ -4,6 +4,7 @@
 #include "CPathfindInformation.h"
 #include "CQVCCreatureServices.h"
 #include "CQVInventory.h"
+#include "CQVPartyTable.h"
 #include "CQVRoomSurfaceMeshHitInfo.h"
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
@@ -153,6 +154,10 @@ void PowerWieldedItems(CQVSObject* object) {
 void InstallClientCreatureServerLink() {
     CQVCCreatureServices& s = g_cQVCCreatureServices;
     s.AsServerCreature = [](CQVSObject* object) { return ClientCreatureServerLinkAsCreature(object); };
+    s.IsDebilitatedOrMeditating = [](CQVSObject* object) {
+        CQVSCreature* c = ClientCreatureServerLinkAsCreature(object);
+        return c != nullptr ? c->IsDebilitated(1) : 0;
+    };
     s.IsDebilitated = [](CQVSObject* object) {
         CQVSCreature* c = ClientCreatureServerLinkAsCreature(object);
         return c != nullptr ? c->IsDebilitated(0) : 0;
@@ -236,5 +241,19 @@ void InstallClientCreatureServerLink() {
     s.IsActionsPending = [](CQVSObject* object) {
         CServerQelApp* server = Facade();
         return server != nullptr ? server->IsActionsPending(object->m_idSelf) : 0;
+    };
+    s.GetPuppetCreature = [](CQVSObject* object) -> CQVCCreature* {
+        CQVSCreature* c = ClientCreatureServerLinkAsCreature(object);
+        CServerQelApp* server = Facade();
+        CQVPartyTable* party = server != nullptr ? server->GetPartyTable() : nullptr;
+        if (c == nullptr || c->m_nAssignedPup == -1 || party == nullptr) {
+            return nullptr;
+        }
+        CQVSCreature* puppet = FindCreature(party->GetPUPObject(c->m_nAssignedPup, 0, 1));
+        return puppet != nullptr ? puppet->GetClientCreature() : nullptr;
+    };
+    s.GetWalkState = [](CQVSObject* object) {
+        CQVSCreature* c = ClientCreatureServerLinkAsCreature(object);
+        return c != nullptr ? static_cast<int>(c->m_nMovementState) : -1;
     };
 }

@@ -66,6 +66,7 @@ void InstallClientTwinServerLink() {
     s.SetCorpse = [](CQVCCreature* twin, uint64_t bag) { twin->SetCorpse(bag); };
     s.GetPauseReadyAnimation = [](CQVCCreature* twin) { return twin->GetPauseReadyAnimation(); };
     s.SetCombatState = [](CQVCCreature* twin, int state) { twin->SetCombatState(state); };
+    s.SetCombatMode = [](CQVCCreature* twin, int flag) { twin->SetCombatMode(flag); };
     s.GetMovementMode = [](CQVCCreature* twin) { return twin->m_nMovementMode; };
     s.GetDriveRunning = [](CQVCCreature* twin) { return static_cast<int>(twin->m_bDriveRunning); };
     s.PlaySoundSetSound = [](CQVCCreature* twin, int entry, int threeDimensional) {

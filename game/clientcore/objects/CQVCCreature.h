@@ -274,6 +274,9 @@ public:
     // Milliseconds left of a weapon flourish a script started; counted down
     // each frame, another flourish waits for it.
     int32_t m_nFlourishTimer = 0;
+    // The attack animation the server's attack resolution chose itself for
+    // this creature's last attack (the override it handed to the client).
+    int32_t m_nAttackAnimationOverride = 0;
     COzmObject* m_pMonkVisual = nullptr;
     uint64_t m_nMonkVisualData = 0;
     CQelSoundSource* m_pLoopingSound = nullptr;
@@ -374,6 +377,9 @@ public:
     // Records the item (or none) in the slot; the item notes its wearer.
     void EquipToInventorySlot(uint32_t slotBit, CQVCItem* item, int option);
     void SetStealthState(int on, int);
+    // The stealth visual of entering (1) or leaving (0) stealth: effect
+    // `visual` on, or off with the leaving flash 8001.
+    void ShowStealthChange(int entering, int visual);
     void UpdateRelativePerception(uint64_t id);
     // Takes the appearance description and the parts it was asked for; the
     // appearance builder makes the models from it.
@@ -406,7 +412,9 @@ public:
     // The creature shows the perception effect (2001) of the player's
     // creature perceiving it.
     int32_t m_bRelativePerception = 0;
-    int16_t m_nBaseCNPCAlignment = 0;
+    // The companion's own alignment, 0 to 100; -1 for none (a new
+    // character's file carries -1, read back as its good/evil value).
+    int16_t m_nBaseCNPCAlignment = -1;
     CResRef m_cLoopingSound;
 
     // ---- Action menus (CQVCCreatureActions.cpp) ----
@@ -467,6 +475,8 @@ public:
     // 1 when a Psi class is in either class slot, with the first such
     // slot.
     int GetPsiClassSlot(uint8_t* slot);
+    // 1 when the power's "Spells" row has a "PSIHOSTILE" cell.
+    static int IsHostilePower(uint32_t power);
 
     // ---- Speech, perception and preview (CQVCCreatureSpeech.cpp) ----
     int CanSee(CQVCObject* target);

@@ -129,6 +129,17 @@ void CQVCCreatureAppearance::SetPartEnvMap(uint8_t part, const CQelString& envMa
     }
 }
 
+// The player's own creature keeps its textures at full size when the
+// texture budget shrinks the others.
+void CQVCCreatureAppearance::KeepFullTextures(uint8_t part, int always) {
+    if (!always && !IsPlayerCreature()) {
+        return;
+    }
+    if (COzmObject* model = m_pCreature->GetModel(part, 0)) {
+        model->SetCanDownSample(0);
+    }
+}
+
 void CQVCCreatureAppearance::ReplacePartTexture(uint8_t part, const CResRef& texture) {
     if (CQVCAnimBase* wrapper = m_pCreature->GetAnimationBase()) {
         wrapper->ReplaceTexture(part, CResRef(), texture, 1);
@@ -209,6 +220,7 @@ int CQVCCreatureAppearance::CreateSimple(uint8_t kind, const CCAppearanceInfo& a
         m_pCreature->SetQuededAnimationCallback();
     }
     SetPartEnvMap(kBody, envMap);
+    KeepFullTextures(kBody, 0);
     m_cAppearance = appearance;
     m_bHeadRebuild = 1;
     SetWieldAndCreatureType(kind, ModelType(row));
@@ -289,6 +301,7 @@ int CQVCCreatureAppearance::CreateBTypeBody(uint8_t kind, const CCAppearanceInfo
         m_pCreature->SetQuededAnimationCallback();
     }
     SetPartEnvMap(kBody, envMap);
+    KeepFullTextures(kBody, !ServerExists());
     if (texture.IsValid()) {
         ReplacePartTexture(kBody, texture);
     }
@@ -379,6 +392,7 @@ int CQVCCreatureAppearance::CreateHead(uint8_t kind, const CCAppearanceInfo& app
             if (COzmObject* oldModel = old->GetModel(kBody, 0)) {
                 oldModel->AttachToObject(nullptr, "", 0);
                 oldModel->SetObjectScale(1.0f);
+                oldModel->SetCanDownSample(1);
                 if (oldModel->GetScene() != nullptr) {
                     oldModel->AttachToScene(nullptr);
                 }
@@ -398,6 +412,7 @@ int CQVCCreatureAppearance::CreateHead(uint8_t kind, const CCAppearanceInfo& app
     if (marked && TextureExists(texture)) {
         ReplacePartTexture(kHead, texture);
     }
+    KeepFullTextures(kHead, 0);
     SetPartEnvMap(kHead, envMap);
     m_bAlignmentRefresh = 1;
     m_bHeadRebuild = 0;
@@ -560,6 +575,7 @@ void CQVCCreatureAppearance::SetAppearanceAlignment(int16_t alignment) {
     GetBTypeModelAndTextureResRef(m_cAppearance, nullptr, &normal);
     if (normal.IsValid()) {
         ReplacePartTexture(kBody, normal);
+        KeepFullTextures(kBody, !ServerExists());
     }
 }
 

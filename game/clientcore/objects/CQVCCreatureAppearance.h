@@ -116,6 +116,8 @@ private:
     int HeadRow(const CCAppearanceInfo& appearance, int markRebuild);
     void SetWieldAndCreatureType(uint8_t kind, const CQelString& modelType);
     void SetPartEnvMap(uint8_t part, const CQelString& envMap);
+    // The part keeps full-size textures: always, or for the player's creature.
+    void KeepFullTextures(uint8_t part, int always);
     void ReplacePartTexture(uint8_t part, const CResRef& texture);
     void RecordCombatPause();
     bool IsPlayerCreature();

@@ -197,6 +197,15 @@ int CQVCCreature::InCreatureCombat(CQVCObject* target) {
 // ---- Per-frame updates ------------------------------------------------------------
 
 void CQVCCreature::AnimationUpdate() {
+    // A walk the server runs frame by frame moves and turns the twin
+    // through the sync handlers alone.
+    if (!AnimationStationary(m_nCurrentAnimation)) {
+        CQVSObject* server = GetServerObject();
+        const CQVCCreatureServices& s = g_cQVCCreatureServices;
+        if (server != nullptr && s.GetWalkState != nullptr && s.GetWalkState(server) == 0) {
+            return;
+        }
+    }
     if (m_oidOrientationLockTarget != kNone) {
         SetDesiredOrientationForLock();
     }

@@ -107,6 +107,16 @@ int CQVCCreature::GetPsiClassSlot(uint8_t* slot) {
     return 0;
 }
 
+int CQVCCreature::IsHostilePower(uint32_t power) {
+    C2DA* spells =
+        g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pSpellsTable : nullptr;
+    CQelString hostile;
+    return spells != nullptr && spells->GetCQelStringEntry(static_cast<int>(power), CQelString("PSIHOSTILE"), &hostile) &&
+                   hostile.CStr()[0] != '\0'
+               ? 1
+               : 0;
+}
+
 void CQVCCreature::PsiMenuAction(uint32_t id, CQVCCreature* actor) {
     const uint32_t power = id & ~kCreatureHandlersPowerBit;
     if (IsFormPower(power)) {
@@ -123,13 +133,7 @@ void CQVCCreature::PsiMenuAction(uint32_t id, CQVCCreature* actor) {
     }
     uint8_t slot = 0;
     if (actor != nullptr && actor->GetPsiClassSlot(&slot)) {
-        C2DA* spells = g_pRules != nullptr && g_pRules->m_p2DArrays != nullptr ? g_pRules->m_p2DArrays->m_pSpellsTable
-                                                                                 : nullptr;
-        CQelString hostile;
-        const int isHostile = spells != nullptr &&
-                              spells->GetCQelStringEntry(static_cast<int>(power), CQelString("PSIHOSTILE"), &hostile) &&
-                              hostile.CStr()[0] != '\0';
-        if (!OfferTutorial(isHostile ? 4 : 3, m_idSelf, slot, static_cast<int>(power))) {
+        if (!OfferTutorial(IsHostilePower(power) ? 4 : 3, m_idSelf, slot, static_cast<int>(power))) {
             PerformCastSpell(power, m_idSelf, zero, slot, 0, 0, 0);
         }
         return;

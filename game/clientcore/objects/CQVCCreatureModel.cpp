@@ -628,15 +628,36 @@ void CQVCCreature::SetStealthState(int state, int) {
                                 ? g_cQVCCreatureServices.GetFrameBufferOption()
                                 : 0;
     const int visual = frameBuffer && OzmCheckFrameBufferModificationsAvailable() ? 8000 : 8002;
-    const Vector none(0.0f, 0.0f, 0.0f);
-    if (state == 1 && m_nStealthState == 0) {
+    const int entering = state == 1 && m_nStealthState == 0;
+    const int leaving = state == 0 && m_nStealthState == 1;
+    if (entering) {
         PlaySoundSetSound(21, 1);
+    }
+    if (entering || leaving) {
+        ShowStealthChange(entering, visual);
+    }
+    m_nStealthState = state;
+    // The creature's puppet goes into and out of stealth with it.
+    CQVSObject* server = entering || leaving ? GetServerObject() : nullptr;
+    CQVCCreature* puppet = server != nullptr && g_cQVCCreatureServices.GetPuppetCreature != nullptr
+                               ? g_cQVCCreatureServices.GetPuppetCreature(server)
+                               : nullptr;
+    if (puppet != nullptr && puppet != this) {
+        if (entering) {
+            PlaySoundSetSound(21, 1);
+        }
+        puppet->ShowStealthChange(entering, visual);
+    }
+}
+
+void CQVCCreature::ShowStealthChange(int entering, int visual) {
+    const Vector none(0.0f, 0.0f, 0.0f);
+    if (entering) {
         AddVisualEffect(visual, 0, kCreatureModelNone, kCreatureModelNone, 0, 0, none);
-    } else if (state == 0 && m_nStealthState == 1) {
+    } else {
         DeleteVisualEffect(visual);
         AddVisualEffect(8001, 1, kCreatureModelNone, kCreatureModelNone, 0, 0, none);
     }
-    m_nStealthState = state;
 }
 
 void CQVCCreature::UpdateRelativePerception(const CQVVisibilityNode& node) {

@@ -571,8 +571,9 @@ void HitEvent(COzmObject*, const char*, void* data) {
         attacker->PlayHitSound(attack, 0);
         if (victim != nullptr && victim->IsCreature() == 1) {
             CQVSObject* twin = victim->GetServerObject();
-            const int helpless = twin != nullptr && g_cQVCCreatureServices.IsDebilitated != nullptr &&
-                                 g_cQVCCreatureServices.IsDebilitated(twin);
+            const CQVCCreatureServices& s = g_cQVCCreatureServices;
+            const int helpless = twin != nullptr && s.IsDebilitatedOrMeditating != nullptr &&
+                                 s.IsDebilitatedOrMeditating(twin);
             if (!helpless && (attack->m_nAttackType != 0 || victim->GetCreatureType() != 1) &&
                 victim->m_pAnimBase != nullptr) {
                 victim->m_pAnimBase->SetOverlayAnimation(10302, 1);

@@ -79,6 +79,9 @@ struct CQVCCreatureServices {
     CQVSCreature* (*AsServerCreature)(CQVSObject* object) = nullptr;
     // Helpless (IsDebilitated); 0.
     int (*IsDebilitated)(CQVSObject* creature) = nullptr;
+    // Helpless or deep in meditation (IsDebilitated with the meditation
+    // stance); 0.
+    int (*IsDebilitatedOrMeditating)(CQVSObject* creature) = nullptr;
     // Effect n of the list, sorted by type: 1 with its type and integer 0;
     // 0 past the end.
     int (*GetEffect)(CQVSObject* creature, int index, int* type, int* value) = nullptr;
@@ -133,6 +136,11 @@ struct CQVCCreatureServices {
     int (*GetModelState)(CQVSObject* creature, int* hologram, int* willNotRender, int* maxPsi) = nullptr;
     // The server has actions pending for the creature; 0.
     int (*IsActionsPending)(CQVSObject* creature) = nullptr;
+    // The server creature's quick-walk state: 0 while a walk it moves
+    // itself frame by frame runs; -1 (none).
+    int (*GetWalkState)(CQVSObject* creature) = nullptr;
+    // The client twin of the creature's party puppet; null.
+    CQVCCreature* (*GetPuppetCreature)(CQVSObject* creature) = nullptr;
 
 };
 

@@ -140,8 +140,18 @@ CResRef CQVCDoor::GetStateSound(uint16_t animation) {
     } else if (animation == 336 || animation == 337) {
         column = "Closed";
     }
+    return column != nullptr ? KindSound(column) : CResRef();
+}
+
+CResRef CQVCDoor::GetLockedSound() {
+    return KindSound("Locked");
+}
+
+// The door's sound kind is that of its door type, or of its generic row
+// when it has none.
+CResRef CQVCDoor::KindSound(const char* column) {
     CTwoDimArrays* tables = Tables();
-    if (column == nullptr || tables == nullptr) {
+    if (tables == nullptr) {
         return CResRef();
     }
     C2DA* types = m_nAppearance != 0 ? tables->m_pDoorTypesTable : tables->m_pGenericDoorsTable;

@@ -46,6 +46,9 @@ public:
     // The sound of a state-change animation (329, 334 to 337); empty for
     // others or when the tables name none.
     CResRef GetStateSound(uint16_t animation);
+    // The sound of the door's kind when a locked door is tried; empty when
+    // the tables name none.
+    CResRef GetLockedSound();
     CQVSObject* GetServerDoor();
 
     // Menus: kind 0 blade cut or bash, 1 security, 2 mines.
@@ -78,6 +81,7 @@ public:
     CQelString m_sTransitionDestination;
 
 private:
+    CResRef KindSound(const char* column);
     int IsOpen() const { return m_nCurrentAnimation == kOpenFirst || m_nCurrentAnimation == kOpenSecond; }
     int CarriesDoorBlade(CQVCCreature* actor);
     void ApplyHitCheck();

@@ -143,11 +143,11 @@ int CQVCItem::GetActivePropertySpellID(int index) {
     return property != nullptr && property->m_nPropertyName == 10 ? property->m_nSubType : -1;
 }
 
-void CQVCItem::SetItemPropertyUsesLeft(int index, uint8_t uses) {
+void CQVCItem::SetItemPropertyUsesLeft(int index, uint16_t uses) {
     if (index < 0 || index >= kNumUsesLeft) {
         return;
     }
-    m_nUsesLeft[index] = uses;
+    m_nUsesLeft[index] = static_cast<int16_t>(uses);
     if (index != m_nNextUsableProperty || uses != 0) {
         return;
     }

@@ -82,7 +82,7 @@ public:
     int GetActivePropertySpellID(int index);
     // Indices 0 to 7; others are ignored. Spending the next usable
     // property moves the cursor to the next property of type 10 with uses.
-    void SetItemPropertyUsesLeft(int index, uint8_t uses);
+    void SetItemPropertyUsesLeft(int index, uint16_t uses);
     void SetStackSize(uint32_t count) { m_nStackSize = count; }
     // Records the creature (or none) and shows the model as its hologram
     // and rendering flags say.
@@ -107,7 +107,7 @@ public:
     int32_t m_nFlags = 0;
     CQelString m_sName;
     uint64_t m_oidEquippedBy = INVALID_OBJECT_ID;
-    uint8_t m_nUsesLeft[kNumUsesLeft] = {};
+    int16_t m_nUsesLeft[kNumUsesLeft] = {};
     uint8_t m_nNextUsableProperty = kNoUsableProperty;
     // The creature or container holding the item; none while it lies in
     // the world.

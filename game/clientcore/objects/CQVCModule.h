@@ -190,6 +190,8 @@ public:
     CQelString m_sCameraAnimation;
 
 private:
+    // A failed load leaves neither area nor camera behind.
+    void DropAreaAndCamera();
     // Keeps the follow camera's state when the options mode is 3.
     void SaveFollowSettings();
     // Sets the options' camera mode and installs the special camera; 1.

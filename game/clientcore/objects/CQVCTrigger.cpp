@@ -400,12 +400,19 @@ void CQVCTrigger::MenuActionMinePsiPower(uint32_t actionId, CQVCCreature* actor)
     if (actor == nullptr) {
         return;
     }
-    const uint32_t power = actionId & ~CQVGuiInterfaceAction::kPowerBit;
-    if (g_cQVCWorldObjectServices.ShowTutorialWindow != nullptr &&
-        g_cQVCWorldObjectServices.ShowTutorialWindow(4, m_idSelf, 0, static_cast<int>(power))) {
+    // A power on a mine is a hostile act, as on a hostile creature.
+    actor->SetCombatMode(1);
+    uint8_t slot = 0;
+    if (g_cQVCCreatureServices.SendCastSpell == nullptr || !actor->GetPsiClassSlot(&slot)) {
         return;
     }
-    actor->PerformCastSpell(power, m_idSelf, Vector(0.0f, 0.0f, 0.0f), 0, 0, 0, 0);
+    const uint32_t power = actionId & ~CQVGuiInterfaceAction::kPowerBit;
+    const uint8_t tutorial = CQVCCreature::IsHostilePower(power) ? 4 : 3;
+    if (g_cQVCWorldObjectServices.ShowTutorialWindow != nullptr &&
+        g_cQVCWorldObjectServices.ShowTutorialWindow(tutorial, m_idSelf, slot, static_cast<int>(power))) {
+        return;
+    }
+    actor->PerformCastSpell(power, m_idSelf, Vector(0.0f, 0.0f, 0.0f), slot, 0, 0, 0);
 }
 
 void CQVCTrigger::ActionMenuDisableMine(uint32_t, CQVCCreature*) {

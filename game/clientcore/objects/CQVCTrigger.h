@@ -72,8 +72,9 @@ public:
     void GetMinePsiPowers(CQVCCreature* actor, int spell, CQelArrayList<CQVGuiInterfaceAction>& list);
     // The mine class of a trap type: 0, 1, 2, or -1 for none.
     static int GetMineClass(int trapType);
-    // Handlers. A Psi power on the mine is cast at the trigger (the
-    // hostile-power tutorial first).
+    // Handlers. A Psi power on the mine puts the actor into combat mode
+    // and, for an actor of a Psi class, is cast at the trigger with that
+    // class (its tutorial first).
     void MenuActionMinePsiPower(uint32_t actionId, CQVCCreature* actor);
     void ActionMenuDisableMine(uint32_t actionId, CQVCCreature* actor);
     void ActionMenuRecoverMine(uint32_t actionId, CQVCCreature* actor);

@@ -1,5 +1,7 @@
 #include "CQVGuiInGameCredits.h"
 
+#include <cmath>
+
 #include "C2DA.h"
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
@@ -150,14 +152,14 @@ void CQVGuiInGameCredits::UpdateFading(float dt) {
     if (m_bFadingIn) {
         alpha = 1.0f;
         if (t >= kShownSeconds) {
-            t -= kShownSeconds;
+            t = std::fmod(t, kShownSeconds);
             m_bFadingIn = 0;
         }
         return;
     }
     alpha = 0.0f;
     if (t >= kGoneSeconds) {
-        t -= kGoneSeconds;
+        t = std::fmod(t, kGoneSeconds);
         m_bFadingIn = 1;
         SetNextText();
     }

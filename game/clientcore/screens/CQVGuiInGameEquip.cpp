@@ -151,15 +151,6 @@ void EquipSetOverride(int index) {
         menu->m_nOverrideCharacter = index;
 }
 
-// The frame's time on the pause timer, which runs while the game is
-// paused; 0 without one (a negative step counts as none).
-float EquipPauseFrameSeconds() {
-    CClientQelAppInternal* client = QVScreenClient();
-    const CWorldTimer* timer = client != nullptr ? client->m_pPauseTimer : nullptr;
-    const int32_t us = timer != nullptr ? static_cast<int32_t>(timer->GetSnapshotTimeDifference()) : 0;
-    return us > 0 ? static_cast<float>(us) / 1000000.0f : 0.0f;
-}
-
 }  // namespace
 
 const CQVGuiInGameEquip::SlotInfo CQVGuiInGameEquip::SLOT_INFO[kSlots] = {
@@ -831,7 +822,7 @@ void CQVGuiInGameEquip::Draw(float dt) {
     UpdateInventory();
     // While this screen pauses the game its frames take no time: the wait
     // runs on the pause timer's, which goes on.
-    const float step = dt > 0.0f ? dt : EquipPauseFrameSeconds();
+    const float step = dt > 0.0f ? dt : QVScreenPauseFrameSeconds();
     m_fSwapCoolDown = m_fSwapCoolDown > step ? m_fSwapCoolDown - step : 0.0f;
     m_cSwapWeapons.SetEnabled(m_fSwapCoolDown <= 0.0f);
     CQVGuiPanel::Draw(dt);

@@ -69,11 +69,14 @@ CQVGuiInGameGalaxyMap::CQVGuiInGameGalaxyMap(CQVGuiManager* manager) : CQVGuiPan
     m_cAccept.AddEvent(CQVGuiControl::kEventAccept, this,
                        static_cast<CQVGuiEventFn>(&CQVGuiPanel::OnAButtonPressed));
 
-    GalaxySpawnRoom(m_cGalaxyView);
-    if (COzmObject* galaxy = m_cGalaxyView.GetScene()->AddModel(CQelString("galaxy"), -1)) {
-        galaxy->PlayAnimation("default", 1.0f, 0, 0.0f);
-        GalaxyAimCamera(m_cGalaxyView, galaxy);
+    if (g_bDo3DGUIs) {
+        GalaxySpawnRoom(m_cGalaxyView);
+        if (COzmObject* galaxy = m_cGalaxyView.GetScene()->AddModel(CQelString("galaxy"), -1)) {
+            galaxy->PlayAnimation("default", 1.0f, 0, 0.0f);
+            GalaxyAimCamera(m_cGalaxyView, galaxy);
+        }
     }
+    // The planet view's room is there whether or not 3D scenes are on.
     GalaxySpawnRoom(m_cPlanetView);
     for (int i = 0; i < kPlanets; ++i) {
         CQelString icon;
@@ -156,7 +159,7 @@ void CQVGuiInGameGalaxyMap::DisplayPlanet(int planet, int animate) {
     CQVGuiScene* scene = m_cPlanetView.GetScene();
     if (scene->GetModelCount() > 0)
         scene->RemoveModel(0, 1);
-    if (p.m_cModel.IsValid()) {
+    if (p.m_cModel.IsValid() && g_bDo3DGUIs) {
         if (COzmObject* model = scene->AddModel(CQelString(p.m_cModel.GetResRefStr()), -1)) {
             if (animate != 0) {
                 model->PlayAnimation("zoomin", 1.0f, 1, 0.0f);

@@ -140,7 +140,9 @@ CQVGuiInGameJournal::CQVGuiInGameJournal(CQVGuiManager* manager) : CQVGuiPanel(m
 CQVGuiInGameJournal::~CQVGuiInGameJournal() {
     m_cItems.ClearItems();
     m_cDescriptionList.ClearItems();
-    if (m_pManager != nullptr && m_pMessages != nullptr && m_pManager->PanelExists(m_pMessages))
+    // Also while the manager ends: its removal takes the messages screen
+    // off the manager's closing list, which would delete it a second time.
+    if (m_pManager != nullptr && m_pMessages != nullptr)
         m_pManager->RemovePanel(m_pMessages);
     delete m_pMessages;
 }
@@ -377,7 +379,7 @@ void CQVGuiInGameJournal::OnPanelAdded() {
     SetShownSortKey(key);
     SetSwapText();
     PopulateItemListBox();
-    m_cExit.SetActive(0);
+    m_cExit.HandleMouseOver(0);
     CQVGuiPanel::OnPanelAdded();
 }
 

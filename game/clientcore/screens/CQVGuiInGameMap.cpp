@@ -229,7 +229,8 @@ CQVGuiButton* CQVGuiMapHider::PoolButton(int index) {
 void CQVGuiMapHider::DrawNotes(const CQVSAreaMap& map, float sx, float sy, float s) {
     int used = 0;
     m_nNotesDrawn = 0;
-    for (size_t i = 0; i < m_lNotes.size(); ++i) {
+    // From the list's head (the back) to its tail.
+    for (size_t i = m_lNotes.size(); i-- > 0;) {
         CQVSWaypoint* waypoint = MapWaypoint(m_lNotes[i]);
         if (waypoint == nullptr)
             continue;

@@ -124,6 +124,7 @@ CQVGuiInGameMenu::CQVGuiInGameMenu(CQVGuiManager* manager) : CQVGuiPanel(manager
             control->AddEvent(kShoulderRight, this, MenuFn(&CQVGuiInGameMenu::OnShoulderRight));
         }
         m_aButtons[i].AddEvent(CQVGuiControl::kEventAccept, this, screen.handler);
+        m_aButtons[i].AddEvent(CQVGuiControl::kEventLeave, this, MenuFn(&CQVGuiInGameMenu::OnScreenButtonLeft));
         m_aButtons[i].SetFlag(CQVGuiControl::kTakesFocus, 0);
         m_aButtons[i].m_nToolTipStrRef = screen.toolTip;
         m_aButtons[i].m_nToolTipKeyAction = screen.keyAction;
@@ -138,8 +139,21 @@ CQVGuiInGameMenu::CQVGuiInGameMenu(CQVGuiManager* manager) : CQVGuiPanel(manager
 CQVGuiInGameMenu::~CQVGuiInGameMenu() = default;
 
 void CQVGuiInGameMenu::SetActiveControlID(int index, int withSound) {
-    if (index >= 0 && index < m_lControls.m_nCount)
-        SetActiveControl(m_lControls[index], withSound);
+    if (index < 0 || index >= m_lControls.m_nCount)
+        return;
+    CQVGuiControl* control = m_lControls[index];
+    m_bSwitching = 1;
+    SetActiveControl(control, withSound);
+    m_bSwitching = 0;
+    // The strip shown again keeps its active control, whose highlight went
+    // when the pointer left it or the strip was hidden.
+    if (control != nullptr && !control->IsActive())
+        control->SetActive(1);
+}
+
+void CQVGuiInGameMenu::OnScreenButtonLeft(CQVGuiControl* control) {
+    if (!m_bSwitching && control != nullptr && control == GetActiveControl() && !control->IsActive())
+        control->SetActive(1);
 }
 
 void CQVGuiInGameMenu::ShowChangeButtons(int show) {

@@ -32,7 +32,8 @@ public:
     int HandleInputEvent(int event, int value) override;
     void OnPanelAdded() override {}
 
-    // Makes the control stored at that layout ID active.
+    // Makes the control stored at that layout ID active, and highlighted
+    // again when it stayed the active control but lost its highlight.
     void SetActiveControlID(int index, int withSound);
     void ShowChangeButtons(int show);
 
@@ -47,6 +48,9 @@ public:
     void OnShoulderLeft(CQVGuiControl* control);
     void OnShoulderRight(CQVGuiControl* control);
     void OnChangeCharacter(CQVGuiControl* control);
+    // The pointer leaving a screen button: the current screen's keeps its
+    // highlight.
+    void OnScreenButtonLeft(CQVGuiControl* control);
 
     // The tabs and buttons in layout order: equipment, inventory,
     // character, map, abilities, journal, options, messages.
@@ -72,6 +76,9 @@ public:
     int32_t m_nOverrideCharacter = -1;
 
 private:
+    // Set while a screen's button becomes the active control: the old
+    // one's leaving is then no pointer's.
+    int32_t m_bSwitching = 0;
     void SwitchTo(int screen);
     // The character shown: the override member, else the leader; null
     // draws nothing.

@@ -60,8 +60,11 @@ void SizeMessageRow(CQVGuiLabelHilight& row, int width) {
     row.SetExtent(e);
 }
 
+// The width the list gives its rows (inside its border and beside its scroll
+// bar, less its padding): a row measured wider would wrap into more lines
+// where the list places it than its height holds.
 int ListRowWidth(const CQVGuiListBox& list) {
-    return list.GetExtent().m_nWidth - 2 * list.m_cBorder.m_cParams.GetBorderDim();
+    return list.GetInnerExtent().m_nWidth - 2 * list.m_nPadding;
 }
 
 CQVGuiLabelHilight* NewRowLike(CQVGuiListBox& list) {

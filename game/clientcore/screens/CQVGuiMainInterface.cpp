@@ -10,6 +10,7 @@
 #include "CQVGuiManager.h"
 #include "CGuiPalette.h"
 #include "CResRef.h"
+#include "QVScreenServices.h"
 
 CQVGuiMainInterfaceServices g_cQVGuiMainInterfaceServices;
 
@@ -272,7 +273,7 @@ void CQVGuiMainInterface::BuildPartyItemButton() {
     border.m_nDimension = 16;
     border.m_nInnerOffset = 10;
     border.m_nInnerOffsetY = 12;
-    border.m_vColor = CGuiInGame::COLOR_GREEN;
+    border.m_vColor = CGuiInGame::COLOR_NEW_GREEN;
     CQVGuiTextParams text(CQelString(), CResRef("fnt_d16x16"), CGuiPalette::COLOR_NEW_HIGHLIGHT, 18, 1.0f);
     m_cPartyItemButton.Initialize(e, text, border, border);
     m_cPartyItemButton.AddEvent(CQVGuiControl::kEventAccept, this,
@@ -310,8 +311,10 @@ void CQVGuiMainInterface::Update(float dt) {
             if (s.ResetPartyCombatMessage != nullptr)
                 s.ResetPartyCombatMessage(kDefaultMessage);
         } else {
-            const float q = m_fCombatMessageTimer / m_fCombatMessageFadeSpan * 2.0f;
-            m_cCombatMessage.m_cText.m_cParams.m_fAlpha = q < 0.5f ? q : 1.0f;
+            // Full strength in the first half of the span, then a fade
+            // from 1 to 0 over the second half.
+            const float q = m_fCombatMessageTimer / m_fCombatMessageFadeSpan;
+            m_cCombatMessage.m_cText.m_cParams.m_fAlpha = q < 0.5f ? q * 2.0f : 1.0f;
         }
     }
     m_cSolo.SetVisible(HudFlag(s.GetPartyTableCount) > 0);
@@ -354,8 +357,11 @@ void CQVGuiMainInterface::Draw(float dt) {
     m_cTargetMenu.StepTimers(dt);
     PopulateMenus(0);
     UpdatePartyItemUse(dt);
+    // The gains notices last their seconds while the game is paused too:
+    // the frame time stops then, the pause timer's goes on.
+    const float noticeStep = dt > 0.0f ? dt : QVScreenPauseFrameSeconds();
     for (CQVGuiMainInterfaceStatus& notice : m_aNotices)
-        notice.Update(dt);
+        notice.Update(noticeStep);
     const CQVGuiMainInterfaceServices& s = HudServices();
     ShowActionQueue(HudFlag(s.GetCombatMode));
     for (CQVGuiMainInterfaceAction& column : m_aColumns)

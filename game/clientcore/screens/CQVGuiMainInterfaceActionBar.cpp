@@ -470,6 +470,8 @@ int CQVGuiMainInterface::HandleInputEvent(int event, int value) {
         return 1;
     }
     default:
-        return CQVGuiPanel::HandleInputEvent(event, value);
+        // The icon the controller rests on is the panel's active control,
+        // but only the events above reach the columns.
+        return 0;
     }
 }

@@ -25,7 +25,6 @@ constexpr int kQuickMenuFill = 2;
 constexpr int kQuickMenuCaptionAlign = 36;
 constexpr uint8_t kHelpPauseReason = 13;
 constexpr float kFloatingHelpSeconds = 5.0f;
-constexpr int kQuickMenuHelpOption = 0x2;
 constexpr int kQuickMenuLastFreePage = 3;
 const Vector kQuickMenuCaptionColour(0.0f, 0.66f, 0.98f);
 
@@ -356,7 +355,10 @@ CQelString CQVGuiMainInterface::HelpPictureName() {
 
 void CQVGuiMainInterface::PopHelpGui(int page, int floating) {
     CClientQelAppInternal* client = QVScreenClient();
-    const int allHelp = client != nullptr && client->m_cOptions.GetGeneralFlag(kQuickMenuHelpOption);
+    // The game option of the tutorial pop-ups opens the pages past the
+    // first four.
+    const int allHelp =
+        client != nullptr && client->m_cOptions.GetFeedbackFlag(CClientOptions::FEEDBACK_TUTORIAL_POPUPS);
     if (page > kQuickMenuLastFreePage && !allHelp)
         return;
     s_helpCount = page;

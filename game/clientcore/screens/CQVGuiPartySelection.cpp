@@ -390,6 +390,7 @@ void CQVGuiPartySelection::OnEnter(CQVGuiControl* control) {
             for (uint8_t c = 0; c < CQVSCreatureStats::kMaxClasses; ++c)
                 preview->SetClass(c, stats->GetClass(c));
         }
+        slot->m_pPreview->SetBaseCNPCAlignment(stats->m_nBaseCompanionAlignment);
         if (m_b3DScene) {
             CCAppearanceInfo info = slot->m_pPreview->m_cAppearanceInfo;
             info.m_nAppearanceType = stats->m_nAppearanceType == 638 ? 454 : stats->m_nAppearanceType;

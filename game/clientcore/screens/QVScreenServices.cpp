@@ -5,6 +5,7 @@
 #include "CQVGuiHostCalls.h"
 #include "CQVTlkTable.h"
 #include "CTlkTable.h"
+#include "CWorldTimer.h"
 
 CClientQelAppInternal* QVScreenClient() {
     return CClientQelAppInternal::GetGuiHost();
@@ -47,4 +48,11 @@ int QVScreenMiniGamePlayingType() {
 
 int QVScreenRacing() {
     return QVScreenMiniGamePlayingType() == 2 ? 1 : 0;
+}
+
+float QVScreenPauseFrameSeconds() {
+    CClientQelAppInternal* client = QVScreenClient();
+    const CWorldTimer* timer = client != nullptr ? client->m_pPauseTimer : nullptr;
+    const int32_t us = timer != nullptr ? static_cast<int32_t>(timer->GetSnapshotTimeDifference()) : 0;
+    return us > 0 ? static_cast<float>(us) / 1000000.0f : 0.0f;
 }

@@ -26,3 +26,7 @@ void QVScreenParse(CQelString& text, CGameObject* speaker = nullptr);
 int QVScreenMiniGamePlayingType();
 // The racing mini-game (type 1) is playing.
 int QVScreenRacing();
+// The frame's time on the client's pause timer, which runs while the game
+// is paused (when the frame time the GUI gets is 0); 0 without a client or
+// for a step back.
+float QVScreenPauseFrameSeconds();

@@ -193,7 +193,7 @@ uint64_t CServerAIMaster::UpdateLevel(int level, uint32_t day, uint32_t time, ui
         QuickWalk(list);
         DeliverDueEvents(day, time);
         uint64_t before = m_cTimers.GetHighResolutionTimer();
-        if (before - start > allowance) {
+        if (s_bTimeBudgets && before - start > allowance) {
             break;
         }
         CQVSObject* object = list.GetNextObject(this);
@@ -216,7 +216,7 @@ uint64_t CServerAIMaster::UpdateLevel(int level, uint32_t day, uint32_t time, ui
                 still->ReportOverflow(OVERFLOW_AI_UPDATE, static_cast<int>(took), UPDATE_OVERFLOW_LIMIT, 0);
             }
         }
-        if (EventPending(day, time) || after - start > allowance) {
+        if (EventPending(day, time) || (s_bTimeBudgets && after - start > allowance)) {
             break;
         }
     }

@@ -63,6 +63,15 @@ public:
     static const int AI_LEVEL_COUNT = 5;
     // Microseconds of high-resolution time the AI pass may use per frame.
     static const uint64_t AI_PASS_BUDGET = 10000;
+    // The pass's wall-clock limits (the levels' allowances, each object's
+    // slice of actions and a path's planning slice), on by default. A
+    // recorded session and its replay must update the same objects and run
+    // the same actions in each frame however busy the machine is, so the
+    // client turns them off while it captures or plays back events: every
+    // object then takes its update each frame, and each of its queued
+    // actions runs at most once per update.
+    static void SetTimeBudgets(int on) { s_bTimeBudgets = on != 0 ? 1 : 0; }
+    static int TimeBudgets() { return s_bTimeBudgets; }
     // An update this long (µs) is reported as overflow 163.
     static const uint32_t UPDATE_OVERFLOW_LIMIT = 75000;
     static const int OVERFLOW_AI_UPDATE = 163;
@@ -191,4 +200,6 @@ private:
     // the tail, which finds the place the search from the head would.
     bool m_bQueueInOrder;
     uint32_t m_nQueueOrderDayLength;
+    // See SetTimeBudgets.
+    static inline int s_bTimeBudgets = 1;
 };

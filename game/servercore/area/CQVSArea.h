@@ -149,8 +149,9 @@ public:
     int LoadWaypoints(CResGFF* gff, CResStruct* top, int savedGame);
     int LoadSounds(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
     int LoadPlaceables(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
-    // Items lying in the area ("List"), read as saved items.
-    int LoadItems(CResGFF* gff, CResStruct* top, int savedGame);
+    // Items lying in the area ("List"): from their templates in an authored
+    // area, else as saved items.
+    int LoadItems(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
     int LoadStores(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates);
     int LoadAreaEffects(CResGFF* gff, CResStruct* top, int savedGame);
     int LoadProperties(CResGFF* gff, CResStruct* top);

@@ -154,7 +154,7 @@ int CQVSArea::LoadGIT(int savedGame) {
         }
     }
     int useTemplates = gff.ReadFieldBYTE(&top, "UseTemplates", found, 0);
-    LoadItems(&gff, &top, savedGame);
+    LoadItems(&gff, &top, savedGame, useTemplates);
     LoadCreatures(&gff, &top, savedGame, useTemplates);
     LoadDoors(&gff, &top, savedGame, useTemplates);
     LoadTriggers(&gff, &top, savedGame, useTemplates);
@@ -368,11 +368,18 @@ int CQVSArea::LoadPlaceables(CResGFF* gff, CResStruct* top, int savedGame, int u
     return 1;
 }
 
-int CQVSArea::LoadItems(CResGFF* gff, CResStruct* top, int savedGame) {
+int CQVSArea::LoadItems(CResGFF* gff, CResStruct* top, int savedGame, int useTemplates) {
     CQVSItem::LoadScope scope(gff);
     ForEachElement(gff, top, "List", 0, [&](CResStruct* element) {
         CQVSItem* item = new CQVSItem(ReadObjectId(gff, element));
-        if (!Register(item) || !item->LoadItem(gff, element)) {
+        int loaded = Register(item);
+        if (loaded && useTemplates) {
+            CResRef name;
+            loaded = ReadTemplate(gff, element, "TemplateResRef", &name) && item->LoadFromTemplate(name);
+        } else if (loaded) {
+            loaded = item->LoadItem(gff, element);
+        }
+        if (!loaded) {
             DropObject(item);
             return;
         }

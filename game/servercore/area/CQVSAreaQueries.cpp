@@ -169,12 +169,12 @@ int CQVSArea::CreatureBlocks(CQVSCreature* c, const Vector& from, const Vector& 
     if (!blocks) {
         return 0;
     }
-    // A creature pressed against the target does not stop a walker whose
-    // start lies clear of it.
+    // A creature pressed against the target (or the target itself) does not
+    // stop a walker whose start lies clear of it.
     if (Dist2d(from, p) > big && targetOverlap && state->m_oidTarget != kNoObject) {
         CGameObject* object = LookUp(state->m_oidTarget);
         CQVSCreature* target = object != nullptr ? object->AsQVSCreature() : nullptr;
-        if (target != nullptr && target != c &&
+        if (target != nullptr &&
             space + Call(s_cSightCalls.GetCreatureSpace, target, 0.0f) > Dist2d(p, target->m_vPosition)) {
             return 0;
         }

@@ -13,6 +13,7 @@
 #include "CQVPartyTable.h"
 #include "CQVRules.h"
 #include "CQVSCombatAttackData.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSCombatRound.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureClientCalls.h"
@@ -89,6 +90,10 @@ void Floaty(uint64_t id, int kind, int32_t value) {
     if (g_cCreatureClientCalls.AddFloatyText != nullptr) {
         g_cCreatureClientCalls.AddFloatyText(id, kind, value);
     }
+}
+
+bool IsClientLastTarget(uint64_t id) {
+    return g_cCreatureClientCalls.IsLastTarget != nullptr && g_cCreatureClientCalls.IsLastTarget(id) != 0;
 }
 
 CQVSCreature* EffectListHandlerDamageAsCreature(CQVSObject* object) {
@@ -387,7 +392,7 @@ int CQVSEffectListHandler::OnApplyHeal(CQVSObject* target, CGameEffect* effect, 
     // never lowers them (temporary points may lift a creature above it).
     const int32_t current = creature->GetCurrentHitPoints(1);
     const int32_t healed = std::max(std::min(amount, creature->GetMaxHitPoints(1) - current), 0);
-    if (creature->m_bPartyMember) {
+    if (creature->m_bPartyMember || IsClientLastTarget(creature->m_idSelf)) {
         Floaty(creature->m_idSelf, 1, healed);
     }
     creature->m_nCurrentHitPoints += healed;
@@ -580,6 +585,13 @@ int CQVSEffectListHandler::OnApplyDeath(CQVSObject* target, CGameEffect* effect,
     if (target->m_bMin1HP) {
         target->m_nCurrentHitPoints = 1;
         return DELETE_EFFECT;
+    }
+    if (CQVSCreature* creature = EffectListHandlerDamageAsCreature(target)) {
+        // The twin lets go however low its hit points already are.
+        CQVCCreature* twin = creature->GetClientCreature();
+        if (twin != nullptr && g_cQVSClientTwinServices.SetLockOrientationToObject != nullptr) {
+            g_cQVSClientTwinServices.SetLockOrientationToObject(twin, CQVSObject::INVALID_OBJECT_ID, 1);
+        }
     }
     target->SetLockOrientationToObject(CQVSObject::INVALID_OBJECT_ID);
     target->ClearAllActions(0);

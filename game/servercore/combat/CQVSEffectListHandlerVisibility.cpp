@@ -449,10 +449,8 @@ int CQVSEffectListHandler::OnApplyDisappearAppear(CQVSObject* target, CGameEffec
         creature->m_vPendingClientPosition = creature->m_vPosition;
         creature->m_bAreaLoaded = 0;
         if (CQVSCombatRound* round = creature->m_pcCombatRound) {
-            round->m_nPauseTimer = 0;
-            round->m_bInfinitePause = 1;
-            round->m_bRoundPaused = 1;
-            round->m_oidRoundPausedBy = creature->m_idSelf;
+            round->SetPauseTimer(0, 1);
+            round->SetRoundPaused(1, creature->m_idSelf);
         }
         creature->AddDisappearActions(1);
         return 0;
@@ -471,11 +469,9 @@ int CQVSEffectListHandler::OnRemoveDisappearAppear(CQVSObject* target, CGameEffe
     if (CQVSCreature* creature = VisibilityCreature(target)) {
         creature->ClearAllActions(1);
         if (CQVSCombatRound* round = creature->m_pcCombatRound) {
-            round->m_bRoundPaused = 0;
-            round->m_oidRoundPausedBy = CGameObject::INVALID_OBJECT_ID;
-            round->m_nPauseTimer = kAppearDelayMs;
-            round->m_bInfinitePause = 0;
-            round->m_bRoundPaused = 1;
+            round->SetRoundPaused(0, CGameObject::INVALID_OBJECT_ID);
+            round->SetPauseTimer(kAppearDelayMs, 0);
+            round->SetRoundPaused(1, CGameObject::INVALID_OBJECT_ID);
         }
         creature->AddAppearActions();
         if (area != nullptr) {

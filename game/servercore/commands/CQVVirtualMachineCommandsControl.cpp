@@ -229,6 +229,9 @@ int CQVVirtualMachineCommands::ExecuteCommandGetMatchedStringsNum(int, int) {
     if (CQVSDoor* door = caller->AsQVSDoor()) {
         return PushInteger(door->m_nListenPatternNumber);
     }
+    if (CQVSPlaceable* placeable = caller->AsQVSPlaceable()) {
+        return PushInteger(placeable->m_nListenPatternNumber);
+    }
     return PushInteger(0);
 }
 

@@ -189,20 +189,28 @@ int CQVVirtualMachineCommands::ExecuteCommandEventSpellCastAt(int, int argumentC
 }
 
 // 245 the last caster of a power at the caller, 246 that power, 423 whether
-// it was harmful. A creature keeps all three; a door only the caster.
+// it was harmful. Creatures, doors and placeables keep all three.
 int CQVVirtualMachineCommands::ExecuteCommandGetSpellCast(int command, int) {
     CQVSObject* caller = CallerObject();
     CQVSCreature* creature = caller != nullptr ? caller->AsQVSCreature() : nullptr;
     CQVSDoor* door = caller != nullptr ? caller->AsQVSDoor() : nullptr;
+    CQVSPlaceable* placeable = caller != nullptr ? caller->AsQVSPlaceable() : nullptr;
     if (command == kCommandGetSpellCastCaster) {
-        return PushObject(creature != nullptr ? creature->m_oidLastSpellCaster
-                          : door != nullptr   ? door->m_oidLastSpellCaster
-                                              : kPowersInvalid);
+        return PushObject(creature != nullptr    ? creature->m_oidLastSpellCaster
+                          : door != nullptr      ? door->m_oidLastSpellCaster
+                          : placeable != nullptr ? placeable->m_oidLastSpellCaster
+                                                 : kPowersInvalid);
     }
     if (command == kCommandGetSpellCastSpellId) {
-        return PushInteger(creature != nullptr ? creature->m_nLastSpellCastAtId : -1);
+        return PushInteger(creature != nullptr    ? creature->m_nLastSpellCastAtId
+                           : door != nullptr      ? door->m_nLastSpellCastAt
+                           : placeable != nullptr ? placeable->m_nLastSpellCastAt
+                                                  : -1);
     }
-    return PushInteger(creature != nullptr ? creature->m_bLastSpellCastHarmful : 0);
+    return PushInteger(creature != nullptr    ? creature->m_bLastSpellCastHarmful
+                       : door != nullptr      ? door->m_bLastSpellHarmful
+                       : placeable != nullptr ? placeable->m_bLastSpellHarmful
+                                              : 0);
 }
 
 int CQVVirtualMachineCommands::ExecuteCommandGetSpellId(int, int) {

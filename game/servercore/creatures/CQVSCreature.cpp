@@ -301,14 +301,19 @@ void CQVSCreature::AddToVisibleList(uint64_t id, uint8_t flags) {
 }
 
 void CQVSCreature::AppendVisibleNode(CQVVisibilityNode* node) {
-    const int indexed = m_nVisibleIndexCount == m_lstVisibleList.m_nCount &&
-                        m_pVisibleIndexData == m_lstVisibleList.m_pData;
+    const int before = m_lstVisibleList.m_nCount;
+    const int indexed = m_nVisibleIndexCount == before && m_pVisibleIndexData == m_lstVisibleList.m_pData;
     m_lstVisibleList.Add(node);
-    if (!indexed) {
+    // A list that held its ids inline has no index to add to.
+    if (!indexed || (before <= kInlineVisibleIds && before + 1 > kInlineVisibleIds)) {
         DropVisibleIndex();
         return;
     }
-    m_mVisibleIndex.Insert(node->m_nObjectId, m_lstVisibleList.m_nCount - 1);
+    if (before < kInlineVisibleIds) {
+        m_aVisibleIds[before] = node->m_nObjectId;
+    } else {
+        m_mVisibleIndex.Insert(node->m_nObjectId, before);
+    }
     m_pVisibleIndexData = m_lstVisibleList.m_pData;
     m_nVisibleIndexCount = m_lstVisibleList.m_nCount;
 }
@@ -328,6 +333,22 @@ CQVVisibilityNode* CQVSCreature::GetVisibleListElement(uint64_t id) {
     // A short list is walked; a long one is looked up in its index.
     constexpr int kWalkedLength = 16;
     const int count = m_lstVisibleList.m_nCount;
+    if (count <= kInlineVisibleIds) {
+        CQVVisibilityNode** nodes = m_lstVisibleList.m_pData;
+        if (m_nVisibleIndexCount != count || m_pVisibleIndexData != nodes) {
+            for (int i = 0; i < count; ++i) {
+                m_aVisibleIds[i] = nodes[i]->m_nObjectId;
+            }
+            m_pVisibleIndexData = nodes;
+            m_nVisibleIndexCount = count;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (m_aVisibleIds[i] == id) {
+                return nodes[i];
+            }
+        }
+        return nullptr;
+    }
     if (count <= kWalkedLength) {
         for (int i = 0; i < count; ++i) {
             if (m_lstVisibleList[i]->m_nObjectId == id) {
@@ -352,6 +373,18 @@ CQVVisibilityNode* CQVSCreature::GetVisibleListElement(uint64_t id) {
     }
     const int found = m_mVisibleIndex.Find(id);
     return found >= 0 ? m_lstVisibleList[found] : nullptr;
+}
+
+void CQVSCreature::PrefetchVisibleListElement(uint64_t id) const {
+    const int count = m_lstVisibleList.m_nCount;
+    if (count <= kInlineVisibleIds || m_nVisibleIndexCount != count ||
+        m_pVisibleIndexData != m_lstVisibleList.m_pData) {
+        return;
+    }
+    const int found = m_mVisibleIndex.Find(id);
+    if (found >= 0 && found < count) {
+        __builtin_prefetch(m_lstVisibleList.m_pData[found]);
+    }
 }
 
 void CQVSCreature::AddToArea(CQVSArea* area, float x, float y, float z, int readd, int updateSubAreas) {

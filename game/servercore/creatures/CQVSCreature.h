@@ -155,6 +155,10 @@ public:
     // Unequips the item, takes it out of the carried list (or of a container
     // there) and leaves it with nobody; 1 when the creature held it.
     int RemoveItem(CQVSItem* item, int, int feedback, CQVSItem** out);
+    // Uses one of the item up when it is among the carried items: a stack of
+    // one leaves them, the controlling player is told it was destroyed and
+    // its destruction is posted; a larger stack loses one. 1 when carried.
+    int UseUpCarriedItem(CQVSItem* item);
     // 1 raises the silent-move counter by one, 0 lowers it by one.
     void SetSilentMove(int on);
     // ---- Equipment (CQVSCreatureEquip.cpp) ----
@@ -167,6 +171,10 @@ public:
     // Removes the item's properties with the slot it occupies and empties the
     // slot; 0 for an item not equipped.
     int UnequipItem(CQVSItem* item);
+    // An equipped stack that lost one item: the equipped weight drops by the
+    // weight of one, when the stack's weight counts in it (equipped outside
+    // the second weapon set).
+    void DropEquippedUnitWeight(CQVSItem* item);
     // The slot bit holding the item; 0 for none.
     uint32_t GetSlotFromItem(const CQVSItem* item) const;
     CQVSItem* GetItemInSlot(uint32_t slot) const;
@@ -232,6 +240,9 @@ public:
     void AddToVisibleList(uint64_t id, uint8_t flags);
     void RemoveFromVisibleList(uint64_t id);
     CQVVisibilityNode* GetVisibleListElement(uint64_t id);
+    // Asks the processor to load the id's node a few objects ahead of its
+    // look-up in a pass over many objects; a list not indexed is left alone.
+    void PrefetchVisibleListElement(uint64_t id) const;
 
     // ---- Perception and visibility (CQVSCreaturePerception.cpp) ----
     // Nothing when an entry for the id exists; else a new entry.
@@ -903,6 +914,11 @@ public:
     // id there is answered from that node, without the index, while the
     // index shows no id listed twice. -1 outside such a pass.
     int m_nVisibleProbe = -1;
+    // A list of at most kInlineVisibleIds entries: their ids, current under
+    // the same condition as the index (which is then not built), so that a
+    // look-up that finds no entry reads no node.
+    static constexpr int kInlineVisibleIds = 8;
+    uint64_t m_aVisibleIds[kInlineVisibleIds] = {};
     // Adds the node at the end of the visible list, keeping the index.
     void AppendVisibleNode(CQVVisibilityNode* node);
     CQelArrayList<uint64_t> m_lstAttachedAreaOfEffects;
@@ -1193,6 +1209,7 @@ private:
     void DropAtFeet(CQVSItem* item);
     // Takes the item off into the carried items, no merging.
     void StowItem(CQVSItem* item);
+    uint32_t MeleeWeaponSlot();
     int ArmourScore(CQVSItem* armour);
     CQVPartyTable* CounterParty();
     void SendCountFeedback(int feedbackId, int64_t amount);

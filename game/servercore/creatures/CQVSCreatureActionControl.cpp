@@ -485,15 +485,22 @@ void CQVSCreature::UpdateAttributesOnEffect(CGameEffect* effect) {
         (effect->m_nType != kEffectAbilityIncrease && effect->m_nType != kEffectAbilityDecrease)) {
         return;
     }
+    CQVSCreatureStats* s = m_pStats;
+    // The cached modifier follows the score the effect list now gives.
     switch (effect->GetInteger(0)) {
         case 0:
+            s->m_nStrengthModifier = CQVSCreatureStats::CalcStatModifier(s->GetSTRStat());
+            m_bUpdateCombatInformation = 1;
+            break;
         case 1:
+            s->m_nDexterityModifier = CQVSCreatureStats::CalcStatModifier(s->GetDEXStat());
             m_bUpdateCombatInformation = 1;
             break;
         case 2: {
             const int wasDead = GetDead();
             const int wasDying = IsDyingPartyMember();
             const int oldMaximum = GetMaxHitPoints(1);
+            s->m_nConstitutionModifier = CQVSCreatureStats::CalcStatModifier(s->GetCONStat());
             const int newMaximum = GetMaxHitPoints(1);
             SetCurrentHitPoints(GetCurrentHitPoints(0) + newMaximum - oldMaximum);
             if ((!wasDead && GetDead()) || (!wasDying && IsDyingPartyMember())) {
@@ -507,14 +514,20 @@ void CQVSCreature::UpdateAttributesOnEffect(CGameEffect* effect) {
             break;
         }
         case 3:
-            m_pStats->AdjustSpellUsesPerDay();
+            s->m_nIntelligenceModifier = CQVSCreatureStats::CalcStatModifier(s->GetINTStat());
+            s->AdjustSpellUsesPerDay();
             break;
         case 4:
         case 5: {
             const int oldMaximum = GetMaxPsiPoints();
+            if (effect->GetInteger(0) == 4) {
+                s->m_nWisdomModifier = CQVSCreatureStats::CalcStatModifier(s->GetWISStat());
+            } else {
+                s->m_nCharismaModifier = CQVSCreatureStats::CalcStatModifier(s->GetCHAStat());
+            }
             const int newMaximum = GetMaxPsiPoints();
-            m_pStats->m_nCurrentPsiPoints += newMaximum - oldMaximum;
-            m_pStats->AdjustSpellUsesPerDay();
+            s->m_nCurrentPsiPoints = static_cast<int16_t>(s->m_nCurrentPsiPoints + newMaximum - oldMaximum);
+            s->AdjustSpellUsesPerDay();
             break;
         }
         default:

@@ -82,12 +82,22 @@ void CQVSCreature::ActivityManager(uint32_t kind) {
     }
 }
 
-void CQVSCreature::SetStealthMode(uint8_t mode, int) {
+// A change of either mode puts the stealth speed limit on or takes it off.
+void CQVSCreature::SetStealthMode(uint8_t mode, int value) {
+    if (mode == m_nStealthMode) {
+        return;
+    }
     m_nStealthMode = mode;
+    m_nStealthModeValue = value;
+    ComputeModifiedMovementRate();
 }
 
 void CQVSCreature::SetDetectMode(uint8_t mode) {
+    if (mode == m_nDetectMode) {
+        return;
+    }
     m_nDetectMode = mode;
+    ComputeModifiedMovementRate();
 }
 
 void CQVSCreature::ComputeAIState() {

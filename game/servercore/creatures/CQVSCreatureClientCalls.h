@@ -36,8 +36,10 @@ struct CQVSCreatureClientCalls {
     // Damage and death: floating text over an object by server id (kind 0
     // damage, 1 healing, 2 a miss, 3 experience; nothing), the party member
     // the client last saw fall (nothing), and control passing to the next
-    // living party member with the pop-up panels closed (nothing).
+    // living party member with the pop-up panels closed (nothing), and
+    // whether the object is the client's last target (0).
     void (*AddFloatyText)(uint64_t serverId, int kind, int32_t value) = nullptr;
+    int (*IsLastTarget)(uint64_t serverId) = nullptr;
     void (*SetLastPartyMemberTempKilled)(uint64_t serverId) = nullptr;
     void (*ChangeCharacterToNextLivingPartyMember)() = nullptr;
 };

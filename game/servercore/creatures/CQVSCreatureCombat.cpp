@@ -386,8 +386,12 @@ int CQVSCreature::AIActionPhysicalAttacks(CQVSObject* object, CQVSObjectActionNo
     if (immobile) {
         inRange = true;
     } else {
+        // The range is measured against the desired range as the approach
+        // left it: a fighter whose way back is blocked fights from where
+        // the obstacle stops it, not from a point it cannot reach.
+        const bool nearEnough = d2 >= desired * desired - 0.2f;
         inRange = target->GetArea() == area && d2 <= (maxRange + 0.1f) * (maxRange + 0.1f) &&
-                  (c->m_bPartyMember || !tooClose) && sight && (!door || doorDistance <= desired * desired);
+                  (c->m_bPartyMember || nearEnough) && sight && (!door || doorDistance <= desired * desired);
     }
 
     if (!inRange) {

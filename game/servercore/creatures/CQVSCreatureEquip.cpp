@@ -619,6 +619,14 @@ int CQVSCreature::PutOnItem(uint32_t slot, CQVSItem* item, int applyProperties, 
     return 1;
 }
 
+void CQVSCreature::DropEquippedUnitWeight(CQVSItem* item) {
+    const uint32_t slot = GetSlotFromItem(item);
+    CQVBaseItem* base = item != nullptr ? item->GetBaseItem() : nullptr;
+    if (slot != 0 && slot != kSlotRight2 && slot != kSlotLeft2 && base != nullptr) {
+        m_nEquippedWeight -= base->m_nWeight;
+    }
+}
+
 int CQVSCreature::UnequipItem(CQVSItem* item) {
     return TakeOffItem(item, 0);
 }
@@ -1047,13 +1055,29 @@ void CQVSCreature::StowItem(CQVSItem* item) {
     }
 }
 
+// The slot a main-hand melee weapon is sought for: a creature that fights
+// with creature weapons looks for the one its attacks use.
+uint32_t CQVSCreature::MeleeWeaponSlot() {
+    const uint8_t type = m_pcCombatRound != nullptr ? m_pcCombatRound->GetWeaponAttackType() : 0;
+    switch (type) {
+        case 3:
+            return 0x4000;
+        case 4:
+            return 0x8000;
+        case 5:
+            return 0x10000;
+        default:
+            return kSlotRight;
+    }
+}
+
 int CQVSCreature::EquipMostDamagingMeleeWeapon(uint64_t versusId, int offHand, int retried) {
     CItemRepository* own = GetItemRepository(1);
     if (own == nullptr) {
         return 0;
     }
     CQVSObject* versus = LookUpServerObject(versusId);
-    uint32_t slot = offHand ? kSlotLeft : kSlotRight;
+    uint32_t slot = offHand ? kSlotLeft : MeleeWeaponSlot();
     CQVSItem* inSlot = GetItemInSlot(slot);
     if (CreatureEquipIsRanged(inSlot)) {
         StowItem(inSlot);

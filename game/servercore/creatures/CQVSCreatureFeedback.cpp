@@ -1,7 +1,6 @@
 // What a creature tells the players: its own player's feedback, the party
 // within reach, voice lines, the GUI timing bar and the call to arms of its
 // faction.
-#include <cstdlib>
 #include <memory>
 
 #include "CQVCCMessageData.h"
@@ -14,6 +13,7 @@
 #include "CQVSPlayer.h"
 #include "CServerAIMaster.h"
 #include "CServerQelAppInternal.h"
+#include "WinRuntimeExtras.h"
 
 namespace {
 
@@ -220,7 +220,7 @@ void CQVSCreature::BroadcastVoiceChat(int line) {
 void CQVSCreature::BroadcastBattleCry() {
     CServerQelAppInternal* server = Server();
     CQVSMessage* message = CreatureFeedbackMessage();
-    const int line = 1 + std::rand() % 5;
+    const int line = 1 + rand_wincompatible() % 5;
     if (server == nullptr || message == nullptr || m_oidArea == INVALID_OBJECT_ID) {
         return;
     }
@@ -260,8 +260,9 @@ void CQVSCreature::BroadcastCombatStateToParty(CQVSObject* other) {
     if (m_bPlotObject || faction == -1) {
         return;
     }
+    // The creature itself is one of its faction's creatures.
     ForEachCreature([&](CQVSCreature* member) {
-        if (member == this || FactionOf(member) != faction) {
+        if (FactionOf(member) != faction) {
             return;
         }
         const float reach = m_bPartyMember ? kPartyReach : member->GetSpotCheckDistance();

@@ -498,8 +498,10 @@ int PlayerReadStats(CQVSCreature* creature, CResGFF* gff, CResStruct* s) {
     return creature->m_pStats->ReadStatsFromGff(gff, s, nullptr);
 }
 
+// The player's character brings its own items, equipped and carried, into
+// the module: none of them is newly acquired, so no feedback tells of them.
 void PlayerReadItems(CQVSCreature* creature, CResGFF* gff, CResStruct* s, int keepObjectIds) {
-    creature->ReadItemsFromGff(gff, s, keepObjectIds, 1, 0);
+    creature->ReadItemsFromGff(gff, s, keepObjectIds, 0, 0);
 }
 
 void PlayerReadRest(CQVSCreature* creature, CResGFF* gff, CResStruct* s, int fromPlayerList) {

@@ -417,6 +417,7 @@ int CQVSCreature::ApplyDiseasePayload(CGameEffect* disease, uint32_t day, uint32
             disease->SetInteger(1, 1);
         }
         disease->SetInteger(2, 1);
+        DisplayFloatyDataToSelf(0);
     } else {
         for (int i = 1; i <= 3; ++i) {
             CQelString dice;
@@ -451,6 +452,7 @@ int CQVSCreature::ApplyDiseasePayload(CGameEffect* disease, uint32_t day, uint32
             g_pVirtualMachine->RunScript(script, static_cast<uint32_t>(m_idSelf), 1);
         }
         disease->SetInteger(2, 1);
+        DisplayFloatyDataToSelf(0);
         result = 1;
     }
     CWorldTimer* timer = GetServerCalls().GetActiveTimer != nullptr ? GetServerCalls().GetActiveTimer(m_idSelf)

@@ -15,6 +15,7 @@
 #include "CQVSPlaceable.h"
 #include "CQVSStore.h"
 #include "CServerQelApp.h"
+#include "CServerAIMaster.h"
 #include "CServerQelAppInternal.h"
 
 namespace {
@@ -110,7 +111,11 @@ int CQVSCreature::RemoveItem(CQVSItem* item, int, int feedback, CQVSItem** out) 
         return 0;
     }
     int held = 0;
-    if (GetSlotFromItem(item) != 0) {
+    // An equipped item is taken off the way the unequip action does it (a
+    // left-hand weapon moves over to the right hand), into the carried
+    // items without merging, so that it stays the one item that then
+    // leaves them below.
+    if (GetSlotFromItem(item) != 0 && !RunUnequip(item->m_idSelf, INVALID_OBJECT_ID, 0, out, 0, 0)) {
         UnequipItem(item);
         held = 1;
     }
@@ -132,6 +137,26 @@ int CQVSCreature::RemoveItem(CQVSItem* item, int, int feedback, CQVSItem** out) 
         item->SetPossessor(INVALID_OBJECT_ID, 1, feedback, INVALID_OBJECT_ID);
     }
     return held;
+}
+
+int CQVSCreature::UseUpCarriedItem(CQVSItem* item) {
+    CItemRepository* carried = GetItemRepository(1);
+    if (item == nullptr || carried == nullptr || !carried->GetItemInRepository(item, 1)) {
+        return 0;
+    }
+    if (item->m_nStackSize > 1) {
+        --item->m_nStackSize;
+        return 1;
+    }
+    const uint64_t itemId = item->m_idSelf;
+    RemoveItem(item, 0, 1, nullptr);
+    CServerQelAppInternal* server = CreatureItemsServer();
+    CQVSPlayer* player = GetControllingPlayer();
+    if (player != nullptr && server != nullptr && server->m_pQVSMessage != nullptr) {
+        server->m_pQVSMessage->SendServerPlayerItemUpdate_DestroyItem(player, itemId);
+    }
+    objactions::Post(0, m_idSelf, itemId, CServerAIMaster::EVENT_DESTROY_OBJECT, nullptr);
+    return 1;
 }
 
 // ---- Picking up and dropping ----

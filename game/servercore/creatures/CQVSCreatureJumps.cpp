@@ -73,6 +73,7 @@ int Land(CQVSCreature* c, CQVSArea* area, const Vector& point, float radius, int
         s->ResetInterAreaSearchData();
         return 0;
     }
+    c->AutoCloseGUIPanels(0);
     c->CutWaypointPath();
     if (c->IsClientPartyLeader()) {
         const CServerQelAppServices& services = g_cServerQelAppServices;

@@ -745,23 +745,12 @@ int ArmHolder(CQVSCreature* actor, Holder* holder, uint8_t row, int total, int r
     return 1;
 }
 
-// The mine item is used up: the last one leaves the carried items.
+// The mine item is used up when the actor carries it; the module hears
+// that it was lost.
 void UseUpMineItem(CQVSCreature* actor, CQVSItem* item) {
-    CItemRepository* carried = actor->GetItemRepository(1);
-    if (carried == nullptr || !carried->GetItemInRepository(item, 1)) {
-        return;
-    }
     const uint64_t itemId = item->m_idSelf;
-    if (item->m_nStackSize < 2) {
-        actor->RemoveItem(item, 0, 1, nullptr);
-        CServerQelAppInternal* server = CQVSCreature::Server();
-        CQVSPlayer* player = actor->GetControllingPlayer();
-        if (player != nullptr && server != nullptr && server->m_pQVSMessage != nullptr) {
-            server->m_pQVSMessage->SendServerPlayerItemUpdate_DestroyItem(player, itemId);
-        }
-        objactions::Post(0, actor->m_idSelf, itemId, CServerAIMaster::EVENT_DESTROY_OBJECT, nullptr);
-    } else {
-        --item->m_nStackSize;
+    if (!actor->UseUpCarriedItem(item)) {
+        return;
     }
     CServerQelAppInternal* server = CQVSCreature::Server();
     if (CQVSModule* module = server != nullptr ? server->GetModule() : nullptr) {

@@ -1,6 +1,7 @@
 // The move-to-point action: where the creature really walks to, the path
 // request, timeouts and deadlines. The walking itself is CQVSCreatureWalk.cpp.
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "CLastUpdateObject.h"
@@ -497,7 +498,9 @@ int CQVSCreature::AIActionMoveToPoint(CQVSObject* object, CQVSObjectActionNode* 
         s->m_bIgnoreCreatures = 1;
     }
     CQVSModule* module = RunningModule();
-    const int planned = module != nullptr ? module->PlotPath(s, CQVSArea::s_nAiTimeSlice) : ACTION_FAILED;
+    // Without the pass's wall-clock limits the path is planned whole.
+    const int32_t slice = CServerAIMaster::TimeBudgets() ? CQVSArea::s_nAiTimeSlice : INT32_MAX;
+    const int planned = module != nullptr ? module->PlotPath(s, slice) : ACTION_FAILED;
     s->m_bMoveAway = 0;
     if (planned == ACTION_IN_PROGRESS) {
         return ACTION_IN_PROGRESS;

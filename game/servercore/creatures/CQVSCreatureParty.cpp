@@ -9,6 +9,7 @@
 #include "CQVRules.h"
 #include "CQVSFaction.h"
 #include "CQVSArea.h"
+#include "CQVPartyTable.h"
 #include "CQVSCreature.h"
 #include "CQVSCreaturePartyFollowInfo.h"
 #include "CQVSObjectActionHandlersCommon.h"
@@ -145,7 +146,8 @@ int CQVSCreature::AIActionFollowOwner(CQVSObject* object, CQVSObjectActionNode* 
     }
     // The puppet's owner comes from the party table's puppet records; a
     // puppet without a known owner waits.
-    CQVSCreature* owner = nullptr;
+    CQVPartyTable* party = PartyTable();
+    CQVSCreature* owner = party != nullptr ? party->GetPUPOwner(party->GetPUPID(c->m_idSelf)) : nullptr;
     const float distance = node->GetFloat(0);
     if (c->GetArea() != nullptr && owner != nullptr) {
         const Vector d = owner->m_vPosition - c->m_vPosition;

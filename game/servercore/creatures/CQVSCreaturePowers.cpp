@@ -539,6 +539,7 @@ int CQVSCreature::AIActionCastSpell(CQVSObject* object, CQVSObjectActionNode* no
                                                     static_cast<uint8_t>(path), powerId, 0, 0, 0, 0);
             c->m_bSpellImpactDone = 1;
         } else {
+            ++round->m_nActionsStarted;
             CQVSObjectCast::SpellCastAndImpact(c, powerId, location, targetId, classIndex,
                                                kCreaturePowersNone, path, attackDelivered, path, 0);
         }
@@ -1054,6 +1055,7 @@ int CQVSCreature::AIActionItemCastSpell(CQVSObject* object, CQVSObjectActionNode
         fillRecords(1);
         animated->SetAnimation(itemType == 12 ? 11002 : timing.animation);
         const uint64_t impactTarget = itemType == 6 && powerId <= 245 ? kCreaturePowersNone : targetId;
+        ++round->m_nActionsStarted;
         CQVSObjectCast::SpellCastAndImpact(c, powerId, location, impactTarget, kClassNone, itemId, 0, 0, 0, 0);
         c->RemoveSpellActionFromRound();
         const int infinite = g_cQVSItemServices.GetInfiniteUses != nullptr && g_cQVSItemServices.GetInfiniteUses();

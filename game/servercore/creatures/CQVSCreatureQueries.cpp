@@ -16,6 +16,7 @@
 #include "CQVSCreatureConstants.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSDoor.h"
+#include "CQVSItem.h"
 #include "CQVSModule.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CQVSPlaceable.h"
@@ -384,6 +385,10 @@ void CQVSCreature::CancelCombat(int endRound) {
         m_pcCombatRound->EndCombatRound(endRound);
         m_pcCombatRound->m_oidRoundTarget = INVALID_OBJECT_ID;
     }
+    CQVCCreature* twin = GetClientCreature();
+    if (twin != nullptr && g_cQVSClientTwinServices.SetCombatMode != nullptr) {
+        g_cQVSClientTwinServices.SetCombatMode(twin, 0);
+    }
 }
 
 void CQVSCreature::AutoCloseGUIPanels(int) {
@@ -393,7 +398,10 @@ void CQVSCreature::AutoCloseGUIPanels(int) {
         return;
     }
     CGameObject* object = QueryObjectById(player->m_pContainerGUI->m_oidContainer);
-    if (CQVSPlaceable* placeable = object != nullptr ? object->AsQVSPlaceable() : nullptr) {
+    if (CQVSItem* item = object != nullptr ? object->AsQVSItem() : nullptr) {
+        item->CloseInventory(m_idSelf, 1);
+        player->m_pContainerGUI->m_oidContainer = INVALID_OBJECT_ID;
+    } else if (CQVSPlaceable* placeable = object != nullptr ? object->AsQVSPlaceable() : nullptr) {
         placeable->CloseInventory(m_idSelf, 1);
         player->m_pContainerGUI->m_oidContainer = INVALID_OBJECT_ID;
     }

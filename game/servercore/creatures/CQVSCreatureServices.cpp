@@ -335,6 +335,16 @@ int CollectCreatureItems(CQVSObject* object, int droppableOnly, std::vector<uint
     return count;
 }
 
+// A harmful power cast at a door or placeable puts the caster's party on
+// alert and brings the caster out of hiding.
+void AlertOnHostileCast(CQVSObject* object) {
+    if (CQVSCreature* creature = CreatureOf(object)) {
+        creature->BroadcastCombatStateToParty(nullptr);
+        creature->SetExcitedState(2);
+        creature->RemoveCombatInvisibilityEffects();
+    }
+}
+
 // The object base, casts, placeables and the module loader ask about the
 // creature's targets, its zones' creator, weapon, appearance, demolitions
 // skill and spawn mark.
@@ -381,21 +391,36 @@ void InstallObjectCalls() {
         *appearance = creature->m_nAppearance;
         return 1;
     };
+    // A dying creature's bag: its appearance, its bag row and the droppable
+    // items it holds; placeables answer for themselves.
+    g_cQVSObjectCastServices.GetBodyBagAppearance = [](CQVSObject* object) -> uint16_t {
+        CQVSCreature* creature = CreatureOf(object);
+        CQVSPlaceable* placeable = object != nullptr ? object->AsQVSPlaceable() : nullptr;
+        return static_cast<uint16_t>(creature != nullptr    ? creature->GetBodyBagAppearance()
+                                     : placeable != nullptr ? placeable->GetBodyBagAppearance()
+                                                            : 0);
+    };
+    g_cQVSObjectCastServices.GetBodyBagRow = [](CQVSObject* object) -> uint8_t {
+        CQVSCreature* creature = CreatureOf(object);
+        CQVSPlaceable* placeable = object != nullptr ? object->AsQVSPlaceable() : nullptr;
+        return creature != nullptr ? creature->m_nBodyBag : placeable != nullptr ? placeable->m_nBodyBag : 0;
+    };
+    g_cQVSObjectCastServices.GetItemCount = [](CQVSObject* object) {
+        CQVSCreature* creature = CreatureOf(object);
+        CQVSPlaceable* placeable = object != nullptr ? object->AsQVSPlaceable() : nullptr;
+        return creature != nullptr    ? creature->GetItemCount(1, 0, 0)
+               : placeable != nullptr ? placeable->GetItemCount(0)
+                                      : 0;
+    };
     CQVSPlaceable::Calls placeable = CQVSPlaceable::GetCalls();
     placeable.GetDemolitionsRank = [](CQVSObject* object) {
         return GetSkillRank(object, kCreatureServicesSkillDemolitions);
     };
     placeable.CollectCreatureItems = CollectCreatureItems;
+    placeable.OnHostileCast = AlertOnHostileCast;
     CQVSPlaceable::SetCalls(placeable);
-    // A harmful power cast at a door puts the caster's party on alert.
     CQVSDoor::Calls door = CQVSDoor::GetCalls();
-    door.OnHostileCast = [](CQVSObject* object) {
-        if (CQVSCreature* creature = CreatureOf(object)) {
-            creature->BroadcastCombatStateToParty(nullptr);
-            creature->SetExcitedState(2);
-            creature->RemoveCombatInvisibilityEffects();
-        }
-    };
+    door.OnHostileCast = AlertOnHostileCast;
     CQVSDoor::SetCalls(door);
     // A creature raised at once by the server, and marked raiseable.
     g_cServerQelAppServices.Resurrect = [](CQVSCreature* creature) {

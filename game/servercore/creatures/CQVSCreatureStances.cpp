@@ -492,14 +492,7 @@ int CQVSCreature::AIActionHeal(CQVSObject* object, CQVSObjectActionNode* node) {
     if (CQVSObjectActionHandlers::GetCalls().BroadcastSkillData != nullptr) {
         CQVSObjectActionHandlers::GetCalls().BroadcastSkillData(c, data);
     }
-    if (c->m_pcItemRepository != nullptr && c->m_pcItemRepository->GetItemInRepository(item, 1)) {
-        if (item->m_nStackSize > 1) {
-            --item->m_nStackSize;
-        } else {
-            c->m_pcItemRepository->RemoveItem(item);
-            objactions::Post(0, c->m_idSelf, itemId, CServerAIMaster::EVENT_DESTROY_OBJECT, nullptr);
-        }
-    }
+    c->UseUpCarriedItem(item);
     CGameEffect* heal = new CGameEffect();
     heal->m_nType = kEffectHeal;
     heal->SetDurationType(CGameEffect::DURATION_TYPE_INSTANTANEOUS);

@@ -49,17 +49,24 @@ void Debug(CQVSCombatAttackData* record, const CQelString& text) {
     }
 }
 
+// A term of a critical blow names its multiplier after it.
+void DebugCritical(CQVSCombatAttackData* record, const CQelString& text, int multiplier) {
+    if (multiplier <= 0) {
+        Debug(record, text);
+        return;
+    }
+    CQelString suffix;
+    suffix.Format(" (Critical x%d)", multiplier);
+    Debug(record, text + suffix);
+}
+
 void DebugTerm(CQVSCombatAttackData* record, const char* label, int value, int multiplier, bool always = false) {
     if (!g_bEnableCombatDebugging || record == nullptr || (value == 0 && !always)) {
         return;
     }
     CQelString text;
-    if (multiplier > 0) {
-        text.Format(" + %d%s (Critical x%d)", value * multiplier, label, multiplier);
-    } else {
-        text.Format(" + %d%s", value, label);
-    }
-    Debug(record, text);
+    text.Format(" + %d%s", multiplier > 0 ? value * multiplier : value, label);
+    DebugCritical(record, text, multiplier);
 }
 
 int Roll(int count, int sides) {
@@ -190,12 +197,8 @@ int16_t CQVSCreatureStats::GetDamageRoll(CQVSObject* target, int offHand, int cr
         record->AddDamage(flags, d, 0);
     }
     CQelString text;
-    if (critical) {
-        text.Format("Damage Roll: %d (Critical x%d)", d, multiplier);
-    } else {
-        text.Format("Damage Roll: %d", d);
-    }
-    Debug(record, text);
+    text.Format("Damage Roll: %d", d);
+    DebugCritical(record, text, critical ? multiplier : 0);
 
     if (sneakAttack) {
         int k = 0;
@@ -247,7 +250,13 @@ int16_t CQVSCreatureStats::GetDamageRoll(CQVSObject* target, int offHand, int cr
         owner->GetTotalEffectBonus(2, target, &spread, 0, maximize, 0, 0, 255, 255, 0, &powerPart);
     total += powerPart;
     dmg[kDmgEffect] = powerPart;
-    DebugTerm(record, " (Effect Damage Bonus)", effects, critical ? multiplier : 0);
+    // Effect damage is added once, also to a critical blow: the text shows
+    // it as it is and names the multiplier beside it.
+    if (effects != 0) {
+        CQelString effectText;
+        effectText.Format(" + %d (Effect Damage Bonus)", effects);
+        DebugCritical(record, effectText, critical ? multiplier : 0);
+    }
 
     if (total < 1) {
         total = 1;

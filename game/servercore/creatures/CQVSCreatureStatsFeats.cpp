@@ -142,8 +142,10 @@ int CQVSCreatureStats::CanChooseFeat(uint16_t feat, uint8_t normalLeft, uint8_t 
                 return 0;
             }
             --normal;
-        } else if (!chosenNormal && chosenBonus && bonus > 0) {
-            --bonus;
+        } else if (!chosenNormal && chosenBonus) {
+            // A bonus-only feat takes a bonus slot when one is left, and
+            // never a normal one.
+            bonus -= bonus > 0 ? 1 : 0;
         } else {
             waiting.push_back((*chosen)[i]);
         }

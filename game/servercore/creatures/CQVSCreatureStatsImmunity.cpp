@@ -214,7 +214,7 @@ void CQVSCreatureStats::GetTotalDamageRange(CQVSCreature* creature, CQVSItem* we
             }
             bonus += FirstFeatBonus(this, {{155, 6}, {174, 6}, {154, 4}, {173, 4}, {153, 2}, {172, 2}});
         }
-        if (base->m_nSpecializationFeat != 0 && HasFeat(base->m_nSpecializationFeat)) {
+        if (GetWeaponSpecialization(weapon)) {
             bonus += 2;
         }
         minimum += bonus;
@@ -246,11 +246,12 @@ void CQVSCreatureStats::GetTotalDamageRange(CQVSCreature* creature, CQVSItem* we
         }
     }
     if (withEffects && creature != nullptr) {
-        // The dice spread of the effect total does not come back through this
-        // call; the total itself counts on both ends.
+        // The total comes maximised; its dice spread (lowest roll less
+        // highest) takes the minimum down to the dice's lowest.
+        int spread = 0;
         const int effects =
-            creature->GetTotalEffectBonus(kDamageBonusKind, nullptr, nullptr, 0, 1, 0, 0, 0, 0, offHand, nullptr);
-        minimum += effects;
+            creature->GetTotalEffectBonus(kDamageBonusKind, nullptr, &spread, 0, 1, 0, 0, 0, 0, offHand, nullptr);
+        minimum += effects + spread;
         maximum += effects;
     }
     minimum = std::max(minimum, 1);

@@ -9,6 +9,7 @@
 #include "CPathfindInformation.h"
 #include "CQVSArea.h"
 #include "CQVSCreature.h"
+#include "CQVSCreatureClientCalls.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSDoor.h"
 #include "CQVSObjectActionHandlersCommon.h"
@@ -34,6 +35,8 @@ constexpr uint32_t kWalkActionMove = 1;
 constexpr uint32_t kWalkActionFollowLeader = 61;
 constexpr float kTrailSpacing = 0.5f;
 constexpr int kBumpsAbsorbed = 5;
+// "No way around": the player's walk found no detour.
+constexpr uint32_t kMessageNoDetour = 47859;
 
 float WalkDist2d(const Vector& a, const Vector& b) {
     const float dx = a.x - b.x;
@@ -166,6 +169,9 @@ int DetourAround(CQVSCreature* c, uint64_t blockerId) {
     const int result = avoid.PlotPathAroundCreature(c->m_idSelf, blockerId);
     if (result == 0) {
         s->m_oidBlockingCreature = CGameObject::INVALID_OBJECT_ID;
+        if (c->m_bPlayerControlled && g_cCreatureClientCalls.SetPartyCombatMessage != nullptr) {
+            g_cCreatureClientCalls.SetPartyCombatMessage(c->m_idSelf, kMessageNoDetour);
+        }
         return StopWalk(c, 0);
     }
     s->m_nAvoidanceSide = avoid.m_nSide;
@@ -301,8 +307,10 @@ int AdvanceOnSlope(CQVSCreature* c, float step, Vector* position, Vector* direct
     return ended;
 }
 
-// The creature takes the step: sub-areas, position and facing.
+// The creature takes the step: the player's open containers close, then
+// sub-areas, position and facing.
 void TakeStep(CQVSCreature* c, const Vector& to, const Vector& direction, CQelArrayList<uint64_t>* crossed) {
+    c->AutoCloseGUIPanels(1);
     const Vector from = c->m_vPosition;
     c->UpdateSubareasOnMoveTo(from, to, 1, crossed, 0);
     c->SetPosition(to, 1, 0, 0);
@@ -514,15 +522,15 @@ int CQVSCreature::WalkUpdateLocation_QuickWalk_PsiPushed() {
     CQelArrayList<uint64_t> crossed;
     const Vector facing = m_vOrientation;
     const int ended = WalkUpdateLocationDistance(step, &position, &direction, &crossed);
-    if (m_bPlayerControlled) {
-        FeedLeaderTrail(this, PersonalSpace());
-    }
     if (ended) {
         const int last = s->m_nWayPoints - 2;
         CQVSArea* area = GetArea();
         Vector end(s->m_pfWayPoints[last], s->m_pfWayPoints[last + 1], 0.0f);
         end.z = area != nullptr ? area->ComputeHeight(end, 1) : m_vPosition.z;
         SetPosition(end, 1, 0, 0);
+        if (m_bPlayerControlled) {
+            FeedLeaderTrail(this, PersonalSpace());
+        }
         m_fPushTravel = 0.0f;
         return ACTION_COMPLETE;
     }
@@ -530,6 +538,10 @@ int CQVSCreature::WalkUpdateLocation_QuickWalk_PsiPushed() {
     SetPosition(position, 1, 0, 0);
     // Pushed creatures keep their facing.
     SetOrientation(facing);
+    // The party's trail takes the point the push reached.
+    if (m_bPlayerControlled) {
+        FeedLeaderTrail(this, PersonalSpace());
+    }
     m_fPushTravel += step;
     return ACTION_IN_PROGRESS;
 }

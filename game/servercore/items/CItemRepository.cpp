@@ -154,8 +154,10 @@ int CItemRepository::AddItem(CQVSItem** itemRef, int merge, int notify, int mark
                     position = i;
                 }
             }
+            // A stack whose destruction is scheduled takes nothing in: what
+            // merged into it would go with it.
             if (listed->m_nBaseItem == item->m_nBaseItem && listed->m_nModelVariation == item->m_nModelVariation &&
-                listed->MergeItem(item) == 1) {
+                !listed->GetFlag(CQVSItem::kFlagDeleting) && listed->MergeItem(item) == 1) {
                 TellItemDestroyed(item);
                 delete item;
                 *itemRef = listed;

@@ -291,15 +291,17 @@ void CQVSItem::CloseInventory(uint64_t closerId, int takeAll) {
     }
     CServerQelAppInternal* server = ItemServer();
     CQVSCreature* closer = server != nullptr ? server->GetCreatureByGameObjectID(closerId) : nullptr;
+    // A party member's carried list is the party's.
+    CItemRepository* carried = closer != nullptr ? closer->GetItemRepository(1) : nullptr;
     if (takeAll && closer != nullptr && closer->GetControllingPlayer() != nullptr &&
-        m_pItemRepository != nullptr && closer->m_pcItemRepository != nullptr) {
+        m_pItemRepository != nullptr && carried != nullptr) {
         for (int i = m_pItemRepository->GetItemCount() - 1; i >= 0; --i) {
             CQVSItem* item = m_pItemRepository->ItemListGetItem(i);
             if (item == nullptr) {
                 continue;
             }
             m_pItemRepository->RemoveItem(item);
-            closer->m_pcItemRepository->AddItem(&item, 1, 0, 1);
+            carried->AddItem(&item, 1, 0, 1);
         }
     }
     SetFlag(kFlagWindowOpen, 0);

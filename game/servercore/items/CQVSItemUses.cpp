@@ -261,10 +261,15 @@ void CQVSItem::EventHandler(uint32_t eventType, uint64_t, void* eventData, uint3
 }
 
 void CQVSItem::DecrementStack() {
-    if (m_nStackSize >= 2) {
-        --m_nStackSize;
-    } else {
+    if (m_nStackSize < 2) {
+        // The destruction takes the item off its wearer, weight and all.
         QueueDestroy(m_idSelf, 0);
+        return;
+    }
+    --m_nStackSize;
+    CServerQelAppInternal* server = ItemUsesServer();
+    if (CQVSCreature* wearer = server != nullptr ? server->GetCreatureByGameObjectID(m_oidPossessor) : nullptr) {
+        wearer->DropEquippedUnitWeight(this);
     }
 }
 

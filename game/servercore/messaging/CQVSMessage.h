@@ -220,7 +220,7 @@ public:
     // Major 1: the server mode as the minor (mode 0 gives 2, 1 gives 1, 2
     // gives 3; another mode sends nothing). playerId may be
     // CNetLayer::PLAYERID_ALL_PLAYERS.
-    virtual int SendServerToPlayerServerStatus(uint32_t playerId);
+    virtual int SendServerToPlayerServerStatus_Status(uint32_t playerId);
     // playerId may be CNetLayer::PLAYERID_ALL_SERVERADMINS.
     virtual int SendServerToServerAdminServerStatus(uint32_t playerId);
     virtual int SendServerToPlayerCharList(CQVSPlayer* player);
@@ -238,7 +238,7 @@ public:
     virtual int SendServerToPlayerLogin_CharacterQuery(CQVSPlayer* player, uint8_t classCount,
                                                        const int32_t* classes, const uint8_t* classLevels,
                                                        uint32_t experience);
-    virtual int SendServerToPlayerExportReply(CQVSPlayer* player);
+    virtual int SendServerToPlayerModule_ExportReply(CQVSPlayer* player);
     virtual int SendServerToPlayerPlayModuleCharacterListResponse(uint32_t playerId, uint64_t creatureId,
                                                                   int flag);
     // Area music and ambient sound; day is 1 for the day track, 0 for the night.

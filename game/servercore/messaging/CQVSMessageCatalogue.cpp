@@ -181,7 +181,7 @@ int CQVSMessage::SendServerToPlayerModule_DumpPlayer(CQVSPlayer* player) {
     return player != nullptr ? SendEmptyMessage(IdOf(player), kMajorModule, 8) : 0;
 }
 
-int CQVSMessage::SendServerToPlayerExportReply(CQVSPlayer* player) {
+int CQVSMessage::SendServerToPlayerModule_ExportReply(CQVSPlayer* player) {
     if (player == nullptr || !player->PackCreatureIntoMessage()) {
         return 0;
     }

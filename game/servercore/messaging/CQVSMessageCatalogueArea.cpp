@@ -1,7 +1,6 @@
 // The server-to-player messages of areas: the area a player enters, visual
 // effects, weather, and the area's music and ambient sound.
 #include <cmath>
-#include <cstdlib>
 
 #include "C2DA.h"
 #include "CGameObjectArray.h"
@@ -14,6 +13,7 @@
 #include "CQVSPlayer.h"
 #include "CServerQelAppInternal.h"
 #include "CTwoDimArrays.h"
+#include "WinRuntimeExtras.h"
 
 namespace {
 
@@ -52,8 +52,9 @@ uint8_t CQVSMessage::ChooseLoadScreenRow(int32_t value, int rows) {
     if (value != 0) {
         return static_cast<uint8_t>(value);
     }
-    // Rows 0 and 1 are never drawn at random.
-    return rows >= 3 ? static_cast<uint8_t>(std::rand() % (rows - 2) + 2) : 0;
+    // Rows 0 and 1 are never drawn at random; the draw is the game's shared
+    // generator's.
+    return rows >= 3 ? static_cast<uint8_t>(rand_wincompatible() % (rows - 2) + 2) : 0;
 }
 
 int CQVSMessage::SendServerToPlayerArea_ClientArea(CQVSPlayer* player, CQVSArea* area, float x, float y, float z,

@@ -66,13 +66,6 @@ int IsStaticPlaceable(CQVSObject* object) {
     return placeable != nullptr && placeable->m_bStatic;
 }
 
-// The creature hides from the viewer: its perception entry marks it unseen
-// through invisibility.
-int InvisibleTo(CQVSCreature* creature, CQVSCreature* viewer) {
-    CQVVisibilityNode* node = viewer->GetVisibleListElement(creature->m_idSelf);
-    return node != nullptr && (node->m_nFlags & CQVVisibilityNode::kInvisible) != 0;
-}
-
 // How many objects ahead of the one tested the passes over records and
 // candidates ask for: enough to cover a memory load's latency. The objects
 // and records of fewer than kAskAheadFrom (about a megabyte and a half) stay
@@ -102,6 +95,10 @@ public:
         CQVSCreature* creature = object->AsQVSCreature();
         if (!m_bCreature && creature != nullptr) {
             Add(object, &creature->m_lstVisibleList);
+            Add(object, &creature->m_lstVisibleList.m_nCount);
+            Add(object, &creature->m_nVisibleIndexCount);
+            Add(object, &creature->m_aVisibleIds[0]);
+            Add(object, &creature->m_aVisibleIds[CQVSCreature::kInlineVisibleIds - 1]);
             Add(object, &creature->m_pStats);
             Add(object, &creature->m_bCombatState);
             m_bCreature = 1;
@@ -131,7 +128,7 @@ private:
         m_aLines[m_nLines++] = line;
     }
 
-    static constexpr int kMaxLines = 16;
+    static constexpr int kMaxLines = 20;
     ptrdiff_t m_aLines[kMaxLines] = {};
     int m_nLines = 0;
     int m_bBase = 0;
@@ -384,13 +381,18 @@ int CQVSMessage::ComputeGameObjectUpdateForCategory(uint32_t category, uint32_t 
         return 0;
     }
     const int askAhead = count >= kAskAheadFrom;
+    const CQVSCreature* viewer = playerObject->AsQVSCreature();
     for (int i = 0; i < count; ++i) {
         if (candidates[i].m_nCategory != category) {
             continue;
         }
         if (askAhead && i + kLookAhead < count && candidates[i + kLookAhead].m_nCategory == category) {
-            PrefetchObject(candidates[i + kLookAhead].m_oidObject);
-            player->m_lLastUpdateObjects.PrefetchRecord(candidates[i + kLookAhead].m_oidObject);
+            const uint64_t ahead = candidates[i + kLookAhead].m_oidObject;
+            PrefetchObject(ahead);
+            player->m_lLastUpdateObjects.PrefetchRecord(ahead);
+            if (viewer != nullptr) {
+                viewer->PrefetchVisibleListElement(ahead);
+            }
         }
         if (CServerQelAppInternal::GetServerObject(candidates[i].m_oidObject) == nullptr) {
             continue;
@@ -459,7 +461,9 @@ int CQVSMessage::TestObjectVisible(CQVSObject* object, CQVSObject* viewer) {
         CQVVisibilityNode* node = viewerCreature->GetVisibleListElement(creature->m_idSelf);
         return node != nullptr && (node->m_nFlags & (CQVVisibilityNode::kSeen | CQVVisibilityNode::kHeard)) != 0;
     }
-    return (inRange || creature->m_bForceAlwaysUpdate) && !InvisibleTo(creature, viewerCreature);
+    // Outside any area the viewer has perceived nothing yet: the creature's
+    // own invisibility against the viewer's eyes decides.
+    return (inRange || creature->m_bForceAlwaysUpdate) && !creature->GetInvisible(viewerCreature);
 }
 
 void CQVSMessage::TestObjectUpdateDifferences(CQVSPlayer* player, CQVSObject* object, CLastUpdateObject*& record,

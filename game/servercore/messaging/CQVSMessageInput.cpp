@@ -756,7 +756,7 @@ int CQVSMessage::HandlePlayerToServerInputMessage(CQVSPlayer* player, uint8_t mi
         case INPUT_REMOVE_DISGUISE:
             return InputRemoveDisguise(*this, player);
         case INPUT_EXPORT:
-            return SendServerToPlayerExportReply(player);
+            return SendServerToPlayerModule_ExportReply(player);
         case INPUT_ABORT_DRIVE:
             return HandlePlayerToServerInputAbortDriveControl(player);
         case INPUT_CANCEL_TIMING:

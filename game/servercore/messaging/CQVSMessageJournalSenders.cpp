@@ -1,5 +1,6 @@
 // The senders of the journal messages: the party journal's quests and its
-// update for the journal screen, and the module's world journal.
+// update for the journal screen, and the module's world journal. Their texts
+// are written for no particular player.
 #include "CQVSCreature.h"
 #include "CQVSJournal.h"
 #include "CQVSMessage.h"
@@ -29,7 +30,7 @@ int CQVSMessage::SendServerToPlayerJournalAddQuest(CQVSPlayer* player, const CQe
     if (player == nullptr) {
         return 0;
     }
-    CreateWriteMessage(64, player->m_nPlayerID, 1);
+    CreateWriteMessage(64, kJournalSendersNoLanguagePlayer, 1);
     WriteCQelLocStringServer(name, 0);
     WriteCQelLocStringServer(text, 0);
     WriteDWORD(day);
@@ -54,7 +55,7 @@ int CQVSMessage::SendServerToPlayerJournalRemoveQuest(CQVSPlayer* player, const 
     if (player == nullptr) {
         return 0;
     }
-    CreateWriteMessage(16, player->m_nPlayerID, 1);
+    CreateWriteMessage(16, kJournalSendersNoLanguagePlayer, 1);
     WriteCQelString(tag.LowerCase());
     uint8_t* frame = nullptr;
     uint32_t length = 0;
@@ -68,7 +69,7 @@ int CQVSMessage::SendServerToPlayerJournalUpdated(CQVSPlayer* player, int notify
     if (player == nullptr) {
         return 0;
     }
-    CreateWriteMessage(16, player->m_nPlayerID, 1);
+    CreateWriteMessage(16, kJournalSendersNoLanguagePlayer, 1);
     WriteCQelLocStringServer(name, 0);
     WriteBOOL(notify != 0);
     WriteBOOL(end != 0);

@@ -205,9 +205,11 @@ void CQVSMessage::WriteGameObjUpdate_UpdateObject(CQVSPlayer* player, CQVSObject
             } else if (IsCastingAnimation(animation)) {
                 const int32_t power = creature->m_nLastSpellId;
                 WriteDWORD(static_cast<uint32_t>(power));
-                uint64_t item = kNone;
-                if (power == 49 && creature->m_pInventory != nullptr) {
-                    item = creature->m_pInventory->GetItemInSlot(0x10);
+                // Power 49 shows the weapon in the main hand; any other the
+                // item the power comes from.
+                uint64_t item = creature->m_oidLastSpellItem;
+                if (power == 49) {
+                    item = creature->m_pInventory != nullptr ? creature->m_pInventory->GetItemInSlot(0x10) : kNone;
                 }
                 WriteOBJECTIDServer(item);
                 if (CastingHasTarget(animation)) {
@@ -279,7 +281,7 @@ void CQVSMessage::WriteGameObjUpdate_UpdateObject(CQVSPlayer* player, CQVSObject
         WriteWORD(static_cast<uint16_t>(creature->m_nActivityFlags));
         WriteBYTE(AIReputation(player, creature));
         WriteBYTE(creature->m_nStealthMode);
-        WriteBOOL(0);
+        WriteBOOL(static_cast<uint32_t>(creature->m_nStealthModeValue));
         WriteBOOL(static_cast<uint32_t>(creature->m_bCombatState));
         if (creature->m_nAIActionState == 2) {
             WriteOBJECTIDServer(creature->m_oidAIActionTarget);
@@ -588,8 +590,7 @@ void CQVSMessage::AddActiveItemPropertiesToMessage(CQVSItem* item, CQVSCreature*
     WriteBOOL(1);
     WriteDWORD(item->GetCost());
     WriteDWORD(item->m_nStackSize);
-    // Until the item rules say otherwise, a creature can use every item.
-    WriteBOOL(creature != nullptr ? 1 : 0);
+    WriteBOOL(creature != nullptr && creature->m_pStats != nullptr && creature->CanUseItem(item, 1, 1) ? 1 : 0);
     WriteBOOL(static_cast<uint32_t>(item->GetStolen()));
     const int count = item->GetActivePropertiesCount() > kMaxByteCount ? kMaxByteCount : item->GetActivePropertiesCount();
     WriteBYTE(static_cast<uint8_t>(count));

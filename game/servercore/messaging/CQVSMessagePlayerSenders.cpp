@@ -21,7 +21,7 @@ CServerQelAppInternal* PlayerSendersServer() {
 
 }  // namespace
 
-int CQVSMessage::SendServerToPlayerServerStatus(uint32_t playerId) {
+int CQVSMessage::SendServerToPlayerServerStatus_Status(uint32_t playerId) {
     CServerQelAppInternal* server = PlayerSendersServer();
     if (server == nullptr) {
         return 0;

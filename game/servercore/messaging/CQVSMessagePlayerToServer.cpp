@@ -135,7 +135,7 @@ int CQVSMessage::HandlePlayerToServerServerStatusMessage(CQVSPlayer* player, uin
     if (minor != 0 || MessageReadOverflow() || MessageReadUnderflow()) {
         return 0;
     }
-    SendServerToPlayerServerStatus(player->m_nPlayerID);
+    SendServerToPlayerServerStatus_Status(player->m_nPlayerID);
     return 1;
 }
 

@@ -472,7 +472,7 @@ void CQVSMessage::WriteGameObjUpdate_PlayerUpdate(CQVSPlayer* player, CQVSPlayer
         WriteWORD(static_cast<uint16_t>(stats->m_lstFeatUses.size()));
         for (const CQVSCreatureStats_FeatUses& uses : stats->m_lstFeatUses) {
             WriteWORD(uses.m_nFeat);
-            WriteBYTE(uses.m_nUsesLeft);
+            WriteBYTE(static_cast<uint8_t>(stats->GetFeatRemainingUses(uses.m_nFeat)));
         }
     }
     if (mask & 0x00100) {
@@ -637,7 +637,7 @@ void CQVSMessage::StoreValuesInLastPlayerUpdateObject(CQVSPlayer* player, CQVSPl
     if (mask & 0x00008) {
         last->m_nPlayerState = ComputeLastUpdate_PlayerState(creature);
     }
-    last->m_nUnsetBits &= ~(mask & (0x1 | 0x2 | 0x8));
+    last->m_nUnsetBits &= ~(mask & CQVSPlayerLastUpdateObject::kUnsetAll);
     if (mask & 0x00004) {
         last->ClearFeats();
         last->m_lFeats = stats->m_lstFeats;

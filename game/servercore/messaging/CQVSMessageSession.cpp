@@ -87,6 +87,7 @@ int CQVSMessage::HandlePlayerToServerLoginMessage(CQVSPlayer* player, uint8_t mi
             if (MessageReadOverflow() || MessageReadUnderflow()) {
                 return 0;
             }
+            server->TakeResumedCharacter(player);
             if (player->m_nSavedCharacterIndex == -1) {
                 SendServerToPlayerLogin_NeedCharacter(player);
             } else {

@@ -2,6 +2,7 @@
 
 #include "C2DA.h"
 #include "CGameObjectArray.h"
+#include "CItemRepository.h"
 #include "CLastUpdateObject.h"
 #include "CNetLayer.h"
 #include "CQVSArea.h"
@@ -117,6 +118,11 @@ void CQVSPlayer::SetGameObject(CQVSObject* object) {
             ClearPlayerLastUpdateObject();
         }
         m_oidNWSObject = object->m_idSelf;
+        // The party's shared items belong to the creature the player steers.
+        CServerQelAppInternal* server = PlayerServer();
+        if (CItemRepository* items = server != nullptr ? server->m_cPartyTable.FindPartyItems() : nullptr) {
+            items->SetParentId(m_oidNWSObject);
+        }
     } else {
         m_oidNWSObject = kPlayerNoObject;
     }
@@ -188,6 +194,13 @@ void CQVSPlayer::ClearPlayerLastUpdateObject() {
     m_pPlayerLastUpdateObject->ClearKnownSpellUsesLeft();
     m_pPlayerLastUpdateObject->ClearSpellAddDeleteLists();
     m_pPlayerLastUpdateObject->ClearFeats();
+    // The client's twin of a creature newly steered (also the same
+    // character in a new module) was told none of the values below either:
+    // equal values would otherwise never reach it (its sheet showed no
+    // defence, what it heard went unmarked).
+    m_pPlayerLastUpdateObject->ClearGeneral();
+    m_pPlayerLastUpdateObject->ClearVisibilityList();
+    m_pPlayerLastUpdateObject->ClearSpellLikeAbilities();
 }
 
 void CQVSPlayer::ClearPlayerOnDestroyGame() {

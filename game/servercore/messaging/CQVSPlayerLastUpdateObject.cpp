@@ -7,7 +7,7 @@ CQVSPlayerLastUpdateObject::CQVSPlayerLastUpdateObject() { ClearActionQueue(); }
 CQVSPlayerLastUpdateObject::~CQVSPlayerLastUpdateObject() {
     ClearKnownSpells();
     ClearVisibilityList();
-    delete m_pAbilities;
+    ClearSpellLikeAbilities();
     ClearSpellAddDeleteLists();
     ClearFeats();
 }
@@ -68,6 +68,13 @@ void CQVSPlayerLastUpdateObject::ClearActionQueue() {
     for (CQVSPlayerLUOActionQueue& entry : m_pActionQueue) {
         entry = CQVSPlayerLUOActionQueue();
     }
+}
+
+void CQVSPlayerLastUpdateObject::ClearGeneral() { m_nUnsetBits = kUnsetAll; }
+
+void CQVSPlayerLastUpdateObject::ClearSpellLikeAbilities() {
+    delete m_pAbilities;
+    m_pAbilities = nullptr;
 }
 
 void CQVSPlayerLastUpdateObject::ClearVisibilityList() {

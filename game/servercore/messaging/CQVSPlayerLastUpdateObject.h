@@ -62,6 +62,10 @@ public:
     void SetKnownSpellUsesLeft(int slot, int list, uint8_t value);
     void ClearActionQueue();
     void ClearVisibilityList();
+    // The general values, the skills word and the player state count as
+    // never sent.
+    void ClearGeneral();
+    void ClearSpellLikeAbilities();
 
     // General values: components, chemicals, gold, armour class, reserved,
     // can level up, level, experience, skills word.
@@ -80,7 +84,8 @@ public:
     uint16_t m_nPlayerState = 0;
     // Mask bits (0x1 general, 0x2 skills word, 0x8 player state) whose
     // values were never stored and so count as changed.
-    uint32_t m_nUnsetBits = 0x1 | 0x2 | 0x8;
+    static constexpr uint32_t kUnsetAll = 0x1 | 0x2 | 0x8;
+    uint32_t m_nUnsetBits = kUnsetAll;
     CQVSPlayerLUOActionQueue m_pActionQueue[kActionQueue];
     std::vector<CQVSPlayerLUOVisibility*> m_lVisibility;  // owned
     std::vector<uint32_t> m_lKnownPowers[2];

@@ -271,7 +271,7 @@ int CServerQelAppModuleLoad::RunModule(CServerQelAppInternal& app) {
     }
     app.m_nServerMode = CServerQelAppInternal::SERVER_MODE_RUNNING;
     if (app.m_pQVSMessage != nullptr) {
-        app.m_pQVSMessage->SendServerToPlayerServerStatus(
+        app.m_pQVSMessage->SendServerToPlayerServerStatus_Status(
             static_cast<uint32_t>(CNetLayer::PLAYERID_ALL_PLAYERS));
         app.m_pQVSMessage->SendServerToServerAdminServerStatus(
             static_cast<uint32_t>(CNetLayer::PLAYERID_ALL_SERVERADMINS));

@@ -87,6 +87,7 @@ int CServerQelAppModuleLoad::InitiateModuleForPlayer(CServerQelAppInternal& app,
     if (app.m_pQVSMessage != nullptr) {
         app.m_pQVSMessage->SendServerToPlayerArea_ClientArea(player, area, pending.x, pending.y, pending.z,
                                                              creature->m_vOrientation, restored ? 0 : 1);
+        app.m_pQVSMessage->SendServerToPlayerSetCustomTokenList(player);
     }
     return 1;
 }
@@ -118,10 +119,9 @@ int CServerQelAppModuleLoad::MovePlayerToArea(CServerQelAppInternal& app, CQVSPl
     if (area->ComputeSafeLocation(point, kArrivalSearchRadius, creature->m_idSelf, 0, &safe)) {
         point = safe;
     }
-    // Trigger and area-of-effect membership follow the arrival with the
-    // creature's movement and the visible list with perception; neither
-    // exists yet.
+    creature->UpdateSubareasOnJumpPosition(point, area->m_idSelf, app.m_bLoadFromSaveGame == 0);
     creature->AddToArea(area, point.x, point.y, point.z, 0, 0);
+    creature->UpdateVisibleList(0);
     app.m_cPartyTable.PositionParty();
     app.m_bLoadFromSaveGame = 0;
     return 1;

@@ -49,6 +49,7 @@ struct CQVSClientTwinServices {
     void (*SetCorpse)(CQVCCreature* twin, uint64_t bagClientId) = nullptr;
     uint16_t (*GetPauseReadyAnimation)(CQVCCreature* twin) = nullptr;  // 0
     void (*SetCombatState)(CQVCCreature* twin, int state) = nullptr;
+    void (*SetCombatMode)(CQVCCreature* twin, int flag) = nullptr;
     // The twin's movement mode (1 driving) and whether it runs.
     int32_t (*GetMovementMode)(CQVCCreature* twin) = nullptr;  // 0
     int (*GetDriveRunning)(CQVCCreature* twin) = nullptr;      // 0

@@ -243,6 +243,9 @@ public:
     int RemoveObjectFromDialog(uint64_t id);
     void SetDialogOwner(uint64_t id) { m_oidDialogOwner = id; }
     void SetDialogDelay(float seconds);
+    // Ends the current line's delay ms milliseconds after the world time
+    // (day, time); the line's start stays.
+    void SetDialogDelayEnd(uint32_t day, uint32_t time, uint32_t ms);
     int IsDialogDelay();
     void StopSoundPlayingInDialog();
     int RunDialogOneLiner(const CQelString& conversation, uint64_t target);

@@ -230,7 +230,11 @@ void CQVSObject::RunActions(uint32_t day, uint32_t time, uint64_t updateStart) {
     if (m_lQueuedActions.Count() > 0 && s_cServerCalls.OnLeaderRunsActions) {
         s_cServerCalls.OnLeaderRunsActions(this);
     }
-    for (bool first = true;; first = false) {
+    // Without the wall-clock slice each action queued now runs at most once
+    // (one that waits goes back to the tail).
+    const int untimedRuns = m_lQueuedActions.Count();
+    for (int run = 0;; ++run) {
+        const bool first = run == 0;
         if (m_lQueuedActions.Count() == 0) {
             if (first && m_nObjectType == OBJECT_TYPE_CREATURE && s_cCreatureCalls.ResetTargets) {
                 s_cCreatureCalls.ResetTargets(this);
@@ -240,7 +244,8 @@ void CQVSObject::RunActions(uint32_t day, uint32_t time, uint64_t updateStart) {
         if (RunOneAction(m_lQueuedActions.RemoveHead(), day, time) != 0) {
             break;
         }
-        if (HighResolutionNow() - updateStart > AI_TIME_SLICE) {
+        if (CServerAIMaster::TimeBudgets() ? HighResolutionNow() - updateStart > AI_TIME_SLICE
+                                           : run + 1 >= untimedRuns) {
             break;
         }
     }

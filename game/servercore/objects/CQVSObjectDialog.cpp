@@ -238,6 +238,10 @@ void CQVSObject::SetDialogDelay(float seconds) {
     // seconds: the milliseconds are capped, and whole days carried.
     const double wanted = 1000.0 * static_cast<double>(seconds);
     const uint32_t ms = !(wanted > 0.0) ? 0u : wanted >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(wanted);
+    SetDialogDelayEnd(day, time, ms);
+}
+
+void CQVSObject::SetDialogDelayEnd(uint32_t day, uint32_t time, uint32_t ms) {
     CWorldTimer* timer = ObjectDialogTimer(m_idSelf);
     unsigned endDay = day;
     unsigned endTime = time;
@@ -277,9 +281,10 @@ int CQVSObject::IsDialogDelay() {
     if (m_pDialog != nullptr && m_pDialog->m_bSkipLine && m_pDialog->m_bSkippable &&
         !m_pDialog->m_bCurrentNodeUnskippable) {
         // The request stays until the next entry goes out: the skipped line
-        // waits for nothing more, and the delay ends a millisecond from now.
+        // waits for nothing more, and the delay ends a millisecond from now;
+        // the line keeps the time it started.
         StopSoundPlayingInDialog();
-        SetDialogDelay(0.001f);
+        SetDialogDelayEnd(day, time, 1);
         return 0;
     }
     if (busy) {

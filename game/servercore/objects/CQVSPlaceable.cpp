@@ -91,7 +91,12 @@ CQVSPlaceable::CQVSPlaceable(uint64_t id)
       m_bShownOpen(0),
       m_pTrapTrigger(nullptr),
       m_nEffectSpellId(0xFFFFFFFF),
-      m_nUserDefinedEvent(0) {
+      m_nUserDefinedEvent(0),
+      m_nListenPatternNumber(0),
+      m_nDialogInteger(0),
+      m_oidLastSpellCaster(INVALID_OBJECT_ID),
+      m_nLastSpellCastAt(-1),
+      m_bLastSpellHarmful(0) {
     if (CServerAIMaster* master = AIMaster()) {
         master->AddObject(this, 0);
     }
@@ -158,7 +163,9 @@ void CQVSPlaceable::AddToArea(CQVSArea* area, const Vector& position, int) {
     }
     if (!(model == "")) {
         m_cWalkMesh.m_cMeshName = CResRef(model);
-        if (m_cWalkMesh.LoadMesh(0) && m_cWalkMesh.GetTriangleCount() > 0) {
+        // A mesh without faces is placed too: its use points are where the
+        // placeable stands.
+        if (m_cWalkMesh.LoadMesh(0)) {
             float yaw = std::atan2(m_vOrientation.y, m_vOrientation.x);
             m_cWalkMesh.m_qOrientation = Quaternion(std::cos(yaw / 2.0f), 0.0f, 0.0f, std::sin(yaw / 2.0f));
             m_cWalkMesh.m_vPosition = position;

@@ -15,6 +15,7 @@ class CQVSTrigger;
 class CWalkHitInfo;
 class CResGFF;
 class CScriptEvent;
+class CQVSSpellScriptData;
 struct CResStruct;
 
 // A placed object (object type 9): containers, consoles, furniture, corpses
@@ -69,6 +70,10 @@ public:
         void (*RunScriptSituation)(void* situation, uint64_t callerId);
         int32_t (*GetEventInteger)(CScriptEvent* event, int index);
         uint64_t (*GetEventObject)(CScriptEvent* event, int index);
+        CQelString (*GetEventString)(CScriptEvent* event, int index);
+        // The server's last conversation text, with its action-conversation
+        // flag set and its ignore-start-range flag.
+        void (*SetServerConversation)(const CQelString& text, int ignoreStartRange);
         CScriptEvent* (*MakeScriptEvent)(uint16_t type, uint64_t object0, const int32_t* ints, int count);
         int (*GetGlobalNumber)(const char* name, int32_t* out);
         void (*AddObjectToLookupTable)(const CQelString& tag, uint64_t id);
@@ -98,6 +103,9 @@ public:
         void (*ShowMessageBox)(const CQelString& text);
         void (*AutoPause)(int reason);
         int (*GetDemolitionsRank)(CQVSObject* creature);
+        // A creature that cast a harmful power at the placeable: its party
+        // hears of the fight and it comes out of hiding.
+        void (*OnHostileCast)(CQVSObject* creature);
         // Appends the items a creature gives up (equipment slots first, then
         // what it carries), its gold made into a credits item last; returns
         // the number of items appended, the credits item not counted.
@@ -169,6 +177,7 @@ public:
     int NoNonWalkPolys(const Vector& from, const Vector& to, float lowestZ, float highestZ, float radius,
                        CWalkHitInfo* hit);
     void OnEndDialog(uint64_t speakerId);
+    void HearLine(uint64_t callerId, CScriptEvent* event);
     // Queues the power action (type 15) in a new interruptable group; 0 when
     // a target is named that is not in the placeable's area.
     int AddCastSpellActions(uint32_t powerId, int32_t auxiliary, const Vector& location, uint64_t targetId,
@@ -263,14 +272,25 @@ public:
     CQVSTrigger* m_pTrapTrigger;  // owned once set
     uint32_t m_nEffectSpellId;
     int32_t m_nUserDefinedEvent;
+    // From the last spoken line the placeable heard (script event 7): the
+    // number of the listen pattern it matched and the event's integer 2.
+    int32_t m_nListenPatternNumber;
+    int32_t m_nDialogInteger;
+    // The last power cast at the placeable (script event 2): its caster, the
+    // power and whether it was harmful.
+    uint64_t m_oidLastSpellCaster;
+    int32_t m_nLastSpellCastAt;
+    int32_t m_bLastSpellHarmful;
 
 private:
     void ReadFields(CResGFF* gff, CResStruct* s);
     void ReadScriptsAndAnimation(CResGFF* gff, CResStruct* s);
     void ReadItems(CResGFF* gff, CResStruct* s, int useTemplate);
     void PostProcess();
-    void HandleScriptEvent(uint64_t callerId, CScriptEvent* event);
+    void HandleScriptEvent(uint64_t callerId, CScriptEvent* event, uint32_t day, uint32_t time);
     void HandleTrap(uint64_t callerId, CScriptEvent* event);
+    void HandleSpellCastAt(CScriptEvent* event);
+    void HandleSpellImpact(uint64_t callerId, const CQVSSpellScriptData* data);
     void DropTrapTrigger();
     void Destroy();
     void TakeItem(uint64_t itemId, uint64_t creatureId);

@@ -1,6 +1,9 @@
 // Timed events and script events delivered to a placeable.
+#include <algorithm>
+
 #include "CGameEffect.h"
 #include "CQVSPlaceable.h"
+#include "CQVSSpellScriptData.h"
 #include "CQVSTrigger.h"
 #include "CScriptEvent.h"
 #include "CServerAIEventNode.h"
@@ -29,7 +32,27 @@ void SendFeedback(CQVSObject* creature, int type) {
 
 }  // namespace
 
-void CQVSPlaceable::EventHandler(uint32_t eventType, uint64_t callerId, void* eventData, uint32_t, uint32_t) {
+// A line the placeable heard: the speaker, the listen pattern it matched and
+// the strings that pattern matched; the line becomes the server's last
+// conversation.
+void CQVSPlaceable::HearLine(uint64_t callerId, CScriptEvent* event) {
+    m_oidLastSpeaker = callerId;
+    m_nListenPatternNumber = PlaceableEventsEventInteger(event, 1);
+    m_nDialogInteger = PlaceableEventsEventInteger(event, 2);
+    if (s_cCalls.SetServerConversation) {
+        const CQelString text = s_cCalls.GetEventString ? s_cCalls.GetEventString(event, 0) : CQelString();
+        s_cCalls.SetServerConversation(text, PlaceableEventsEventInteger(event, 3));
+    }
+    ClearMatchedExpressionStrings();
+    // An event holds strings 0 to kMaxIndex only.
+    const int count = std::min(PlaceableEventsEventInteger(event, 0), CScriptEvent::kMaxIndex + 1);
+    for (int i = 1; i < count && s_cCalls.GetEventString; ++i) {
+        m_lstMatchedStrings.Add(new CQelString(s_cCalls.GetEventString(event, i)));
+    }
+}
+
+void CQVSPlaceable::EventHandler(uint32_t eventType, uint64_t callerId, void* eventData, uint32_t day,
+                                 uint32_t time) {
     switch (eventType) {
         case CServerAIMaster::EVENT_TIMED_EVENT:
             if (s_cCalls.RunScriptSituation) {
@@ -75,6 +98,11 @@ void CQVSPlaceable::EventHandler(uint32_t eventType, uint64_t callerId, void* ev
             }
             break;
         }
+        case CServerAIMaster::EVENT_SPELL_IMPACT:
+            if (eventData != nullptr) {
+                HandleSpellImpact(callerId, static_cast<CQVSSpellScriptData*>(eventData));
+            }
+            break;
         case CServerAIMaster::EVENT_ACQUIRE_ITEM:
             AcquireItem(callerId, INVALID_OBJECT_ID, 1);
             break;
@@ -84,7 +112,7 @@ void CQVSPlaceable::EventHandler(uint32_t eventType, uint64_t callerId, void* ev
             return;
         case CServerAIMaster::EVENT_SIGNAL_EVENT:
             if (eventData != nullptr) {
-                HandleScriptEvent(callerId, static_cast<CScriptEvent*>(eventData));
+                HandleScriptEvent(callerId, static_cast<CScriptEvent*>(eventData), day, time);
             }
             break;
         default:
@@ -103,10 +131,15 @@ void CQVSPlaceable::Destroy() {
     delete this;
 }
 
-void CQVSPlaceable::HandleScriptEvent(uint64_t callerId, CScriptEvent* event) {
+void CQVSPlaceable::HandleScriptEvent(uint64_t callerId, CScriptEvent* event, uint32_t day, uint32_t time) {
     switch (event->m_nType) {
         case 0:
+            m_nLastHeartbeatDay = day;
+            m_nLastHeartbeatTime = time;
             RunPlaceableScript(SCRIPT_ON_HEARTBEAT);
+            break;
+        case 2:
+            HandleSpellCastAt(event);
             break;
         case 4:
             m_oidLastDamager = callerId;
@@ -114,7 +147,7 @@ void CQVSPlaceable::HandleScriptEvent(uint64_t callerId, CScriptEvent* event) {
             RunPlaceableScript(SCRIPT_ON_DAMAGED);
             break;
         case 7: {
-            m_oidLastSpeaker = callerId;
+            HearLine(callerId, event);
             CQelString& dialog = m_sScripts[SCRIPT_ON_DIALOG];
             if (dialog == "" || dialog == "default") {
                 dialog = "k_hen_dialogue01";
@@ -177,6 +210,40 @@ void CQVSPlaceable::HandleScriptEvent(uint64_t callerId, CScriptEvent* event) {
         default:
             break;
     }
+}
+
+void CQVSPlaceable::HandleSpellCastAt(CScriptEvent* event) {
+    m_oidLastSpellCaster = PlaceableEventsEventObject(event, 0);
+    m_nLastSpellCastAt = PlaceableEventsEventInteger(event, 0);
+    m_bLastSpellHarmful = PlaceableEventsEventInteger(event, 1);
+    if (m_bLastSpellHarmful) {
+        SetLastHostileActor(m_oidLastSpellCaster, 1);
+        CQVSObject* caster = LookUpServerObject(m_oidLastSpellCaster);
+        if (caster != nullptr && caster->AsQVSCreature() != nullptr && s_cCalls.OnHostileCast) {
+            s_cCalls.OnHostileCast(caster);
+        }
+    }
+    RunPlaceableScript(SCRIPT_ON_SPELL_CAST_AT);
+}
+
+// The impact of a power the placeable cast: only its own record counts. A
+// target standing in the placeable's area gives the impact its place.
+void CQVSPlaceable::HandleSpellImpact(uint64_t callerId, const CQVSSpellScriptData* data) {
+    if (data->m_oidCaster != callerId) {
+        return;
+    }
+    m_nLastSpellId = data->m_nSpellId;
+    m_oidLastSpellTarget = data->m_oidTarget;
+    m_vLastSpellTarget = data->m_vTargetPosition;
+    CQVSObject* target = LookUpServerObject(data->m_oidTarget);
+    if (target != nullptr && target->m_nObjectType > OBJECT_TYPE_AREA && target->GetAreaId() == m_oidArea) {
+        m_vLastSpellTarget = target->m_vPosition;
+    }
+    SetEffectSpellId(static_cast<uint32_t>(data->m_nSpellId));
+    if (s_cCalls.RunScript) {
+        s_cCalls.RunScript(data->m_sScript, m_idSelf);
+    }
+    SetEffectSpellId(0xFFFFFFFF);
 }
 
 void CQVSPlaceable::DropTrapTrigger() {

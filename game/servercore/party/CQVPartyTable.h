@@ -80,6 +80,8 @@ public:
     void SetSelectedPlanet(int planet);
     // Created on first use: parent the player's creature, sorted.
     CItemRepository* GetPartyItems();
+    // The party's items when they were made; null before their first use.
+    CItemRepository* FindPartyItems() const { return m_pPartyItems; }
     // The party's quest journal, created empty on first use.
     CQVSJournal* GetPartyJournal();
     // The active member, else the player's creature, whose puppet index is

@@ -344,7 +344,7 @@ int CServerQelAppSave::SaveGame(CServerQelAppInternal& app, uint32_t number, con
         ReportSaveFailure(player, SAVE_ERROR_WRITE);
         return 0;
     }
-    *stats = CQVReentrantServerStats{};
+    stats->Reset();
     stats->m_bActive = 1;
     stats->m_nKind = CQVReentrantServerStats::KIND_SAVE_GAME;
     stats->m_bSkipOneFrame = 1;
@@ -432,6 +432,9 @@ int CServerQelAppSave::StorePlayerCharacters(CServerQelAppInternal& app) {
     }
     int stored = 0;
     int ok = 1;
+    // The characters stored now are the players' own, not a resumed
+    // autosave's.
+    app.m_nResumedCharacterNext = -1;
     for (CQelLinkedListNode* pos = app.m_lPlayerList.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
         CQVSPlayer* player = app.m_lPlayerList.GetAtPos(pos);
         player->m_nSavedCharacterIndex = -1;

@@ -90,6 +90,7 @@ void Install() {
     Amend<CQVSPlaceable>([](CQVSPlaceable::Calls& c) {
         c.GetEventInteger = GetInteger;
         c.GetEventObject = GetObject;
+        c.GetEventString = GetString;
         c.MakeScriptEvent = Make;
     });
     Amend<CQVSEncounter>([](CQVSEncounter::Calls& c) {

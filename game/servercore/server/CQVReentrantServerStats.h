@@ -12,6 +12,10 @@ class CQVReentrantServerStats {
 public:
     enum Kind : int32_t { KIND_MODULE_LOAD = 1, KIND_SAVE_GAME = 2, KIND_SAVED_MODULE_LOAD = 3 };
 
+    // Nothing armed: what a stall event ended by anything but its own last
+    // step (a load given up, its server gone, a new save) leaves.
+    void Reset() { *this = CQVReentrantServerStats(); }
+
     int32_t m_bActive = 0;
     int32_t m_nKind = 0;
     int32_t m_nProgress = 0;

@@ -235,6 +235,10 @@ void CServerQelApp::ClearAllActions(uint64_t id) {
         creature->m_pcCombatRound->m_oidRoundTarget = CGameObject::INVALID_OBJECT_ID;
     }
     creature->SetAttemptedAttackTarget(CGameObject::INVALID_OBJECT_ID);
+    // The attack and power targets its cleared actions were aimed at.
+    creature->m_oidAttackTarget = CGameObject::INVALID_OBJECT_ID;
+    creature->m_oidAttemptedSpellTarget = CGameObject::INVALID_OBJECT_ID;
+    creature->m_oidSpellTarget = CGameObject::INVALID_OBJECT_ID;
 }
 
 void CServerQelApp::ClearAllQueuedCombatActions(uint64_t id) {

@@ -128,6 +128,7 @@ CServerQelAppInternal::CServerQelAppInternal(CServerQelApp* facade)
       m_bExportAllCharactersPending(0),
       m_bNeedCharacterPending(0),
       m_bLoadFromSaveGame(0),
+      m_nResumedCharacterNext(-1),
       m_nEstimatedSaveSize(0),
       m_nLastDeathCheckTime(0),
       m_nDeathCheckAccumulator(0),
@@ -502,7 +503,7 @@ void CServerQelAppInternal::FinishStagedModule(CQVReentrantServerStats& stats) {
     m_nServerMode = SERVER_MODE_LOADED;
     m_bLoadingModule = 0;
     m_pQVSMessage->SendServerToPlayerLoadBar_EndStallEvent(1, 0);
-    m_pQVSMessage->SendServerToPlayerServerStatus(static_cast<uint32_t>(CNetLayer::PLAYERID_ALL_PLAYERS));
+    m_pQVSMessage->SendServerToPlayerServerStatus_Status(static_cast<uint32_t>(CNetLayer::PLAYERID_ALL_PLAYERS));
     m_pQVSMessage->SendServerToServerAdminServerStatus(
         static_cast<uint32_t>(CNetLayer::PLAYERID_ALL_SERVERADMINS));
     for (int i = 0; i < m_aCharListRequests.m_nCount; ++i) {
@@ -515,7 +516,7 @@ void CServerQelAppInternal::FinishStagedModule(CQVReentrantServerStats& stats) {
 }
 
 int CServerQelAppInternal::DealWithLoadGameError(int code) {
-    UnloadModule();
+    CServerQelAppModuleLoad::UnloadModule(*this);
     if (CQVReentrantServerStats* stats = ServerInternalStallRecord()) {
         stats->m_nErrorCode = code;
         stats->m_bFinished = 1;
@@ -523,21 +524,6 @@ int CServerQelAppInternal::DealWithLoadGameError(int code) {
     m_nServerMode = SERVER_MODE_NONE;
     m_bLoadingModule = 0;
     return m_pQVSMessage->SendServerToPlayerLoadBar_EndStallEvent(1, code);
-}
-
-// Forgets and destroys the module object; the rest of unloading comes with
-// module moves.
-void CServerQelAppInternal::UnloadModule() {
-    CGameObject* module = nullptr;
-    if (m_oidModule != kInternalNoObject &&
-        m_pGameObjectArray->GetGameObject(m_oidModule, module) == CGameObjectArray::SUCCESS) {
-        m_pGameObjectArray->Delete(m_oidModule);
-        delete module;
-    }
-    m_oidModule = kInternalNoObject;
-    ClearLastModuleFound();
-    ClearAreaCache();
-    m_nServerMode = SERVER_MODE_NONE;
 }
 
 void CServerQelAppInternal::RunModuleMove() {
@@ -833,8 +819,10 @@ void CServerQelAppInternal::Revive(int slotCount) {
                 g_cServerQelAppServices.Resurrect(creature);
             }
         }
-        // The party table's solo mode, which keeps strays where they are,
-        // comes with the party table.
+        // In solo mode the others stay where the player left them.
+        if (m_cPartyTable.m_bSoloMode) {
+            continue;
+        }
         Vector offset = creature->m_vPosition - leader;
         if (offset.x * offset.x + offset.y * offset.y + offset.z * offset.z > kStrayDistanceSquared) {
             MoveToSafeLocation(creature, slot.m_vPartyPosition);

@@ -122,6 +122,11 @@ public:
     int LoadCharacterStart(uint8_t kind, CQVSPlayer* player, const CResRef& file, const void* data,
                            uint32_t size);
     int SendCharacterQuery(CQVSPlayer* player);
+    // A resumed autosave's stored characters ("TEMP:pifo") go to the
+    // players of this new server in the order they ask for them: a player
+    // without a stored character takes the next one.
+    void ResumeStoredCharacters();
+    void TakeResumedCharacter(CQVSPlayer* player);
     // Queues the enter event (and the death event of a dead creature) for
     // the module; 1.
     int LoadCharacterFinish(CQVSPlayer* player, int restore);
@@ -231,6 +236,9 @@ public:
     int32_t m_bExportAllCharactersPending;
     int32_t m_bNeedCharacterPending;
     int32_t m_bLoadFromSaveGame;
+    // The next stored character a player of a resumed autosave takes; -1
+    // when the characters are not from a resumed autosave.
+    int32_t m_nResumedCharacterNext;
     uint32_t m_nEstimatedSaveSize;
     // Party-defeat check, milliseconds.
     uint32_t m_nLastDeathCheckTime;
@@ -261,7 +269,6 @@ private:
     void StallModuleLoad(CQVReentrantServerStats& stats);
     int StartStagedModule(CQVReentrantServerStats& stats);
     void FinishStagedModule(CQVReentrantServerStats& stats);
-    void UnloadModule();
     void TakeTimerSnapshots();
     // Advances the game clock that played time reads (CQVPartyTable) by the
     // real time since the last frame that ran the game.

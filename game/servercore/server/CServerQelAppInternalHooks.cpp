@@ -152,16 +152,20 @@ void InstallObjectServerCalls() {
     CQVSObject::SetServerCalls(calls);
 }
 
+// A line heard by a door or a placeable becomes the server's last
+// conversation.
+void SetServerConversation(const CQelString& text, int ignoreStartRange) {
+    if (CServerQelAppInternal* app = InternalHooksApp()) {
+        app->m_sLastConversation = text;
+        app->m_bActionConversation = 1;
+        app->m_bIgnoreConversationStartRange = ignoreStartRange;
+    }
+}
+
 void InstallDoorCalls() {
     CQVSDoor::Calls calls = CQVSDoor::GetCalls();
     calls.GetObjectByTag = ObjectByTag;
-    calls.SetServerConversation = [](const CQelString& text, int ignoreStartRange) {
-        if (CServerQelAppInternal* app = InternalHooksApp()) {
-            app->m_sLastConversation = text;
-            app->m_bActionConversation = 1;
-            app->m_bIgnoreConversationStartRange = ignoreStartRange;
-        }
-    };
+    calls.SetServerConversation = SetServerConversation;
     calls.GetNextTransitionPendingID = NextTransitionPendingID;
     calls.GetTransitionPending = GetTransitionPending;
     calls.SetTransitionPending = SetTransitionPending;
@@ -197,6 +201,7 @@ void InternalHooksInstallTriggerCalls() {
 void InternalHooksInstallPlaceableCalls() {
     CQVSPlaceable::Calls calls = CQVSPlaceable::GetCalls();
     calls.GetGlobalNumber = GetGlobalNumber;
+    calls.SetServerConversation = SetServerConversation;
     calls.AddObjectToLookupTable = AddToLookupTable;
     calls.RemoveObjectFromLookupTable = RemoveFromLookupTable;
     calls.IsPlayerCreature = IsPlayerCreature;

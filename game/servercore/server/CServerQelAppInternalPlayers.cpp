@@ -173,6 +173,16 @@ void CServerQelAppInternal::InstallPlayerCalls() {
     };
 }
 
+void CServerQelAppInternal::ResumeStoredCharacters() {
+    m_nResumedCharacterNext = 0;
+}
+
+void CServerQelAppInternal::TakeResumedCharacter(CQVSPlayer* player) {
+    if (player->m_nSavedCharacterIndex == -1 && m_nResumedCharacterNext >= 0) {
+        player->m_nSavedCharacterIndex = m_nResumedCharacterNext++;
+    }
+}
+
 int CServerQelAppInternal::LoadCharacterStart(uint8_t kind, CQVSPlayer* player, const CResRef& file,
                                               const void* data, uint32_t size) {
     bool hasCreature = player->GetGameObject() != nullptr;
@@ -329,7 +339,7 @@ int CServerQelAppInternal::ExportAllPlayers() {
                 player->SaveServerCharacter();
                 break;
             case CQVSPlayer::CHARACTER_LOCAL:
-                m_pQVSMessage->SendServerToPlayerExportReply(player);
+                m_pQVSMessage->SendServerToPlayerModule_ExportReply(player);
                 break;
             default:
                 break;

@@ -12,6 +12,7 @@
 #include "ModelRegistry.h"
 #include "OzmResource.h"
 #include "QelNames.h"
+#include "WinRuntimeExtras.h"
 
 namespace Input {
 
@@ -420,6 +421,10 @@ MdlNode* InputBinary::ConvertNode(const unsigned char* record) {
         mesh->m_vAmbient = Vector(F32(offset + 152), F32(offset + 156), F32(offset + 160));
         mesh->m_nTransparencyHint = I32(offset + 164);
         CopyText(mesh->m_szTextureName0, record + 168, sizeof(mesh->m_szTextureName0));
+        // The rock texture is named by its short name, whatever case the
+        // file spells the long one in.
+        if (_stricmp(mesh->m_szTextureName0, "ZUV_Rk01AA") == 0)
+            std::strcpy(mesh->m_szTextureName0, "ZUV_Rk01");
         CopyText(mesh->m_szTextureName1, record + 200, sizeof(mesh->m_szTextureName1));
         mesh->m_nPrimitiveType = I32(offset + 304);
         mesh->m_bAnimateUV = I32(offset + 312);

@@ -58,7 +58,8 @@ void ReportNamesDiffer(const char* stored, const char* requested) {
 }  // namespace
 
 Model* currentmodel = nullptr;
-const char* const kModelErrorLog = "{kLogsFolderType}\\OZ_ERROR.LOG";
+// In the working directory.
+const char* const kModelErrorLog = "OZ_ERROR.LOG";
 
 List<Model*>& Models() {
     static List<Model*>* models = new List<Model*>;

@@ -59,6 +59,18 @@ float Wrapped(float value, float period) {
     return value >= period ? std::fmod(value, period) : value;
 }
 
+// An angle turned by step: one full turn is taken off once it passes a full
+// turn; a negative step turns it the other way. A value that is no number
+// starts again from 0.
+float Turned(float angle, float step) {
+    float turned = angle + step;
+    if (!std::isfinite(turned))
+        return 0.0f;
+    if (turned > kTwoPi)
+        turned -= kTwoPi;
+    return turned;
+}
+
 // The octave count for n noise texels: the smallest k + 1 with n < 4 x 2^(k+1).
 int OctaveCount(int n) {
     int k = 0;
@@ -183,8 +195,8 @@ void WaterTextureController::Init() {
 
 void WaterTextureController::Simulate(float dt) {
     const int gw = m_nGridWidth, gh = m_nGridHeight;
-    m_fForceAngle = Wrapped(m_fForceAngle + m_fForceCycleSpeed * dt / 57.295776f, kTwoPi);
-    m_fDirectionAngle = Wrapped(m_fDirectionAngle + m_fDirectionCycleSpeed * dt / 57.295776f, kTwoPi);
+    m_fForceAngle = Turned(m_fForceAngle, m_fForceCycleSpeed * dt / 57.295776f);
+    m_fDirectionAngle = Turned(m_fDirectionAngle, m_fDirectionCycleSpeed * dt / 57.295776f);
     const float amp = cosineLUT(m_fForceAngle) * 0.25f + 0.2f;
     const float a = cosineLUT(m_fDirectionAngle);
     const float c1 = cosineLUT(a - kPi / 4.0f) * amp + 0.5f;

@@ -141,7 +141,7 @@ public:
     // The Psi-fury overlay of level 0 to 3 (clamped); 0 takes it away.
     static void EnableFury(short level);
     static COzmTexture* m_pDirtyTextures[3];
-    static void SetDirtyTexture(COzmTexture* texture, int index);
+    static void SetDirtyTexture(int index, COzmTexture* texture);
     static COzmTexture* m_pFilmNoiseTexture;
     static void SetFilmNoiseTexture(COzmTexture* texture);
     static COzmTexture* m_pHologramFilterTexture;
@@ -351,6 +351,14 @@ public:
     static void BeginShadowVolumes(const RenderVertexVC* fan, int count);
     static bool BeginShadowDarkening();
     static void EndShadowVolumes();
+    // Between BeginShadowVolumes and the darkening: false when no volume
+    // drawn so far marked a pixel the darkening covers (true when the
+    // volumes are not clipped).
+    static bool ShadowVolumesMarked();
+    // SetUpSoftShadows after the volumes, with the scissor as it was before
+    // BeginShadowVolumes (the clear for the shadow image is the window's
+    // whole), the volumes' scissor back after it.
+    static void SetUpSoftShadowsOverVolumes();
     // The strip of six indices per edge that RenderShadowArray draws.
     static void WriteShadowStrip(uint16_t* out, int b, int edgeCount, const uint16_t* edges);
     // The two pools of the shadow volumes (-1 until first use); released

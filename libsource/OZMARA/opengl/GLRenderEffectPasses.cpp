@@ -12,6 +12,7 @@
 #include "OzmGlobals.h"
 #include "OzmStillFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <GL/gl.h>
@@ -256,13 +257,36 @@ int Overbrighten(unsigned target, bool half, bool ati) {
 
 // Whether the glow would add nothing to the frame: the layer it shows, or
 // for the blurred layers 4 and 5 the base layer they are blurred from, is
-// black (every blur tap then reads zero).
-bool NothingGlows(int base, int display) {
+// black (every blur tap then reads zero). Otherwise glow holds the part of
+// the window (x0, y0, x1, y1) where the shown layer may have a colour:
+// the read layer's lit texels grown by what reaches past them (the blur's
+// taps, and the bilinear reads of the stretch and of the window's quad),
+// or the whole window where that is not known.
+bool NothingGlows(int base, int display, float w, float h, float glow[4]) {
+    glow[0] = 0.0f;
+    glow[1] = 0.0f;
+    glow[2] = w;
+    glow[3] = h;
     const int layer = display <= 3 ? display : base;
     if (layer > 3)
         return false;
     OzmEffectPath::UseTarget(GLRender::s_ConvolutionFBOs[layer], nullptr, false);
-    return OzmEffectDraw::TargetIsBlack(64 << layer, 64 << layer);
+    const int side = 64 << layer;
+    int lit[4] = {0, 0, side, side};
+    if (!OzmEffectDraw::LitBounds(side, side, lit))
+        return true;
+    // The taps reach from -pixeloffset to 4 - pixeloffset units of the
+    // blur's size (basesize, else the blurred layer's 256), in the read
+    // layer's texels.
+    const float unit = static_cast<float>(side) / (basesize > 0.0f ? basesize : 256.0f);
+    const float taps = std::ceil(std::max(std::fabs(pixeloffset), std::fabs(4.0f - pixeloffset)) * unit);
+    const float reach = display <= 3 ? 1.0f : taps + 2.0f;
+    const float sx = w / static_cast<float>(side), sy = h / static_cast<float>(side);
+    glow[0] = std::max(0.0f, std::floor((static_cast<float>(lit[0]) - reach) * sx));
+    glow[1] = std::max(0.0f, std::floor((static_cast<float>(lit[1]) - reach) * sy));
+    glow[2] = std::min(w, std::ceil((static_cast<float>(lit[2]) + reach) * sx));
+    glow[3] = std::min(h, std::ceil((static_cast<float>(lit[3]) + reach) * sy));
+    return false;
 }
 
 // The half-size bright parts' taps drawn into layer 2 through the limit
@@ -274,8 +298,8 @@ bool MayGlow(unsigned target) {
     if (g_nGlowLimitProgram == 0 || gl.GenQueries == nullptr || gl.BeginQuery == nullptr || gl.EndQuery == nullptr ||
         gl.GetQueryObjectuiv == nullptr)
         return true;
-    static unsigned query = 0;
     static unsigned queryProgram = 0;
+    unsigned& query = g_nGlowQuery;
     // A new context made the program again, and took the query with it.
     if (query == 0 || queryProgram != g_nGlowLimitProgram) {
         gl.GenQueries(1, &query);
@@ -332,7 +356,10 @@ void Glow(unsigned target, bool ati) {
             GLRender::MipmapFilterARB(GLRender::cm_nConvolutionRenderTexture[layer + 1], side, side);
         }
     }
-    if (!ati && NothingGlows(base, display) && !GLRender::cm_bWarmingUp) {
+    // Where the glow may add to the window (the whole of it on the p-buffer
+    // form, and while warming up).
+    float glow[4] = {0.0f, 0.0f, w, h};
+    if (!ati && NothingGlows(base, display, w, h, glow) && !GLRender::cm_bWarmingUp) {
         OzmEffectPath::UseWindow(false);
         OzmEffectDraw::Viewport(0, 0, static_cast<int>(w), static_cast<int>(h));
         OzmEffectPath::Select(2, 0, 0, 0, 0, false);
@@ -349,7 +376,13 @@ void Glow(unsigned target, bool ati) {
         OzmEffectPath::UseTarget(GLRender::s_ConvolutionFBOs[5], nullptr, false);
         GLRender::BloomFilterARB(GLRender::cm_nConvolutionRenderTexture[base], false, 256, 256, basesize);
     }
-    // The blurred glow is added to the frame.
+    // The blurred glow is added to the frame, where it may have a colour
+    // (elsewhere it would add zero).
+    if (GLRender::cm_bWarmingUp) {
+        glow[0] = glow[1] = 0.0f;
+        glow[2] = w;
+        glow[3] = h;
+    }
     OzmEffectPath::UseWindow(ati);
     OzmEffectDraw::BlendFunc(GL_SRC_ALPHA, GL_ONE);
     OzmEffectDraw::PushOrtho(w, h);
@@ -357,8 +390,10 @@ void Glow(unsigned target, bool ati) {
     OzmEffectPath::BindTargetTexture(0, GLRender::cm_nConvolutionRenderTexture[display],
                                      GLRender::cm_hConvolutionPBuffer[display], ati);
     OzmEffectPath::Select(4, 0, 0, 0, 0, ati);
-    const OzmQuadCoords unit = OzmQuadCoords::Unit(0);
-    OzmEffectDraw::Quad(0.0f, 0.0f, w, h, &unit, 1);
+    OzmQuadCoords part = OzmQuadCoords::Scaled(0, (glow[2] - glow[0]) / w, (glow[3] - glow[1]) / h);
+    part.base[0] = glow[0] / w;
+    part.base[1] = glow[1] / h;
+    OzmEffectDraw::Quad(glow[0], glow[1], glow[2], glow[3], &part, 1);
     OzmEffectDraw::PopOrtho();
     OzmEffectPath::Select(2, 0, 0, 0, 0, ati);
 }

@@ -30,6 +30,7 @@ float basesize = 64.0f;
 int baselayer = 0;
 float aquadraticterm = 0.5f;
 unsigned g_nGlowLimitProgram = 0;
+unsigned g_nGlowQuery = 0;
 
 bool GLRender::m_bSpeedBlurEnabled = false;
 bool GLRender::m_bSaturationEnabled = false;
@@ -323,7 +324,7 @@ void GLRender::EnableFury(short level) {
     m_FuryLevel = level;
 }
 
-void GLRender::SetDirtyTexture(COzmTexture* texture, int index) {
+void GLRender::SetDirtyTexture(int index, COzmTexture* texture) {
     if (index >= 0 && index < 3)
         m_pDirtyTextures[index] = texture;
 }
@@ -538,6 +539,9 @@ void GLRender::ShutdownFrameBufferModifications() {
           &cm_nAccumulationBlurShaderARB, &cm_nFilmNoiseShaderARB, &cm_nPsiDistortionShaderARB,
           &cm_nSoftShadowShaderARB, &cm_nOverbrightenShaderARB, &cm_nDreamDistortShaderARB, &gammaPS})
         OzmEffectDraw::DeleteProgram(*program);
+    // A new context names its own queries: one kept from the old context
+    // could be a name another user takes in the new one.
+    g_nGlowQuery = 0;
     // A new context starts the speed blur afresh.
     cm_bFirstFrameBufferFrame = true;
     sSpeedBlurLastFrame[0] = sSpeedBlurLastFrame[1] = false;

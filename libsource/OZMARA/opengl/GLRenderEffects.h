@@ -22,6 +22,9 @@ extern float aquadraticterm;
 
 // The program of kOzmGlowLimitProgram in the current context (0 without).
 extern unsigned g_nGlowLimitProgram;
+// The glow's sample query in the current context (0 until the glow makes
+// it; the effects' shutdown forgets it with the context's other names).
+extern unsigned g_nGlowQuery;
 
 // Multiplies every blur weight of the soft shadows.
 extern float softshadowdarkeningfactor;

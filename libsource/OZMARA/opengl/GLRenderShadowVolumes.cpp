@@ -247,6 +247,29 @@ bool GLRender::BeginShadowDarkening() {
     return true;
 }
 
+bool GLRender::ShadowVolumesMarked() {
+    const ShadowClip& clip = g_ShadowClip;
+    if (!clip.active)
+        return true;
+    ShadowScreenRect marked = clip.marked;
+    marked.Intersect(clip.reach);
+    return !marked.Empty();
+}
+
+void GLRender::SetUpSoftShadowsOverVolumes() {
+    const ShadowClip& clip = g_ShadowClip;
+    if (clip.active) {
+        OzmGlScissor(clip.boxWas[0], clip.boxWas[1], clip.boxWas[2], clip.boxWas[3]);
+        if (!clip.scissorWas)
+            OzmGlDisable(kGlScissorTest);
+    }
+    SetUpSoftShadows();
+    if (clip.active) {
+        OzmGlEnable(kGlScissorTest);
+        ScissorTo(clip.reach);
+    }
+}
+
 void GLRender::EndShadowVolumes() {
     ShadowClip& clip = g_ShadowClip;
     if (!clip.active)

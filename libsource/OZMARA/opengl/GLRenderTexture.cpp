@@ -96,9 +96,21 @@ Buffer TileCopy(const GLImageShape& s, int tile, int faceHeight, unsigned char* 
                                    s.tileW, th));
 }
 
-void UploadBumpMap(COzmTexture* texture, unsigned char* heights, int w, int h, int bpp) {
+// A bump map is built from its texels: an image of compressed blocks has
+// none, and is refused whether or not bump maps are drawn.
+void UploadBumpMap(COzmTexture* texture, unsigned char* heights, int w, int h, int bpp, bool compressed) {
+    if (compressed) {
+        GLRefuseTexture(texture);
+        return;
+    }
     if (!OzmBumpMapAvailable())
         return;
+    // A normal map is read as texels of four bytes; an image of fewer holds
+    // less than that read would take.
+    if (texture->IsNormalMap() && bpp != 4) {
+        GLRefuseTexture(texture);
+        return;
+    }
     BuildTextureNormalMap(heights, texture->GetBumpMapScaling(), w, h, bpp, 0, texture->IsNormalMap());
 }
 
@@ -123,7 +135,7 @@ void GLRender::CreateTexture(COzmTexture* texture, bool update, int tile) {
     }
     unsigned char* data = copy != nullptr ? copy.get() : s.image;
     if (texture->IsBumpMap()) {
-        UploadBumpMap(texture, data, w, h, s.bpp);
+        UploadBumpMap(texture, data, w, h, s.bpp, s.compressedSize != 0);
         return;
     }
     if (s.compressedSize == 0) {
@@ -184,7 +196,7 @@ void GLRender::CreateProcessedTexture(COzmTexture* texture, bool update, int til
             GLRefuseTexture(texture);
             return;
         }
-        UploadBumpMap(texture, data, w, h, 1);
+        UploadBumpMap(texture, data, w, h, 1, false);
         return;
     }
     const bool mip = texture->GetMipMap();

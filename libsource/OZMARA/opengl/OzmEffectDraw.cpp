@@ -200,6 +200,31 @@ bool PixelsAreBlack(int w, int h) {
     return true;
 }
 
+// The bounds of the w x h pixels with a colour; false when none has one.
+bool LitPixels(int w, int h, int bounds[4]) {
+    static std::vector<unsigned char> pixels;
+    pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    Gl().ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int x0 = w, y0 = h, x1 = 0, y1 = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4;
+            if ((pixels[i] | pixels[i + 1] | pixels[i + 2]) == 0)
+                continue;
+            x0 = x < x0 ? x : x0;
+            y0 = y < y0 ? y : y0;
+            x1 = x + 1 > x1 ? x + 1 : x1;
+            y1 = y + 1 > y1 ? y + 1 : y1;
+        }
+    if (x1 == 0)
+        return false;
+    bounds[0] = x0;
+    bounds[1] = y0;
+    bounds[2] = x1;
+    bounds[3] = y1;
+    return true;
+}
+
 }  // namespace
 
 void OzmEffectDraw::ClearToZero() {
@@ -219,6 +244,36 @@ bool OzmEffectDraw::TargetIsBlack(int w, int h) {
     black = PixelsAreBlack(w, h) ? 1 : 0;
     OzmStillFrame::Remember(black);
     return black != 0;
+}
+
+bool OzmEffectDraw::LitBounds(int w, int h, int bounds[4]) {
+    bounds[0] = 0;
+    bounds[1] = 0;
+    bounds[2] = w;
+    bounds[3] = h;
+    if (Gl().ReadPixels == nullptr || w <= 0 || h <= 0 || w > 4096 || h > 4096)
+        return true;
+    // A probe reads what the shown frame read here: the flag, then the
+    // bounds.
+    unsigned lit = 0;
+    if (OzmStillFrame::Recall(lit)) {
+        for (int i = 0; i < 4 && lit != 0; ++i) {
+            unsigned value = 0;
+            if (!OzmStillFrame::Recall(value)) {
+                bounds[0] = bounds[1] = 0;
+                bounds[2] = w;
+                bounds[3] = h;
+                return true;
+            }
+            bounds[i] = static_cast<int>(value);
+        }
+        return lit != 0;
+    }
+    lit = LitPixels(w, h, bounds) ? 1 : 0;
+    OzmStillFrame::Remember(lit);
+    for (int i = 0; i < 4 && lit != 0; ++i)
+        OzmStillFrame::Remember(static_cast<unsigned>(bounds[i]));
+    return lit != 0;
 }
 
 void OzmEffectDraw::MakeTarget(unsigned& framebuffer, unsigned& texture, int side) {

@@ -68,6 +68,10 @@ public:
     // Whether every colour of the bound target's w x h pixels is zero
     // (false when they cannot be read). Waits for the drawing before.
     static bool TargetIsBlack(int w, int h);
+    // The same read, with the bounds of the pixels whose colour is not
+    // zero: x0, y0 (inclusive) and x1, y1 (exclusive); the whole target
+    // when the pixels cannot be read. False when every colour is zero.
+    static bool LitBounds(int w, int h, int bounds[4]);
 
     // A 2D texture of side x side (clamped, linear, no data) attached to a
     // new frame-buffer object; "Framebuffer error!" on the standard error

@@ -14,6 +14,7 @@ enum OzmFramePassKind {
     kOzmPassEffects,    // the frame-buffer effects, distortion and flares
     kOzmPassGamma,      // the brightness setting's pass before the swap
     kOzmPassGui,        // the GUI's panels and the posted strings
+    kOzmPassUpdate,     // the client's and the server's frame steps outside the passes above
     kOzmPassCount
 };
 

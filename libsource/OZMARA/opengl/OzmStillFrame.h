@@ -83,6 +83,9 @@ public:
     static bool Still() { return s_bStill; }
     // The frame draws only within the damage (Damage) into a kept target.
     static bool Partial() { return s_bPartial; }
+    // After EndFrame: the frame (drawn or a probe) differed from the shown
+    // one only within its regions, and the next frame is partial.
+    static bool PartialNext() { return s_bPartialNext; }
     // After EndDrawing: a partial frame that changed more than it drew; it
     // is not shown (the window keeps its picture) and the next frame draws
     // whole.

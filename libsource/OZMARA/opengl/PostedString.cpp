@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "COzmTexture.h"
 #include "OzmConsole.h"
 #include "OzmFramePass.h"
 #include "OzmGL.h"
@@ -93,6 +94,11 @@ void OzmRenderStrings() {
         if (post->totalTime > 0.0f && post->timeLeft < 0.0f)
             RemovePostAt(i);
     }
+    countreset();
+}
+
+void countreset() {
+    countbinds = 0;
 }
 
 void OzmStringsFree() {

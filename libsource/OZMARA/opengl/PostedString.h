@@ -43,8 +43,10 @@ extern const unsigned char rasters[95][13];
 void OzmPostString(char* text, int column, int line, float seconds);
 // The per-frame step: posts the trace entries, loads the identity
 // model-view matrix, fades every post's colour and ages it by the frame's
-// time step, dropping the expired.
+// time step, dropping the expired, and starts the render statistics afresh.
 void OzmRenderStrings();
+// Sets the per-frame render statistics (the texture bind count) to 0.
+void countreset();
 // Deletes every post, last first.
 void OzmStringsFree();
 void OzmPrintString(char* text, int x, int y);

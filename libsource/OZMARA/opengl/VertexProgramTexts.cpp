@@ -287,9 +287,9 @@ const char* const szBumpyShinySkinSetupVPARBText =
     "MOV result.texcoord[0], vertex.texcoord[0];\n"
     "MOV result.color, program.env[15].x;\n" VP_EYE_VECTOR;
 
-// The text kept for drawing without ARB programs; it is never compiled.
-// Entry 12 the motion direction, 13.x the moving-away flag, 14 (speed,
-// longest smear, lead, -), 17 (origin, spread), 69 the side direction.
+// The skin's smear of the motion-blur pass. Entry 12 the motion direction,
+// 13.x the moving-away flag, 14 (speed, longest smear, lead, -), 17
+// (origin, spread), 69 the side direction.
 const char* const szSkinMotionBlurVPARBText =
     VP_HEAD VP_SKIN_SOURCE
     "PARAM cSign = { -2.0, 1.0, 0.0, 0.0 };\n"
@@ -325,6 +325,7 @@ const char* const szSkinMotionBlurVPARBText =
     "MOV result.fogcoord.x, -vReg0.x;\n"
     "MOV result.texcoord[0], vertex.texcoord[0];\n" VP_STANDARD_COLOUR;
 
+// The text kept for drawing without ARB programs; it is never compiled.
 const char* const cStandardVPText = "!!VP1.0\n";
 
 const char* szStandardVPARB = szStandardVPARBText;

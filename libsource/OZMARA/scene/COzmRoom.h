@@ -26,4 +26,6 @@ public:
     Gob* m_pRoomGob = nullptr;
     char m_szName[kNameBytes] = {};
     bool m_bHasBackgroundGeometry = false;
+    // Animated meshes, which the room's box leaves out.
+    bool m_bHasAnimatedGeometry = false;
 };

@@ -72,8 +72,11 @@ void FountainEmitter::Update(float dt) {
 
 void ExplosionEmitter::Update(float dt) {
     CommonStep(this, dt);
+    // A whole rate below zero blasts the wind but spawns nothing (NaN neither).
+    const float rate = Param(kBirthrate);
+    const bool whole = rate >= 1.0f || rate <= -1.0f;
     const int n = SpawnCount(Birthrate());
-    if (n != 0 && m_bDetonate != 0 && m_fStrikeTimer < 1.0f) {
+    if (whole && m_bDetonate != 0 && m_fStrikeTimer < 1.0f) {
         const MdlNodeEmitter* node = Node();
         if (node != nullptr && node->m_sData.m_fBlastRadius != 0.0f && currentscene != nullptr) {
             Vector position;

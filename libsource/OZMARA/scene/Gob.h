@@ -198,7 +198,8 @@ public:
     bool IsInViewVolume() override { return m_bInViewVolume; }
     int SetUpImposters(int kind, float* parameters) override;
 
-    // Asks for the tree flags to be worked out again at the next step.
+    // Asks for the tree flags to be worked out again at the next step:
+    // after grafting, cutting and texture swaps.
     void SetProcessFlag() { m_bProcess = 1; }
     // Works the tree flags and the bounding sphere out when asked to.
     void ProcessGob();
@@ -213,8 +214,6 @@ public:
     bool m_bDrawnThisFrame = false;
     bool m_bInCutscene = false;
     bool m_bRenderBumpedOut = false;
-    // Set when the tree's textures changed.
-    bool m_bTreeDirty = false;
     bool m_bHasAnimated = false;
     bool m_bAnimateNextStep = true;
     bool m_bVisible = true;

@@ -163,7 +163,7 @@ int Gob::ReplaceTexture(const char* first, const char* second) {
         found[i]->ReplaceTexture(Writable(original), secondText);
     if (m_pEnvironmentMap.Get() != nullptr)
         MarkEnvironmentMapped(found);
-    m_bTreeDirty = true;
+    SetProcessFlag();
     return 1;
 }
 
@@ -188,7 +188,7 @@ int Gob::ReplaceTexture(const char* layered, const char* name, unsigned count, c
         findallmaterials(m_pRootPart, found);
         MarkEnvironmentMapped(found);
     }
-    m_bTreeDirty = true;
+    SetProcessFlag();
     return 1;
 }
 
@@ -208,7 +208,7 @@ int Gob::ReplaceTextureSubtree(const char* partName, const char* name, unsigned 
                                  kept);
     if (m_pEnvironmentMap.Get() != nullptr)
         MarkEnvironmentMapped(found);
-    m_bTreeDirty = true;
+    SetProcessFlag();
     return 1;
 }
 

@@ -309,6 +309,11 @@ void LightningEmitter::Strike(float scale) {
                 m_vControlPoints[1] = last->m_vPosition;
             UpdateControlPoints();
         } else {
+            // The moved end joins the current curve, then blends like the rest.
+            if (startMoved)
+                m_vControlPoints[0] = m_vCurrentControlPoints[0] = first->m_vPosition;
+            else
+                m_vControlPoints[m - 1] = m_vCurrentControlPoints[m - 1] = last->m_vPosition;
             const float t = BlendT();
             List<Vector> x;
             List<Vector> y;
@@ -319,10 +324,8 @@ void LightningEmitter::Strike(float scale) {
                 y[k] = m_vCurrentTangents[k] * t + m_vPreviousTangents[k] * (1.0f - t);
             }
             if (startMoved) {
-                m_vControlPoints[0] = m_vCurrentControlPoints[0] = x[0] = first->m_vPosition;
                 PlaceOnCurve(x, y, 1, c - 1, true);
             } else {
-                m_vControlPoints[m - 1] = m_vCurrentControlPoints[m - 1] = x[m - 1] = last->m_vPosition;
                 const float g = static_cast<float>(m - 2) / static_cast<float>(m - 1);
                 for (int j = static_cast<int>(c * g) + 1; j <= c - 2; ++j) {
                     const float u = static_cast<float>(j) / static_cast<float>(c - 1);

@@ -137,10 +137,11 @@ public:
     int m_bAffectDynamic = 0;
     int m_nDynamicType = 0;
     int m_bAmbientOnly = 0;
-    // Fields the light's controllers drive.
-    Vector m_vColor{1.0f, 1.0f, 1.0f};
-    float m_fRadius = 1.0f;
-    float m_fShadowRadius = 0.0f;
+    // Fields the light's controllers drive; a light without those keys is
+    // black and reaches nothing, and its shadows reach as far as its light.
+    Vector m_vColor{0.0f, 0.0f, 0.0f};
+    float m_fRadius = 0.0f;
+    float m_fShadowRadius = -1.0f;
     float m_fVerticalDisplacement = 0.0f;
     float m_fMultiplier = 1.0f;
     // Used when the part's own priority is 0 (see Gob::SetLightPriority).

@@ -13,6 +13,7 @@
 #include "OzmGLAssets.h"
 #include "OzmGLBackEnd.h"
 #include "OzmGLExt.h"
+#include "OzmGLMesh.h"
 #include "OzmGLScene.h"
 #include "OzmGlArrays.h"
 #include "OzmSwitches.h"
@@ -238,11 +239,15 @@ void PartTriMesh::Draw(bool) {
     RestoreModelviewMatrix();
 }
 
+// Static geometry, drawn without an object, applies its own local
+// transform: position, orientation and scale.
 void PartTriMesh::TransformModelviewMatrix() {
     if (m_pGob != nullptr || g_OzmGlBackEnd.PushMatrix == nullptr)
         return;
     g_OzmGlBackEnd.PushMatrix();
     Transform(m_vPosition, m_qOrientation);
+    if (g_OzmGlMesh.Scalef != nullptr)
+        g_OzmGlMesh.Scalef(m_fScale, m_fScale, m_fScale);
 }
 
 void PartTriMesh::RestoreModelviewMatrix() {

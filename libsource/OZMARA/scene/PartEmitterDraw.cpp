@@ -252,7 +252,7 @@ void PartEmitter::updateParticleFrame(float ft) {
                     p->m_nFrame -= n;
             } else {
                 if (p->m_nFrame > last && loop)
-                    p->m_nFrame = first + (p->m_nFrame - last - 1) % n;
+                    p->m_nFrame = first;
                 if (p->m_nFrame > last)
                     p->m_nFrame = last;
             }
@@ -373,6 +373,8 @@ void PartEmitter::RenderStandard() {
     for (int pass = 0; pass < passes; ++pass) {
         if (pass == 1) {
             OzmGlBlendFunc(GL_SRC_ALPHA, GL_ONE);
+            if (OzmGlIsEnabled(GL_FOG))
+                fogWasOn = true;
             OzmGlDisable(GL_FOG);
         }
         RenderVertexVTC* v = pool;

@@ -294,13 +294,15 @@ void InheritRigid(PartEmitter* e, Particle* p) {
     p->m_vVelocity = q * p->m_vVelocity;
 }
 
-void Land(PartEmitter* e, Particle* p, const Vector& n, bool standard) {
+// Rests the particle on the surface of normal n, a little above it. A
+// point-to-point chunk moves out by its size on every hit already, so only
+// the free model moves it here.
+void Land(PartEmitter* e, Particle* p, const Vector& n, bool moveChunk) {
     p->m_bLanded = true;
     p->m_qOrientation = RotationArc(Vector(0.0f, 0.0f, 1.0f), n);
-    if (standard)
-        p->m_vPosition = p->m_vPosition + n * 0.02f;
+    p->m_vPosition = p->m_vPosition + n * 0.02f;
     p->m_vDirection = n;
-    if (standard && p->AsChunkyParticle() != nullptr)
+    if (moveChunk && p->AsChunkyParticle() != nullptr)
         p->m_vPosition = p->m_vPosition + n * e->Param(kSizeStart);
 }
 

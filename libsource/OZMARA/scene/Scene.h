@@ -100,6 +100,9 @@ public:
     void DoGobShadowsForThisLight(PartLight& light);
     void RenderStencilShadowsForThisLight(PartLight& light, int stencilBits);
     void ProjectDynamicShadow(Gob* gob, PartLight* light);
+    // The lowest z of the rooms' boxes; false without rooms, or when a room
+    // has geometry its box leaves out.
+    bool ShadowReceiversFloor(float& lowest) const;
     // One flare light's elements, from the eye at eye turned by view.
     void DrawLensFlare(PartLight* light, const Vector& eye, const Quaternion& view, int pool);
     // The highlight colour over the pixels a trigger's volume marked.

@@ -21,6 +21,7 @@
 #include "SceneBSP.h"
 #include "StaticLighting.h"
 #include "TileData.h"
+#include "WinRuntimeExtras.h"
 #include "nodedata.h"
 
 namespace {
@@ -31,6 +32,9 @@ constexpr uint16_t kModelRoomByPosition = 0x0004;
 constexpr uint16_t kModelBlade = 0x0010;
 constexpr uint16_t kModelAlwaysDrawn = 0x0040;
 constexpr uint16_t kModelEveryRoom = 0x0100;
+// The one object a room-less scene leaves in the node it was first filed in:
+// the first scene's focus object (later ones carry a number).
+constexpr const char* kFocusObjectName = "c_FocusGob";
 
 // The plane that last rejected a part of each kind.
 int g_nLastMeshPlane = 0;
@@ -398,7 +402,7 @@ void PlaceMovables(Scene* scene) {
         if (rooms) {
             if (gob->m_pModel != nullptr)
                 AddObjectToRooms(scene, gob);
-        } else if (gob != &scene->m_cFocusGob) {
+        } else if (_stricmp(gob->GetName(), kFocusObjectName) != 0) {
             SceneBSPRemoveGob(scene, gob);
             SceneBSPAddGob(scene, gob);
         }

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "COzmObjectLightContainer.h"
+#include "COzmRoom.h"
 #include "COzmTexture.h"
 #include "CHitInfo.h"
 #include "Camera.h"
@@ -49,6 +51,9 @@ constexpr unsigned kOzmGlQuads = 0x0007;
 constexpr uint16_t kModelShadowBits = 0x4 | 0x20;
 constexpr float kFocusShadowRange2 = 1100.0f;
 constexpr float kShadowLightHeight = 1.75f;
+// How far under the lowest room a shadow volume ends, clear of the floor's
+// depth.
+constexpr float kUnderReceivers = 0.25f;
 
 void SceneEffectsStandardBlend() {
     OzmGlBlendFunc(blendTranslationTable[OZM_SRC_ALPHA], blendTranslationTable[OZM_ONE_MINUS_SRC_ALPHA]);
@@ -156,9 +161,6 @@ void Scene::RenderShadows(int, int, int drawForLight, int clearStencil) {
     PartLight* light = container != nullptr ? container->m_pDistinguishedLight : nullptr;
     if (drawForLight != 0 && light != nullptr &&
         light->m_vWorldPosition.z > m_vSceneFocus.z + kShadowLightHeight) {
-        const bool soft = SoftShadowsWanted();
-        if (soft)
-            GLRender::SetUpSoftShadows();
         const bool darkens =
             FillShadowDisc(*light, m_vSceneFocus, container->m_fDistinguishedWeight, ShadowDisc());
         GLRender::BeginShadowVolumes(ShadowDisc(), darkens ? 11 : 0);
@@ -172,6 +174,13 @@ void Scene::RenderShadows(int, int, int drawForLight, int clearStencil) {
         ShadowArrays(true);
         OzmGlColorMask(true);
         OzmGlStencilMask(0);
+        // The soft shadows' image (the lit frame kept, the window cleared
+        // for the darkening, then shrunk, blurred and laid over it) is made
+        // only when a volume marked pixels in view: the volumes touch the
+        // stencil alone, so the frame kept after them is the lit one.
+        const bool soft = SoftShadowsWanted() && GLRender::ShadowVolumesMarked();
+        if (soft)
+            GLRender::SetUpSoftShadowsOverVolumes();
         RenderStencilShadowsForThisLight(*light, bits);
         GLRender::EndShadowVolumes();
         if (soft)
@@ -222,15 +231,42 @@ void Scene::DoGobShadowsForThisLight(PartLight& light) {
     }
 }
 
+bool Scene::ShadowReceiversFloor(float& lowest) const {
+    if (m_pRooms.count == 0)
+        return false;
+    lowest = std::numeric_limits<float>::max();
+    for (int i = 0; i < m_pRooms.count; ++i) {
+        const COzmRoom* room = m_pRooms[i];
+        const bool boxed = room->boxmin.z <= room->boxmax.z;
+        if (room->m_bHasBackgroundGeometry || room->m_bHasAnimatedGeometry || !boxed)
+            return false;
+        lowest = std::min(lowest, room->boxmin.z);
+    }
+    return true;
+}
+
 void Scene::ProjectDynamicShadow(Gob* gob, PartLight* light) {
     Plane plane(Vector(0.0f, 0.0f, -1.0f), -0.1f);
+    Vector from = light->m_vWorldPosition;
+    from.z += light->m_fVerticalDisplacement;
+    const float reach = Reach(*light);
     if (light->m_fRadius <= 1000.0f && CurrentCamera != nullptr) {
         plane = CurrentCamera->GetViewVolume(1);
         plane.d += 0.05f;
+        // The frame has drawn only the rooms when the volumes count, so a
+        // volume need not reach below the lowest of them; it ends a little
+        // under it instead, when the far plane could not cut it there.
+        float lowest = 0.0f;
+        if (ShadowReceiversFloor(lowest)) {
+            const Plane floor(Vector(0.0f, 0.0f, -1.0f), lowest - kUnderReceivers);
+            const Vector extent(2.0f * reach, 2.0f * reach, 2.0f * reach);
+            Vector low = from - extent;
+            low.z = lowest - kUnderReceivers;
+            if (BoxAbovePlane(from + extent, low, plane) < 0.0f)
+                plane = floor;
+        }
     }
-    Vector from = light->m_vWorldPosition;
-    from.z += light->m_fVerticalDisplacement;
-    gob->PartVolumeProject(gob->m_pRootPart, from, Reach(*light), plane);
+    gob->PartVolumeProject(gob->m_pRootPart, from, reach, plane);
 }
 
 void Scene::RenderStencilShadowsForThisLight(PartLight& light, int stencilBits) {

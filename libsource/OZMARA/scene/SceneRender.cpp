@@ -184,9 +184,9 @@ void Scene::RunPassStep(int step) {
     const OzmFramePass pass(PassOfStep(step));
     switch (step) {
         case 1:
-            GLRender::SetDirtyTexture(m_pEffectTextures[2], 0);
-            GLRender::SetDirtyTexture(m_pEffectTextures[3], 1);
-            GLRender::SetDirtyTexture(m_pEffectTextures[4], 2);
+            GLRender::SetDirtyTexture(0, m_pEffectTextures[2]);
+            GLRender::SetDirtyTexture(1, m_pEffectTextures[3]);
+            GLRender::SetDirtyTexture(2, m_pEffectTextures[4]);
             GLRender::m_pHologramFilterTexture = m_pEffectTextures[6];
             break;
         case 2:

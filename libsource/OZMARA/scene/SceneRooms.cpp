@@ -172,6 +172,8 @@ COzmObject* Scene::SpawnRoom(const char* modelName, const Vector& position, cons
             const bool computed = mesh->AsPartAnimMesh() == nullptr;
             if (computed)
                 ComputePartBBox(mesh);
+            else
+                room->m_bHasAnimatedGeometry = true;
             MdlNodeTriMesh* node = mesh->m_pNode != nullptr ? mesh->m_pNode->AsMdlNodeTriMesh() : nullptr;
             if (node != nullptr && node->m_bBackgroundGeometry)
                 room->m_bHasBackgroundGeometry = true;

@@ -90,9 +90,9 @@ TEST_F(StringsTest, ChainSearchesNewestFirstAndNeverLeaksMarker) {
     m_res.WriteFile("en/ChainNewer.strings",
                     "\"chainBoth\" = \"from newer\";\n\"chainMarked\" = \"@@%%**%%@@\";\n"
                     "\"chainNever\" = \"@@%%**%%@@\";\n");
-    PVX::RegisterStringFile("ChainOlder");
     PVX::RegisterStringFile("ChainNewer");
-    PVX::RegisterStringFile("ChainOlder");  // already in the chain: stays behind
+    PVX::RegisterStringFile("ChainOlder");
+    PVX::RegisterStringFile("ChainNewer");  // registered again: searched first again
     struct Case {
         const char* key;
         const char* def;

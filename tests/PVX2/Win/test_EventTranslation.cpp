@@ -330,6 +330,10 @@ TEST_F(EventTranslationTest, TextBecomesCharactersForTheWindowsFlavour) {
         {true, "\xC3\xA9", {0xE9}},
         {false, "ab", {'a', 'b'}},
         {true, "\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},  // one surrogate each
+        // What the code page cannot hold is not typed, not typed as '?';
+        // a '?' typed stays one.
+        {false, "\xE5\x90\x8D" "a\xE5\x89\x8D", {'a'}},
+        {false, "?\xF0\x9F\x98\x80?", {'?', '?'}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.utf8);

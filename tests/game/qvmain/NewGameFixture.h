@@ -130,6 +130,11 @@ protected:
         CQelLinkedListNode* head = Server() != nullptr ? Server()->m_lPlayerList.GetHeadPos() : nullptr;
         return head != nullptr ? Server()->m_lPlayerList.GetAtPos(head) : nullptr;
     }
+    // The first player's creature on the server.
+    CQVSCreature* PlayerCreature() {
+        CQVSPlayer* player = FirstPlayer();
+        return player != nullptr ? player->GetCreature() : nullptr;
+    }
     // The whole road into the demo area, as the client walks it from its
     // new game: the module loads and runs, the player logs in with the
     // character file character generation wrote, and the area shows, until

@@ -9,6 +9,7 @@
 #include "CGuiInGame.h"
 #include "CClientOptions.h"
 #include "CClientQelApp.h"
+#include "CERFFile.h"
 #include "CNetLayer.h"
 #include "CObjectTableManager.h"
 #include "COzmaraInterface.h"
@@ -95,6 +96,22 @@ TEST_F(AppManagerTest, ServerLifecycle) {
     EXPECT_EQ(manager.m_pServerStats->m_nKind, 0);
 }
 
+// Saves are packed and unpacked through the manager's one scratch buffer
+// while it lives, made afresh when it was let go; without a manager the
+// archive writer has a buffer of its own.
+TEST_F(AppManagerTest, ArchivesArePackedThroughItsScratchBuffer) {
+    CAppManager& manager = *g_pAppManager;
+    EXPECT_EQ(CERFFile::GetLargeTempBuffer(), manager.m_pTempBuffer);
+    delete[] manager.m_pTempBuffer;
+    manager.m_pTempBuffer = nullptr;
+    unsigned char* remade = CERFFile::GetLargeTempBuffer();
+    EXPECT_NE(remade, nullptr);
+    EXPECT_EQ(remade, manager.m_pTempBuffer);
+    delete g_pAppManager;
+    g_pAppManager = nullptr;
+    EXPECT_NE(CERFFile::GetLargeTempBuffer(), nullptr);
+}
+
 TEST_F(AppManagerTest, DeletingTheManagerDestroysServerAndClient) {
     g_pAppManager->CreateServer(0);
     delete g_pAppManager;
@@ -127,6 +144,8 @@ TEST_F(AppManagerTest, AnswersTheServerShellHooks) {
     manager.m_pClient->GetClientOptions()->m_nCameraMode = 5;
     EXPECT_EQ(g_cCreatureClientCalls.GetCameraMode(), 5) << "creatures read the client's camera mode";
     EXPECT_NE(g_cCreatureClientCalls.PlayRumblePattern, nullptr);
+    ASSERT_NE(g_cCreatureClientCalls.IsLastTarget, nullptr);
+    EXPECT_EQ(g_cCreatureClientCalls.IsLastTarget(0x7F000000), 0) << "no object is the client's target";
     ASSERT_NE(g_cCreatureClientCalls.GetAutoPauseFlags, nullptr);
     manager.m_pClient->GetClientOptions()->m_nFeedbackFlags = 0x800;
     EXPECT_EQ(g_cCreatureClientCalls.GetAutoPauseFlags(), 0x800) << "the end-of-round auto-pause option";

@@ -8,8 +8,12 @@
 
 #include <string>
 
+#include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
 #include "CQVCCreature.h"
+#include "CQVCMessage.h"
+#include "CQVCModule.h"
+#include "CQVGuiContainer.h"
 #include "CQVGuiDialogCinematic.h"
 #include "CQVGuiDialogLetterbox.h"
 #include "CQVGuiMainInterface.h"
@@ -89,6 +93,43 @@ TEST_F(ConversationInPlay, TalkingToTheGuardShowsTheLetterboxAndNumberedReplies)
     EXPECT_FALSE(manager->PanelExists(panel->GetTopPanel()));
     EXPECT_EQ(m_client->m_pcInternal->GetInputClass(), 0) << "play is restored";
     EXPECT_TRUE(manager->PanelExists(gui->m_pHud));
+}
+
+// A conversation that starts while the player loots a container closes the
+// container screen and, with the free-look camera option, brings the camera
+// back behind the player with its indicator; the enemy sighted is kept.
+TEST_F(ConversationInPlay, AConversationStartingClosesTheContainerScreen) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    CQVSCreature* guard = ServerObject("demo_guard")->AsQVSCreature();
+    CGameObject* locker = ServerObject("lockertsfinv");
+    ASSERT_TRUE(guard != nullptr && locker != nullptr);
+    CGuiInGame* gui = m_client->GetInGameGui();
+    CQVGuiManager* manager = m_client->m_pcInternal->m_pGuiManager;
+    ASSERT_TRUE(gui != nullptr && manager != nullptr && gui->m_pContainer != nullptr);
+    ASSERT_TRUE(FramesUntil(80, [&] {
+        return m_client->GetCreatureByGameObjectID(guard->m_idSelf | 0x80000000u) != nullptr;
+    }));
+    ASSERT_EQ(m_client->m_pcInternal->m_pQVCMessage->SendPlayerToServerInput_UseObject(locker->m_idSelf | 0x80000000u),
+              1);
+    ASSERT_TRUE(FramesUntil(400, [&] { return manager->PanelExists(gui->m_pContainer) != 0; }))
+        << "the locker's container screen is up";
+    CClientQelAppInternal* app = m_client->m_pcInternal;
+    app->m_bEnemySighted = 1;
+    app->m_cOptions.m_nCameraMode = QV_CAMERA_MODE_FREELOOK;
+    g_bShowIndicator = 0;
+
+    CQVCCreature* player = m_client->GetPlayerCreature();
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(guard->StartDialog(player->m_idSelf & ~0x80000000u, CQelString(""), 0), 1);
+    EXPECT_FALSE(manager->PanelExists(gui->m_pContainer)) << "the container screen gives way";
+    EXPECT_EQ(app->m_bEnemySighted, 1);
+    EXPECT_EQ(g_bShowIndicator, 1);
+    ASSERT_TRUE(FramesUntil(800, [&] { return gui->m_pDialogCinematic->m_cReplyList.GetNumControls() == 2; }))
+        << "the guard's replies are listed";
+    guard->StopDialog();
+    ASSERT_TRUE(FramesUntil(200, [&] { return gui->GetGlobalDialogState() == 0; }));
 }
 
 // A conversation that hides its participants' head items (UnequipHItem)

@@ -49,21 +49,24 @@ constexpr int kSlotLeft = 0, kSlotRight = 1, kSlotHead = 2, kSlotBody = 5, kSlot
 
 // The demo's base items made equipment for a test: row 1 (the datapad) a
 // helmet, row 2 (the medical pack) a one-handed weapon for either hand or a
-// two-handed one of size 4; put back afterwards.
+// two-handed one of size 4, neither stacking (two weapons stay two); put
+// back afterwards.
 struct EquipBaseItems {
     struct Saved {
         int32_t slots;
         uint8_t wield, size;
+        uint16_t stacking;
     };
     Saved saved[2];
     explicit EquipBaseItems(int twoHanded) {
-        const Saved made[2] = {{0x1, 0, 0}, twoHanded ? Saved{0x10, 3, 4} : Saved{0x30, 4, 2}};
+        const Saved made[2] = {{0x1, 0, 0, 1}, twoHanded ? Saved{0x10, 3, 4, 1} : Saved{0x30, 4, 2, 1}};
         for (int i = 0; i < 2; ++i) {
             CQVBaseItem* base = g_pRules->m_pBaseItemArray->GetBaseItem(i + 1);
-            saved[i] = {base->m_nEquipableSlots, base->m_nWeaponWield, base->m_nWeaponSize};
+            saved[i] = {base->m_nEquipableSlots, base->m_nWeaponWield, base->m_nWeaponSize, base->m_nStackSize};
             base->m_nEquipableSlots = made[i].slots;
             base->m_nWeaponWield = made[i].wield;
             base->m_nWeaponSize = made[i].size;
+            base->m_nStackSize = made[i].stacking;
         }
     }
     ~EquipBaseItems() {
@@ -72,6 +75,7 @@ struct EquipBaseItems {
             base->m_nEquipableSlots = saved[i].slots;
             base->m_nWeaponWield = saved[i].wield;
             base->m_nWeaponSize = saved[i].size;
+            base->m_nStackSize = saved[i].stacking;
         }
     }
 };

@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
 #include "CQVCCreature.h"
+#include "CQVCLevelUpStats.h"
 #include "CQVGuiClassSelection.h"
 #include "CQVGuiInGameCharacter.h"
 #include "CQVGuiInGameMenu.h"
@@ -18,9 +21,11 @@
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
 #include "CQVGuiPowersLevelUp.h"
+#include "CQVGuiSkillFlowChart.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "NewGameFixture.h"
+#include "OrvekFloatingButtonIcon.h"
 
 namespace newgame {
 namespace {
@@ -49,6 +54,87 @@ protected:
                 return panel;
         }
         return nullptr;
+    }
+
+    // A new warden in the demo given the experience of its second level, its
+    // level-up walked to the powers step and that step opened; with
+    // knowsWard the client's copy of its statistics knows the ward already.
+    void OpenWardensPowersStep(CQVGuiLevelUpPanel** panelOut, CQVSCreatureStats** serverOut, bool knowsWard,
+                               CQVGuiPowersLevelUp** powersOut) {
+        RecordAdmin();
+        CQVCCreature* candidate = CQVGuiClassSelection::NewCandidate(kDemoWarden, 0);
+        ASSERT_NE(candidate, nullptr);
+        const int started = Client()->StartNewGame(CQelString("demo"), candidate, nullptr);
+        delete candidate;
+        ASSERT_EQ(started, 1);
+        ASSERT_TRUE(WaitForReply("SServerStatus.ModuleRunning demo"));
+        ASSERT_TRUE(FramesUntil([&] {
+            return FirstPlayer() != nullptr && FirstPlayer()->m_nLoginState == CQVSPlayer::LOGIN_IN_GAME &&
+                   m_client->GetPlayerCreature() != nullptr;
+        }));
+        Frame();
+        for (uint8_t& flags : Gui()->m_aTutorialWindowsShown)
+            flags = 0xFF;
+        CQVSCreatureStats* server = m_client->GetPlayerCreature()->GetServerCreature()->m_pStats;
+        *serverOut = server;
+        ASSERT_EQ(server->HasSpell(0, kDemoWard, 0), 0);
+        // The level-up's copy is taken from the client's statistics.
+        if (knowsWard)
+            m_client->GetPlayerCreature()->m_pStats->AddKnownSpell(0, kDemoWard);
+        server->AddExperience(static_cast<uint32_t>(server->GetExpNeededForLevelUp()));
+        ASSERT_TRUE(FramesUntil([&] { return Gui()->GetLevelUpMode() != 0; }));
+
+        ASSERT_EQ(Gui()->ShowQVInGameGui(2), 1);
+        Frame();
+        auto* sheet = static_cast<CQVGuiInGameCharacter*>(Gui()->GetGuiInGameScreenPanel(2));
+        ASSERT_NE(sheet, nullptr);
+        sheet->HandleInputEvent(39, 1);
+        Frame();
+        auto* panel = ModalOfType<CQVGuiLevelUpPanel>();
+        ASSERT_NE(panel, nullptr);
+        *panelOut = panel;
+        while (Manager()->GetTopModalPanel() != panel && Manager()->GetModalCount() > 0) {
+            Manager()->GetTopModalPanel()->HandleInputEvent(39, 1);
+            Frame();
+        }
+        ASSERT_EQ(panel->IsStepShown(CQVGuiLevelUpPanel::kStepPowers), 1);
+        for (int guard = 0; guard < 5 && panel->GetCurrentStep() != CQVGuiLevelUpPanel::kStepPowers; ++guard) {
+            switch (panel->GetCurrentStep()) {
+                case CQVGuiLevelUpPanel::kStepAbilities:
+                    panel->AbilitySelectionCompleted();
+                    break;
+                case CQVGuiLevelUpPanel::kStepSkills:
+                    panel->SkillSelectionCompleted();
+                    break;
+                default:
+                    panel->FeatSelectionCompleted();
+                    break;
+            }
+        }
+        ASSERT_EQ(panel->GetCurrentStep(), CQVGuiLevelUpPanel::kStepPowers);
+        panel->GetStepButton(CQVGuiLevelUpPanel::kStepPowers).HandleInputEvent(39, 1);
+        Frame();
+        *powersOut = ModalOfType<CQVGuiPowersLevelUp>();
+        ASSERT_NE(*powersOut, nullptr);
+    }
+    // The screen position of the centre of the power's node on the powers
+    // step's chart.
+    static bool NodeCentre(CQVGuiPowersLevelUp* powers, uint32_t power, int* x, int* y) {
+        CQVGuiSkillFlowChart& chart = powers->GetChart();
+        for (int r = 0; r < chart.GetRowCount(); ++r) {
+            for (int k = 0; k < CQVGuiSkillFlow::kNodes; ++k) {
+                if (chart.GetRow(r)->GetNode(k) != static_cast<int>(power))
+                    continue;
+                CQVGuiExtent screen;
+                powers->GetExtentAccountingForPanelOffset(&screen);
+                const CQVGuiExtent& inner = powers->GetPowerList().GetInnerExtent();
+                const CQVGuiExtent& node = chart.GetRow(r)->m_aBacks[k].GetExtent();
+                *x = screen.m_nLeft + inner.m_nLeft + node.m_nLeft + node.m_nWidth / 2;
+                *y = screen.m_nTop + inner.m_nTop + node.m_nTop + node.m_nHeight / 2;
+                return true;
+            }
+        }
+        return false;
     }
 };
 
@@ -82,56 +168,12 @@ TEST_F(FixesInPlay, TopMenuSwitchesScreensAfterTheFirstTimeWindowIsClosed) {
 // A warden's second level: the level-up shows the powers step, whose
 // screen offers the ward; chosen and accepted, the server knows it.
 TEST_F(FixesInPlay, WardenChoosesAPowerAtItsSecondLevel) {
-    RecordAdmin();
-    CQVCCreature* candidate = CQVGuiClassSelection::NewCandidate(kDemoWarden, 0);
-    ASSERT_NE(candidate, nullptr);
-    const int started = Client()->StartNewGame(CQelString("demo"), candidate, nullptr);
-    delete candidate;
-    ASSERT_EQ(started, 1);
-    ASSERT_TRUE(WaitForReply("SServerStatus.ModuleRunning demo"));
-    ASSERT_TRUE(FramesUntil([&] {
-        return FirstPlayer() != nullptr && FirstPlayer()->m_nLoginState == CQVSPlayer::LOGIN_IN_GAME &&
-               m_client->GetPlayerCreature() != nullptr;
-    }));
-    Frame();
-    for (uint8_t& flags : Gui()->m_aTutorialWindowsShown)
-        flags = 0xFF;
-    CQVSCreatureStats* server = m_client->GetPlayerCreature()->GetServerCreature()->m_pStats;
-    ASSERT_EQ(server->HasSpell(0, kDemoWard, 0), 0);
-    server->AddExperience(static_cast<uint32_t>(server->GetExpNeededForLevelUp()));
-    ASSERT_TRUE(FramesUntil([&] { return Gui()->GetLevelUpMode() != 0; }));
-
-    ASSERT_EQ(Gui()->ShowQVInGameGui(2), 1);
-    Frame();
-    auto* sheet = static_cast<CQVGuiInGameCharacter*>(Gui()->GetGuiInGameScreenPanel(2));
-    ASSERT_NE(sheet, nullptr);
-    sheet->HandleInputEvent(39, 1);
-    Frame();
-    auto* panel = ModalOfType<CQVGuiLevelUpPanel>();
-    ASSERT_NE(panel, nullptr);
-    while (Manager()->GetTopModalPanel() != panel && Manager()->GetModalCount() > 0) {
-        Manager()->GetTopModalPanel()->HandleInputEvent(39, 1);
-        Frame();
-    }
-    ASSERT_EQ(panel->IsStepShown(CQVGuiLevelUpPanel::kStepPowers), 1);
-    for (int guard = 0; guard < 5 && panel->GetCurrentStep() != CQVGuiLevelUpPanel::kStepPowers; ++guard) {
-        switch (panel->GetCurrentStep()) {
-            case CQVGuiLevelUpPanel::kStepAbilities:
-                panel->AbilitySelectionCompleted();
-                break;
-            case CQVGuiLevelUpPanel::kStepSkills:
-                panel->SkillSelectionCompleted();
-                break;
-            default:
-                panel->FeatSelectionCompleted();
-                break;
-        }
-    }
-    ASSERT_EQ(panel->GetCurrentStep(), CQVGuiLevelUpPanel::kStepPowers);
-    panel->GetStepButton(CQVGuiLevelUpPanel::kStepPowers).HandleInputEvent(39, 1);
-    Frame();
-    auto* powers = ModalOfType<CQVGuiPowersLevelUp>();
-    ASSERT_NE(powers, nullptr);
+    CQVGuiLevelUpPanel* panel = nullptr;
+    CQVSCreatureStats* server = nullptr;
+    CQVGuiPowersLevelUp* powers = nullptr;
+    OpenWardensPowersStep(&panel, &server, false, &powers);
+    if (HasFatalFailure())
+        return;
     EXPECT_EQ(powers->GetPicksLeft(), 1);
     const std::vector<uint32_t>& offered = powers->GetAvailable();
     ASSERT_NE(std::find(offered.begin(), offered.end(), kDemoWard), offered.end());
@@ -144,6 +186,60 @@ TEST_F(FixesInPlay, WardenChoosesAPowerAtItsSecondLevel) {
     panel->GetStepButton(CQVGuiLevelUpPanel::kStepAccept).HandleInputEvent(39, 1);
     Frame();
     EXPECT_TRUE(FramesUntil([&] { return server->GetLevel(0) == 2 && server->HasSpell(0, kDemoWard, 0) == 1; }));
+}
+
+// The powers step by mouse, as the feats step: a double click on the ward's
+// node picks it, a second double click puts it back.
+TEST_F(FixesInPlay, WardenPicksTheWardWithADoubleClick) {
+    CQVGuiLevelUpPanel* panel = nullptr;
+    CQVSCreatureStats* server = nullptr;
+    CQVGuiPowersLevelUp* powers = nullptr;
+    OpenWardensPowersStep(&panel, &server, false, &powers);
+    if (HasFatalFailure())
+        return;
+    int x = 0, y = 0;
+    ASSERT_TRUE(NodeCentre(powers, kDemoWard, &x, &y));
+    const auto doubleClick = [&] {
+        Manager()->HandleMouseMove(x, y);
+        ASSERT_EQ(Manager()->GetControlUnderMouse(), &powers->GetPowerList());
+        Manager()->HandleLMouseDown(0);
+        Manager()->HandleLMouseUp();
+        Manager()->HandleLMouseDown(1);
+        Manager()->HandleLMouseUp();
+        Frame();
+    };
+    doubleClick();
+    EXPECT_EQ(powers->GetChosen(), std::vector<uint32_t>{kDemoWard});
+    EXPECT_EQ(powers->GetPicksLeft(), 0);
+    doubleClick();
+    EXPECT_TRUE(powers->GetChosen().empty());
+    EXPECT_EQ(powers->GetPicksLeft(), 1);
+}
+
+// A power the warden knows already stays on the chart, and each drawn frame
+// shows its select button dimmed: the pad's x and the remove text, in the
+// dim green on the disabled border.
+TEST_F(FixesInPlay, AKnownPowersSelectButtonShowsDimmed) {
+    CQVGuiLevelUpPanel* panel = nullptr;
+    CQVSCreatureStats* server = nullptr;
+    CQVGuiPowersLevelUp* powers = nullptr;
+    OpenWardensPowersStep(&panel, &server, true, &powers);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(powers->GetCurrentPower(), static_cast<int>(kDemoWard));
+    ASSERT_EQ(powers->GetState(static_cast<int>(kDemoWard)), CQVGuiPowersLevelUp::kKnown);
+    Frame();
+    CQVGuiButton& select = powers->GetSelectButton();
+    CQelString shown = powers->GetRemoveText();
+    OrvekAddStringIcon(shown, 'x');
+    EXPECT_STREQ(select.GetText().CStr(), shown.CStr());
+    const Vector& colour = select.m_cText.m_cParams.m_vColor;
+    EXPECT_EQ(colour.x, CGuiInGame::COLOR_NEW_GREEN.x);
+    EXPECT_EQ(colour.y, CGuiInGame::COLOR_NEW_GREEN.y);
+    EXPECT_EQ(colour.z, CGuiInGame::COLOR_NEW_GREEN.z);
+    const Vector& border = select.m_cBorder.m_cParams.m_vColor;
+    EXPECT_EQ(border.x, CGuiInGame::DISABLED_ICON_COLOR.x);
+    EXPECT_EQ(border.y, CGuiInGame::DISABLED_ICON_COLOR.y);
 }
 
 }  // namespace

@@ -230,13 +230,13 @@ protected:
             const auto& t = CQVSPlaceable::GetCalls();
             Table(rows, "CQVSPlaceable::Calls", sizeof(t), {
                 ROW(t, GetDifficulty), ROW(t, RunScript), ROW(t, RunScriptSituation), ROW(t, GetEventInteger),
-                ROW(t, GetEventObject), ROW(t, MakeScriptEvent), ROW(t, GetGlobalNumber),
+                ROW(t, GetEventObject), ROW(t, GetEventString), ROW(t, SetServerConversation), ROW(t, MakeScriptEvent), ROW(t, GetGlobalNumber),
                 ROW(t, AddObjectToLookupTable), ROW(t, RemoveObjectFromLookupTable), ROW(t, IsPlayerCreature),
                 ROW(t, SendContainerOpen), ROW(t, GetContainerViewers), ROW(t, LoadItem), ROW(t, SaveItem),
                 ROW(t, DestroyItem), ROW(t, SetItemPossessor), ROW(t, GetItemPossessor), ROW(t, GiveItemToCreature),
                 ROW(t, GetItemType), ROW(t, GetItemLocalBoolean), ROW(t, SetItemLocalBoolean),
                 ROW(t, GetItemDescription), ROW(t, ShowMessageBox), ROW(t, AutoPause), ROW(t, GetDemolitionsRank),
-                ROW(t, CollectCreatureItems), ROW(t, GetItemDroppable), ROW(t, SpawnBodyBag), ROW(t, PowerExists),
+                ROW(t, OnHostileCast), ROW(t, CollectCreatureItems), ROW(t, GetItemDroppable), ROW(t, SpawnBodyBag), ROW(t, PowerExists),
                 ROW(t, SpellCastAndImpact), ROW(t, BroadcastSafeProjectile), ROW(t, GetReputation),
                 ROW(t, GetEffectImmunity), ROW(t, AreaAddObject), ROW(t, AreaRemoveObject),
                 ROW(t, AreaAddStaticBoundingBox), ROW(t, AreaRemoveStaticBoundingBox), ROW(t, AreaRemoveTrapObject),
@@ -322,6 +322,7 @@ protected:
                 ROW(t, SetCorpse),
                 ROW(t, GetPauseReadyAnimation),
                 ROW(t, SetCombatState),
+                ROW(t, SetCombatMode),
                 ROW(t, GetMovementMode),
                 ROW(t, GetDriveRunning),
                 ROW(t, PlaySoundSetSound),
@@ -354,7 +355,7 @@ protected:
                 ROW(t, GetCameraMode), ROW(t, PlayRumblePattern), ROW(t, GetPausedByCombat), ROW(t, SetAutoPaused),
                 ROW(t, GetAutoPauseFlags), ROW(t, GetPlayerCharacterFlags), ROW(t, SetLastTarget),
                 ROW(t, SetPartyCombatMessage), ROW(t, GetClientMeleeAnimation), ROW(t, GetClientRangedAnimation),
-                ROW(t, AddFloatyText), ROW(t, SetLastPartyMemberTempKilled),
+                ROW(t, AddFloatyText), ROW(t, IsLastTarget), ROW(t, SetLastPartyMemberTempKilled),
                 ROW(t, ChangeCharacterToNextLivingPartyMember),
             });
         }
@@ -433,6 +434,7 @@ protected:
                 ROW(t, NewScene), ROW(t, NewObject), ROW(t, GetLoadStep), ROW(t, SetLoadBarProgress),
                 ROW(t, UpdateScreen), ROW(t, SetClearColor), ROW(t, GetSceneFadeMode), ROW(t, GetPlayerCreature),
                 ROW(t, GetCamera), ROW(t, GetTruncatedSoundMode), ROW(t, AquireLoadMusic),
+                ROW(t, StopMenuMusic), ROW(t, StopLoadMusic),
             });
         }
         {
@@ -446,14 +448,15 @@ protected:
                 ROW(t, GetSoundSetResRef), ROW(t, GetCameraMode), ROW(t, GetFrameBufferOption),
                 ROW(t, GetPlayerMovementInput), ROW(t, SetInputClass), ROW(t, GetPartyIndex),
                 ROW(t, GetPartyPlayerCharacter), ROW(t, GetFollowRecord), ROW(t, AsServerCreature),
-                ROW(t, IsDebilitated), ROW(t, GetEffect), ROW(t, IsInjured), ROW(t, GetAIState),
+                ROW(t, IsDebilitated), ROW(t, IsDebilitatedOrMeditating), ROW(t, GetEffect),
+                ROW(t, IsInjured), ROW(t, GetAIState),
                 ROW(t, IsFollowingLeader), ROW(t, GetCombatFacing), ROW(t, SetServerOrientation),
                 ROW(t, BeginPlayerStep), ROW(t, BumpFriends), ROW(t, TestSafeLocationPoint),
                 ROW(t, ComputeSafeLocation), ROW(t, ComputeHeight), ROW(t, GetNormalOfPoint),
                 ROW(t, UpdateSubareasOnMoveTo), ROW(t, UpDatePlayerPosition), ROW(t, GetMovementRateFactor),
                 ROW(t, GetTag), ROW(t, GetAppearanceRow), ROW(t, Disguise), ROW(t, PowerWieldedItems),
                 ROW(t, CheckRooms), ROW(t, IsGlowblade), ROW(t, HasFeat), ROW(t, GetModelState),
-                ROW(t, IsActionsPending),
+                ROW(t, IsActionsPending), ROW(t, GetWalkState), ROW(t, GetPuppetCreature),
             });
         }
         {

@@ -368,6 +368,92 @@ TEST_F(ItemScreensInPlay, MerchantTradesChangeCreditsAndStacks) {
     EXPECT_FALSE(Manager()->PanelExists(screen));
 }
 
+// The energy blade in the right hand, the weapon sets switched one to four
+// times as the HUD's Swap asks: after each switch the client's character
+// holds the blade in the one slot of the four weapon slots where the server
+// creature has it. Sold from the store after the fourth, its single row
+// pays once and the blade leaves every slot, for the store.
+TEST_F(ItemScreensInPlay, SwitchedWeaponSetsHoldTheBladeOnceAndItSellsOnce) {
+    EnterDemoArea();
+    if (HasFatalFailure())
+        return;
+    CQVSCreature* player = Player();
+    CQVCCreature* character = m_client->m_pcInternal->m_pParty->GetPlayerCharacter();
+    ASSERT_NE(character, nullptr);
+    CQVSItem* blade = nullptr;
+    CItemRepository* items = player->GetItemRepository(1);
+    for (int i = 0; items != nullptr && i < items->GetItemCount(); ++i)
+        if (items->ItemListGetItem(i) != nullptr && items->ItemListGetItem(i)->m_sTag == "demo_blade")
+            blade = items->ItemListGetItem(i);
+    ASSERT_NE(blade, nullptr) << "the demo starts the player with the blade";
+    const uint64_t seen = blade->m_idSelf | 0x80000000u;
+    const uint32_t weaponSlots[4] = {0x10, 0x20, 0x40000, 0x80000};
+    // The weapon slots where the client's character holds the blade.
+    auto heldIn = [&] {
+        std::vector<uint32_t> slots;
+        for (uint32_t slot : weaponSlots)
+            if (character->GetEquippedItemID(slot) == seen)
+                slots.push_back(slot);
+        return slots;
+    };
+    player->AddEquipItemActions(blade->m_idSelf, 0x10, 0, 1, 0, 0, 0, 0);
+    ASSERT_TRUE(FramesUntil([&] { return heldIn() == std::vector<uint32_t>{0x10}; }));
+    for (int swap = 1; swap <= 4; ++swap) {
+        const uint32_t to = swap % 2 == 1 ? 0x40000 : 0x10;
+        ASSERT_TRUE(FramesUntil([&] { return character->m_nSwitchWeaponsGuard <= 0; })) << "swap " << swap;
+        character->ActionMenuSwitchWeapons(0, character);
+        ASSERT_TRUE(FramesUntil([&] { return player->m_pInventory->GetItemInSlot(to) == blade->m_idSelf; }))
+            << "swap " << swap;
+        // The client hears of the new slot; the old one is let go with it.
+        EXPECT_TRUE(FramesUntil([&] {
+            const std::vector<uint32_t> held = heldIn();
+            return std::find(held.begin(), held.end(), to) != held.end();
+        })) << "swap " << swap;
+        for (int i = 0; i < 10; ++i)
+            Frame();
+        EXPECT_EQ(heldIn(), std::vector<uint32_t>{to}) << "swap " << swap;
+    }
+
+    CQVGuiStore* screen = Gui()->m_pStore;
+    CQVSStore* store = ServerObject("demo_store")->AsQVSStore();
+    ASSERT_NE(store, nullptr);
+    player->SetGold(100);
+    Gui()->ShowStoreGui(store->m_idSelf, player->m_idSelf);
+    screen->HandleInputEvent(41, 1);
+    ASSERT_FALSE(screen->IsBuyMode());
+    auto bladeRows = [&] {
+        std::vector<int> rows;
+        for (int i = 0; i < screen->m_cInventoryList.GetNumControls(); ++i)
+            if (static_cast<CQVGuiStoreItemEntry*>(screen->m_cInventoryList.GetControl(i))->GetItemId() ==
+                blade->m_idSelf)
+                rows.push_back(i);
+        return rows;
+    };
+    const std::vector<int> rows = bladeRows();
+    ASSERT_EQ(rows.size(), 1u) << "one blade, one row";
+    screen->m_cInventoryList.SetSelectedControl(rows[0], 0);
+    const uint32_t value = screen->GetItemSellValue(blade);
+    EXPECT_EQ(MessageAfter([&] { screen->m_cAccept.HandleInputEvent(39, 1); }), GuiText(105896, 1))
+        << "an equipped item asks first";
+    // The question taken with cancel: ask again and accept.
+    screen->m_cAccept.HandleInputEvent(39, 1);
+    ASSERT_TRUE(Manager()->PanelExists(Gui()->m_pMessageBox));
+    Gui()->m_pMessageBox->HandleInputEvent(502, 1);
+    EXPECT_EQ(player->GetGold(), 100 + static_cast<int>(value));
+    EXPECT_EQ(blade->GetPossessor(), store->m_idSelf);
+    for (int i = 0; i < 10; ++i)
+        Frame();
+    EXPECT_EQ(heldIn(), std::vector<uint32_t>{}) << "sold, held nowhere";
+    EXPECT_EQ(bladeRows(), std::vector<int>{});
+    // A second accept finds nothing more to sell.
+    screen->m_cAccept.HandleInputEvent(39, 1);
+    if (Manager()->PanelExists(Gui()->m_pMessageBox))
+        Gui()->m_pMessageBox->HandleInputEvent(502, 1);
+    EXPECT_EQ(player->GetGold(), 100 + static_cast<int>(value)) << "paid once";
+    screen->HandleInputEvent(40, 1);
+    Frame();
+}
+
 // Bad store and customer ids and an item gone between frames: the store
 // opens empty and nothing changes.
 TEST_F(ItemScreensInPlay, BadIdsAndVanishedItemsChangeNothing) {
@@ -634,8 +720,9 @@ TEST_F(ItemScreensInPlay, InventoryMedicalRefusalAndUseCoolDown) {
     bool spent = false;
     for (const Case& c : cases) {
         // A use spends the pack: the next case takes another.
-        if (spent)
+        if (spent) {
             ASSERT_NE(pack = NewCarried("demo_medpac"), nullptr);
+        }
         player->m_bPoisoned = c.poisoned;
         player->m_bCombatState = c.combat;
         player->m_nCombatKind = static_cast<uint8_t>(c.combat);
@@ -661,14 +748,18 @@ TEST_F(ItemScreensInPlay, InventoryKeepsScrollPositionAfterTheLastOfAStack) {
     EnterDemoArea();
     if (HasFatalFailure())
         return;
-    // The list holds the packs alone.
+    // The list holds the packs alone, each a stack of one (its own row).
     PutAway("demo_blade");
     Frame();
+    CQVBaseItem* base = g_pRules->m_pBaseItemArray->GetBaseItem(2);
+    ASSERT_NE(base, nullptr);
+    const uint16_t stacking = base->m_nStackSize;
+    base->m_nStackSize = 1;
     CQVSItem* first = nullptr;
     for (int i = 0; i < 14; ++i)
         ASSERT_NE(first = NewCarried("demo_medpac"), nullptr);
+    ASSERT_EQ(first->GetBaseItem(), base);
     // Medical packs (type 45) a poisoned player can use.
-    CQVBaseItem* base = first->GetBaseItem();
     const uint8_t type = base->m_nItemType;
     base->m_nItemType = 45;
     Player()->m_bPoisoned = 1;
@@ -702,6 +793,7 @@ TEST_F(ItemScreensInPlay, InventoryKeepsScrollPositionAfterTheLastOfAStack) {
         EXPECT_EQ(list.GetSelectedIndex(), std::min(used, count - 2)) << c.fromEnd;
     }
     base->m_nItemType = type;
+    base->m_nStackSize = stacking;
     Player()->m_bPoisoned = 0;
     inventory->HandleInputEvent(40, 1);
     Frame();
@@ -714,7 +806,7 @@ TEST_F(ItemScreensInPlay, InventoryClearsNewMarksOnLeaveAndAtClose) {
     if (HasFatalFailure())
         return;
     CQVSItem* left = NewCarried("demo_medpac");
-    CQVSItem* held = NewCarried("demo_medpac");
+    CQVSItem* held = NewCarried("demo_stim");
     ASSERT_TRUE(left != nullptr && held != nullptr);
     left->SetFlag(CQVSItem::kFlagNewItem, 1);
     held->SetFlag(CQVSItem::kFlagNewItem, 1);

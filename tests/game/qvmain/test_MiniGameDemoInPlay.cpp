@@ -95,7 +95,8 @@ TEST_F(MiniGameDemoInPlay, TheRaceGateRunsOneLapAndTakesThePlayerBack) {
     })) << "back from the race; module " << ModuleName();
     EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Race"), 1);
     EXPECT_EQ(actions.IsMiniGameRunning(), 0);
-    // The result is told in the messages a frame later.
+    // The result is told in the messages two seconds later, once the area
+    // shows.
     const CGuiInGame* gui = m_client->m_pcInternal->m_pInGameGui;
     ASSERT_NE(gui, nullptr);
     auto told = [gui] {
@@ -104,7 +105,7 @@ TEST_F(MiniGameDemoInPlay, TheRaceGateRunsOneLapAndTakesThePlayerBack) {
             text += std::string(gui->GetMessageBuffer()[i].m_sText.CStr()) + "\n";
         return text;
     };
-    EXPECT_TRUE(FramesUntil(30, [&] { return told().find("Race over: lap run. Bumps into the block: 0") !=
+    EXPECT_TRUE(FramesUntil(600, [&] { return told().find("Race over: lap run. Bumps into the block: 0") !=
                                               std::string::npos; }))
         << told();
     CQVSCreature* player = FirstPlayer() != nullptr && FirstPlayer()->GetGameObject() != nullptr

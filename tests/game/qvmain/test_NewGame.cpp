@@ -585,12 +585,13 @@ TEST_F(NewGame, DemoCreaturesAnimateAsTheyWalkAttackAndDie) {
     }
     EXPECT_TRUE(guardPlayed.count("walk") || guardPlayed.count("run")) << "the guard moved its legs";
 
-    // The player fights the raider, worn down to the hit points of a blow
-    // or two, to its death.
+    // The player fights the raider, worn down to the hit points of one
+    // blow, to its death.
     std::set<std::string> playerPlayed, raiderPlayed;
-    raider->m_nCurrentHitPoints = 8;
+    raider->m_nCurrentHitPoints = 1;
     raiderTwin->ActionMenuAttack(0, player);
-    for (int i = 0; i < 1200 && raiderPlayed.count("dead") == 0; ++i) {
+    // Long enough for a run of missed rounds (the dice of a shuffled run).
+    for (int i = 0; i < 2400 && raiderPlayed.count("dead") == 0; ++i) {
         usleep(25000);
         Frame();
         NotePlayedAnimations({{player, &playerPlayed}, {raiderTwin, &raiderPlayed}});

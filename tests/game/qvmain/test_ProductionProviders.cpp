@@ -36,6 +36,7 @@
 #include "CQVSItem.h"
 #include "CQVSModule.h"
 #include "CQVSObjectActionHandlers.h"
+#include "CQVSObjectCast.h"
 #include "CQVSPlaceable.h"
 #include "CSaveGameServices.h"
 #include "MIREL_AUTOSAVE_PARAMS.h"
@@ -188,6 +189,27 @@ TEST_F(ProductionProviders, BodyBagsTakeACreaturesItems) {
     taken.clear();
     EXPECT_EQ(calls.CollectCreatureItems(creature, 1, &taken), 0) << "only droppable items";
     EXPECT_TRUE(taken.empty());
+}
+
+// A dead creature that carries an item but no credits, whose bag row is no
+// corpse, still leaves a bag, and the bag holds the item.
+TEST_F(ProductionProviders, DeadCreaturesItemsLeaveABodyBag) {
+    CQVSCreature* creature = Add(3.0f, 3.0f);
+    CQVSItem* item = new CQVSItem();
+    ASSERT_TRUE(creature->AcquireItem(&item, kNoObject, kNoObject, 0));
+    ASSERT_NE(item, nullptr);
+    const uint64_t itemId = item->m_idSelf;
+    ASSERT_EQ(creature->GetGold(), 0);
+    creature->m_nCurrentHitPoints = -5;
+    ASSERT_TRUE(creature->GetDead());
+    const uint64_t bagId = CQVSObjectCast::SpawnBodyBag(creature);
+    ASSERT_NE(bagId, kNoObject) << "a creature holding an item leaves a bag";
+    CQVSPlaceable* bag = Server()->GetPlaceableByGameObjectID(bagId);
+    ASSERT_NE(bag, nullptr);
+    EXPECT_EQ(bag->m_bIsBodyBag, 1);
+    EXPECT_EQ(bag->m_bIsCorpse, 0);
+    ASSERT_EQ(bag->m_lItems.m_nCount, 1);
+    EXPECT_EQ(bag->m_lItems[0], itemId);
 }
 
 // A locked door's or placeable's menu lists the actor's lock spikes: items

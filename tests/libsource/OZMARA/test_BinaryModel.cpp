@@ -419,8 +419,9 @@ TEST_F(BinaryModelTest, NullInAnyCaseIsNoModelAndNoRead) {
     EXPECT_EQ(FindModel(nullptr), nullptr);
 }
 
+// The error log lies in the working directory.
 std::string ReadLog() {
-    FILE* file = PVX_fopen(kModelErrorLog, "rb");
+    FILE* file = std::fopen("OZ_ERROR.LOG", "rb");
     if (file == nullptr)
         return "<none>";
     std::string text;
@@ -451,6 +452,7 @@ TEST_F(BinaryModelTest, NameMismatchIsLoggedAndReadAgainOnEveryLookup) {
     Free(second);
     Free(third);
     ExpectNothingLeft();
+    std::remove("OZ_ERROR.LOG");
 }
 
 TEST_F(BinaryModelTest, RegistryOrdersNamesBySignedBytes) {
@@ -532,3 +534,42 @@ TEST_F(BinaryModelTest, ObjectFactoryShowsTheModelPosedOnce) {
 }
 
 }  // namespace
+
+// The first texture of a mesh read from the binary form named "ZUV_Rk01AA"
+// in any case becomes "ZUV_Rk01"; other names, and the second texture, are
+// kept as written.
+TEST_F(BinaryModelTest, LongRockTextureNameIsShortenedOnTheFirstTexture) {
+    struct Case {
+        const char* model;
+        const char* written;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"rock_a", "ZUV_Rk01AA", "ZUV_Rk01"},
+        {"rock_b", "zuv_RK01aa", "ZUV_Rk01"},
+        {"rock_c", "ZUV_Rk01AAB", "ZUV_Rk01AAB"},
+        {"rock_d", "ZUV_Rk01", "ZUV_Rk01"},
+    };
+    for (const Case& c : cases) {
+        ModelWriter w(c.model);
+        w.AddName("root");
+        w.AddName("mesh");
+        const uint32_t root = w.AddNode(ModelWriter::kBase, 0, 0, 0);
+        const uint32_t mesh = w.AddNode(ModelWriter::kMesh, 0, root, 1);
+        w.SetMeshVertices(mesh, {0, 0, 0, 1, 0, 0, 1, 1, 0}, 12);
+        w.SetFaces(mesh, {{0, 1, 2}});
+        w.Text(mesh + 168, c.written);
+        w.Text(mesh + 200, "ZUV_Rk01AA");
+        w.SetChildren(root, {mesh});
+        w.SetRoot(0, root);
+        Put(c.model, w);
+        Model* model = FindModel(c.model);
+        ASSERT_NE(model, nullptr) << c.model;
+        MdlNodeTriMesh* read = model->m_pRootNode->m_pChildren[0]->AsMdlNodeTriMesh();
+        ASSERT_NE(read, nullptr) << c.model;
+        EXPECT_STREQ(read->m_szTextureName0, c.read) << c.model;
+        EXPECT_STREQ(read->m_szTextureName1, "ZUV_Rk01AA") << c.model;
+        Free(model);
+    }
+    ExpectNothingLeft();
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "COzmTexture.h"
 #include "OzmBackEnd.h"
 #include "OzmConsole.h"
 #include "OzmGL.h"
@@ -102,6 +103,14 @@ TEST_F(DebugPosts, PostsFadeAndExpireButZeroSecondsStays) {
     EXPECT_EQ(Posts(), "stays@0,2");
     EXPECT_FLOAT_EQ(g_cSavedCol[0], 1.0f);
     g_pAlphas = nullptr;
+}
+
+// The per-frame step ends by starting the render statistics afresh: the
+// texture binds are counted per frame, never summed over the run.
+TEST_F(DebugPosts, EachFrameStartsTheBindCountAfresh) {
+    countbinds = 41;
+    OzmRenderStrings();
+    EXPECT_EQ(countbinds, 0);
 }
 
 TEST_F(DebugPosts, TraceEntriesPostTheirValuesAndUntraceCounts) {

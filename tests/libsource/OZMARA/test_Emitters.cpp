@@ -182,6 +182,48 @@ TEST(Emitters, ExplosionBurstsOncePerDetonation) {
     EXPECT_EQ(e->m_pParticles.count, 10);
 }
 
+// A detonation blasts the wind outwards whenever the rate is a whole
+// non-zero number; a negative one blasts without particles.
+TEST(Emitters, ExplosionBlastFollowsTheWholeRate) {
+    class BlastScene : public COzmScene {
+    public:
+        BlastScene() : COzmScene("emitter_blast") {}
+        void AddPointSourceWind(const Vector&, float radius, float duration, float strength) override {
+            ++m_nBlasts;
+            m_fRadius = radius;
+            m_fDuration = duration;
+            m_fStrength = strength;
+        }
+        int m_nBlasts = 0;
+        float m_fRadius = 0, m_fDuration = 0, m_fStrength = 0;
+    };
+    const struct {
+        float rate;
+        int blasts;
+        int particles;
+    } cases[] = {{5, 1, 5}, {-3, 1, 0}, {0, 0, 0}, {0.5f, 0, 0}, {-0.5f, 0, 0}};
+    for (const auto& k : cases) {
+        BlastScene scene;
+        CurrentScene current(&scene);
+        EmitterCase c("Explosion");
+        c.node.m_sData.m_fBlastRadius = 2;
+        c.node.m_sData.m_fBlastLength = 3;
+        PartEmitter* e = c.Make();
+        e->Param(kBirthrate) = k.rate;
+        e->Param(kLifeExp) = 100;
+        PartEmitter::Detonate(nullptr, "Detonate", e);
+        e->AnimateParticles(0.1f);
+        EXPECT_EQ(scene.m_nBlasts, k.blasts) << k.rate;
+        EXPECT_EQ(e->m_pParticles.count, k.particles) << k.rate;
+        EXPECT_EQ(e->m_bDetonate, 0) << k.rate;
+        if (k.blasts > 0) {
+            EXPECT_FLOAT_EQ(scene.m_fRadius, 2.0f);
+            EXPECT_FLOAT_EQ(scene.m_fDuration, 3.0f);
+            EXPECT_FLOAT_EQ(scene.m_fStrength, 1.0f);
+        }
+    }
+}
+
 // Birthrates past what an emitter can hold spawn up to its live cap and no
 // further, whatever the spawn path.
 TEST(Emitters, HostileBirthratesStopAtTheLiveParticleCap) {
@@ -280,6 +322,40 @@ TEST(Emitters, ZeroBounceCoefficientLandsOnTheFloor) {
     EXPECT_EQ(p->m_vDirection, Vector(0, 0, 1));
 }
 
+// A point-to-point particle that stops on a hit lands like a free one: it
+// rests a little above the surface, beyond the small hit offset.
+TEST(Emitters, PointToPointParticlesLandAboveTheSurface) {
+    for (bool bezier : {false, true}) {
+        FloorScene floor;
+        CurrentScene current(&floor);
+        Gob target("emitter_land_target");
+        target.SetPosition(Vector(0, 0, -10));
+        EmitterCase c("Fountain");
+        c.node.EnableBounce();
+        c.node.EnablePointToPoint();
+        if (bezier)
+            c.node.EnablePointToPointSelect();
+        PartEmitter* e = c.Make();
+        e->m_pTarget.Set(&target);
+        e->m_vPosition = Vector(0, 0, 1);
+        e->Param(kBirthrate) = 10;
+        e->Param(kLifeExp) = 100;
+        e->Param(kVelocity) = -5;
+        e->Param(kDrag) = 1;           // no drag on the pull
+        e->Param(kCombineTime) = 100;  // the Bezier path takes over only at the end
+        e->AnimateParticles(0.1f);
+        ASSERT_EQ(e->m_pParticles.count, 1);
+        e->m_fSpawnTimer = -100.0f;
+        Particle* p = e->m_pParticles[0];
+        for (int i = 0; i < 10 && !p->m_bLanded; ++i)
+            e->AnimateParticles(0.1f);
+        EXPECT_TRUE(p->m_bLanded) << bezier;
+        EXPECT_NEAR(p->m_vPosition.z, 0.025f, 1e-5f) << bezier;
+        EXPECT_EQ(p->m_vDirection, Vector(0, 0, 1)) << bezier;
+        e->m_pTarget.Set(nullptr);
+    }
+}
+
 TEST(Emitters, WeatherWrapsAroundTheWeatherCamera) {
     Gob camera("emitter_weather_camera");
     COzmObject* old = g_pWeatherCamera;
@@ -375,6 +451,31 @@ TEST(Emitters, SpriteCellsAndLifeInterpolation) {
     EXPECT_FLOAT_EQ(colour.x, 1.0f);
 }
 
+// A looping sequence that passes its last frame starts again at the first,
+// however many frame periods the step spans.
+TEST(Emitters, LoopingFramesRestartAtTheFirst) {
+    EmitterCase c("Fountain");
+    c.node.m_sData.m_bLoop = 1;
+    PartEmitter* e = c.Make();
+    e->Param(kLifeExp) = 100;
+    e->Param(kFrameStart) = 0;
+    e->Param(kFrameEnd) = 3;
+    Particle* p = e->TakeParticle(0.0f);
+    ASSERT_NE(p, nullptr);
+    struct {
+        int frame;
+        float age;  // in periods of 0.25 s
+        int expected;
+    } cases[] = {{3, 1, 0}, {3, 2, 0}, {2, 3, 0}, {1, 1, 2}, {2, 1, 3}};
+    for (const auto& k : cases) {
+        p->m_nFrame = k.frame;
+        p->m_fAge = k.age * 0.25f;
+        p->m_fFrameTime = p->m_fLastFrameTime = 0.0f;
+        e->updateParticleFrame(0.25f);
+        EXPECT_EQ(p->m_nFrame, k.expected) << k.frame << " after " << k.age;
+    }
+}
+
 TEST(Emitters, LightningBoltToATarget) {
     srand_wincompatible(11);
     Gob target("emitter_bolt_target");
@@ -413,6 +514,39 @@ TEST(Emitters, LightningBoltToATarget) {
     e->Param(kBirthrate) = 1e9f;
     e->AnimateParticles(0.1f);
     EXPECT_EQ(e->m_pParticles.count, LightningEmitter::kMaxBoltPoints);
+    e->m_pTarget.Set(nullptr);
+}
+
+// A strike whose start moves inside the emitter area lays the first points
+// on the blend of the current and previous control curves, the moved start
+// blended like every other control point.
+TEST(Emitters, LightningStartOnTheBlendedCurve) {
+    srand_wincompatible(5);
+    Gob target("emitter_blend_target");
+    target.SetPosition(Vector(10, 0, 0));
+    EmitterCase c(nullptr, "Linked");
+    LightningEmitter* e = c.Make()->AsLightningEmitter();
+    ASSERT_NE(e, nullptr);
+    e->Param(kLightningSubDiv) = 0.3f;   // 5 bolt points
+    e->Param(kNumControlPts) = 0.1f;     // 3 control points
+    e->Param(kControlPtDelay) = 1.0f;    // blend weight = control timer
+    e->Param(kXSize) = 100.0f;           // the start moves at every strike
+    e->m_pTarget.Set(&target);
+    e->AnimateParticles(0.5f);  // renews the control points and strikes
+    ASSERT_EQ(e->m_pParticles.count, 5);
+    ASSERT_EQ(e->m_vControlPoints.count, 3);
+    const Vector previousStart = e->m_vPreviousControlPoints[0];
+    e->AnimateParticles(0.5f);  // strikes halfway between renewals
+    const Vector start = e->m_pParticles[0]->m_vPosition;
+    ASSERT_GT(magnitude(start - previousStart), 1e-3f);
+    // No tangents: particle 1 lies halfway along the first segment.
+    const Vector blendedStart = start * 0.5f + previousStart * 0.5f;
+    const Vector expected = (blendedStart + Vector(5, 0, 0)) * 0.5f;
+    const Vector got = e->m_pParticles[1]->m_vPosition;
+    EXPECT_NEAR(got.x, expected.x, 1e-4f);
+    EXPECT_NEAR(got.y, expected.y, 1e-4f);
+    EXPECT_NEAR(got.z, expected.z, 1e-4f);
+    EXPECT_EQ(e->m_vCurrentControlPoints[0], start);
     e->m_pTarget.Set(nullptr);
 }
 

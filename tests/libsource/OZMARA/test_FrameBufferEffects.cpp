@@ -60,6 +60,21 @@ TEST(FrameBufferEffects, TheFuryLevelIsClampedAndLevelZeroDropsTheOverlay) {
     EXPECT_EQ(GLRender::m_pFuryTexture, nullptr);
 }
 
+// The scene hands its three dirt textures over by index, 0 to 2; another
+// index leaves the three as they are.
+TEST(FrameBufferEffects, DirtTexturesAreSetByIndexZeroToTwo) {
+    COzmTexture* textures[3] = {reinterpret_cast<COzmTexture*>(0x10), reinterpret_cast<COzmTexture*>(0x20),
+                                reinterpret_cast<COzmTexture*>(0x30)};
+    for (int index = 0; index < 3; ++index)
+        GLRender::SetDirtyTexture(index, textures[index]);
+    GLRender::SetDirtyTexture(3, textures[0]);
+    GLRender::SetDirtyTexture(-1, textures[1]);
+    for (int index = 0; index < 3; ++index) {
+        EXPECT_EQ(GLRender::m_pDirtyTextures[index], textures[index]) << index;
+        GLRender::m_pDirtyTextures[index] = nullptr;
+    }
+}
+
 // Only fog is switched off while the master switch is off or nothing was
 // set up; the second group does not even do that.
 TEST(FrameBufferEffects, GatedFramesOnlyDisableFog) {

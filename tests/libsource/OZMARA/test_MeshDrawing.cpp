@@ -176,6 +176,29 @@ TEST_F(MeshDrawTest, PartWalkSkipsFaintPartsAndKeepsChildrenOfHiddenMeshes) {
     rendermaxdepth = 999999;
 }
 
+// Static geometry that the scene draws without an object applies its own
+// local transform (position, orientation and scale); a part of an object
+// leaves all of it to the part walk.
+TEST_F(MeshDrawTest, PartsWithoutObjectDrawUnderTheirOwnLocalTransform) {
+    MakeObject("static");
+    PartTriMesh* a = Mesh("a");
+    a->m_fScale = 2.0f;
+    static std::vector<float> scales;
+    g_OzmGlMesh.Scalef = [](float x, float y, float z) { scales.insert(scales.end(), {x, y, z}); };
+    for (Gob* owner : {static_cast<Gob*>(nullptr), m_pGob}) {
+        a->m_pGob = owner;
+        scales.clear();
+        meshtest::Log().draws = meshtest::Log().pushes = meshtest::Log().pops = 0;
+        a->Draw(false);
+        EXPECT_EQ(meshtest::Log().draws, 1);
+        EXPECT_EQ(meshtest::Log().pushes, owner == nullptr ? 1 : 0);
+        EXPECT_EQ(meshtest::Log().pushes, meshtest::Log().pops);
+        const std::vector<float> expected = owner == nullptr ? std::vector<float>{2.0f, 2.0f, 2.0f}
+                                                             : std::vector<float>{};
+        EXPECT_EQ(scales, expected);
+    }
+}
+
 TEST_F(MeshDrawTest, ObjectsWithoutGeometryOnlyFollowTheirTransform) {
     MakeObject("blurred");
     m_pGob->SetPosition(Vector(1, 2, 3));

@@ -348,7 +348,7 @@ TEST_F(KeywordModelTest, ControlLinesChangeLiveParts) {
     EXPECT_FALSE(OzmControlPart(("sky " + longPart + " color 0 0 0").c_str()));
     EXPECT_FALSE(OzmControlPart(("sky" + std::string(61, 'y') + " sun_amb color 0 0 0").c_str()));
     EXPECT_EQ(light->m_vColor, Vector(1, 0.5f, 0));
-    EXPECT_FLOAT_EQ(light->m_fRadius, 1.0f);
+    EXPECT_FLOAT_EQ(light->m_fRadius, 0.0f) << "as built: the node has no radius key";
 
     Part* disc = gob->m_pRootPart->m_pChildren[1];
     EXPECT_TRUE(OzmControlPart("sky disc scale 2"));

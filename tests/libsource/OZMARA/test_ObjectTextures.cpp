@@ -73,9 +73,9 @@ TEST_F(ObjectTexturesTest, SwapsAnswerAndMarkTheTree) {
     Gob* gob = Object();
     ASSERT_NE(gob, nullptr);
     EXPECT_EQ(gob->ReplaceTexture("", "skin02"), 0);
-    EXPECT_FALSE(gob->m_bTreeDirty);
+    EXPECT_EQ(gob->m_bProcess, 0);
     EXPECT_EQ(gob->ReplaceTexture("skin01", "skin02"), 1);
-    EXPECT_TRUE(gob->m_bTreeDirty);
+    EXPECT_EQ(gob->m_bProcess, 1);
     EXPECT_EQ(gob->RestoreTexture(), 1);
     // More layer values than a replacement takes are ignored past the limit.
     std::vector<unsigned short> layers(600, 7);
@@ -83,6 +83,26 @@ TEST_F(ObjectTexturesTest, SwapsAnswerAndMarkTheTree) {
     EXPECT_EQ(gob->ReplaceTextureSubtree("skin", "skin01", 3, layers.data()), 1);
     EXPECT_EQ(gob->ReplaceTextureSubtree("nothing", "skin01", 3, layers.data()), 0);
     EXPECT_EQ(gob->SetTextureAttributes("nosuchtexture", "mipmap 0"), 0);
+    delete gob;
+}
+
+// Two meshes without a texture share the one null texture and so draw
+// under one shared material; once a layered replacement gives one of them a
+// texture of its own, the next animation step must work the flag out again,
+// or that mesh would keep drawing with the other's texture.
+TEST_F(ObjectTexturesTest, ATextureSwapWorksTheSharedTextureOutAgain) {
+    Model* model = Read(
+        "node dummy body\nparent NULL\nendnode\n"
+        "node trimesh skin\nparent body\nbitmap NULL\nendnode\n"
+        "node trimesh cape\nparent body\nbitmap NULL\nendnode\n",
+        "kplain");
+    Keep(model);
+    Gob* gob = NewCOzmObject("kplain", "plain", nullptr, nullptr);
+    ASSERT_NE(gob, nullptr);
+    ASSERT_TRUE(gob->m_bSingleTexture);
+    EXPECT_EQ(gob->ReplaceTextureSubtree("cape", "cloth02", 0, nullptr), 1);
+    gob->Animate(0.0f);
+    EXPECT_FALSE(gob->m_bSingleTexture);
     delete gob;
 }
 

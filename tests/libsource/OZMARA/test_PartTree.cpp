@@ -6,6 +6,7 @@
 
 #include "COzmObjectLightContainer.h"
 #include "Gob.h"
+#include "LightManager.h"
 #include "Material.h"
 #include "MdlNodeMeshKinds.h"
 #include "NewCOzmObject.h"
@@ -259,6 +260,32 @@ TEST(PartTree, LightsPrioritiesAndLeavingContainers) {
     EXPECT_EQ(gob->m_pLights.count, 1);
     delete gob;
     EXPECT_EQ(other.m_pLightContainer->m_pLights.count, 0);
+}
+
+// A light part takes its colour and reach from its node's keys only: a node
+// without them gives a black light of no reach, with no shadow radius of its
+// own, which the light manager never chooses.
+TEST(PartTree, ALightWithoutKeysIsBlackAndReachesNothing) {
+    ModelBuilder b("keyless");
+    MdlNode* root = b.Dummy("root");
+    auto* node = b.Add(new MdlNodeLight, "glow", root);
+    node->m_nDynamicType = 1;
+    node->m_bAffectDynamic = 1;
+    Gob* gob = NewCOzmObject("keyless", nullptr, nullptr, nullptr);
+    ASSERT_NE(gob, nullptr);
+    auto* light = static_cast<PartLight*>(gob->GetPart("glow"));
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->m_vColor, Vector(0, 0, 0));
+    EXPECT_EQ(light->m_fRadius, 0.0f);
+    EXPECT_EQ(light->m_fShadowRadius, -1.0f);
+    LightManager manager;
+    manager.AddLight(light);
+    manager.AddRenderLight(light);
+    manager.PrioritizeLights(Vector(), true);
+    EXPECT_EQ(light->m_fPriorityDistance, 100000.0f);
+    EXPECT_EQ(manager.m_pSortedLights.count, 0);
+    manager.RemoveLight(light, true);
+    delete gob;
 }
 
 TEST(PartTree, SubtreeFlagsReachEveryPart) {

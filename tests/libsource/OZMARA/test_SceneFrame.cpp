@@ -226,7 +226,7 @@ TEST(SceneFrame, TreeEmittersCountPerVisitAndTavikGetsNoPassInTrees) {
         EXPECT_EQ(CountIn(emitterbucket, twice), 2);
     }
     NodeData(scene.m_pBSP)->m_pEmitters.Remove(twice);
-    // The scene's own focus object keeps its node when the objects are filed again.
+    // The object named c_FocusGob keeps its node when the objects are filed again.
     nodedata* left = NodeData(scene.m_pBSP->left);
     scene.m_cFocusGob.m_pModel->m_fRadius = 0.5f;
     scene.m_cFocusGob.SetPosition(Vector(-4, 0, 0));
@@ -248,6 +248,68 @@ TEST(SceneFrame, TreeEmittersCountPerVisitAndTavikGetsNoPassInTrees) {
     }
     SceneBSPRemoveGob(&scene, &scene.m_cFocusGob);
     ClearBuckets(&scene);
+}
+
+// Only the object named c_FocusGob keeps its node: the focus object of a
+// later scene carries a number and is filed again like any other object.
+TEST(SceneFrame, AFocusObjectNamedWithANumberIsFiledAgain) {
+    Scene first("frame_first");
+    Scene scene("frame_later");
+    ASSERT_STREQ(first.m_cFocusGob.GetName(), "c_FocusGob");
+    ASSERT_STREQ(scene.m_cFocusGob.GetName(), "c_FocusGob1");
+    scene.m_pBSP = SplitTree();
+    Gob& focus = scene.m_cFocusGob;
+    focus.m_pModel->m_fRadius = 0.5f;
+    focus.SetPosition(Vector(-4, 0, 0));
+    SceneBSPAddGob(&scene, &focus);
+    ASSERT_EQ(NodeHasGob(scene.m_pBSP->left, &focus), 1);
+    focus.SetPosition(Vector(4, 0, 0));
+    {
+        CameraScope camera;
+        ManageSceneBSP(&scene);
+    }
+    EXPECT_EQ(NodeHasGob(scene.m_pBSP->left, &focus), 0);
+    EXPECT_EQ(NodeHasGob(scene.m_pBSP->right, &focus), 1);
+    SceneBSPRemoveGob(&scene, &focus);
+    ClearBuckets(&scene);
+}
+
+// The shadow volumes end under the lowest room only while every room's box
+// holds all its drawn geometry.
+TEST(SceneFrame, ShadowReceiversFloorIsTheLowestRoomWhenEveryRoomIsBoxed) {
+    enum Extra { kNone, kBackground, kAnimated, kUnboxed };
+    struct Case {
+        const char* name;
+        int rooms;
+        Extra second;
+        bool floor;
+    } cases[] = {
+        {"no rooms", 0, kNone, false},
+        {"two boxed rooms", 2, kNone, true},
+        {"background geometry", 2, kBackground, false},
+        {"animated meshes", 2, kAnimated, false},
+        {"a room without a box", 2, kUnboxed, false},
+    };
+    for (const Case& c : cases) {
+        Scene scene("frame_floor");
+        for (int i = 0; i < c.rooms; ++i) {
+            COzmRoom* room = AddRoom(scene, i == 0 ? "floor_a" : "floor_b", 20.0f * static_cast<float>(i));
+            room->boxmin.z = i == 0 ? -3.0f : -7.5f;
+            if (i == 1) {
+                room->m_bHasBackgroundGeometry = c.second == kBackground;
+                room->m_bHasAnimatedGeometry = c.second == kAnimated;
+                if (c.second == kUnboxed) {
+                    room->boxmin = Vector(100000.0f, 100000.0f, 100000.0f);
+                    room->boxmax = Vector(-100000.0f, -100000.0f, -100000.0f);
+                }
+            }
+        }
+        float lowest = 1.0f;
+        EXPECT_EQ(scene.ShadowReceiversFloor(lowest), c.floor) << c.name;
+        if (c.floor) {
+            EXPECT_EQ(lowest, -7.5f) << c.name;
+        }
+    }
 }
 
 TEST(SceneFrame, NoTreeAndNoRoomsLeavesTheBucketsAlone) {

@@ -208,6 +208,31 @@ TEST_F(TextureControllerTest, WaterGridWrapsAtItsEdges) {
     EXPECT_EQ(Uploads(), 2);
 }
 
+// The force and direction angles turn by their cycle speeds in degrees per
+// second and lose one full turn when they pass it; a negative cycle speed
+// turns them the other way.
+TEST_F(TextureControllerTest, WaterAnglesTurnByTheirCycleSpeeds) {
+    ControlledTexture t(8, 8, 1);
+    auto* w = t.Give(new WaterTextureController(&t.texture));
+    t.Line("forcecyclespeed -57.2957763671875");
+    w->Init();
+    enablerandomimpulses = 0;
+    DeltaT = 0.04f;
+    w->m_fDirectionAngle = 6.27f;
+    ++texcurrentframe;
+    w->Control();
+    EXPECT_NEAR(w->m_fForceAngle, -0.04f, 1e-5f);
+    EXPECT_NEAR(w->m_fDirectionAngle, 6.27f + 0.002f, 1e-5f);
+    w->m_fDirectionAngle = 6.28f;
+    w->m_fDirectionCycleSpeed = 57.2957763671875f;
+    ++texcurrentframe;
+    w->Control();  // the odd frame only counts
+    ++texcurrentframe;
+    w->Control();
+    EXPECT_NEAR(w->m_fForceAngle, -0.08f, 1e-5f);
+    EXPECT_NEAR(w->m_fDirectionAngle, 6.28f + 0.04f - 6.2831853f, 1e-5f);
+}
+
 TEST_F(TextureControllerTest, TexturesThatDoNotSuitAKindAreLeftAlone) {
     DeltaT = 0.05f;
     // Distortion of a large texture uses the controller's own buffer.

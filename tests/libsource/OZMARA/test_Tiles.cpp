@@ -146,7 +146,7 @@ TEST_F(TileTest, ChangedTileLightsQueueAndRelight) {
     // The same colour changes nothing.
     scene.SetTileLights(Vector(0, 0, 0), light->m_vColor, Vector(0, 0, 0));
     EXPECT_EQ(staticlightbucket.count, 0);
-    EXPECT_EQ(light->m_fShadowRadius, 0.0f);
+    EXPECT_EQ(light->m_fShadowRadius, -1.0f) << "as built";
     // A new colour relights every leaf the light reaches, each once.
     scene.SetTileLights(Vector(0, 0, 0), Vector(0.5f, 0.25f, 0), Vector(0, 0, 0));
     scene.SetTileLights(Vector(0, 0, 0), Vector(0.5f, 0.5f, 0), Vector(0, 0, 0));

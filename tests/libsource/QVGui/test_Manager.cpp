@@ -18,6 +18,8 @@
 #include "GuiFixture.h"
 #include "PVXPerformanceCounter.h"
 #include "CQelResMan.h"
+#include "CTlkTable.h"
+#include "TlkWriter.h"
 #include "TwoDAWriter.h"
 
 namespace {
@@ -277,6 +279,46 @@ TEST_F(ManagerTest, Mouse) {
     m_man.RemovePanel(&screen);
 }
 
+// A panel that goes between a button's press and its release (a prompt the
+// player's walk takes down, at once or at the frame's update) leaves the
+// click to the button; the button's own panel going takes the click with
+// it.
+TEST_F(ManagerTest, APanelGoingMidClickLeavesTheClickToItsButton) {
+    enum Gone { kOtherNow, kOtherAtUpdate, kOwnPanel };
+    struct Case {
+        Gone gone;
+        const char* what;
+        int served;
+        size_t accepts;
+    };
+    const Case cases[] = {{kOtherNow, "another panel removed", 1, 1},
+                          {kOtherAtUpdate, "another panel removed at the update", 1, 1},
+                          {kOwnPanel, "the button's own panel removed", 0, 0}};
+    for (const Case& c : cases) {
+        Screen screen(&m_man, 0), prompt(&m_man, 300);
+        m_man.AddPanel(&prompt, 0, 0);
+        m_man.AddPanel(&screen, 0, 0);
+        Target target;
+        screen.b.AddEvent(39, &target, OnFn());
+        m_man.HandleMouseMove(150, 30);
+        ASSERT_EQ(m_man.HandleLMouseDown(0), 1) << c.what;
+        if (c.gone == kOtherNow) {
+            m_man.RemovePanel(&prompt);
+        } else if (c.gone == kOtherAtUpdate) {
+            prompt.MarkForRemoval(0);
+            m_man.Update(0.0f);
+            ASSERT_FALSE(m_man.PanelExists(&prompt)) << c.what;
+        } else {
+            m_man.RemovePanel(&screen);
+        }
+        EXPECT_EQ(m_man.HandleLMouseUp(), c.served) << c.what;
+        EXPECT_EQ(target.calls.size(), c.accepts) << c.what;
+        EXPECT_EQ(m_man.GetCapturedObject(), nullptr) << c.what;
+        m_man.RemovePanel(&screen);
+        m_man.RemovePanel(&prompt);
+    }
+}
+
 // A button inside a list plays its click through the list's panel; a
 // label never takes the focus from the mouse.
 TEST_F(ManagerTest, ButtonInAListClicksThroughItsPanel) {
@@ -400,6 +442,25 @@ TEST_F(ManagerTest, Fade) {
     EXPECT_EQ(strings[0].find("alpha 0 "), std::string::npos) << strings[0];
     for (const std::string& viewport : m_rec.Only("Viewport"))
         EXPECT_NE(viewport.find("fill -1 -1 -1"), std::string::npos) << viewport;
+}
+
+// The fade's message is the talk-table text with its tokens expanded; a
+// reference of 0 clears it.
+TEST_F(ManagerTest, FadeMessageExpandsTokens) {
+    qeltest::TlkFile file;
+    file.entries = {qeltest::TlkEntry(""), qeltest::TlkEntry("Day <CUSTOM12> begins")};
+    ASSERT_TRUE(m_source.PutFile("dialog.tlk", qeltest::WriteTlk(file)));
+    CTlkTable talk;
+    ASSERT_EQ(talk.AddFile(CQelString("GUITEST:dialog"), 0), 1);
+    talk.SetCustomToken(12, CQelString("three"));
+    CTlkTable* saved = g_pTlkTable;
+    g_pTlkTable = &talk;
+    CQVGuiFade fade(nullptr);
+    fade.SetMsg(1);
+    EXPECT_STREQ(fade.m_cMessage.GetText().CStr(), "Day three begins");
+    fade.SetMsg(0);
+    EXPECT_STREQ(fade.m_cMessage.GetText().CStr(), "");
+    g_pTlkTable = saved;
 }
 
 // The cursor texture by index (an odd index rounded up), font names by

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "../qelresman/test_CQelResManFixture.h"
@@ -227,3 +229,47 @@ TEST_F(CQVNameGenTest, DemoNamesBeginAndEndWithALetter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A word a reader can say: letters alone, a vowel in it, and no more than
+// two consonants or two vowels in a row ("y" counts as both).
+bool Sayable(const std::string& word) {
+    const auto vowel = [](char c) { return std::string("aeiouy").find(c) != std::string::npos; };
+    int consonants = 0, vowels = 0;
+    bool any = false;
+    for (char c : word) {
+        const char l = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (l < 'a' || l > 'z')
+            return false;
+        const bool v = vowel(l), y = l == 'y';
+        any |= v;
+        consonants = v && !y ? 0 : consonants + 1;
+        vowels = v ? vowels + 1 : 0;
+        if (consonants > 2 || vowels > 2)
+            return false;
+    }
+    return any;
+}
+
+}  // namespace
+
+// The demo's random full names read as names: every word can be said
+// (the even tables drew "Zads 'rtvo-").
+TEST_F(CQVNameGenTest, DemoNamesCanBeSaid) {
+    for (const demodata::DemoModuleFile& file : demodata::NameGeneratorFiles())
+        Write(file.path, file.bytes);
+    m_man->RemoveResourceDirectory(CQelString("OVERRIDE:"));
+    ASSERT_EQ(m_man->AddResourceDirectory(CQelString("OVERRIDE:")), 1);
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        srand_wincompatible(seed);
+        CQVNameGen gen;
+        const std::string name = gen.GetRandomName(6, seed % 2 == 0 ? 5 : 6, 0).CStr();
+        ASSERT_FALSE(name.empty()) << seed;
+        for (size_t start = 0; start < name.size();) {
+            const size_t end = std::min(name.find(' ', start), name.size());
+            EXPECT_TRUE(Sayable(name.substr(start, end - start))) << seed << " '" << name << "'";
+            start = end + 1;
+        }
+    }
+}

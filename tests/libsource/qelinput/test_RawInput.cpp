@@ -214,19 +214,26 @@ TEST_F(RawInputTest, KeyNames) {
 
 using qelinputtest::ReadAllFilesBelow;
 
-TEST_F(RawInputTest, PlayStationPadsAndTheLog) {
+// Each pad examined has its product name, lower-cased, written as a line on
+// standard output; a pad's name is no warning.
+TEST_F(RawInputTest, PlayStationPadsAndTheirNames) {
     VirtualPad first("My PS3 Pad");
+    testing::internal::CaptureStdout();
     mRaw = std::make_unique<CQelRawInputInternal>(nullptr, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "my ps3 pad\n");
     EXPECT_EQ(mRaw->m_nControllerFlags[1], 1);
     {
         VirtualPad second("Plain Pad");
+        testing::internal::CaptureStdout();
         mRaw->ReinitJoysticks();
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_NE(said.find("my ps3 pad\n"), std::string::npos) << said;
+        EXPECT_NE(said.find("plain pad\n"), std::string::npos) << said;
         EXPECT_EQ(mRaw->m_nJoystickCount, 2);
         EXPECT_EQ(mRaw->m_nControllerFlags[1], 0);  // the last pad examined decides
     }
     const std::string logged = ReadAllFilesBelow(mEnvironment.Root().Path());
-    EXPECT_NE(logged.find("my ps3 pad"), std::string::npos);
-    EXPECT_NE(logged.find("plain pad"), std::string::npos);
+    EXPECT_EQ(logged.find("pad"), std::string::npos) << logged;
 }
 
 TEST_F(RawInputTest, ShutdownReleasesEveryPadWhateverTheCount) {

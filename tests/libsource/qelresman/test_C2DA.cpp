@@ -183,6 +183,12 @@ TEST(C2DA, CellsEndAtBlanksZeroBytesAndLineBreaks) {
 // rows with quoted cells, and rows whose quotes the block reader leaves to
 // the byte reader (a quote inside a token, one running over its break).
 TEST(C2DA, RowsReadTheSameWhereverTheyMeetTheBlocks) {
+    // Far more tokens than cells, a token in every other byte: they are
+    // left out, and the next row reads as its own.
+    std::string many;
+    for (int i = 0; i < 300; ++i) {
+        many += " t";
+    }
     for (int pad = 1; pad <= 140; ++pad) {
         const std::string x(static_cast<size_t>(pad), 'x');
         Loaded t("2DA V2.0\nDEFAULT: dv\nA B C\n"
@@ -192,12 +198,15 @@ TEST(C2DA, RowsReadTheSameWhereverTheyMeetTheBlocks) {
                  "r3 ab\"c d\" \"e\n"
                  "f\" " + x + "\n"
                  "r4 \"" + x + "\"\t" + x + "z tail extra\n"
-                 "r5 " + x + "\n");
+                 "r5 " + x + "\n"
+                 "r6 " + x + " b c" + many + "\n"
+                 "r7 z\n");
         ASSERT_EQ(t.result, 1) << pad;
-        ASSERT_EQ(t.table.GetNumRows(), 6) << pad;
-        const std::string cells[6][3] = {{x, "two words", "last"}, {"q", "a\tb", ""},   {"y", "dv", "dv"},
-                                         {"ab\"c", "d\"", "e\nf"},  {x, x + "z", "tail"}, {x, "dv", "dv"}};
-        for (int row = 0; row < 6; ++row) {
+        ASSERT_EQ(t.table.GetNumRows(), 8) << pad;
+        const std::string cells[8][3] = {{x, "two words", "last"}, {"q", "a\tb", ""},   {"y", "dv", "dv"},
+                                         {"ab\"c", "d\"", "e\nf"},  {x, x + "z", "tail"}, {x, "dv", "dv"},
+                                         {x, "b", "c"},            {"z", "dv", "dv"}};
+        for (int row = 0; row < 8; ++row) {
             EXPECT_EQ(t.table.GetRowIndex(("R" + std::to_string(row)).c_str()), row) << pad;
             for (int column = 0; column < 3; ++column) {
                 CQelString text;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -357,4 +358,30 @@ TEST_F(CQelResManTest, UpdateRebuildsTheNamedDirectoryOnly) {
     for (const char* dir : {"OVERRIDE:", "DIR1:"}) {
         EXPECT_EQ(m_man->RemoveResourceDirectory(CQelString(dir)), 1) << dir;
     }
+}
+
+// A source rebuilt, whether asked for by name or added a second time, says so
+// on standard output with its slots' address and its name; one built the
+// first time says nothing.
+TEST_F(CQelResManTest, ARebuiltSourceIsAnnouncedOnStandardOutput) {
+    Alias("DIR1", ".\\dir1");
+    Write("dir1/a.tga", "a");
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(m_man->AddResourceDirectory(CQelString("DIR1:")), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    const struct {
+        const char* how;
+        int (*rebuild)(CQelResMan&);
+    } ways[] = {
+        {"update", [](CQelResMan& man) { return man.UpdateResourceDirectory(CQelString("dir1:")); }},
+        {"added again", [](CQelResMan& man) { return man.AddResourceDirectory(CQelString("DIR1:")); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(way.rebuild(*m_man), 1);
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(std::regex_match(said, std::regex("#### Rebuild Table: [0-9a-f]+ DIR1:\n"))) << said;
+    }
+    EXPECT_EQ(m_man->RemoveResourceDirectory(CQelString("DIR1:")), 1);
 }

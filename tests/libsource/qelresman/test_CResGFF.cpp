@@ -938,6 +938,116 @@ TEST(CResGFF, LabelHandlesReadAsTheirTexts) {
     EXPECT_EQ(found, 0);
 }
 
+// Reads by handle of a damaged file answer as the reads by text: a struct
+// whose run names a field past the field array, whose field's label repeats
+// an earlier label's bytes or label index, or whose field's data lies past
+// its block. Every label is read in stored order, in reverse and rotated (a
+// label asked right after the field before its repeat), so the quick reads
+// see structs the first reads learnt.
+TEST(CResGFF, LabelHandlesOfADamagedFileReadAsTheirTexts) {
+    CResGFF writer;
+    CResStruct top;
+    ASSERT_EQ(writer.CreateGFFFile(&top, "GVT ", "V3.2"), 1);
+    CResList list;
+    writer.AddList(&list, &top, "List");
+    for (int e = 0; e < 2; ++e) {
+        CResStruct element;
+        writer.AddListElement(&element, &list, 0);
+        writer.WriteFieldINT(&element, 10 + e, "A");
+        writer.WriteFieldFLOAT(&element, 0.5f + e, "B");
+        writer.WriteFieldCQelString(&element, CQelString("text"), "C");
+        writer.WriteFieldVector(&element, Vector(1, 2, 3.0f + e), "D");
+        writer.WriteFieldINT(&element, 20 + e, "E");
+    }
+    const ResGFFBytes clean = FileOf(writer);
+    const uint32_t fieldOffset = Get32(clean, 16);
+    const uint32_t fieldCount = Get32(clean, 20);
+    const uint32_t labelOffset = Get32(clean, 24);
+    const uint32_t labelCount = Get32(clean, 28);
+    auto labelIndexOf = [&](const char* text) {
+        for (uint32_t i = 0; i < labelCount; ++i) {
+            if (std::strncmp(reinterpret_cast<const char*>(&clean[labelOffset + 16 * i]), text, 16) == 0) {
+                return i;
+            }
+        }
+        return 0xFFFFFFFFu;
+    };
+    // The first element's field of that label (the first list element's
+    // fields follow the top's one field).
+    auto fieldOf = [&](const char* text) {
+        for (uint32_t f = 0; f < fieldCount; ++f) {
+            if (Get32(clean, fieldOffset + 12 * f + 4) == labelIndexOf(text)) {
+                return fieldOffset + 12 * f;
+            }
+        }
+        return 0xFFFFFFFFu;
+    };
+    auto firstRun = [&] { return Get32(clean, 40) + Get32(clean, Get32(clean, 8) + 12 + 4); };
+    struct Case {
+        const char* name;
+        std::function<void(ResGFFBytes&)> damage;
+    };
+    const Case cases[] = {
+        {"undamaged", [](ResGFFBytes&) {}},
+        {"a field far past the field array", [&](ResGFFBytes& b) { Put32(b, firstRun() + 4, 0xFFFFFFF0u); }},
+        {"a label repeating the bytes of an earlier one",
+         [&](ResGFFBytes& b) { b[labelOffset + 16 * labelIndexOf("C")] = 'A'; }},
+        {"a label index repeated", [&](ResGFFBytes& b) { Put32(b, fieldOf("E") + 4, labelIndexOf("A")); }},
+        {"a label index past the labels",
+         [&](ResGFFBytes& b) { Put32(b, fieldOf("B") + 4, labelCount + 3); }},
+        {"data past its block", [&](ResGFFBytes& b) { Put32(b, fieldOf("D") + 8, 0xFFFFFFF0u); }},
+    };
+    const char* const texts[] = {"A", "B", "C", "D", "E", "Z"};
+    for (const Case& c : cases) {
+        ResGFFBytes file = clean;
+        c.damage(file);
+        CResGFF gff;
+        ASSERT_EQ(gff.LoadGFFFromMemory("GVT ", file.data(), static_cast<uint32_t>(file.size())), 1)
+            << c.name;
+        std::vector<CResGFFLabel> handles;
+        for (const char* text : texts) {
+            handles.push_back(gff.GetLabel(text));
+        }
+        CResList loaded;
+        ASSERT_EQ(gff.GetList(&loaded, &top, "List"), 1) << c.name;
+        for (int pass = 0; pass < 6; ++pass) {
+            for (uint32_t e = 0; e < gff.GetListCount(&loaded); ++e) {
+                CResStruct element;
+                ASSERT_EQ(gff.GetListElement(&element, &loaded, e), 1) << c.name;
+                const size_t n = handles.size();
+                for (size_t k = 0; k < n; ++k) {
+                    const size_t orders[3] = {k, n - 1 - k, (k + 3) % n};
+                    const size_t i = orders[pass % 3];
+                    const std::string where = std::string(c.name) + ", " + texts[i] + ", pass " +
+                                              std::to_string(pass) + ", element " + std::to_string(e);
+                    int byHandle = -1;
+                    int byText = -1;
+                    if (i == 0) {
+                        // No damage touches the first field, the first of "A".
+                        EXPECT_EQ(gff.ReadFieldINT(&element, handles[i], byHandle, -7), int(10 + e)) << where;
+                    }
+                    EXPECT_EQ(gff.ReadFieldINT(&element, handles[i], byHandle, -7),
+                              gff.ReadFieldINT(&element, texts[i], byText, -7))
+                        << where;
+                    EXPECT_EQ(byHandle, byText) << where;
+                    EXPECT_EQ(gff.ReadFieldFLOAT(&element, handles[i], byHandle, -1.0f),
+                              gff.ReadFieldFLOAT(&element, texts[i], byText, -1.0f))
+                        << where;
+                    EXPECT_EQ(byHandle, byText) << where;
+                    EXPECT_EQ(gff.ReadFieldStringView(&element, handles[i], byHandle, "none"),
+                              gff.ReadFieldStringView(&element, texts[i], byText, "none"))
+                        << where;
+                    EXPECT_EQ(byHandle, byText) << where;
+                    EXPECT_EQ(gff.ReadFieldVector(&element, handles[i], byHandle).z,
+                              gff.ReadFieldVector(&element, texts[i], byText).z)
+                        << where;
+                    EXPECT_EQ(byHandle, byText) << where;
+                }
+            }
+        }
+    }
+}
+
 // Fields written into a loaded file: a label the struct already holds makes
 // it hold the label twice, and the struct's reads in stored order still find
 // the first; a label only another struct holds, or none, does not.

@@ -157,6 +157,11 @@ int RecordingMessage::SendServerToPlayerInventory_UnequipCancel(uint32_t playerI
     return 1;
 }
 
+int RecordingMessage::SendServerPlayerItemUpdate_DestroyItem(CQVSPlayer* player, uint64_t itemId) {
+    m_lSent.push_back({"destroy", player != nullptr ? player->m_nPlayerID : 0u, 0, itemId, 0});
+    return 1;
+}
+
 int RecordingMessage::SendServerToPlayerParty_List(CQVSPlayer* player, uint8_t minor, const uint64_t* ids, int count,
                                                    uint64_t excludedId) {
     PartyList sent{player != nullptr ? player->m_nPlayerID : 0, minor, {}};

@@ -88,7 +88,7 @@ public:
 
     // Feedback, voice lines, timing bars and item cancels, in sending order.
     struct Sent {
-        std::string kind;  // "cc", "voice", "timing", "pickup", "equip", "drop", "unequip"
+        std::string kind;  // "cc", "voice", "timing", "pickup", "equip", "drop", "unequip", "destroy"
         uint32_t playerId;
         int minor;         // cc: the minor; voice: the line; timing: start flag; equip: the slot
         uint64_t objectId;  // voice: the speaker; items: the item
@@ -106,6 +106,7 @@ public:
     int SendServerToPlayerInventory_EquipCancel(uint32_t playerId, uint64_t itemId, uint32_t slot) override;
     int SendServerToPlayerInventory_DropCancel(uint32_t playerId, uint64_t itemId) override;
     int SendServerToPlayerInventory_UnequipCancel(uint32_t playerId, uint64_t itemId) override;
+    int SendServerPlayerItemUpdate_DestroyItem(CQVSPlayer* player, uint64_t itemId) override;
     // Pop-up panels: the recipient object, the panel kind and the text.
     struct PopUp {
         uint64_t objectId;

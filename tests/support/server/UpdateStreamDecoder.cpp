@@ -53,7 +53,9 @@ public:
             Word();
         }
         LocString();
-        Skip(4 * 5);  // identified, cost, stack, usable, stolen
+        Skip(4 * 3);  // identified, cost, stack
+        m_nUsable = Dword();
+        Skip(4);  // stolen
         uint8_t n = Byte();
         Skip(7u * n);
         Skip(10);
@@ -69,6 +71,7 @@ public:
 
     const UpdateStreamDecoder& m_d;
     std::set<uint64_t>& m_traps;
+    uint32_t m_nUsable = 0;  // of the last item read
     CQVMessage m_msg;
 };
 
@@ -125,6 +128,7 @@ void Add(Reader& r, UpdateRecord& rec) {
             break;
         case 6:
             r.Item();
+            rec.m_lEntries.push_back("usable " + std::to_string(r.m_nUsable));
             break;
         case 7: {
             r.LocString();
@@ -200,8 +204,9 @@ void Update(Reader& r, UpdateRecord& rec) {
             r.Skip(n * (8u + 2 + 2 + 2 + 1 + 2 + 2 + 4 + 4 + 1));
         } else if (creature && ((animation >= 10015 && animation <= 10020) || animation == 10061 ||
                                 animation == 10401 || animation == 11000)) {
-            r.Dword();
-            r.Id();
+            const uint32_t power = r.Dword();
+            const uint64_t castingItem = r.Id();
+            rec.m_lEntries.push_back("cast " + std::to_string(power) + " " + std::to_string(castingItem));
             if ((animation >= 10017 && animation <= 10020) || animation == 10061 || animation == 10401) {
                 if (r.Byte() == 2) {
                     r.Floats(3);
@@ -249,7 +254,11 @@ void Update(Reader& r, UpdateRecord& rec) {
         r.Word();
         uint8_t state = r.Byte();
         r.Word();
-        r.Skip(2 + 8);
+        r.Byte();  // reputation
+        const uint8_t stealth = r.Byte();
+        const uint32_t companion = r.Dword();
+        rec.m_lEntries.push_back("stealth " + std::to_string(stealth) + " " + std::to_string(companion));
+        r.Dword();  // combat state
         if (state == 2) {
             r.Id();
         }
@@ -392,9 +401,15 @@ void Player(Reader& r, UpdateRecord& rec, int skills) {
     }
     if (mask & 0x4) {
         uint16_t n = r.Word();
-        r.Skip(3u * n);
+        for (uint16_t i = 0; i < n && !r.Short(); ++i) {
+            const char kind = static_cast<char>(r.Byte());
+            rec.m_lEntries.push_back("feat " + std::string(1, kind) + std::to_string(r.Word()));
+        }
         uint16_t uses = r.Word();
-        r.Skip(3u * uses);
+        for (uint16_t i = 0; i < uses && !r.Short(); ++i) {
+            const uint16_t feat = r.Word();
+            rec.m_lEntries.push_back("uses " + std::to_string(feat) + "=" + std::to_string(r.Byte()));
+        }
     }
     if (mask & 0x100) {
         uint8_t n = r.Byte();

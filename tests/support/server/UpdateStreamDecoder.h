@@ -16,9 +16,13 @@ struct UpdateRecord {
     uint32_t m_nOffset = 0;  // where the record starts in the body
     uint32_t m_nSize = 0;    // its bytes
     // 'P': the equipment entries as "A16" / "D32" (letter and slot bit);
-    // 'U': the visual-effect changes as "A4" / "D7" (letter and effect);
-    // 'I': the action-queue and power changes as "Q<count>", "-<power>",
-    // "+<power>"; 'A' of a door or placeable: "name" and "look" in order;
+    // 'U': a power's use as "cast <power> <casting item>", then the
+    // visual-effect changes as "A4" / "D7" (letter and effect), a creature's
+    // stealth as "stealth <mode> <companion flag>";
+    // 'I': the power, feat and action-queue changes as "-<power>",
+    // "+<power>", "feat <kind><id>", "uses <feat>=<left>", "Q<count>";
+    // 'A' of an item: "usable <flag>"; of a door or placeable: "name" and
+    // "look" in order;
     // 'G': the kind letter in m_nKind, the action letter first ('U' then
     // "stack/cost"), the slot bit of 'I' in m_nMask; 'G' 'S' as Sheet
     // describes; 'W': the stage in m_nKind and the total in m_nMask.

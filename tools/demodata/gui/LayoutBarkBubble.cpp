@@ -1,16 +1,17 @@
-// The bark bubble: one text label across the top of the screen, and the
-// area-transition prompt below it: a text background, the destination and
-// an icon.
+// The bark bubble: one text label at the top left of the screen, clear of
+// the HUD's menu bar at the right (from x 482) and of the target's band
+// below, and the area-transition prompt below it: a text background, the
+// destination and an icon.
 #include "DemoGuiScreens.h"
 #include "LayoutWriter.h"
 
 namespace demodata {
 
 std::string WriteBarkBubbleLayout() {
-    return qeltest::GuiLayoutBytes({150, 10, 500, 40}, [](CResGFF& gff, CResStruct& top, CResList& controls) {
+    return qeltest::GuiLayoutBytes({10, 2, 460, 36}, [](CResGFF& gff, CResStruct& top, CResList& controls) {
         qeltest::WriteGuiBorder(gff, top, "BORDER", "", "uibit_brdr_16bct", "status_bark", 0, 2);
         CResStruct c;
-        qeltest::AddGuiControl(gff, controls, &c, "LBL_BARKTEXT", 0, {5, 5, 490, 30});
+        qeltest::AddGuiControl(gff, controls, &c, "LBL_BARKTEXT", 0, {5, 3, 450, 30});
         qeltest::WriteGuiText(gff, c, "dialogfont16x16", "", 0xFFFFFFFF, 18);
     });
 }

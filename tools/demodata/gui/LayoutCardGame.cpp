@@ -78,8 +78,9 @@ std::string WriteCardSetupLayout() {
             DemoLabel(gff, controls, count, id++, {rect.left, rect.top + 78, kCardWidth, 16}, "0");
         }
         for (int slot = 0; slot < 10; ++slot) {
-            // Odd places in the left column, even ones in the right.
-            const qeltest::GuiRect rect{slot % 2 == 1 ? 470 : 536, 50 + (slot / 2) * 90, kCardWidth,
+            // Even places in the left column, next to the grid, odd ones in
+            // the right: the arrows walk a row from the grid over both.
+            const qeltest::GuiRect rect{slot % 2 == 0 ? 470 : 536, 50 + (slot / 2) * 90, kCardWidth,
                                         kCardHeight};
             std::snprintf(button, sizeof button, "BTN_CHOSEN%d", slot);
             std::snprintf(label, sizeof label, "LBL_CHOSEN%d", slot);

@@ -9,12 +9,14 @@ namespace demodata {
 
 namespace {
 
-std::string ChoiceScreenLayout(const char* list, const char* name, const char* remaining, const char* caption,
-                               const char* const (&buttons)[4]) {
+// The title names what the screen picks; level-up puts "Level Up" in the
+// title, and the subtitle still says what is picked.
+std::string ChoiceScreenLayout(const char* title, const char* subtitle, const char* list, const char* name,
+                               const char* remaining, const char* caption, const char* const (&buttons)[4]) {
     return qeltest::GuiLayoutBytes({0, 0, 800, 600}, [&](CResGFF& gff, CResStruct&, CResList& controls) {
         int id = 0;
-        DemoLabel(gff, controls, "MAIN_TITLE_LBL", id++, {250, 20, 300, 28}, "Choose");
-        DemoLabel(gff, controls, "SUB_TITLE_LBL", id++, {250, 50, 300, 20}, "");
+        DemoLabel(gff, controls, "MAIN_TITLE_LBL", id++, {250, 20, 300, 28}, title);
+        DemoLabel(gff, controls, "SUB_TITLE_LBL", id++, {250, 50, 300, 20}, subtitle);
         DemoLabel(gff, controls, "REMAINING_BOX_LBL", id++, {440, 90, 310, 40}, nullptr, "uibit_fill_2bt");
         DemoLabel(gff, controls, caption, id++, {450, 96, 200, 20}, "Picks left");
         DemoLabel(gff, controls, remaining, id++, {660, 96, 80, 20}, "");
@@ -33,14 +35,14 @@ std::string ChoiceScreenLayout(const char* list, const char* name, const char* r
 
 std::string WriteFeatScreenLayout() {
     static const char* const kButtons[4] = {"BTN_ACCEPT", "BTN_BACK", "BTN_RECOMMENDED", "BTN_SELECT"};
-    return ChoiceScreenLayout("LB_FEATS", "LBL_NAME", "STD_REMAINING_SELECTIONS_LBL",
-                              "STD_SELECTIONS_REMAINING_LBL", kButtons);
+    return ChoiceScreenLayout("Feats", "Choose the feats to learn", "LB_FEATS", "LBL_NAME",
+                              "STD_REMAINING_SELECTIONS_LBL", "STD_SELECTIONS_REMAINING_LBL", kButtons);
 }
 
 std::string WritePowerScreenLayout() {
     static const char* const kButtons[4] = {"ACCEPT_BTN", "BACK_BTN", "RECOMMENDED_BTN", "SELECT_BTN"};
-    return ChoiceScreenLayout("LB_POWERS", "LBL_POWER", "REMAINING_SELECTIONS_LBL",
-                              "SELECTIONS_REMAINING_LBL", kButtons);
+    return ChoiceScreenLayout("Powers", "Choose the powers to learn", "LB_POWERS", "LBL_POWER",
+                              "REMAINING_SELECTIONS_LBL", "SELECTIONS_REMAINING_LBL", kButtons);
 }
 
 }  // namespace demodata

@@ -1,7 +1,7 @@
 // The level-up step panel: five step rows (abilities, skills, feats,
 // powers, accept), each a highlight label behind a number and a step
-// button, and the back and cancel buttons, over the left column of the
-// level-up screen (its statistics on the right stay in view); and the
+// button, and the back and cancel buttons, under the statistics of the
+// level-up screen (its figure on the left stays in view); and the
 // character sheet.
 #include <cstdio>
 
@@ -90,8 +90,9 @@ const SheetControl kSheetControls[] = {
 }  // namespace
 
 std::string WriteLevelUpPanelLayout() {
-    // Below the middle of the figure's view, which stays in sight.
-    return qeltest::GuiLayoutBytes({30, 290, 360, 226}, [](CResGFF& gff, CResStruct&, CResList& controls) {
+    // Under the statistics on the right, where character generation has its
+    // path panels: clear of the figure's view, which stays in sight whole.
+    return qeltest::GuiLayoutBytes({420, 374, 360, 226}, [](CResGFF& gff, CResStruct&, CResList& controls) {
         // Row r: highlight 3r, button 3r + 1, number 3r + 2; back 15, cancel 16.
         for (int r = 0; r < 5; ++r) {
             const int top = 8 + r * 36;

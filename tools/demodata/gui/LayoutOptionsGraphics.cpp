@@ -1,5 +1,5 @@
-// The graphics options (brightness, the display-mode button with its
-// arrows, three check boxes, the advanced button), the advanced graphics
+// The graphics options (brightness, the display mode's label and its
+// button with its arrows, three check boxes, the advanced button), the advanced graphics
 // options (three value steppers and three check boxes) and the display-mode
 // list.
 #include "DemoGuiScreens.h"
@@ -15,9 +15,10 @@ std::string WriteOptionsGraphicsLayout() {
         OptionsTitle(gff, controls, "LBL_TITLE", id++, "Graphics");
         OptionsDescription(gff, controls, "LB_DESC", id++, {420, 120, 340, 300});
         DemoLabel(gff, controls, "LBL_GAMMA", id++, {60, 120, 300, 26}, "Brightness");
-        OptionsButton(gff, controls, "BTN_RESOLUTION", 4, {100, 200, 220, 32}, "Display mode", 0, 7);
-        OptionsButton(gff, controls, "BTN_RESOLUTIONLEFT", 5, {60, 200, 32, 32}, "<", -1, -1);
-        OptionsButton(gff, controls, "BTN_RESOLUTIONRIGHT", 6, {328, 200, 32, 32}, ">", -1, -1);
+        // The display-mode button shows the current mode under its label.
+        OptionsButton(gff, controls, "BTN_RESOLUTION", 4, {100, 208, 220, 32}, "", 0, 7);
+        OptionsButton(gff, controls, "BTN_RESOLUTIONLEFT", 5, {60, 208, 32, 32}, "<", -1, -1);
+        OptionsButton(gff, controls, "BTN_RESOLUTIONRIGHT", 6, {328, 208, 32, 32}, ">", -1, -1);
         OptionsCheckbox(gff, controls, "CB_SHADOWS", 7, {60, 250, 300, 40}, "Shadows", 4, 8);
         OptionsCheckbox(gff, controls, "CB_GRASS", 8, {60, 300, 300, 40}, "Grass", 7, 9);
         OptionsCheckbox(gff, controls, "CB_PSISPEED", 9, {60, 350, 300, 40}, "", 8, 10);
@@ -26,6 +27,7 @@ std::string WriteOptionsGraphicsLayout() {
         OptionsButton(gff, controls, "BTN_BACK", id++, {60, 520, 160, 36}, "Back", -1, -1);
         OptionsButton(gff, controls, "BTN_DEFAULT", id++, {600, 520, 120, 36}, "Default", -1, -1);
         DemoFrameBars(gff, controls, id, 4);
+        DemoLabel(gff, controls, "LBL_RESOLUTION", id, {60, 180, 300, 24}, "Display mode");
     });
 }
 

@@ -1,6 +1,6 @@
 // The portrait screen: the portrait between the two arrows, the head's 3D
-// view beside it with its bevels and bars, and the back and accept
-// buttons.
+// view beside it with its bevels, the bars that frame the screen, and the
+// back and accept buttons.
 #include <cstdio>
 
 #include "DemoGuiScreens.h"
@@ -41,10 +41,14 @@ std::string WritePortraitLayout() {
         DemoButton(gff, controls, "BTN_ARRR", id++, {350, 230, 50, 40}, ">");
         DemoButton(gff, controls, "BTN_BACK", id++, {40, 540, 160, 32}, "Back");
         DemoButton(gff, controls, "BTN_ACCEPT", id++, {600, 540, 160, 32}, "Accept");
+        // The eight bars frame the screen as the other screens' do: its
+        // four edges and a mark in each corner.
+        const qeltest::GuiRect otherCorners[2] = {{784, 6, 10, 2}, {6, 592, 10, 2}};
         for (int i = 0; i < 8; ++i) {
             char tag[12];
             std::snprintf(tag, sizeof tag, "LBL_BAR%d", i + 1);
-            PortraitScreenLabel(gff, controls, tag, id++, {20 + i * 95, 430, 90, 4}, "", "uibit_brdr_16bet");
+            PortraitScreenLabel(gff, controls, tag, id++, i < 6 ? DemoFrameBarRect(i + 1) : otherCorners[i - 6], "",
+                                "uibit_brdr_16bet");
         }
     });
 }

@@ -81,8 +81,9 @@ std::string WriteSaveNameLayout() {
         // show through.
         qeltest::WriteGuiBorder(gff, top, "BORDER", "uibit_brdr_16bct", "uibit_brdr_16bet", "uibit_fill_2bt", 2, 4);
         int id = 0;
-        // What the name may hold: the edit box takes 16 characters, no more.
-        SaveLoadLabel(gff, controls, "LBL_TITLE", id++, {20, 10, 360, 24}, "Name this save (up to 16 characters)");
+        // What the name may hold, as the character's name says it: the
+        // edit box takes 16 characters of the game's code page, no more.
+        SaveLoadLabel(gff, controls, "LBL_TITLE", id++, {20, 10, 360, 24}, "Save name: up to 16, Western script");
         {
             CResStruct c;
             qeltest::AddGuiControl(gff, controls, &c, "EDITBOX", id++, {20, 48, 360, 32});

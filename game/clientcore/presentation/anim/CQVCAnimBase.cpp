@@ -10,6 +10,7 @@
 #include "COzmCamera.h"
 #include "COzmObject.h"
 #include "COzmScene.h"
+#include "CQVGuiObject.h"
 #include "CQVRules.h"
 #include "CTwoDimArrays.h"
 
@@ -730,6 +731,59 @@ int CQVCAnimScreen::Project(COzmCamera* camera, const Vector& point, int width, 
     out.x = static_cast<float>(width) * screen.x;
     out.y = static_cast<float>(height) * screen.y;
     return result;
+}
+
+int CQVCAnimBase::GetBoundingRect(CQVGuiExtent& extent) {
+    return GetBoundingRect(m_pModel, extent);
+}
+
+int CQVCAnimBase::GetBoundingRect(COzmObject* model, CQVGuiExtent& extent) {
+    COzmCamera* camera = g_cQVCAnimScreen.Camera();
+    if (camera == nullptr || model == nullptr) {
+        return 0;
+    }
+    Vector low;
+    Vector high;
+    model->GetBoundingBox(low, high);
+    const Vector position = model->GetPosition();
+    const Quaternion orientation = model->GetOrientation();
+    const Vector eye = camera->GetPosition();
+    const Quaternion q = camera->GetOrientation();
+    const Vector axis(2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x),
+                      1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    float nearClip = 0.0f;
+    float farClip = 0.0f;
+    camera->GetClipDist(nearClip, farClip);
+    float minX = 0.0f;
+    float minY = 0.0f;
+    float maxX = 0.0f;
+    float maxY = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector local((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y, (corner & 4) ? high.z : low.z);
+        const Vector world = orientation * local + position;
+        // A corner at or behind the near plane has no place on the screen.
+        if (nearClip >= -dot(world - eye, axis)) {
+            return 0;
+        }
+        const Vector screen = camera->MapToScreen(world, true);
+        if (corner == 0) {
+            minX = maxX = screen.x;
+            minY = maxY = screen.y;
+            continue;
+        }
+        minX = std::min(minX, screen.x);
+        maxX = std::max(maxX, screen.x);
+        minY = std::min(minY, screen.y);
+        maxY = std::max(maxY, screen.y);
+    }
+    int width = 0;
+    int height = 0;
+    g_cQVCAnimScreen.ScreenSize(&width, &height);
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    extent = CQVGuiExtent(static_cast<int>(w * minX), static_cast<int>(h * minY), static_cast<int>(w * (maxX - minX)),
+                          static_cast<int>(h * (maxY - minY)));
+    return 1;
 }
 
 int CQVCAnimBase::GetCenterPoint(Vector& out) {

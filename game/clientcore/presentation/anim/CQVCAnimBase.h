@@ -19,6 +19,7 @@
 class COzmCamera;
 class COzmObject;
 class COzmScene;
+class CQVGuiExtent;
 
 // Makes the renderer object showing a model under an object name; null when
 // the model cannot be had. The renderer's scene-object factory; tests put a
@@ -137,6 +138,11 @@ public:
     int AddAnimationFlagInternal(COzmObject* model, int flag);
     int RemoveAnimationFlagInternal(COzmObject* model, int flag);
     void SetGroundTilt(const Vector& normal, const Vector& facing);
+    // The screen rectangle of the model's box in GUI pixels; 0, with the
+    // extent unchanged, without a model or a camera or when a corner of the
+    // box lies on or behind the camera's near clip plane.
+    virtual int GetBoundingRect(CQVGuiExtent& extent);
+    int GetBoundingRect(COzmObject* model, CQVGuiExtent& extent);
     // The centre of the model's box in GUI pixels (x and y of out); 0
     // without a model or a camera, else 1 in front of the camera, 2 behind.
     virtual int GetCenterPoint(Vector& out);

@@ -2,6 +2,7 @@
 
 #include "COzmObject.h"
 #include "CQVCAnimItems.h"
+#include "CQVGuiObject.h"
 
 CQVCAnimBaseHeadWield::CQVCAnimBaseHeadWield() {
     m_nKind = 3;
@@ -210,6 +211,19 @@ void CQVCAnimBaseHeadWield::SetInCutscene(int on) {
             m_pHead->DisableInCutscene();
         }
     }
+}
+
+int CQVCAnimBaseHeadWield::GetBoundingRect(CQVGuiExtent& extent) {
+    if (m_pHead == nullptr) {
+        return CQVCAnimBase::GetBoundingRect(m_pModel, extent);
+    }
+    CQVGuiExtent head;
+    CQVGuiExtent body;
+    if (!CQVCAnimBase::GetBoundingRect(m_pHead, head) || !CQVCAnimBase::GetBoundingRect(m_pModel, body)) {
+        return 0;
+    }
+    extent = CQVGuiExtent::Union(head, body);
+    return 1;
 }
 
 int CQVCAnimBaseHeadWield::AddAnimationFlag(int flag) {

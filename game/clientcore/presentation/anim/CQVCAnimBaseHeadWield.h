@@ -53,5 +53,8 @@ public:
     int SetMotionBlur(int on) override;
     void EnableDistortion() override;
     void DisableDistortion() override;
+    // The union of the head's and the body's rectangles; the body's alone
+    // without a head.
+    int GetBoundingRect(CQVGuiExtent& extent) override;
     void SetHeadItem(uint64_t itemId) override { m_oidHeadItem = itemId; }
 };

@@ -11,6 +11,9 @@
 #include "CQVCCreature.h"
 #include "CQVCModule.h"
 #include "CQVCPlayer.h"
+#include "CQVGuiDeathDisplay.h"
+#include "CQVGuiManager.h"
+#include "CQVGuiPanel.h"
 #include "CQVGuiStatusSummary.h"
 #include "CQVSArea.h"
 #include "CQelLinkedList.h"
@@ -18,6 +21,7 @@
 #include "CTlkTable.h"
 #include "CWorldTimer.h"
 #include "ClientFrameWorld.h"
+#include "OzmGlobals.h"
 #include "TlkWriter.h"
 
 using clientframetest::ClientFrameWorld;
@@ -239,6 +243,9 @@ TEST_F(ClientFrame, StallEndingInErrorReturnsToTheMainMenu) {
 // runs down and returns to the main menu when the delay is over.
 TEST_F(ClientFrame, EndOfGameWaitsForItsDelay) {
     EnsureGui();
+    // The in-game GUI over the GUI manager, as the client's start makes it.
+    delete App()->m_pInGameGui;
+    App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager, App());
     App()->m_bEndGamePending = 1;
     App()->m_fEndGameDelay = 1.0f;
     App()->m_bShowDeathMessage = 1;
@@ -255,6 +262,38 @@ TEST_F(ClientFrame, EndOfGameWaitsForItsDelay) {
     }
     EXPECT_EQ(App()->m_pInGameGui->m_nDeathMessagesShown, shownBefore + 1);
     EXPECT_EQ(App()->m_bShowDeathMessage, 1) << "set again for the next game";
+}
+
+// While the delay of a pending end of the game runs, the death box comes
+// back when something takes it away; at the end of the delay the box goes
+// (and the slowed game with it), the HUD is hidden and the title menu shows.
+TEST_F(ClientFrame, EndOfGameKeepsTheDeathBoxUpThenTakesItAway) {
+    EnsureGui();
+    // The in-game GUI over the GUI manager, as the client's start makes it.
+    delete App()->m_pInGameGui;
+    App()->m_pInGameGui = new CGuiInGame(App()->m_pGuiManager, App());
+    App()->InstallGuiHostCalls();
+    CGuiInGame* gui = App()->m_pInGameGui;
+    App()->m_bEndGamePending = 1;
+    App()->m_fEndGameDelay = 1.0f;
+    App()->m_bShowDeathMessage = 1;
+    Frame(0.3);
+    EXPECT_TRUE(gui->IsDeathMessageShown());
+    EXPECT_EQ(App()->m_bSlowGame, 1);
+    App()->m_pGuiManager->RemovePanel(gui->m_pDeathDisplay);
+    Frame(0.3);
+    EXPECT_TRUE(gui->IsDeathMessageShown()) << "shown again while the delay runs";
+    const int shown = gui->m_nDeathMessagesShown;
+    // The box slows the game to a quarter: the rest of the delay takes
+    // longer than its seconds.
+    for (int frame = 0; frame < 20 && m_cClient.m_nMainMenus == 0; ++frame)
+        Frame(0.5);
+    ASSERT_EQ(m_cClient.m_nMainMenus, 1);
+    EXPECT_FALSE(gui->IsDeathMessageShown()) << "the death box stays over the title menu";
+    EXPECT_EQ(gui->m_nDeathMessagesShown, shown);
+    EXPECT_EQ(App()->m_bSlowGame, 0);
+    EXPECT_EQ(gui->GetQVGuiStatus(), 2);
+    CClientQelAppInternal::UninstallGuiHostCalls();
 }
 
 // A summary the in-game GUI holds (here only its sounds, which show without
@@ -337,6 +376,41 @@ TEST_F(ClientFrame, SlowGameLeavesTheLevelOneTimerUnscaled) {
     EXPECT_EQ(World()->m_nSnapshotScale, 100);
 }
 
+// A panel that notes the frame time the renderer reads while it is drawn.
+class FrameTimePanel : public CQVGuiPanel {
+public:
+    explicit FrameTimePanel(CQVGuiManager* manager) : CQVGuiPanel(manager) {}
+    void Draw(float dt) override {
+        drawnFrameTime = DeltaT;
+        CQVGuiPanel::Draw(dt);
+    }
+    float drawnFrameTime = -1.0f;
+};
+
+// While the game is paused the world's frame time is 0, but the GUI is
+// drawn on the pause timer's time (its scenes and posted strings move on);
+// after the draw the frame time is the world's again.
+TEST_F(ClientFrame, GuiDrawnOnThePauseTimersTime) {
+    EnsureGui();
+    App()->m_bAreaNotReady = 0;
+    FrameTimePanel panel(App()->m_pGuiManager);
+    App()->m_pGuiManager->AddPanel(&panel, 0, 0);
+    const struct {
+        int paused;
+        float world;
+    } cases[] = {{0, 0.5f}, {1, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.paused);
+        App()->SetPauseState(1, c.paused, nullptr);
+        Frame(0.1);
+        Frame(0.5);
+        EXPECT_NEAR(panel.drawnFrameTime, 0.5f, 1e-4f);
+        EXPECT_NEAR(DeltaT, c.world, 1e-4f);
+    }
+    App()->SetPauseState(1, 0, nullptr);
+    App()->m_pGuiManager->RemovePanel(&panel);
+}
+
 class ClientLookups : public qeltest::ResManTest, public ClientFrameWorld {
 protected:
     CClientQelApp& Client() { return m_cClient; }
@@ -400,6 +474,21 @@ TEST_F(ClientLookups, PlayerCreatureCacheAndServerFallback) {
     App()->m_pGameObjectArray->DeleteObject(id, creature);
     delete creature;
     EXPECT_EQ(Client().GetPlayerCreature(), nullptr) << "looked up again";
+}
+
+// The player creature a mini-game took out of the scene is not put back by
+// a creature update; any other creature is, and so is that one once the
+// mini-game's module is gone.
+TEST_F(ClientLookups, TheCreatureTakenOutForAMiniGameStaysOutOfTheScene) {
+    constexpr uint64_t kPlayer = 0x80000041u;
+    constexpr uint64_t kOther = 0x80000042u;
+    Client().CreateModule();
+    // As the frame that shows a mini-game's area leaves it.
+    App()->m_oidDetachedPlayerCreature = kPlayer;
+    EXPECT_EQ(Client().ReattachCreatureToScene(kPlayer), 0);
+    EXPECT_EQ(Client().ReattachCreatureToScene(kOther), 1);
+    Client().UnloadModule();
+    EXPECT_EQ(Client().ReattachCreatureToScene(kPlayer), 1);
 }
 
 // Unloading lowers both pause levels, empties the table and resets the

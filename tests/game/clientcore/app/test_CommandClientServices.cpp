@@ -93,11 +93,9 @@ TEST_F(CommandClientServices, AScriptMessageBoxPausesUntilItIsClosed) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetAllowCancel(), 0);
     EXPECT_TRUE(box->GetIcon() == CResRef("icon_warn"));
-    // Cancel is not allowed and ends nothing; OK closes and ends the pause.
+    // The notice's hidden Cancel, where a move can take the focus, answers as
+    // OK does: it closes the box and ends the pause.
     box->m_cCancelButton.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
-    world->Frame(0.02);
-    EXPECT_EQ(App()->GetPausedByCombat(), 1);
-    box->m_cOkButton.HandleInputEvent(CQVGuiControl::kEventAccept, 1);
     world->Frame(0.02);
     EXPECT_EQ(App()->GetPausedByCombat(), 0);
     // The same box serves the next script message.

@@ -7,6 +7,7 @@
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
 #include "CQVCCreature.h"
+#include "CQVGuiMessageBox.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiPanel.h"
 #include "CQVParty.h"
@@ -280,6 +281,18 @@ TEST_F(LeaderTest, FloatingTextsFollowTheOptionAndTheirKind) {
     EXPECT_FLOAT_EQ(gui->m_fLastFloatySeconds, 3.0f);
     App()->AddFloatyText(0x80000001u, 7, 12);
     EXPECT_EQ(gui->m_nFloatyTexts, 2);
+}
+
+// An attack animation the server chose itself is kept on the attacker and
+// answered as it is, for melee and ranged attacks alike.
+TEST_F(LeaderTest, AnOverriddenAttackAnimationIsKeptOnTheAttacker) {
+    const Member a = NewMember(10);
+    const Member b = NewMember(10);
+    EXPECT_EQ(App()->GetClientMeleeAnimation(a.server->m_idSelf, b.server->m_idSelf, 0, 0, 1, 10042), 10042);
+    EXPECT_EQ(a.client->m_nAttackAnimationOverride, 10042);
+    EXPECT_EQ(App()->GetClientRangedAnimation(b.server->m_idSelf, 0, 1, 10077), 10077);
+    EXPECT_EQ(b.client->m_nAttackAnimationOverride, 10077);
+    EXPECT_EQ(App()->GetClientMeleeAnimation(0x1234, b.server->m_idSelf, 0, 0, 1, 10042), 0) << "no attacker";
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "CQelBaseResTypes.h"
 #include "CQelFile.h"
 #include "CQelIni.h"
+#include "CServerAIMaster.h"
 #include "CWorldTimer.h"
 #include "ClientFrameWorld.h"
 #include "TempDir.h"
@@ -811,6 +812,27 @@ TEST_F(EventCaptureTest, EachServerFrameWritesTheStepsItsTimersTook) {
     EXPECT_EQ(std::vector<uint32_t>(line->m_nServerSteps, line->m_nServerSteps + 3),
               (std::vector<uint32_t>{200000, 50000, 25000}));
     ClearPlayBackEventList(written);
+}
+
+// A captured session and its replay run the server's AI pass without its
+// wall-clock limits, so that the replay updates the objects the recording
+// did in each frame; other frames keep the limits.
+TEST_F(EventCaptureTest, CaptureAndPlaybackTakeTheAIPassOffTheClock) {
+    const CClientQelAppInternal::ServerTimers none{};
+    Internal()->StartServerFrame(none);
+    EXPECT_EQ(CServerAIMaster::TimeBudgets(), 1) << "neither";
+    ASSERT_EQ(m_client->StartEventCapture(), 1);
+    Internal()->StartServerFrame(none);
+    EXPECT_EQ(CServerAIMaster::TimeBudgets(), 0) << "capture";
+    m_client->StopEventCapture();
+    Internal()->StartServerFrame(none);
+    EXPECT_EQ(CServerAIMaster::TimeBudgets(), 1) << "capture stopped";
+    Internal()->m_bCaptureEventPlayBack = 1;
+    Internal()->StartServerFrame(none);
+    EXPECT_EQ(CServerAIMaster::TimeBudgets(), 0) << "playback";
+    Internal()->m_bCaptureEventPlayBack = 0;
+    Internal()->StartServerFrame(none);
+    EXPECT_EQ(CServerAIMaster::TimeBudgets(), 1) << "playback ended";
 }
 
 // In a replay the server's frame takes the recorded frame's steps whatever

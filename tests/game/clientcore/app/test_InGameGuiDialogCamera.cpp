@@ -39,6 +39,7 @@
 #include "GuiRecordingLayer.h"
 #include "LayoutWriter.h"
 #include "OzmGlobals.h"
+#include "PVXPerformanceCounter.h"
 #include "ServerWorld.h"
 #include "TwoDAWriter.h"
 
@@ -107,6 +108,8 @@ protected:
     void TearDown() override {
         Gui()->CloseDialog();
         App()->m_pModule = nullptr;
+        // Unloading the area fades out a conversation's ambient track.
+        RunTheClock();
         delete module;
         CTwoDimArrays::COL2DA_DIALOGANIMATIONS_DIALOG = savedColumns[0];
         CTwoDimArrays::COL2DA_DIALOGANIMATIONS_FIREFORGET = savedColumns[1];
@@ -120,6 +123,13 @@ protected:
     }
     CClientQelAppInternal* App() { return world->App(); }
     CGuiInGame* Gui() { return App()->m_pInGameGui; }
+    // A sound fade waits out its time on the high-resolution clock, which the
+    // frame world holds still: a clock that jumps a second a read ends the
+    // wait at once.
+    static void RunTheClock() {
+        static uint64_t s_nClockUs = 0;
+        PVX::SetPerformanceCounterSource([] { return s_nClockUs += 1000000; }, 1000000);
+    }
     CQVGuiManager* Man() { return App()->m_pGuiManager; }
     CQVBehaviorCameraDialog* Behavior() {
         COzmBehavior* b = module->CameraBehavior(QV_CAMERA_DIALOG);
@@ -518,6 +528,15 @@ TEST_F(InGameGuiDialogCamera, StuntModelsNeedTheParticipantsMainModel) {
     EXPECT_EQ(Gui()->m_bCameraModelLoaded, 0);
     EXPECT_EQ(Gui()->m_nCameraAnimation, CGuiInGame::kNoCameraAnimation);
     EXPECT_EQ(Gui()->m_bAnimatedCameraActive, 0);
+}
+
+// Leaving the area stops a conversation's ambient track with it.
+TEST_F(InGameGuiDialogCamera, UnloadingTheAreaStopsTheConversationAmbientTrack) {
+    ASSERT_EQ(Gui()->HandleDialogModels(0, nullptr, nullptr, CResRef(), CResRef("amb01")), 1);
+    ASSERT_NE(Gui()->m_pDialogAmbientTrack, nullptr);
+    RunTheClock();
+    module->m_pArea->UnloadArea();
+    EXPECT_EQ(Gui()->m_pDialogAmbientTrack, nullptr);
 }
 
 TEST_F(InGameGuiDialogCamera, ComputerPanelBackgroundNameFollowsTheScreen) {

@@ -10,6 +10,7 @@
 #include "CClientQelAppInternal.h"
 #include "PVXRuntime.h"
 #include "CGuiInGame.h"
+#include "CClientShellServices.h"
 #include "CQVCommandClientServices.h"
 #include "CQVGuiControllerLossBox.h"
 #include "CQVGuiExamine.h"
@@ -417,6 +418,20 @@ TEST_F(InGameGuiPanels, MessageBoxCloseRules) {
     EXPECT_EQ(box->m_cOkButton.m_cText.m_cParams.m_nStrRef, 1580u);
     EXPECT_EQ(box->m_cCancelButton.m_cText.m_cParams.m_nStrRef, 1581u);
     EXPECT_EQ(box->GetAllowCancel(), 1);
+
+    // A notice's hidden Cancel reached with a move down still answers an
+    // accept: it sends the cancel code, which a notice takes as OK.
+    result = Result();
+    box->SetAllowCancel(0);
+    box->SetMessage(CQelString("Notice"));
+    box->SetCallback(callback, &result);
+    Man()->AddPanel(box, CQVGuiManager::kAddModal, 1);
+    Man()->HandleInputEvent(CQVGuiControl::kEventDown, 1);
+    ASSERT_EQ(box->GetActiveControl(), &box->m_cCancelButton);
+    Man()->HandleInputEvent(CQVGuiControl::kEventAccept, 1);
+    EXPECT_EQ(result.calls, 1);
+    EXPECT_EQ(result.ok, 1);
+    EXPECT_EQ(Man()->GetTopModalPanel(), nullptr);
 }
 
 // A box opened by an accept press (here the OK of another box) stays up
@@ -604,6 +619,43 @@ TEST_F(InGameGuiPanels, TheFadeLeavesTheTopMenuUncovered) {
         EXPECT_EQ(!layer.Only("Viewport").empty(), c.drawn) << "screens shown " << c.screens;
     }
     App()->UninstallGuiHostCalls();
+}
+
+// The pause toggles the server had when the end of the game destroyed it.
+int s_nTogglesAtDestroy = -1;
+ClientFrameWorld* s_pEndingWorld = nullptr;
+void (*s_pfnDestroyServer)() = nullptr;
+
+// The end of the game closes an open screen set as its close button would,
+// undoing the opening's pause toggle; with no screen open nothing is
+// closed and no toggle is sent.
+TEST_F(InGameGuiPanels, TheEndOfTheGameClosesAnOpenScreenSetOnly) {
+    s_pEndingWorld = world.get();
+    s_pfnDestroyServer = g_cClientShellServices.DestroyServer;
+    g_cClientShellServices.DestroyServer = [] {
+        s_nTogglesAtDestroy = s_pEndingWorld->m_pServer->m_nToggles;
+        s_pfnDestroyServer();
+    };
+    for (const int open : {1, 0}) {
+        SCOPED_TRACE(open);
+        if (world->m_pServer == nullptr)
+            world->m_pServer = new clientframetest::PauseServer();
+        if (!Gui()->m_bInitialized) {
+            ASSERT_EQ(Gui()->Initialize(), 1);
+        }
+        Gui()->SetQVGuiStatus(1, 0);
+        if (open) {
+            ASSERT_EQ(Gui()->ShowQVInGameGui(7), 1);
+        }
+        const int toggles = Toggles();
+        App()->m_bEndGamePending = 1;
+        App()->m_fEndGameDelay = 0.0f;
+        s_nTogglesAtDestroy = -1;
+        world->Frame(0.1);
+        ASSERT_EQ(world->m_nServersDestroyed, open ? 1 : 2);
+        EXPECT_EQ(s_nTogglesAtDestroy, toggles + (open ? 1 : 0));
+    }
+    g_cClientShellServices.DestroyServer = s_pfnDestroyServer;
 }
 
 }  // namespace

@@ -374,6 +374,34 @@ TEST_F(InGameScreenTest, MessagesListsKeepSixtyFourRowsNewestSelected) {
     Manager()->RemovePanel(&messages);
 }
 
+// A line gets the height of all its lines at the width the list places it
+// at: the second line of a line that wraps there does not run over the next
+// entry. Lines of each length around the list's width, one wrapping where
+// the list puts it among them.
+TEST_F(InGameScreenTest, MessagesWrappedLinesKeepTheirLinesInTheirRows) {
+    CQVGuiInGameMessages messages(Manager());
+    const std::string words =
+        "Attack: 14 + 3 against 12, hit for 9 damage. Attack: 14 + 3 against 12, hit for 9 damage. Attack: 14";
+    std::vector<CGuiInGameMessage> lines;
+    for (size_t length = 30; length < 64 + 30 && length <= words.size(); ++length)
+        lines.push_back(CGuiInGameMessage{CQelString(words.substr(0, length).c_str()), 0, 0});
+    messages.AddMessages(lines.data(), static_cast<int>(lines.size()));
+    CQVGuiListBox& list = messages.m_cFeedbackList;
+    ASSERT_EQ(list.GetNumControls(), static_cast<int>(lines.size()));
+    const int oneLine = list.GetControl(0)->AsLabel()->m_cText.GetIdealHeight();
+    ASSERT_GT(oneLine, 0);
+    ASSERT_GT(list.GetControl(list.GetNumControls() - 1)->AsLabel()->m_cText.GetIdealHeight(), oneLine)
+        << "no line wraps";
+    for (int i = 0; i + 1 < list.GetNumControls(); ++i) {
+        CQVGuiLabel* row = list.GetControl(i)->AsLabel();
+        const int text = row->m_cText.GetIdealHeight();
+        const CQVGuiExtent& at = row->GetExtent();
+        EXPECT_GE(list.GetControl(i + 1)->GetExtent().m_nTop, at.m_nTop + text)
+            << "'" << row->GetText().CStr() << "': " << text << " high at " << at.m_nWidth << " wide, in a row "
+            << at.m_nHeight << " high";
+    }
+}
+
 TEST_F(InGameScreenTest, MessagesDialogRowsNameTheSpeakerWhenThereIsOne) {
     CQVGuiInGameMessages messages(Manager());
     const CGuiInGameDialogMessage lines[] = {{CQelString("Welcome."), CQelString("")},

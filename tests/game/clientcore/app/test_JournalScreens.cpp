@@ -2,6 +2,7 @@
 // client whose GUI calls are installed the production way.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "CClientQelAppInternal.h"
 #include "CGuiInGame.h"
 #include "CQVCJournal.h"
+#include "CQVGui3DSceneView.h"
 #include "CQVGuiHostCalls.h"
 #include "CQVGuiInGameGalaxyMap.h"
 #include "CQVGuiInGameJournal.h"
@@ -31,7 +33,9 @@
 #include "ClientFrameWorld.h"
 #include "DemoGui.h"
 #include "GuiRecordingLayer.h"
+#include "ModelWriter.h"
 #include "OzmGlobals.h"
+#include "OzmResource.h"
 #include "ServerWorld.h"
 #include "TwoDAWriter.h"
 #include "C2DA.h"
@@ -125,6 +129,17 @@ TEST_F(JournalScreenTest, BindsItsLayoutAndListsNothingWhenEmpty) {
     EXPECT_EQ(j->m_cItems.GetNumControls(), 0);
     EXPECT_EQ(j->m_cItems.GetSelectedIndex(), -1);
     EXPECT_STREQ(j->m_cDescription.m_cText.m_cParams.m_sText.CStr(), "");
+}
+
+// Opening the journal takes the mouse-over state off "BTN_EXIT": a tool tip
+// left up over it when the screen closed does not come back with it.
+TEST_F(JournalScreenTest, OpeningClearsTheExitButtonsMouseOver) {
+    CQVGuiInGameJournal* j = Journal();
+    j->m_cExit.SetActive(1);
+    j->m_cExit.SetFlag(CQVGuiControl::kToolTipShown, 1);
+    j->OnPanelAdded();
+    EXPECT_EQ(j->m_cExit.IsActive(), 0);
+    EXPECT_EQ(j->m_cExit.GetFlag(CQVGuiControl::kToolTipShown), 0);
 }
 
 TEST_F(JournalScreenTest, LeftAndRightCycleTheSortKeysSkippingPriority) {
@@ -348,6 +363,75 @@ TEST_F(GalaxyMapTest, PlanetaryRowsGiveButtonsAndTheLockedOutReason) {
     arrays->m_pPlanetaryTable = saved;
 }
 
+std::map<std::string, std::string>& GalaxyModelFiles() {
+    static std::map<std::string, std::string> files;
+    return files;
+}
+
+void* ServeGalaxyModel(char* name, char* extension, int* size) {
+    auto it = GalaxyModelFiles().find(std::string(name) + extension);
+    if (it == GalaxyModelFiles().end())
+        return nullptr;
+    *size = static_cast<int>(it->second.size());
+    return it->second.data();
+}
+
+void ReleaseGalaxyModel(void*, int) {}
+
+// A model of a root with a "camerahook" part.
+void PutGalaxyModel(const std::string& name) {
+    qeltest::ModelWriter w(name);
+    w.AddName(name);
+    w.AddName("camerahook");
+    const uint32_t root = w.AddNode(qeltest::ModelWriter::kBase, 0, 0, 0);
+    w.SetChildren(root, {w.AddNode(qeltest::ModelWriter::kBase, 0, root, 1)});
+    w.SetRoot(0, root);
+    w.U32(168, root);
+    GalaxyModelFiles()[name + ".mdl"] = w.ModelFile();
+    GalaxyModelFiles()[name + ".mdx"] = w.VertexFile();
+}
+
+// The galaxy and the displayed planet are 3D models only while 3D GUI scenes
+// are switched on; the texts of the planet are shown either way.
+TEST_F(GalaxyMapTest, ModelsAppearOnlyWithThreeDimensionalGuiScenes) {
+    qeltest::TwoDATable rows;
+    rows.columns = {"GUITag", "Icon", "Model", "Name", "Description", "LockedOutReason"};
+    rows.rowLabels.push_back("0");
+    rows.cells.push_back({"BTN_PLANET0", "planet_icon", "gm_planet", "100", "200", "300"});
+    const std::string bytes = qeltest::WriteTwoDAText(rows);
+    CTwoDimArrays* arrays = g_pRules->m_p2DArrays;
+    C2DA* saved = arrays->m_pPlanetaryTable;
+    arrays->m_pPlanetaryTable = new C2DA();
+    arrays->m_pPlanetaryTable->Load2DArrayFromMemory(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    PutGalaxyModel("galaxy");
+    PutGalaxyModel("gm_planet");
+    auto* savedGet = OzmGetResource;
+    auto* savedRelease = OzmReleaseResource;
+    OzmGetResource = ServeGalaxyModel;
+    OzmReleaseResource = ReleaseGalaxyModel;
+    CQVPartyTable* party = Party();
+    ASSERT_NE(party, nullptr);
+    party->SetPlanetAvailable(0, 1);
+    party->SetPlanetSelectable(0, 1);
+    const int saved3D = g_bDo3DGUIs;
+    for (const int scenes : {1, 0}) {
+        g_bDo3DGUIs = scenes;
+        party->m_nSelectedPlanet = -1;
+        CQVGuiInGameGalaxyMap map(Manager());
+        map.OnPanelAdded();
+        EXPECT_EQ(map.m_nDisplayedPlanet, 0) << scenes;
+        EXPECT_EQ(map.m_cPlanetName.GetText(), GuiTalkText(100)) << scenes;
+        EXPECT_EQ(map.m_cGalaxyView.GetScene()->GetModelCount() > 0, scenes == 1) << "the galaxy, 3D " << scenes;
+        EXPECT_EQ(map.m_cPlanetView.GetScene()->GetModelCount() > 0, scenes == 1) << "the planet, 3D " << scenes;
+        map.OnPanelRemoved();
+    }
+    g_bDo3DGUIs = saved3D;
+    OzmGetResource = savedGet;
+    OzmReleaseResource = savedRelease;
+    delete arrays->m_pPlanetaryTable;
+    arrays->m_pPlanetaryTable = saved;
+}
+
 }  // namespace
 
 // ---- Area map ----
@@ -481,6 +565,26 @@ TEST_F(AreaMapTest, FoggedNotesAreHiddenAndReachableWithoutTheFog) {
     EXPECT_EQ(map->m_cHider.m_lNotes[static_cast<size_t>(map->m_cHider.m_nSelected)], camp);
     map->OnPanelRemoved();
     EXPECT_TRUE(map->m_cHider.m_lNotes.empty());
+}
+
+// Each waypoint with a note goes in at the head of the notes list, and the
+// markers are drawn from the head: of two markers on one spot a click finds
+// the waypoint that comes later in the area.
+TEST_F(AreaMapTest, OfTwoMarkersOnOneSpotAClickFindsTheLaterWaypoint) {
+    m_module->GetAreaMap()->SetEntireMapExplored();
+    AddNoteWaypoint(5.0f, 5.0f, 1, "Camp");  // selected at opening
+    const uint64_t earlier = AddNoteWaypoint(30.0f, 15.0f, 1, "Well");
+    const uint64_t later = AddNoteWaypoint(30.0f, 15.0f, 1, "Shrine");
+    CQVGuiInGameMap* map = Map();
+    map->OnPanelAdded();
+    map->Draw(0.0f);
+    ASSERT_EQ(map->m_cHider.m_nNotesDrawn, 3);
+    // World (30, 15) is map pixel (300, 150).
+    CQVGuiControl* hit = map->m_cHider.HitCheckMouse(300, 150);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(static_cast<uint64_t>(hit->GetUserValue()), later);
+    EXPECT_NE(static_cast<uint64_t>(hit->GetUserValue()), earlier);
+    map->OnPanelRemoved();
 }
 
 TEST_F(AreaMapTest, NoSelectableNoteAtOpeningLeavesTheStepsEmpty) {

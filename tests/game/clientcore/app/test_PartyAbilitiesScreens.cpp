@@ -228,6 +228,34 @@ TEST_F(PartyScreensTest, AThirdPickIsRefusedAndAcceptLooksDisabled) {
     EXPECT_TRUE(PartySameColour(s->m_aSlots[2].m_cButton.m_cBorder.m_cParams.m_vColor, CGuiInGame::COLOR_DARK_TAN));
 }
 
+// The preview of a focused companion takes its gender, its alignment
+// clamped to 0..100 and its base alignment clamped to -1..100.
+TEST_F(PartyScreensTest, TheFocusedPreviewTakesTheCompanionsAlignments) {
+    NewPlayer();
+    struct Case {
+        int goodEvil, base, shownGoodEvil, shownBase;
+    };
+    const Case cases[] = {{40, 150, 40, 100}, {120, -7, 100, -1}, {0, 35, 0, 35}};
+    for (int i = 0; i < 3; ++i) {
+        PartyMember m = NewCompanion(i);
+        m.server->m_pStats->m_nGender = 1;
+        m.server->m_pStats->m_nGoodEvil = static_cast<int16_t>(cases[i].goodEvil);
+        m.server->m_pStats->m_nBaseCompanionAlignment = static_cast<int16_t>(cases[i].base);
+    }
+    Open("", 1, -1, -1, 1);
+    CQVGuiPartySelection* s = Selection();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        s->m_aSlots[i].m_cButton.HandleInputEvent(CQVGuiControl::kEventEnter, 1);
+        CQVCCreature* preview = s->m_aSlots[i].m_pPreview;
+        ASSERT_NE(preview, nullptr);
+        ASSERT_NE(preview->m_pStats, nullptr);
+        EXPECT_EQ(preview->m_pStats->m_nGender, 1);
+        EXPECT_EQ(preview->m_pStats->m_nGoodEvil, cases[i].shownGoodEvil);
+        EXPECT_EQ(preview->m_nBaseCNPCAlignment, cases[i].shownBase);
+    }
+}
+
 TEST_F(PartyScreensTest, AForcedCompanionStartsChosenAndCannotBeRemoved) {
     NewPlayer();
     for (int slot : {0, 1})

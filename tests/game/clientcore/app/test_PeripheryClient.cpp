@@ -16,6 +16,7 @@
 #include "CQVGuiDialogCinematic.h"
 #include "CQVGuiFade.h"
 #include "CQVGuiInGameCredits.h"
+#include "CQVGuiLayer.h"
 #include "CQVGuiMainInterface.h"
 #include "CQVGuiManager.h"
 #include "CQVGuiMessageBox.h"
@@ -167,9 +168,17 @@ TEST_F(PeripheryClient, HelpFromTheMenuKeepsThePauseUntilItCloses) {
     EXPECT_TRUE(Hud()->m_cFloatingHelp.GetFlag(CQVGuiControl::kVisible));
     Hud()->Update(0.2f);
     EXPECT_FALSE(Hud()->m_cFloatingHelp.GetFlag(CQVGuiControl::kVisible));
-    // Pages past 3 need the client option.
+    // Pages past 3 need the game option of the tutorial pop-ups; the
+    // general flag of the same bit (the hardware mouse) is not it.
+    App()->m_cOptions.SetFeedbackFlag(CClientOptions::FEEDBACK_TUTORIAL_POPUPS, 0);
+    App()->m_cOptions.SetGeneralFlag(0x2, 1);
     Hud()->PopHelpGui(4, 0);
     EXPECT_FALSE(Listed(Hud()->m_pHelpPanel));
+    App()->m_cOptions.SetFeedbackFlag(CClientOptions::FEEDBACK_TUTORIAL_POPUPS, 1);
+    App()->m_cOptions.SetGeneralFlag(0x2, 0);
+    Hud()->PopHelpGui(4, 1);
+    EXPECT_TRUE(Hud()->m_cFloatingHelp.GetFlag(CQVGuiControl::kVisible));
+    Hud()->HideHelp(nullptr);
 }
 
 TEST_F(PeripheryClient, TheDemoScreenHoldsOffFadesAndClosesItself) {
@@ -219,6 +228,32 @@ TEST_F(PeripheryClient, TheCombatPauseHoldsTheCreditsAndTheyGoOnClick) {
     EXPECT_EQ(App()->m_bCreditsRunning, 0);
     EXPECT_EQ(App()->GetInputClass(), 0);
     EXPECT_EQ(Gui()->m_nGlobalUnpauseable, 1);
+}
+
+// The game option that hides the screen bar takes the eight screen buttons
+// and their background off the HUD and lifts the pause indicator to the top.
+TEST_F(PeripheryClient, TheHideScreenBarOptionHidesTheScreenButtons) {
+    App()->InstallMainInterfaceServices();
+    CQVGuiMainInterface* hud = Hud();
+    const CQVGuiExtent& equ = hud->m_aScreenButtons[0].GetExtent();
+    const float s = g_cQVGuiLayer.GetTextScalar != nullptr ? g_cQVGuiLayer.GetTextScalar() : 1.0f;
+    const int top = static_cast<int>(11 * s);
+    struct Case {
+        int hidden, shown, pauseTop;
+    };
+    const Case cases[] = {{1, 0, top}, {0, 1, top + equ.m_nTop + equ.m_nHeight - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hidden);
+        App()->m_cOptions.SetFeedbackFlag(CClientOptions::FEEDBACK_HIDE_INGAME_GUI, c.hidden);
+        hud->Update(0.0f);
+        for (const CQVGuiButton& button : hud->m_aScreenButtons)
+            EXPECT_EQ(button.IsVisible(), c.shown);
+        EXPECT_EQ(hud->m_cMenuBackground.IsVisible(), c.shown);
+        CQVGuiExtent pause(0, 0, 40, 20);
+        hud->SetupPauseGuiExtent(pause);
+        EXPECT_EQ(pause.m_nTop, c.pauseTop);
+    }
+    App()->UninstallMainInterfaceServices();
 }
 
 TEST_F(PeripheryClient, ANewSizeRebuildsTheHudAndClosesTheUpgradeScreen) {

@@ -514,9 +514,13 @@ TEST_F(ModuleCameraTest, ModuleLoadOutcomes) {
     EXPECT_EQ(m.m_nMinutesPerHour, 2);
     g_pQelResMan = saved;
 
-    // Names that are not plain file names, and a file that is not there.
-    for (const char* hak : {"../x", "a/b", "a\\b", "c:x", "nosuchhak"})
+    // Names that are not plain file names, and a file that is not there:
+    // area and camera go.
+    for (const char* hak : {"../x", "a/b", "a\\b", "c:x", "nosuchhak"}) {
         EXPECT_EQ(load(ModuleBody(hak)), 0) << hak;
+        EXPECT_EQ(m.m_pArea, nullptr) << hak;
+        EXPECT_EQ(m.m_pCamera, nullptr) << hak;
+    }
 
     // A body read past its end, or not to its end: area and camera go.
     std::vector<uint8_t> shorter = ModuleBody("");

@@ -158,3 +158,30 @@ TEST_F(LevelUpScreens, CopyKeepsWhatALevelUpChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+bool Meet(const CQVGuiExtent& a, const CQVGuiExtent& b) {
+    return a.m_nLeft < b.m_nLeft + b.m_nWidth && b.m_nLeft < a.m_nLeft + a.m_nWidth &&
+           a.m_nTop < b.m_nTop + b.m_nHeight && b.m_nTop < a.m_nTop + a.m_nHeight;
+}
+
+}  // namespace
+
+// The step panel of a level-up lies clear of the figure of the level-up
+// screen under it: the figure shows whole while the steps are chosen.
+TEST_F(LevelUpScreens, TheStepPanelLeavesTheFigureInView) {
+    CQVGuiInGameCharacter sheet(Manager());
+    CQVGuiLevelUpPanel panel(Manager(), nullptr);
+    CQVGuiLevelUpCharGen screen(Manager(), 0x12345, sheet.GetPreviewCreature());
+    const CQVGuiControl* figure = nullptr;
+    for (int i = 0; i < screen.GetControlCount(); ++i)
+        if (screen.GetControl(i) != nullptr && screen.GetControl(i)->GetTag() == CQelString("MODEL_LBL"))
+            figure = screen.GetControl(i);
+    ASSERT_NE(figure, nullptr);
+    const CQVGuiExtent& steps = panel.GetExtent();
+    const CQVGuiExtent& view = figure->GetExtent();
+    EXPECT_FALSE(Meet(steps, view)) << "steps " << steps.m_nLeft << "," << steps.m_nTop << " " << steps.m_nWidth
+                                    << "x" << steps.m_nHeight << "; figure " << view.m_nLeft << "," << view.m_nTop
+                                    << " " << view.m_nWidth << "x" << view.m_nHeight;
+}

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "CClientQelApp.h"
+#include "CClientQelAppInternal.h"
+#include "CQVCCreatureStatsServices.h"
 #include "CQVGuiMainMenu.h"
 #include "CQVGuiManager.h"
 #include "CSaveGameFolder.h"
@@ -130,6 +133,32 @@ TEST_F(MainMenu, SpaceCheckLeavesNoFolderBehind) {
     std::filesystem::create_directories(saves + "/000001 - AUTOSAVE");
     EXPECT_EQ(CQVGuiMainMenu::HasSpaceForAGame(&need, &shortfall), 1);
     EXPECT_EQ(need, CQVGuiMainMenu::kSpaceWithAutosave);
+}
+
+std::vector<int>& MenuUnlocked() {
+    static std::vector<int> unlocked;
+    return unlocked;
+}
+
+// The background that shows the player's likeness earns the platform
+// achievement when the menu is built; the other backgrounds earn nothing.
+TEST_F(MainMenu, TheLikenessBackgroundUnlocksItsAchievement) {
+    CClientQelApp client;
+    client.m_pcInternal->InstallGuiHostCalls();
+    auto saved = g_cQVCCreatureStatsServices.UnlockAchievement;
+    g_cQVCCreatureStatsServices.UnlockAchievement = [](int id) { MenuUnlocked().push_back(id); };
+    const struct {
+        int background;
+        std::vector<int> unlocked;
+    } cases[] = {{0, {}}, {3, {}}, {4, {52}}, {5, {}}};
+    for (const auto& c : cases) {
+        MenuUnlocked().clear();
+        client.m_pcInternal->m_cOptions.m_nCurVornLord = static_cast<uint8_t>(c.background);
+        delete new CQVGuiMainMenu(&m_man);
+        EXPECT_EQ(MenuUnlocked(), c.unlocked) << "background " << c.background;
+    }
+    g_cQVCCreatureStatsServices.UnlockAchievement = saved;
+    CClientQelAppInternal::UninstallGuiHostCalls();
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "CResGFF.h"
 #include "CSaveGameFolder.h"
 #include "CSaveGameInfo.h"
+#include "CStore.h"
 #include "DemoGui.h"
 #include "LayoutWriter.h"
 #include "PVXPathCase.h"
@@ -105,6 +108,10 @@ protected:
     }
 
     void TearDown() override {
+        // A test that turned the cloud saves and a store user on.
+        g_useSteamCloud = 0;
+        CStore::Shutdown();
+        unsetenv("PVX_STORE");
         m_source.reset();
         qeltest::ResManTest::TearDown();
     }
@@ -281,36 +288,57 @@ TEST_F(SaveLoadScreen, DeleteStaysInTheSavesFolder) {
     fs::remove_all(outside);
 }
 
-// Too many saves in the cloud: the save button's press shows the screen's
-// warning box. A manager that ends with both listed deletes each once.
-TEST_F(SaveLoadScreen, TheCloudWarningGoesOnceWithTheManager) {
+// Too many saves in the store user's cloud folder: the save button's press
+// shows the screen's warning box (a manager that ends with both listed
+// deletes each once). Without a store user the switch leaves the saves
+// beside the game's other ones, where the cloud's limit does not hold: the
+// press brings the name panel.
+TEST_F(SaveLoadScreen, TheCloudWarningHoldsForTheCloudFolderOnly) {
     ASSERT_TRUE(m_source->Put("confirm_p", demodata::DemoGuiLayoutBytes("confirm_p")));
-    const int cloud = g_useSteamCloud;
-    g_useSteamCloud = 1;
-    m_saves = RealAlias("SAVES:");
-    fs::remove_all(m_saves);
-    for (uint32_t number = 2; number < 2 + CQVGuiSaveLoad::kMaxCloudSaves + 1; ++number)
-        Save(number, "cloud", "Aria", number);
-    {
-        CQVGuiManager manager;
-        manager.SetSize(800, 600);
-        auto* screen = new CQVGuiSaveLoad(&manager, 1, 0, 0);
-        manager.AddPanel(screen, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 0);
-        ASSERT_EQ(g_useSteamCloud, 1);
-        screen->m_cGames.SetSelectedControl(0, 0);
-        const CQVGuiExtent& panel = screen->GetExtent();
-        const CQVGuiExtent& button = screen->m_cSaveLoadButton.GetExtent();
-        manager.HandleMouseMove(panel.m_nLeft + button.m_nLeft + button.m_nWidth / 2,
-                                panel.m_nTop + button.m_nTop + button.m_nHeight / 2);
-        ASSERT_EQ(manager.GetControlUnderMouse(), &screen->m_cSaveLoadButton);
-        manager.HandleLMouseDown(0);
-        manager.HandleLMouseUp();
-        ASSERT_NE(screen->m_pCloudWarning, nullptr);
-        EXPECT_EQ(manager.PanelExists(screen->m_pCloudWarning), 1);
-        EXPECT_EQ(manager.GetTopModalPanel(), screen->m_pCloudWarning);
+    for (const bool storeUser : {true, false}) {
+        SCOPED_TRACE(storeUser ? "a store user" : "no store user");
+        if (storeUser) {
+            const char* store = std::getenv("PVX_STORE_DIR");
+            ASSERT_NE(store, nullptr);
+            fs::create_directories(store);
+            std::ofstream(fs::path(store) / "store.ini") << "[Store]\nAccountId=42\n";
+            setenv("PVX_STORE", "local", 1);
+            ASSERT_EQ(CStore::Init("qvtest"), 1);
+        }
+        g_useSteamCloud = 1;
+        m_saves = RealAlias("SAVES:");
+        EXPECT_EQ(m_saves.find("/cloudsaves/42") != std::string::npos, storeUser) << m_saves;
+        fs::remove_all(m_saves);
+        for (uint32_t number = 2; number < 2 + CQVGuiSaveLoad::kMaxCloudSaves + 1; ++number)
+            Save(number, "cloud", "Aria", number);
+        {
+            CQVGuiManager manager;
+            manager.SetSize(800, 600);
+            auto* screen = new CQVGuiSaveLoad(&manager, 1, 0, 0);
+            manager.AddPanel(screen, CQVGuiManager::kAddModal | CQVGuiManager::kAddFullScreen, 0);
+            ASSERT_EQ(g_useSteamCloud, 1);
+            screen->m_cGames.SetSelectedControl(0, 0);
+            const CQVGuiExtent& panel = screen->GetExtent();
+            const CQVGuiExtent& button = screen->m_cSaveLoadButton.GetExtent();
+            manager.HandleMouseMove(panel.m_nLeft + button.m_nLeft + button.m_nWidth / 2,
+                                    panel.m_nTop + button.m_nTop + button.m_nHeight / 2);
+            ASSERT_EQ(manager.GetControlUnderMouse(), &screen->m_cSaveLoadButton);
+            manager.HandleLMouseDown(0);
+            manager.HandleLMouseUp();
+            if (storeUser) {
+                ASSERT_NE(screen->m_pCloudWarning, nullptr);
+                EXPECT_EQ(manager.PanelExists(screen->m_pCloudWarning), 1);
+                EXPECT_EQ(manager.GetTopModalPanel(), screen->m_pCloudWarning);
+            } else {
+                EXPECT_EQ(screen->m_pCloudWarning, nullptr);
+                EXPECT_NE(dynamic_cast<CQVGuiSaveNamePanel*>(manager.GetTopModalPanel()), nullptr);
+            }
+        }
+        fs::remove_all(m_saves);
+        g_useSteamCloud = 0;
+        CStore::Shutdown();
+        unsetenv("PVX_STORE");
     }
-    fs::remove_all(m_saves);
-    g_useSteamCloud = cloud;
 }
 
 TEST_F(SaveLoadScreen, RemovingTheLastRowSelectsTheNewLast) {

@@ -12,6 +12,7 @@
 #include "CQelBase.h"
 #include "CQelIni.h"
 #include "CQelInput.h"
+#include "CQelInputeventDesc2ButtonAxis.h"
 #include "CTwoDimArrays.h"
 #include "InputWorld.h"
 #include "PVXPaths.h"
@@ -105,7 +106,7 @@ TEST_F(KeyMapTest, FirstStartWritesTheDefaultsBackAndUserKeysWin) {
     EXPECT_NE(g_pQelInput->GetEvent(181, 2), nullptr);
 
     // The user's keys: an empty value unbinds to key 0; a value past the
-    // key codes is no binding, so the default stays.
+    // key codes binds its low 8 bits (300 is key 44).
     SetBinding("Action205", "");
     SetBinding("Action280A", "300");
     Client()->SetEventDescriptions();
@@ -114,6 +115,11 @@ TEST_F(KeyMapTest, FirstStartWritesTheDefaultsBackAndUserKeysWin) {
     ASSERT_NE(axis, nullptr);
     EXPECT_EQ(axis->m_nControl, 69);
     EXPECT_NE(Control(280), 44);
+    ASSERT_EQ(axis->m_nKind, 4);
+    EXPECT_EQ(static_cast<CQelInputeventDesc2ButtonAxis*>(axis)->m_nControl2, 44) << "the A key";
+    SetBinding("Action205", "300");
+    Client()->SetEventDescriptions();
+    EXPECT_EQ(Control(205), 44);
 }
 
 // The talk table's key tokens, as the client installs them: the keys bound

@@ -5,6 +5,7 @@
 
 #include "CClientOptions.h"
 #include "CGuiInGame.h"
+#include "CQVCItem.h"
 #include "CQVParty.h"
 #include "CQVSCreature.h"
 #include "InputWorld.h"
@@ -160,6 +161,30 @@ TEST_F(SelectionTest, PartyMembersEnterAndLeaveCombatModeByTheirTargets) {
     Client()->m_pParty->m_aMembers[0].m_oidLastTarget = other->m_idSelf;
     Client()->UpdateCombatMode();
     EXPECT_EQ(Client()->GetCombatMode(), 1);
+}
+
+// The hit checks skip a listed creature's models, the helmet it wears
+// among them; a creature listed twice is listed once.
+TEST_F(SelectionTest, TheHitCheckListTakesTheCreaturesHeadItem) {
+    CQVCCreature* leader = MakeLeader();
+    CQVCItem* helmet = new CQVCItem();
+    twintest::RecordingWrapper* helmetWrapper = m_world->Enter(helmet, 0x5100);
+    leader->m_cAppearanceInfo.m_oidHeadItem = helmet->m_idSelf;
+    Client()->EmptyHitcheckIgnoreList();
+    Client()->AddObjectToHitcheckIgnoreList(leader->m_idSelf);
+    Client()->AddObjectToHitcheckIgnoreList(leader->m_idSelf);
+    EXPECT_EQ(Client()->m_aHitcheckIgnoreList.m_nCount, 1);
+    List<COzmObject*> skipped;
+    Client()->SetHitcheckIgnoreList(skipped);
+    auto listed = [&](const COzmObject* model) {
+        for (int i = 0; i < skipped.count; ++i)
+            if (skipped[i] == model)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(listed(leader->GetModel(255, 1))) << "the body";
+    EXPECT_TRUE(listed(helmetWrapper->m_pModel.get())) << "the helmet the appearance holds";
+    Client()->EmptyHitcheckIgnoreList();
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ protected:
         set(42149, "L42149 <CUSTOM0>");
         for (uint32_t piece : {42338u, 42339u})
             set(piece, " + <CUSTOM0>");
+        set(42154, " + <CUSTOM0> (bonus)");
         // The attack, damage and check lines: "L<reference>" and the tokens
         // the line takes; pieces with a token show it after a colon.
         auto line = [&](uint32_t ref, int tokens) {
@@ -191,6 +192,8 @@ TEST_F(CombatFeedbackTest, ShortAndUnhandledBodiesShowNothing) {
          FeedbackCode(66, [](qeltest::BodyWriter& w) { w.Id(kUnknownObject); w.Int(1); }), 0},
         {"an item name without its text", 11,
          FeedbackCode(50, [](qeltest::BodyWriter& w) { w.Bool(1); }), 0},
+        {"an item name flag other than 1 without its base-item byte", 11,
+         FeedbackCode(50, [](qeltest::BodyWriter& w) { w.Dword(2); }), 0},
         {"no type word", 11, {0x01}, 0},
         {"the empty body the server sends for minor 5", 5, {}, 0},
         {"the empty body the server sends for minor 6", 6, {}, 0},
@@ -328,6 +331,8 @@ TEST_F(CombatFeedbackTest, AttackDamageAndCheckLines) {
          "combat:L1402 someone|-1 (P1423:7 P1448:1)", 1},
         {"damage breakdown: the slot-12 piece goes in front", 23, Ints({{2, 5}, {12, 2}, {4, 3}, {14, 10}}, 31),
          "combat:L42150 10|P1448:2 + P1423:5 + P1440:3", 0},
+        {"damage breakdown: a piece with its own space after the joint's", 23,
+         Ints({{2, 1}, {16, 1}, {14, 2}}, 31), "combat:L42150 2|P1423:1 + 1 (bonus)", 0},
         {"damage breakdown without a total", 23, Ints({{2, 5}}, 31), "none", 0},
         {"saving throw below the difficulty", 7, Body([](qeltest::BodyWriter& w) {
              w.Byte(2);

@@ -30,6 +30,8 @@ public:
         return m_bLoadResult;
     }
     void UnloadArea() override { ++m_nUnloads; }
+    int ApplyFireAndForgetVisualEffect(int, const Vector&) override { return ++m_nVisuals; }
+    int m_nVisuals = 0;
     int m_nLoads = 0;
     int m_nUnloads = 0;
     int m_bLoadResult = 1;
@@ -195,12 +197,35 @@ TEST_F(ServerToPlayerTest, AreaEntry) {
     EXPECT_EQ(Handle(Frame(4, 1, cut)), 0);
     EXPECT_EQ(area->m_nLoads, 0);
 
+    // The path and the server position of the area left behind.
+    const Vector oldPath[2] = {Vector(40.0f, 0.0f, 0.0f), Vector(41.0f, 0.0f, 0.0f)};
+    player->SetWayPoints(2, oldPath);
+    player->m_vDesiredPosition = Vector(40.0f, 0.0f, 0.0f);
     EXPECT_EQ(Handle(Frame(4, 1, AreaEnterBody())), 1);
     EXPECT_EQ(area->m_nLoads, 1);
     EXPECT_EQ(area->m_nUnloads, 2);
     EXPECT_FLOAT_EQ(player->m_vPosition.x, 4.0f);
     EXPECT_FLOAT_EQ(player->m_vPosition.z, 6.0f);
     EXPECT_FLOAT_EQ(player->m_vOrientation.x, 1.0f);
+    // The arrival point is also where the server holds the player, and no
+    // old way point is left to walk to.
+    EXPECT_FLOAT_EQ(player->m_vDesiredPosition.x, 4.0f);
+    EXPECT_FLOAT_EQ(player->m_vDesiredPosition.y, 5.0f);
+    EXPECT_FLOAT_EQ(player->m_vDesiredPosition.z, 6.0f);
+    uint16_t wayPoints = 0, wayPointIndex = 0;
+    const Vector* points = nullptr;
+    player->GetWayPoints(wayPoints, points, wayPointIndex);
+    EXPECT_EQ(wayPoints, 0u);
+    EXPECT_EQ(player->GetCurrentWayPoint(), nullptr);
+
+    // Bodies cut short apply nothing: no weather change, no visual effect.
+    area->m_nTargetWeather = 0;
+    EXPECT_EQ(Handle(Frame(4, 4, {2, 1, 0, 0})), 0);
+    EXPECT_EQ(area->m_nTargetWeather, 0);
+    EXPECT_EQ(Handle(Frame(4, 2, {5, 0, 0, 0, 0, 0, 0, 0, 0, 0})), 0);
+    EXPECT_EQ(area->m_nVisuals, 0);
+    EXPECT_EQ(Handle(Frame(4, 2, {5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})), 1);
+    EXPECT_EQ(area->m_nVisuals, 1);
 
     // Weather on with value 0 keeps the value; a visual needs its four fields.
     area->m_nWeatherValue = 7;

@@ -30,7 +30,13 @@ namespace twintest {
 class FakeModel : public COzmObject {
 public:
     int GetPartPosition(const char* part, Vector& position, Quaternion& orientation) override;
+    int SetCanDownSample(char allow) override {
+        m_nCanDownSample = allow;
+        return 1;
+    }
     std::map<std::string, Vector> m_mParts;
+    // The last down-sampling permission; -1 before any.
+    int m_nCanDownSample = -1;
 };
 
 struct PlayedAnimation {

@@ -17,6 +17,8 @@
 #include "CQelAliasList.h"
 #include "CWorldTimer.h"
 #include "CQVCCreature.h"
+#include "CQVCCombatAttackData.h"
+#include "CQVCCreatureModelEvents.h"
 #include "CQVCCreatureServices.h"
 #include "CQVCModule.h"
 #include "CQVCObjectServices.h"
@@ -835,6 +837,74 @@ TEST_F(CreatureTest, BodiesLoadByKindWithTheirWieldLimit) {
     look.m_nAppearanceType = kDroid;
     EXPECT_EQ(failing->GetAppearance()->CreateBodyAppearance(look), 0);
     EXPECT_EQ(failing->GetAppearanceType(), 0);
+}
+
+// The player's creature keeps its body and head textures at full size when
+// the texture budget shrinks the others; with a server running, other
+// creatures' bodies may shrink.
+TEST_F(CreatureTest, ThePlayersBodyAndHeadKeepTheirFullTextures) {
+    struct Case {
+        const char* name;
+        uint16_t row;
+        bool player;
+        int body;
+        int head;
+    };
+    const Case cases[] = {
+        {"simple body, player", kRat, true, 0, -1},
+        {"simple body, other", kRat, false, -1, -1},
+        {"B type, player", kHuman, true, 0, 0},
+        {"B type, other", kHuman, false, -1, -1},
+    };
+    static CQVCCreature* s_player = nullptr;
+    g_cQVCObjectServices.GetPlayerCreature = [] { return s_player; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelCreature* creature = NewCreature();
+        s_player = c.player ? creature : nullptr;
+        CCAppearanceInfo look;
+        look.m_nAppearanceType = c.row;
+        look.m_nHead = 1;
+        look.m_nGender = 0;
+        CQVCCreatureAppearance* builder = creature->GetAppearance();
+        ASSERT_EQ(builder->CreateBodyAppearance(look), 1);
+        ASSERT_EQ(builder->CreateHeadAppearance(look), 1);
+        ASSERT_NE(creature->m_mModels[255], nullptr);
+        EXPECT_EQ(creature->m_mModels[255]->m_nCanDownSample, c.body);
+        const auto head = creature->m_mModels.find(254);
+        EXPECT_EQ(head != creature->m_mModels.end() ? head->second->m_nCanDownSample : -1, c.head);
+    }
+    s_player = nullptr;
+}
+
+// A creature model flinches (overlay 10302) when a blow lands, unless it is
+// helpless; one deep in meditation counts as helpless.
+TEST_F(CreatureTest, AMeditatingCreatureModelDoesNotFlinchAtABlow) {
+    const struct {
+        uint8_t stance;
+        bool flinches;
+    } cases[] = {{255, true}, {1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.stance));
+        CQVSCreature* server = nullptr;
+        ModelCreature* target = TwinOfServerCreature(&server);
+        server->m_nCurrentHitPoints = 10;
+        server->m_nStance = c.stance;
+        target->m_nAppearanceType = kRat;
+        ASSERT_EQ(target->IsCreature(), 1);
+        ModelCreature* attacker = NewCreature();
+        CQVCCombatAttackData attack;
+        attack.m_oidAttacker = attacker->m_idSelf;
+        attack.m_oidTarget = target->m_idSelf;
+        attack.m_nAttackResult = 1;
+        attack.m_nAttackType = 1;
+        HitEvent(nullptr, "hit", &attack);
+        bool flinched = false;
+        for (const auto& overlay : Wrapper(target)->m_vOverlays) {
+            flinched = flinched || overlay.first == 10302;
+        }
+        EXPECT_EQ(flinched, c.flinches);
+    }
 }
 
 TEST_F(CreatureTest, BTypeNamesFollowArmourAndVariations) {

@@ -96,6 +96,13 @@ TEST_F(ItemTest, SpendingTheNextUsablePropertyMovesTheCursor) {
     EXPECT_EQ(item->m_nNextUsableProperty, CQVCItem::kNoUsableProperty);
     item->SetItemPropertyUsesLeft(8, 0);
     item->SetItemPropertyUsesLeft(-1, 0);
+    // Uses are counted past 255.
+    const uint16_t many = 256;
+    item->SetItemPropertyUsesLeft(4, many);
+    EXPECT_EQ(item->m_nUsesLeft[4], 256);
+    item->m_nNextUsableProperty = 3;
+    item->SetItemPropertyUsesLeft(3, 0);
+    EXPECT_EQ(item->m_nNextUsableProperty, 4);
 }
 
 TEST_F(ItemTest, PoweringSetsTheWieldersBitsAndAnimatesOnce) {

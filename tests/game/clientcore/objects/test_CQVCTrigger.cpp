@@ -260,6 +260,37 @@ TEST_F(MineMenuTest, MineClassPicksTheFirstKnownPower) {
     }
 }
 
+std::vector<int> s_tutorials;
+
+// A power chosen on the mine is a hostile act: the actor goes into combat
+// mode; only an actor of a Psi class casts it, with that class, after the
+// tutorial of a power without a hostile cell.
+TEST_F(MineMenuTest, APowerOnTheMineIsAHostileCastWithThePsiClass) {
+    s_tutorials.clear();
+    g_cQVCWorldObjectServices.ShowTutorialWindow = [](uint8_t number, uint64_t, uint64_t, int) {
+        s_tutorials.push_back(number);
+        return 0;
+    };
+    const uint32_t action = CQVGuiInterfaceAction::kPowerBit | 13u;
+    const uint64_t mine = m_pMine->m_idSelf;
+    m_pActor->m_pStats->SetClass(0, 1);
+    m_pMine->MenuActionMinePsiPower(action, m_pActor);
+    EXPECT_EQ(m_pActor->m_nFlags & 1u, 1u) << "combat mode";
+    EXPECT_TRUE(Sent().empty()) << "no Psi class, no cast";
+    EXPECT_TRUE(s_tutorials.empty());
+
+    m_pActor->SetCombatMode(0);
+    m_pActor->m_pStats->SetClass(1, 4);
+    m_pMine->MenuActionMinePsiPower(action, m_pActor);
+    EXPECT_EQ(m_pActor->m_nFlags & 1u, 1u) << "combat mode";
+    EXPECT_EQ(s_tutorials, (std::vector<int>{3}));
+    const std::vector<Bytes> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], Expected([&](CQVCMessage& m) {
+                  m.SendPlayerToServerInput_CastSpell(13, 1, 0, 0, 0, Vector(0.0f, 0.0f, 0.0f), mine);
+              }));
+}
+
 TEST_F(MineMenuTest, PsiBodyPaysPartOfTheCostInHitPoints) {
     s_trapType = 0;
     Stats()->AddKnownSpell(0, 13);

@@ -595,6 +595,9 @@ TEST_F(CreatureActionTest, CharacterFileHoldsEveryFieldInOrder) {
     CQelString name;
     gff.ReadFieldCQelLocString(&top, "FirstName", found, CQelLocString()).GetString(0, &name);
     EXPECT_STREQ(name.CStr(), "Ada");
+    // A new character has no companion alignment of its own: -1, which the
+    // server's reader replaces by the good/evil value.
+    EXPECT_EQ(gff.ReadFieldCHAR(&top, "BaseCNPCAlignment", found, 0), -1);
     // The base scores as they are: the server adds the race's adjustments.
     const uint8_t expected[6] = {10, 11, 12, 13, 14, 15};
     const char* abilities[6] = {"Str", "Dex", "Con", "Int", "Wis", "Cha"};

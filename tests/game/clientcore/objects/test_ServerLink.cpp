@@ -2,12 +2,15 @@
 
 #include <memory>
 
+#include "CGameEffect.h"
 #include "CGameObjectArray.h"
 #include "CQVCCreature.h"
 #include "CQVCObjectServices.h"
 #include "CQVCWorldObjectServices.h"
 #include "CQVSCreature.h"
 #include "CQVSDoor.h"
+#include "CQVSEffectListHandler.h"
+#include "CQVPartyTable.h"
 #include "CQVSPlaceable.h"
 #include "CQVSTrigger.h"
 #include "CQVSWaypoint.h"
@@ -212,6 +215,44 @@ TEST_F(ServerLink, ServerPassReachesTheTwinThroughTheSyncHandlers) {
     delete object;
 }
 
+// A creature that dies stops turning towards what it was locked on, on the
+// server and in its client twin.
+TEST_F(ServerLink, DeathEndsTheOrientationLockOfTheTwinToo) {
+    CQVSCreature* server = new CQVSCreature();
+    server->m_nCurrentHitPoints = 10;
+    server->m_nAIStateMask = 0xFFFF;
+    CQVCCreature* creature = new CQVCCreature();
+    m_world->Enter(creature, server->m_idSelf);
+    ASSERT_EQ(server->GetClientCreature(), creature);
+    const uint64_t watched = 0x1234;
+    server->SetLockOrientationToObject(watched);
+    creature->SetLockOrientationToObject(watched, 1);
+    CGameEffect* death = new CGameEffect(1);
+    death->m_nType = CQVSEffectListHandler::EFFECT_DEATH;
+    death->SetDurationType(CGameEffect::DURATION_TYPE_INSTANTANEOUS);
+    death->SetInteger(1, 1);
+    death->SetInteger(2, 1);
+    server->ApplyEffect(death, 0, 0);
+    EXPECT_EQ(server->GetLockOrientationToObject(), 0x7F000000u);
+    EXPECT_EQ(creature->m_oidOrientationLockTarget, 0x7F000000u);
+    delete server;
+}
+
+// Cancelling a creature's combat also takes its client twin out of combat
+// mode.
+TEST_F(ServerLink, CancelledCombatSwitchesTheTwinsCombatModeOff) {
+    CQVSCreature* server = new CQVSCreature();
+    server->m_nCurrentHitPoints = 10;
+    CQVCCreature* creature = new CQVCCreature();
+    m_world->Enter(creature, server->m_idSelf);
+    ASSERT_EQ(server->GetClientCreature(), creature);
+    creature->SetCombatMode(1);
+    ASSERT_EQ(creature->m_nFlags & 1, 1);
+    server->CancelCombat(0);
+    EXPECT_EQ(creature->m_nFlags & 1, 0);
+    delete server;
+}
+
 TEST_F(ServerLink, DownCreatureAcceptsOnlyDeathAnimations) {
     struct Case {
         const char* name;
@@ -245,6 +286,59 @@ TEST_F(ServerLink, DownCreatureAcceptsOnlyDeathAnimations) {
     CQVCCreature* orphan = new CQVCCreature();
     m_world->Enter(orphan, 0x00ABCDEF)->m_mRows[10001] = kPlainRow;
     EXPECT_EQ(orphan->SetAnimation(10001, 0, 0), 0);
+}
+
+// While the server walks a creature frame by frame (its quick walk runs),
+// the walk is the server's: the twin's own update leaves it where the sync
+// handlers put it. Once the walk is no longer running, the update takes its
+// smoothing step again.
+TEST_F(ServerLink, AServerWalkLeavesTheWalkingTwinToTheSyncHandlers) {
+    const struct {
+        int walkState;
+        Vector expected;
+    } cases[] = {{0, Vector(0, 0, 0)}, {1, Vector(3, 0, 0)}, {-1, Vector(3, 0, 0)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.walkState);
+        CQVSCreature* server = new CQVSCreature();
+        server->m_nCurrentHitPoints = 10;
+        server->m_nMovementState = c.walkState;
+        CQVCCreature* creature = new CQVCCreature();
+        RecordingWrapper* wrapper = m_world->Enter(creature, server->m_idSelf);
+        wrapper->m_mRows[10002] = kWalkRow;
+        ASSERT_EQ(creature->SetAnimation(10002, 0, 0), 1);
+        creature->m_vDesiredPosition = Vector(3, 0, 0);
+        creature->AnimationUpdate();
+        EXPECT_EQ(creature->m_vPosition, c.expected);
+        delete server;
+    }
+}
+
+// A creature's puppet goes into stealth and out of it with its owner.
+TEST_F(ServerLink, APuppetTakesItsOwnersStealthVisuals) {
+    CQVSCreature* owner = new CQVSCreature();
+    owner->m_nCurrentHitPoints = 10;
+    CQVSCreature* puppet = new CQVSCreature();
+    puppet->m_nCurrentHitPoints = 10;
+    CQVCCreature* ownerTwin = new CQVCCreature();
+    m_world->Enter(ownerTwin, owner->m_idSelf);
+    CQVCCreature* puppetTwin = new CQVCCreature();
+    m_world->Enter(puppetTwin, puppet->m_idSelf);
+    CQVPartyTable* party = App()->m_pFacade->GetPartyTable();
+    party->m_bPUPAvailable[1] = 1;
+    party->m_oidPUPObjects[1] = puppet->m_idSelf;
+    owner->m_nAssignedPup = 1;
+    const auto stealthy = [](CQVCCreature* c) {
+        return c->HasVisualEffectApplied(8000) || c->HasVisualEffectApplied(8002);
+    };
+    ownerTwin->SetStealthState(1, 0);
+    EXPECT_TRUE(stealthy(ownerTwin));
+    EXPECT_TRUE(stealthy(puppetTwin)) << "entering";
+    ownerTwin->SetStealthState(0, 0);
+    EXPECT_TRUE(puppetTwin->HasVisualEffectApplied(8001)) << "leaving";
+    party->m_oidPUPObjects[1] = 0x7F000000;
+    party->m_bPUPAvailable[1] = 0;
+    delete owner;
+    delete puppet;
 }
 
 }  // namespace

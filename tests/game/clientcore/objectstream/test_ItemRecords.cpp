@@ -132,6 +132,54 @@ TEST_F(ItemTest, EquipmentRecordsEquipUnlessTheSlotHoldsTheItemAlready) {
     EXPECT_EQ(item->m_nSecondInventorySlot, -1);
 }
 
+// A weapon-set switch as the equipment records tell it: each weapon leaves
+// its slot ('D') for the other set's ('A'), and back. The second set's slot
+// it left is emptied, so the weapon is held once; the hands' own 'D' is
+// left to the creature's record, which empties them (as here by hand).
+TEST_F(ItemTest, AnEquipmentDeleteEmptiesTheSlotTheWeaponLeft) {
+    CQVCCreature* player = Player();
+    auto emptied = [](ObjectStreamWriter& body, uint32_t slot) {
+        body.Byte('G');
+        body.Byte('I');
+        body.Byte('D');
+        body.Dword(slot);
+    };
+    const struct {
+        uint64_t item;
+        uint32_t from, to;
+    } moves[] = {{kItem, 0x10, 0x40000}, {kItem, 0x40000, 0x10}, {kOther, 0x20, 0x80000}, {kOther, 0x80000, 0x20}};
+    for (const auto& move : moves) {
+        ObjectStreamWriter body;
+        emptied(body, move.from);
+        Equip(body, move.to, move.item);
+        EndMark(body);
+        EXPECT_EQ(KindsStream(body), 1);
+        if (move.from < 0x40000) {
+            player->EquipToInventorySlot(move.from, nullptr, 0);
+        }
+        EXPECT_EQ(player->GetEquippedItemID(move.to), move.item) << std::hex << move.to;
+        EXPECT_EQ(player->GetEquippedItemID(move.from), CGameObjectArray::INVALIDOBJID) << std::hex << move.from;
+        CQVCItem* item = m_cClient.GetItemByGameObjectID(move.item);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->m_nInventorySlot, static_cast<int32_t>(move.to));
+        EXPECT_EQ(item->GetEquippedBy(), kPlayer);
+    }
+    // The second set's left hand emptied alone: nobody holds the weapon.
+    ObjectStreamWriter body;
+    emptied(body, 0x20);
+    Equip(body, 0x80000, kOther);
+    emptied(body, 0x80000);
+    EndMark(body);
+    EXPECT_EQ(KindsStream(body), 1);
+    player->EquipToInventorySlot(0x20, nullptr, 0);
+    EXPECT_EQ(player->GetEquippedItemID(0x80000), CGameObjectArray::INVALIDOBJID);
+    CQVCItem* item = m_cClient.GetItemByGameObjectID(kOther);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_nInventorySlot, -1);
+    EXPECT_EQ(item->GetEquippedBy(), CGameObjectArray::INVALIDOBJID);
+    EXPECT_EQ(player->GetEquippedItemID(0x10), kItem) << "the other weapon stays";
+}
+
 TEST_F(ItemTest, ContainerAndRepositoryRecords) {
     ObjectStreamWriter body;
     body.Byte('G');

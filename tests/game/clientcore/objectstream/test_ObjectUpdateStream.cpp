@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "CClientQelAppInternal.h"
 #include "CGameObjectArray.h"
 #include "CQVCArea.h"
 #include "CQVCCombatAttackData.h"
@@ -328,6 +329,43 @@ TEST_F(StreamTest, VisibilityKeepsOneEntryForThePlayersCreature) {
     ASSERT_EQ(creature->m_aVisibleCreatures.size(), 1u);
     EXPECT_EQ(creature->m_aVisibleCreatures[0].m_nObjectId, player->m_idSelf);
     EXPECT_EQ(creature->m_aVisibleCreatures[0].m_nFlags, 0x11);
+}
+
+// In camera mode 5 a party member that enters combat brings back the
+// indicator and hands steering back to the player; nothing else does.
+TEST_F(StreamTest, APartyMemberEnteringCombatInCameraModeFiveRestoresControl) {
+    CQVCCreature* creature = AddCreature(kCreature, 1.0f, 1.0f);
+    const struct {
+        int inCombat;
+        int inParty;
+        uint8_t cameraMode;
+        int restores;
+    } cases[] = {
+        {1, 1, 5, 1},
+        {0, 1, 5, 0},
+        {1, 0, 5, 0},
+        {1, 1, 3, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.inCombat << c.inParty << int(c.cameraMode));
+        creature->m_bInParty = c.inParty;
+        App()->m_cOptions.m_nCameraMode = c.cameraMode;
+        App()->m_nInputClass = 2;
+        g_bShowIndicator = 0;
+        ObjectStreamWriter body;
+        body.UpdateHead(5, kCreature, 0x40);
+        body.Word(1);  // AI state flags
+        body.Byte(0);  // AI target kind
+        body.Word(0);  // activity flags
+        body.Byte(0);  // reputation
+        body.Byte(2);  // stealth mode: no change
+        body.Bool(0);
+        body.Bool(c.inCombat);
+        EXPECT_EQ(Stream(body), 1);
+        EXPECT_EQ(g_bShowIndicator, c.restores);
+        EXPECT_EQ(m_cClient.GetInputClass(), c.restores ? 0 : 2);
+    }
+    g_bShowIndicator = 1;
 }
 
 // ---- Appearance, removal and control ----

@@ -119,7 +119,10 @@ TEST_F(Hud, CombatMessageTimingAndFade) {
     EXPECT_EQ(hud.m_nCombatMessageId, 47859u) << "a message offered while a timed one runs is dropped";
     hud.Update(1.0f);
     EXPECT_FLOAT_EQ(hud.m_cCombatMessage.m_cText.m_cParams.m_fAlpha, 1.0f);
-    hud.Update(1.0f);
+    // The second half of the 2.5 s fades from 1 down: 1.0 s left is 0.8.
+    hud.Update(0.5f);
+    EXPECT_NEAR(hud.m_cCombatMessage.m_cText.m_cParams.m_fAlpha, 0.8f, 1e-5);
+    hud.Update(0.5f);
     EXPECT_NEAR(hud.m_cCombatMessage.m_cText.m_cParams.m_fAlpha, 0.5f / 2.5f * 2.0f, 1e-5);
     EXPECT_TRUE(m_client.resetMessages.empty());
     hud.Update(0.6f);
@@ -377,6 +380,9 @@ TEST_F(Hud, PartyItemUse) {
         return 1;
     };
     CQVGuiMainInterface& hud = Build();
+    // Both of the button's borders take the new green of the palette.
+    EXPECT_TRUE(hud.m_cPartyItemButton.m_cBorder.m_cParams.m_vColor == CGuiInGame::COLOR_NEW_GREEN);
+    EXPECT_TRUE(hud.m_cPartyItemButton.m_cHilight.m_cParams.m_vColor == CGuiInGame::COLOR_NEW_GREEN);
     m_gui.m_bChoosingPartyMember = 1;
     m_gui.m_oidItemToUse = 0x123;
     m_gui.m_nChosenPartyMember = -1;

@@ -427,6 +427,25 @@ TEST_F(HudActions, ControllerInput) {
         EXPECT_EQ(hud.SelectableColumn(i)->m_bHighlighted, 0);
 }
 
+// Events other than the controller's walk, accept, cancel and the two
+// secondary buttons do nothing, though the icon the walk rests on is the
+// panel's active control.
+TEST_F(HudActions, ControllerIgnoresOtherEvents) {
+    m_world.personal[0] = {Entry(40, "a"), Entry(41, "b")};
+    CQVGuiMainInterface& hud = BuildWith();
+    hud.PopulateMenus(0);
+    hud.HandleInputEvent(48, 1);
+    ASSERT_EQ(hud.GetActiveControl(), &hud.m_aColumns[0].m_cIcon);
+    m_world.calls.clear();
+    for (int event : {500, 501, 505, 57}) {
+        SCOPED_TRACE(event);
+        hud.HandleInputEvent(event, 1);
+        EXPECT_EQ(hud.m_aSelectedActionIds[0], -1);
+        EXPECT_EQ(hud.m_nPersonalColumnScrolled, 0);
+        EXPECT_TRUE(m_world.calls.empty());
+    }
+}
+
 // Remembered selections: implants pick 1032 to 1035 in column 0, AI
 // states 9 to 13 pick 1040 to 1044 in column 4, the last column value
 // loses bit 29.

@@ -95,6 +95,22 @@ TEST_F(PeripheryScreens, ThreeRowsFadeTwoTextsThenScrollTheLast) {
     EXPECT_GE(DrawUntil(credits, [&] { return credits.GetFlag(CQVGuiPanel::kDeletePending) != 0; }, 600), 0.0f);
 }
 
+// A long frame is taken modulo the phase it ends: 7 s while a text is held
+// leaves 1 s of fading out, so the blank second still follows before the
+// next text.
+TEST_F(PeripheryScreens, ALongFrameKeepsTheBlankBetweenCreditTexts) {
+    PutCredits(3);
+    CQVGuiInGameCredits credits(&m_man, CQelString("music"));
+    const float& alpha = credits.m_cText.m_cText.m_cParams.m_fAlpha;
+    credits.Draw(7.0f);
+    EXPECT_FLOAT_EQ(alpha, 1.0f);
+    credits.Draw(0.5f);
+    EXPECT_FLOAT_EQ(alpha, 0.0f);
+    EXPECT_EQ(credits.m_cText.m_cText.m_cParams.m_nStrRef, 100u) << "the blank comes before the next text";
+    const float next = DrawUntil(credits, [&] { return credits.m_cText.m_cText.m_cParams.m_nStrRef == 101u; }, 20);
+    EXPECT_FLOAT_EQ(next, 0.5f);
+}
+
 TEST_F(PeripheryScreens, CreditsWithoutRowsGoAtOnceAndInputClosesThem) {
     {
         CQVGuiInGameCredits credits(&m_man, CQelString("music"));

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "AreaMessageWriter.h"
+#include "CClientQelAppInternal.h"
 #include "CQVCAmbientSound.h"
+#include "CQVCArea.h"
 #include "CQVCAreaServices.h"
 #include "CQVCMessage.h"
 #include "CQelSound.h"
@@ -390,6 +392,25 @@ TEST_F(AmbientSoundTest, TheLoadScreensMusicRunsOnIntoTheArea) {
     EXPECT_EQ(Playing(sound.m_pMusicStream), "mus_day");
     EXPECT_EQ(sound.m_pMusicStream->m_pInternal->m_bLooping, 0);
     EXPECT_EQ(sound.m_pMusicStream->m_pInternal->m_nPriorityGroup, 2);
+}
+
+// The area's sounds take over from the title menu's music and from the
+// load screen's music: both end when the area starts its sounds.
+TEST_F(AmbientSoundTest, StartingTheAreaSoundsEndsTheTitleAndLoadMusic) {
+    world.AddStream("streammusic", "mus_drevis");
+    CClientQelAppInternal& app = world.m_cApp;
+    app.m_bStartMenuMusicOnMovieEnd = 1;
+    app.StartMenuMusic(0, CQelSound::CMAX_VOLUME, 2);
+    ASSERT_EQ(Playing(app.m_pMenuMusic), "mus_drevis");
+    CQVCArea area;
+    area.StartSounds();
+    EXPECT_EQ(app.m_pMenuMusic, nullptr) << "the title music";
+    app.SetLoadMusic(CQelString("mus_night"));
+    app.StartLoadMusic();
+    ASSERT_EQ(Playing(app.m_pLoadMusic), "mus_night");
+    area.StartSounds();
+    EXPECT_EQ(app.m_pLoadMusic, nullptr) << "the load screen's music";
+    app.ReleaseMusicStreams();
 }
 
 }  // namespace

@@ -78,7 +78,8 @@ public:
     CQVGuiManager* Manager() { return m_client->GetQVGuiManager(); }
     // The layout of the panel on top: the top modal one, else the last
     // visible panel listed, passing over the bars that stay over every
-    // screen in play (the top menu, and the fade once it has faded out).
+    // screen in play (the top menu, and the fade once it has faded out)
+    // and a bark, which shows over play a while and is no screen of its own.
     std::string TopLayout() {
         if (CQVGuiPanel* modal = Manager()->GetTopModalPanel())
             return modal->GetLayoutName();
@@ -89,7 +90,7 @@ public:
                 panel->GetFlag(CQVGuiPanel::kDeletePending))
                 continue;
             const std::string name = panel->GetLayoutName();
-            if (name != "top_p" && name != "fade_p")
+            if (name != "top_p" && name != "fade_p" && name != "barkbubble_p")
                 top = name;
         }
         return top;

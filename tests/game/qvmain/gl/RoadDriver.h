@@ -426,6 +426,7 @@ public:
     // arrow), the name and Play, into the demo module.
     void NewGameByMouse(const char* candidate = "BTN_SEL4");
     CClientQelApp* Client() { return m_client; }
+    CGuiInGame* Gui() { return m_client->m_pcInternal->m_pInGameGui; }
 
     // ---- Keys through the key map, the game's state and screenshots ----
 
@@ -552,6 +553,29 @@ public:
         return out;
     }
     std::string Dump() { return qeltest::GuiStateDump(*Manager()) + GameDump(); }
+    // A top-menu screen opened by its button on the HUD (help put away);
+    // the number its label shows, -1000 without one (the screen kept as a
+    // shot of the layout's name); the screen closed by its button.
+    int ShownNumber(const char* button, const char* layout, const char* tag, const char* close) {
+        GoOnIfPaused();
+        EXPECT_TRUE(WaitForTop("mipc28x6_p")) << Dump();
+        ClickOn("mipc28x6_p", button);
+        Frames(2);
+        DismissHelp();
+        EXPECT_TRUE(WaitForTop(layout)) << TopLayout() << "\n" << Dump();
+        Frames(2);
+        const std::string text = ControlText(layout, tag);
+        SaveShot(layout);
+        ClickOn(layout, close);
+        Frames(2);
+        return text.empty() ? -1000 : std::atoi(text.c_str());
+    }
+    // The defence the server reckons the player's creature has, -1 without
+    // one.
+    int Defence() {
+        CQVSCreature* player = PlayerCreature();
+        return player != nullptr ? player->GetArmorClass() : -1;
+    }
     // The tag of the object under the pointer, as the client's hover finds
     // it; "" over none.
     std::string UnderThePointer() {

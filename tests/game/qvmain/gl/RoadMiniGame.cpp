@@ -70,9 +70,10 @@ bool RaceGateColoured(const unsigned char* p) {
     return std::abs(p[0] - 230) <= 40 && std::abs(p[1] - 50) <= 40 && std::abs(p[2] - 170) <= 40;
 }
 
-// The vehicle's orange.
+// The vehicle's orange (about 201, 117, 31), told from the demo area's
+// red doors (about 214, 89, 66) by its green and blue.
 bool RaceVehicleColoured(const unsigned char* p) {
-    return p[0] >= 200 && p[1] >= 80 && p[1] <= 160 && p[2] <= 70;
+    return p[0] >= 200 && p[1] >= 100 && p[1] <= 160 && p[2] <= 50;
 }
 
 // The pixels of the area view (the middle of the screen) that are not the

@@ -587,7 +587,7 @@ bool RaiderIsDead(RoadDriven& road) {
     return line.empty() || line.find(" dead1 ") != std::string::npos;
 }
 
-void BuyAndEquipAtTheMerchant(RoadDriven& road) {
+void OpenTheMerchantsStore(RoadDriven& road) {
     // A word with the merchant opens his store: two clicks on him where he
     // shows in the view (turned until he does). Standing so near him that
     // the view passes over his head (after the word with the guard beside
@@ -604,6 +604,10 @@ void BuyAndEquipAtTheMerchant(RoadDriven& road) {
     }
     ASSERT_TRUE(storequit::WalkUntil(road, "store_p", storequit::kStoreWalkFrames))
         << road.TopLayout() << "\n" << RoadWorldDump(road) << road.GameDump();
+}
+
+void BuyAndEquipAtTheMerchant(RoadDriven& road) {
+    ASSERT_NO_FATAL_FAILURE(OpenTheMerchantsStore(road));
     const std::string credits = road.ControlText("store_p", "LBL_CREDITS_VALUE");
     const RoadPoint sidearm = road.RowWith("store_p", "LB_SHOPITEMS", "Sidearm");
     ASSERT_GE(sidearm.x, 0) << storequit::Dump(road);

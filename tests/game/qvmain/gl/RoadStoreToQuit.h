@@ -30,6 +30,9 @@ std::string RoadSaveFolders();
 // <digest of the bytes>", in the order of their paths.
 std::string RoadSaveFiles();
 
+// A click on the merchant targets him, a second walks the player to him
+// and opens his store (the view turned until he shows).
+void OpenTheMerchantsStore(RoadDriven& road);
 // 1. A click on the merchant targets him, a second walks the player to him
 // and opens his store (the view turned until he shows);
 // the sidearm is bought (its row, Accept, the price's confirmation) and

@@ -21,11 +21,6 @@ namespace deathbyfight {
 
 class DeathByFightDriven : public road::RoadDriven {
 protected:
-    CQVSCreature* PlayerCreature() {
-        CQVSPlayer* player = FirstPlayer();
-        CGameObject* object = player != nullptr ? player->GetGameObject() : nullptr;
-        return object != nullptr ? object->AsQVSCreature() : nullptr;
-    }
     // The fight lost: the player at one hit point, the raider a step away;
     // the display shows once the raider has struck, and its buttons answer
     // once its delay is over.

@@ -3,7 +3,7 @@
 // packs, the lesson pad and the energy blade; the weapon sets swapped there
 // and back; the character sheet's automatic level-up, its question and
 // the saves and the defence it raises; the fourth level's feats step and
-// its Recommended.
+// its Recommended; two packs bought at the merchant's, one stack.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,9 +14,13 @@
 #include "CGuiInGame.h"
 #include "CItemRepository.h"
 #include "CQVGuiFeatsCharGen.h"
+#include "CQVGuiInGameEquip.h"
 #include "CQVGuiInGameInventory.h"
 #include "CQVGuiMessageBox.h"
 #include "CQVGuiSkillInfoBox.h"
+#include "CQVGuiStore.h"
+#include "CQVCCreature.h"
+#include "CQVParty.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSItem.h"
@@ -25,6 +29,7 @@
 #include "CServerQelApp.h"
 #include "RoadDriver.h"
 #include "RoadInModule.h"
+#include "RoadStoreToQuit.h"
 
 namespace itemsroad {
 
@@ -34,6 +39,11 @@ constexpr int kPauseAction = 224;
 constexpr uint64_t kNoObject = 0x7F000000;
 constexpr uint32_t kRightHand = 0x10;
 constexpr uint32_t kSecondRightHand = 0x40000;
+constexpr uint32_t kLeftHand = 0x20;
+constexpr uint32_t kSecondLeftHand = 0x80000;
+// The equipment screen's slots of the two right hands.
+constexpr int kEquipRightHand = 1;
+constexpr int kEquipSecondRightHand = 10;
 // The demo's Toughness feat, the Warden's hit die and the hit points every
 // player character is granted.
 constexpr uint16_t kToughness = 84;
@@ -51,11 +61,6 @@ protected:
     bool FramesUntil(Check check, int frames = 200) {
         return RoadDriven::FramesUntil(check, frames, kPauseAction);
     }
-    CQVSCreature* PlayerCreature() {
-        CQVSPlayer* player = FirstPlayer();
-        return player != nullptr ? player->GetCreature() : nullptr;
-    }
-    CGuiInGame* Gui() { return Client()->m_pcInternal->m_pInGameGui; }
     // A new item of the demo's template in the player's bag, as the
     // merchant hands it over; the client learns of it in the next frames.
     CQVSItem* Give(const char* templateName) {
@@ -124,6 +129,12 @@ protected:
         Frames(2);
     }
     CQVGuiInGameInventory* Inventory() { return static_cast<CQVGuiInGameInventory*>(Gui()->m_apScreens[1]); }
+    // Whether the equipment screen's picture of the slot (its index in the
+    // screen's slots) shows the item.
+    bool SlotShows(int slot, CQVSItem* item) {
+        auto* screen = static_cast<CQVGuiInGameEquip*>(Gui()->m_apScreens[0]);
+        return screen != nullptr && screen->m_aSlotItems[slot] == (item->m_idSelf | 0x80000000u);
+    }
     // The inventory's row that shows the words, clicked.
     void ClickRow(const std::string& words) {
         const road::RoadPoint at = RowWith(kInventory, "LB_ITEMS", words);
@@ -144,6 +155,48 @@ protected:
         }
     }
 };
+
+// Two medical packs bought one after the other make one stack of two: the
+// store says two are on hand, on its buying and its selling page, and the
+// selling page lists them in one row.
+TEST_F(ItemsAndRulesDriven, TwoPacksBoughtStackAndTheStoreShowsBothOnHand) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    ASSERT_NO_FATAL_FAILURE(road::OpenTheMerchantsStore(*this));
+    const int before = Carried("demo_medpac");
+    for (int bought = 1; bought <= 2; ++bought) {
+        const road::RoadPoint row = RowWith("store_p", "LB_SHOPITEMS", "Medical pack");
+        ASSERT_GE(row.x, 0) << RowTexts("store_p", "LB_SHOPITEMS") << Dump();
+        Click(row);
+        Frames(2);
+        ASSERT_NO_FATAL_FAILURE(ClickOn("store_p", "BTN_Accept"));
+        Frames(2);
+        // A price above the level's threshold asks first.
+        if (TopLayout() == "confirm_p") {
+            ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+        }
+        ASSERT_TRUE(WaitForTop("store_p")) << Dump();
+        ASSERT_TRUE(FramesUntil([&] { return Carried("demo_medpac") == before + bought; }, 100))
+            << "pack " << bought << " bought";
+    }
+    const std::string onHand = std::to_string(before + 2);
+    Click(RowWith("store_p", "LB_SHOPITEMS", "Medical pack"));
+    EXPECT_TRUE(FramesUntil([&] { return ControlText("store_p", "LBL_ONHAND_VALUE") == onHand; }, 60))
+        << "on hand on the buying page: " << ControlText("store_p", "LBL_ONHAND_VALUE") << "\n" << Dump();
+
+    ASSERT_NO_FATAL_FAILURE(ClickOn("store_p", "BTN_Examine"));
+    Frames(2);
+    int rows = 0;
+    for (const ListRow& row : ListRows("store_p", "LB_INVITEMS"))
+        rows += row.text.find("Medical pack") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(rows, 1) << RowTexts("store_p", "LB_INVITEMS");
+    const road::RoadPoint sold = RowWith("store_p", "LB_INVITEMS", "Medical pack");
+    ASSERT_GE(sold.x, 0) << RowTexts("store_p", "LB_INVITEMS") << Dump();
+    Click(sold);
+    EXPECT_TRUE(FramesUntil([&] { return ControlText("store_p", "LBL_ONHAND_VALUE") == onHand; }, 60))
+        << "on hand on the selling page: " << ControlText("store_p", "LBL_ONHAND_VALUE") << "\n" << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("store_p", "BTN_Cancel"));
+}
 
 // The merchant's medical pack heals a wounded player and one of the two
 // packs goes; the stim pack is used up; the lesson pad teaches once and is
@@ -214,7 +267,9 @@ TEST_F(ItemsAndRulesDriven, TheInventorysUseUsesWhatItShowsUsable) {
 }
 
 // The HUD's Swap puts the blade into the second weapon set and, pressed
-// again, back into the hand.
+// again, back into the hand; the client's character holds it in that one
+// slot after each press. At the merchant's the blade is then listed once
+// (one on hand), and its sale pays once and leaves it held nowhere.
 TEST_F(ItemsAndRulesDriven, SwapTakesTheWeaponsThereAndBack) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
@@ -236,6 +291,16 @@ TEST_F(ItemsAndRulesDriven, SwapTakesTheWeaponsThereAndBack) {
     CQVSItem* blade = nullptr;
     ASSERT_TRUE(FramesUntil([&] { return (blade = player->GetItemInSlot(kRightHand)) != nullptr; }, 60))
         << "the blade in the hand\n" << Dump();
+    // The weapon slots where the client's character holds the blade.
+    CQVCCreature* character = Client()->m_pcInternal->m_pParty->GetPlayerCharacter();
+    ASSERT_NE(character, nullptr);
+    auto heldIn = [&] {
+        std::vector<uint32_t> slots;
+        for (uint32_t slot : {kRightHand, kLeftHand, kSecondRightHand, kSecondLeftHand})
+            if (character->GetEquippedItemID(slot) == (blade->m_idSelf | 0x80000000u))
+                slots.push_back(slot);
+        return slots;
+    };
     for (int swap = 0; swap < 4; ++swap) {
         const uint32_t from = swap % 2 == 0 ? kRightHand : kSecondRightHand;
         const uint32_t to = swap % 2 == 0 ? kSecondRightHand : kRightHand;
@@ -249,6 +314,7 @@ TEST_F(ItemsAndRulesDriven, SwapTakesTheWeaponsThereAndBack) {
         EXPECT_EQ(player->GetItemInSlot(from), nullptr) << "swap " << swap;
         // The next press after the second a character waits between swaps.
         Frames(kSwapWaitFrames);
+        EXPECT_EQ(heldIn(), std::vector<uint32_t>{to}) << "swap " << swap;
     }
     // The same on the equipment screen's Swap, the screen open throughout.
     ASSERT_NO_FATAL_FAILURE(OpenFromTheHud("BTN_EQU", "equip_p"));
@@ -260,7 +326,46 @@ TEST_F(ItemsAndRulesDriven, SwapTakesTheWeaponsThereAndBack) {
         EXPECT_TRUE(FramesUntil([&] { return player->GetItemInSlot(to) == blade; }, 150))
             << "the screen's swap " << swap << " takes the blade to " << std::hex << to << "\n" << Dump();
         Frames(kSwapWaitFrames);
+        EXPECT_EQ(heldIn(), std::vector<uint32_t>{to}) << "the screen's swap " << swap;
+        // The screen shows the blade in the one set's right hand.
+        EXPECT_EQ(SlotShows(kEquipRightHand, blade), to == kRightHand) << "the screen's swap " << swap;
+        EXPECT_EQ(SlotShows(kEquipSecondRightHand, blade), to == kSecondRightHand) << "the screen's swap " << swap;
     }
+    SaveShot("swapped_back");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("equip_p", "BTN_BACK"));
+    Frames(2);
+
+    // The selling page lists the blade once, one on hand.
+    ASSERT_NO_FATAL_FAILURE(road::OpenTheMerchantsStore(*this));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("store_p", "BTN_Examine"));
+    Frames(2);
+    int rows = 0;
+    for (const ListRow& row : ListRows("store_p", "LB_INVITEMS"))
+        rows += row.text.find("Energy blade") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(rows, 1) << RowTexts("store_p", "LB_INVITEMS");
+    const road::RoadPoint sold = RowWith("store_p", "LB_INVITEMS", "Energy blade (equipped)");
+    ASSERT_GE(sold.x, 0) << RowTexts("store_p", "LB_INVITEMS") << Dump();
+    Click(sold);
+    EXPECT_TRUE(FramesUntil([&] { return ControlText("store_p", "LBL_ONHAND_VALUE") == "1"; }, 60))
+        << "on hand: " << ControlText("store_p", "LBL_ONHAND_VALUE");
+    // Accept, and the question an equipped item asks, paid once.
+    const int credits = std::atoi(ControlText("store_p", "LBL_CREDITS_VALUE").c_str());
+    CQVGuiStore* store = Client()->m_pcInternal->m_pInGameGui->m_pStore;
+    const int value = static_cast<int>(store->GetItemSellValue(blade));
+    ASSERT_GT(value, 0);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("store_p", "BTN_Accept"));
+    Frames(2);
+    ASSERT_EQ(TopLayout(), "confirm_p") << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    ASSERT_TRUE(WaitForTop("store_p")) << Dump();
+    Frames(10);
+    EXPECT_EQ(std::atoi(ControlText("store_p", "LBL_CREDITS_VALUE").c_str()), credits + value);
+    EXPECT_EQ(player->GetGold(), credits + value);
+    EXPECT_EQ(blade->GetPossessor(), store->m_oidStore) << "the store has the blade";
+    EXPECT_EQ(heldIn(), std::vector<uint32_t>{}) << "sold, held nowhere";
+    EXPECT_EQ(RowWith("store_p", "LB_INVITEMS", "Energy blade").x, -1) << RowTexts("store_p", "LB_INVITEMS");
+    SaveShot("blade_sold");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("store_p", "BTN_Cancel"));
 }
 
 // The character sheet at the first level, then, after the lesson's

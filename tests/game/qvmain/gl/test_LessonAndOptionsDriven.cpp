@@ -53,10 +53,6 @@ protected:
             module != nullptr ? Server()->GetGameObject(module->FindObjectByTagOrdinal(CQelString(tag), 0)) : nullptr;
         return object != nullptr ? object->AsQVSObject() : nullptr;
     }
-    CQVSCreature* PlayerCreature() {
-        CQVSPlayer* player = FirstPlayer();
-        return player != nullptr ? player->GetCreature() : nullptr;
-    }
     int Level() {
         const CQVSCreature* player = PlayerCreature();
         return player != nullptr && player->m_pStats != nullptr ? player->m_pStats->GetLevel(0) : 0;

@@ -48,11 +48,6 @@ protected:
         CGameObject* object = ServerObject(tag);
         return object != nullptr ? object->AsQVSCreature() : nullptr;
     }
-    CQVSCreature* PlayerCreature() {
-        CQVSPlayer* player = FirstPlayer();
-        CGameObject* object = player != nullptr ? player->GetGameObject() : nullptr;
-        return object != nullptr ? object->AsQVSCreature() : nullptr;
-    }
     uint32_t Experience() {
         CQVSCreature* player = PlayerCreature();
         return player != nullptr && player->m_pStats != nullptr ? player->m_pStats->m_nExperience : 0u;
@@ -373,6 +368,120 @@ TEST_F(PlayerMovesDriven, OneEscapeOrClickDoesOneThing) {
     EXPECT_FALSE(Shown("confirm_p")) << Dump();
     EXPECT_FALSE(Shown("optionsingame_p")) << "one Escape on the quit question opened the menu\n" << Dump();
     EXPECT_EQ(m_exitCode, -1);
+}
+
+}  // namespace playermoves
+
+namespace playermoves {
+
+// One key, one action, where the first summary of gains shows over play and
+// where a target waits for the key that acts on it: Escape on the summary
+// puts it away and leaves the game's menu shut; Alt+Return is the system's
+// key (the window offers no full screen of its own), so the player does not
+// walk to the door it names, while Return alone does.
+TEST_F(PlayerMovesDriven, EscapeOnTheGainsAndAltReturnOnTheDoorDoOneThingOrNone) {
+    constexpr int kNextTargetAction = 205;
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    Frames(50);
+    PressAction(road::kRoadPauseAction);
+    ASSERT_TRUE(WaitFor("statussummary_p")) << Dump();
+    Tap(SDL_SCANCODE_ESCAPE);
+    Frames(10);
+    EXPECT_FALSE(Shown("statussummary_p")) << "Escape left the summary\n" << Dump();
+    EXPECT_FALSE(Shown("optionsingame_p")) << "one Escape on the summary opened the menu\n" << Dump();
+    if (Shown("optionsingame_p")) {
+        Tap(SDL_SCANCODE_ESCAPE);
+        ASSERT_TRUE(WaitFor(kHud)) << Dump();
+    }
+    if (Shown("statussummary_p")) {
+        ASSERT_NO_FATAL_FAILURE(ClickOn("statussummary_p", "BTN_OK"));
+    }
+    ASSERT_TRUE(WaitFor(kHud)) << Dump();
+    DismissHelp();
+    GoOnIfPaused();
+
+    for (int i = 0; i < 20 && DumpLine("target ") != "target door01"; ++i) {
+        PressAction(kNextTargetAction);
+        Frames(2);
+    }
+    ASSERT_EQ(DumpLine("target "), "target door01") << Dump();
+    Frames(30);
+    const PlayerPlace before = Player();
+    Key(SDL_KEYDOWN, SDL_SCANCODE_LALT);
+    Frames(1);
+    Tap(SDL_SCANCODE_RETURN);
+    Key(SDL_KEYUP, SDL_SCANCODE_LALT);
+    Frames(60);
+    const PlayerPlace after = Player();
+    EXPECT_LT(std::hypot(after.x - before.x, after.y - before.y), 0.2f)
+        << "Alt+Return walked the player from " << before.x << "," << before.y << " to " << after.x << ","
+        << after.y << "\n"
+        << Dump();
+    EXPECT_EQ(DumpLine("target "), "target door01") << Dump();
+    Tap(SDL_SCANCODE_RETURN);
+    Frames(60);
+    const PlayerPlace walked = Player();
+    EXPECT_GT(std::hypot(walked.x - after.x, walked.y - after.y), 0.5f) << "Return did not walk to the door\n"
+                                                                        << Dump();
+}
+
+}  // namespace playermoves
+
+namespace playermoves {
+
+// While the raider strikes, the target stays on him, whichever way the
+// player turns, until the player changes it.
+TEST_F(PlayerMovesDriven, TheTargetStaysOnTheRaiderWhileHeStrikes) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    CQVSCreature* raider = ServerCreature("demo_raider");
+    CQVSCreature* player = PlayerCreature();
+    ASSERT_NE(raider, nullptr);
+    ASSERT_NE(player, nullptr);
+    const Vector at = raider->m_vPosition + raider->m_vOrientation * 1.2f;
+    WalkTo(at.x, at.y, "demoarea", 0.6f);
+    const int full = player->GetCurrentHitPoints(0);
+    ASSERT_TRUE(FramesUntil([&] { return player->GetCurrentHitPoints(0) < full; }, 1500, road::kRoadPauseAction))
+        << "the raider struck no blow\n"
+        << Dump();
+    ASSERT_EQ(DumpLine("target "), "target demo_raider") << Dump();
+    // The player turns away from him, a step at a time, while he strikes.
+    std::string wrong;
+    for (int step = 0; step < 12 && wrong.empty() && !Shown("gameover_p"); ++step) {
+        GoOnIfPaused();
+        HoldAction(kTurnAxis, "A", 6);
+        for (int i = 0; i < 10 && wrong.empty(); ++i) {
+            Frames(1);
+            const std::string target = DumpLine("target ");
+            if (player->GetCurrentHitPoints(0) > 0 && target != "target demo_raider")
+                wrong = "turn " + std::to_string(step + 1) + ": " + target;
+        }
+    }
+    EXPECT_EQ(wrong, "") << "the target left the raider while he strikes\n" << Dump();
+}
+
+}  // namespace playermoves
+
+namespace playermoves {
+
+// A player who walks up behind the raider in his corner is struck: the
+// raider backs away from him toward the wall he faces, which stops him
+// short of the reach he would fight from, and he fights from there.
+TEST_F(PlayerMovesDriven, TheRaiderInHisCornerStrikesAPlayerBehindHim) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    CQVSCreature* raider = ServerCreature("demo_raider");
+    CQVSCreature* player = PlayerCreature();
+    ASSERT_NE(raider, nullptr);
+    ASSERT_NE(player, nullptr);
+    // A metre and a bit behind him, against the way he looks.
+    const Vector at = raider->m_vPosition - raider->m_vOrientation * 1.2f;
+    WalkTo(at.x, at.y, "demoarea", 0.6f);
+    const int full = player->GetCurrentHitPoints(0);
+    EXPECT_TRUE(FramesUntil([&] { return player->GetCurrentHitPoints(0) < full; }, 1500, road::kRoadPauseAction))
+        << "the raider struck no blow; he stands at " << raider->m_vPosition.x << "," << raider->m_vPosition.y
+        << ", the player at " << player->m_vPosition.x << "," << player->m_vPosition.y << "\n"
+        << Dump();
 }
 
 }  // namespace playermoves

@@ -47,6 +47,8 @@
 namespace {
 
 constexpr int kPauseKeyAction = 224;
+// The key map's action that opens and closes the equipment screen.
+constexpr int kEquipmentAction = 209;
 
 struct DumpControl {
     std::string tag, text;
@@ -311,6 +313,69 @@ TEST_F(PlayerRoadFaultsDriven, ThePauseKeysTapAndTheSightingsWayOn) {
     ASSERT_TRUE(WaitFor("mipc28x6_p")) << Dump();
     ASSERT_NO_FATAL_FAILURE(Tap(kPauseKeyAction));
     EXPECT_EQ(TopLayout(), "pause_p") << "the second tap paused the game\n" << Dump();
+}
+
+// The HUD's gains notices (journal, credits, experience, items) last their
+// few seconds while the game is paused too: the journal's notice of the
+// arrival, flashed as the gains box comes up and pauses the game, is gone
+// five seconds later, the box still up.
+TEST_F(PlayerRoadFaultsDriven, TheGainsNoticesGoWhileTheGameIsPaused) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    Frames(50);
+    ASSERT_EQ(TopLayout(), "pause_p") << Dump();
+    ASSERT_NO_FATAL_FAILURE(Tap(kPauseKeyAction));
+    const char* const notices[] = {"LBL_JOURNAL", "LBL_CASH", "LBL_PLOTXP", "LBL_ITEMRCVD", "LBL_ITEMLOST"};
+    const auto shown = [&] {
+        std::string out;
+        for (const char* tag : notices)
+            if (ControlLine("mipc28x6_p", tag).find(" v1 ") != std::string::npos)
+                out += std::string(tag) + " ";
+        return out;
+    };
+    ASSERT_TRUE(FramesUntil([&] { return Shown("statussummary_p") && !shown().empty(); }, 120))
+        << "the arrival's notice with its gains box\n" << Dump();
+    const std::string flashed = shown();
+    Frames(150);
+    ASSERT_TRUE(Shown("statussummary_p")) << Dump();
+    EXPECT_EQ(shown(), "") << "shown since " << flashed << "five seconds ago, the game paused\n" << Dump();
+    ASSERT_NO_FATAL_FAILURE(CloseTheStatusSummary("Journal updated"));
+}
+
+// The top menu's button of the screen shown keeps its highlight: when the
+// pointer passes over it and over another button and leaves, when the
+// screens are closed and opened again by their key, and when a click on
+// another button (the options') switches to that one's screen.
+TEST_F(PlayerRoadFaultsDriven, TheTopMenuHighlightsTheScreenShown) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    const auto lit = [&](const char* tag) { return ControlLine("top_p", tag).find(" a1 ") != std::string::npos; };
+    ASSERT_NO_FATAL_FAILURE(PressAction(kEquipmentAction));
+    DismissHelp();
+    ASSERT_TRUE(WaitFor("equip_p")) << Dump();
+    EXPECT_TRUE(lit("BTN_EQU")) << "opened\n" << Dump();
+    MoveTo(Centre("top_p", "BTN_EQU"));
+    Frames(2);
+    MoveTo(Centre("top_p", "BTN_INV"));
+    Frames(2);
+    MoveTo(road::RoadPoint{400, 300});
+    Frames(2);
+    EXPECT_TRUE(lit("BTN_EQU")) << "after the pointer passed\n" << Dump();
+    EXPECT_FALSE(lit("BTN_INV")) << "after the pointer passed\n" << Dump();
+    ASSERT_NO_FATAL_FAILURE(PressAction(kEquipmentAction));
+    ASSERT_TRUE(FramesUntil([&] { return !Shown("equip_p"); }, 60)) << Dump();
+    ASSERT_NO_FATAL_FAILURE(PressAction(kEquipmentAction));
+    ASSERT_TRUE(WaitFor("equip_p")) << Dump();
+    Frames(2);
+    EXPECT_TRUE(lit("BTN_EQU")) << "opened again\n" << Dump();
+    // (The strip lies over the screen, which is the panel on top.)
+    const road::RoadPoint options = Centre("top_p", "BTN_OPT");
+    ASSERT_GE(options.x, 0) << Dump();
+    Click(options);
+    ASSERT_TRUE(WaitFor("optionsingame_p")) << Dump();
+    MoveTo(road::RoadPoint{400, 300});
+    Frames(2);
+    EXPECT_TRUE(lit("BTN_OPT")) << "the options' screen\n" << Dump();
+    EXPECT_FALSE(lit("BTN_EQU")) << "the options' screen\n" << Dump();
 }
 
 // The full screens' frame bars run along their edges: none crosses a

@@ -6,7 +6,9 @@
 // flies to the raider as a projectile and hurts him; the stun field lands
 // on him with a burst of lightning, lies on the ground as a zone the
 // client shows with its sparks, on a texture its wave controller rewrites
-// while they are drawn, and stuns the raider standing in it.
+// while they are drawn, and stuns the raider standing in it. The veil,
+// cast on self from the bar's own column, shows among the good effects of
+// the journal's messages screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +59,9 @@ constexpr int32_t kStunFieldPower = 4;
 constexpr int kPowersColumn = 1;
 constexpr int kPowersColumnKey = 228;
 constexpr int kShiftActionKey = 221;
+// The action bar's own column of powers on self; the journal's key.
+constexpr int kSelfPowersColumn = 0;
+constexpr int kJournalKey = 214;
 // The stun field's burst: its fire-and-forget visual effect row.
 constexpr int32_t kBurstVisual = 2;
 constexpr int kRaiderHitPoints = demodata::kRaiderHitPoints;
@@ -96,10 +101,6 @@ protected:
         CGameObject* object =
             module != nullptr ? Server()->GetGameObject(module->FindObjectByTagOrdinal(CQelString(tag), 0)) : nullptr;
         return object != nullptr ? object->AsQVSCreature() : nullptr;
-    }
-    CQVSCreature* PlayerCreature() {
-        CQVSPlayer* player = FirstPlayer();
-        return player != nullptr ? player->GetCreature() : nullptr;
     }
     static bool HasEffectOfType(CQVSObject* object, uint16_t type) {
         for (int i = 0; object != nullptr && i < object->m_appliedEffects.m_nCount; ++i)
@@ -301,6 +302,55 @@ TEST_F(PsiPowersDriven, AnEnvoyCastsTheBoltAndTheStunFieldAtTheRaider) {
     // In combat the HUD's combat message shows over its background.
     EXPECT_NE(ControlLine(kHud, "LBL_CMBTMSGBG").find(" v1 "), std::string::npos) << Dump();
     EXPECT_NE(ControlText(kHud, "LBL_CMBTMODEMSG"), "") << "the combat message box says something\n" << Dump();
+}
+
+// A power on self cast from the action bar's own column by the mouse (its
+// arrow steps to the power, its icon casts it): the veil hides the envoy,
+// and the journal's messages screen lists it among the good effects. The
+// game then ends with that screen open, as closing the window there ends
+// it.
+TEST_F(PsiPowersDriven, TheVeilCastOnSelfIsListedAmongTheGoodEffects) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse(kEnvoyCandidate));
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    CQVSCreature* player = PlayerCreature();
+    ASSERT_NE(player, nullptr);
+    CQVGuiMainInterface* hud = Hud();
+    ASSERT_NE(hud, nullptr);
+    const auto shownSelfPower = [&]() -> std::string {
+        const CQVGuiInterfaceAction* entry =
+            CQVGuiMainInterface::FindShownEntry(hud->m_aPersonalLists[kSelfPowersColumn],
+                                                hud->m_aSelectedActionIds[kSelfPowersColumn]);
+        return entry != nullptr ? entry->m_sText.CStr() : std::string();
+    };
+    // The pointer over the column shows its arrows; the lower one steps to
+    // the next power, and a click on the icon casts the one shown.
+    const road::RoadPoint column = Centre(kHud, "BTN_ACTION0");
+    ASSERT_GE(column.x, 0) << Dump();
+    MoveTo(column);
+    Frames(2);
+    for (int step = 0; step < 4 && shownSelfPower() != "Veil" && Centre(kHud, "BTN_ACTIONDOWN0").x >= 0; ++step) {
+        ASSERT_NO_FATAL_FAILURE(ClickOn(kHud, "BTN_ACTIONDOWN0"));
+        Frames(2);
+        MoveTo(column);
+        Frames(2);
+    }
+    std::string selfPowers;
+    for (int i = 0; i < hud->m_aPersonalLists[kSelfPowersColumn].m_nCount; ++i)
+        selfPowers += std::string(hud->m_aPersonalLists[kSelfPowersColumn][i].m_sText.CStr()) + "\n";
+    ASSERT_EQ(shownSelfPower(), "Veil") << selfPowers << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn(kHud, "LBL_ACTION0"));
+    ASSERT_TRUE(FramesUntil([&] { return HasEffectOfType(player, CQVSEffectListHandler::EFFECT_INVISIBILITY); }))
+        << "the veil hides the envoy\n" << Dump();
+    PressAction(kJournalKey);
+    DismissHelp();
+    ASSERT_TRUE(WaitFor("journal_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("journal_p", "BTN_MESSAGES"));
+    ASSERT_TRUE(WaitFor("messages_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("messages_p", "BTN_EFFECTS"));
+    Frames(2);
+    const std::string good = RowTexts("messages_p", "LB_EFFECTS_GOOD");
+    EXPECT_NE(good.find("Veil"), std::string::npos) << "the good effects list: '" << good << "'\n" << Dump();
+    SaveShot(Screenshot(), "effects_after_the_veil");
 }
 
 }  // namespace psipowers

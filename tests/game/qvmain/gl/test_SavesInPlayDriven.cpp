@@ -21,6 +21,7 @@
 #include "CGuiInGame.h"
 #include "CQVPartyTable.h"
 #include "CSaveGameFolder.h"
+#include "CSaveGameInfo.h"
 #include "CStatusSummary.h"
 #include "CAppManager.h"
 #include "CServerQelApp.h"
@@ -187,6 +188,72 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
         Frames(3);
     }
+    // A new game by the mouse, through the door to the race gate, the gate
+    // clicked and clicked again once it is the target (the player walks to
+    // it and uses it) until the autosave of the move to the race is there;
+    // the area's last frame on the way is kept where asked.
+    void UseTheRaceGateUntilTheAutosave(Picture* last) {
+        ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+        ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+        ASSERT_NO_FATAL_FAILURE(road::OpenTheDoorAndCross(*this));
+        GoOnIfPaused();
+        const road::RoadPoint gate = TurnIntoView("racegate01");
+        ASSERT_GE(gate.x, 0) << GameDump();
+        const fs::path picture = fs::path(Saves()) / "000001 - AUTOSAVE" / "Screen.tga";
+        if (last != nullptr)
+            *last = FromShot(Screenshot());
+        Click(gate);
+        bool used = false;
+        std::error_code error;
+        for (int i = 0; i < 400 && !fs::exists(picture, error); ++i) {
+            GoOnIfPaused();
+            if (!used && DumpLine("target ") == "target racegate01") {
+                Click(AtRest("racegate01"));
+                used = true;
+            }
+            if (last != nullptr && TopLayout() == "mipc28x6_p" && !Shown("loadscreen_p"))
+                *last = FromShot(Screenshot());
+            else
+                Frames(1);
+        }
+        ASSERT_TRUE(fs::exists(picture, error)) << FolderList() << Dump();
+    }
+    // The player character's name as the server's party table holds it.
+    std::string PlayerCharacterName() {
+        CServerQelApp* server = g_pAppManager->m_pServer;
+        CQVPartyTable* party = server != nullptr ? server->GetPartyTable() : nullptr;
+        return party != nullptr ? party->m_sPCName.CStr() : "";
+    }
+    // The game's menu by its key.
+    void OpenTheGamesMenu() {
+        constexpr int kOptionsAction = 216;
+        for (int i = 0; i < 5 && !Shown("optionsingame_p"); ++i) {
+            PressAction(kOptionsAction);
+            Frames(5);
+        }
+        ASSERT_TRUE(WaitFor("optionsingame_p")) << Dump();
+        ASSERT_NO_FATAL_FAILURE(DismissHelp());
+    }
+    // On the load screen: the autosave's row, Load (and the question in
+    // play answered); the load screen shows and goes, and the client has
+    // the player.
+    void LoadTheAutosave(const char* where) {
+        ASSERT_TRUE(WaitFor("saveload_p")) << where << "\n" << Dump();
+        Frames(2);
+        const road::RoadPoint row = RowWith("saveload_p", "LB_GAMES", "Autosave");
+        ASSERT_GE(row.x, 0) << where << "\n" << Dump();
+        Click(row);
+        Frames(2);
+        ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD"));
+        if (WaitFor("confirm_p", 10)) {
+            ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+        }
+        ASSERT_TRUE(FramesUntil([&] { return Shown("loadscreen_p"); }, 60)) << where << ": the load began\n"
+                                                                             << Dump();
+        ASSERT_TRUE(FramesUntil([&] { return ClientHasPlayer() && !Shown("loadscreen_p"); }, 600))
+            << where << ": the autosave's area with the player\n" << Dump();
+        Frames(10);
+    }
     // The save's picture read back, held against the area's frame (and
     // against the frame of the screen it was saved from, which it must not
     // be).
@@ -257,8 +324,50 @@ TEST_F(SavesInPlayDriven, ASaveShowsTheAreaIsOverwrittenAndDeletedInPlayAndFromT
     EXPECT_TRUE(Folders().empty()) << "deleted from the title\n" << FolderList();
 }
 
+// An old save whose name cannot name a save folder (a colon in it, as a
+// summary written elsewhere may hold): its overwrite proposes that name,
+// and the name's OK says why nothing is saved in words over the save
+// screen, which stays with the save as it was.
+TEST_F(SavesInPlayDriven, ASaveNameThatCannotNameAFolderIsRefusedInWords) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    ASSERT_NO_FATAL_FAILURE(OpenOptions());
+    ASSERT_NO_FATAL_FAILURE(SaveOnRow("", "First"));
+    ASSERT_EQ(Folders().size(), 1u) << FolderList();
+    const std::string folder = Folders()[0];
+    CQVPartyTable* party = g_pAppManager->m_pServer->GetPartyTable();
+    ASSERT_NE(party, nullptr);
+    CSaveGameInfo info;
+    info.m_sSaveGameName = "Fi:st";
+    info.m_sPCName = party->m_sPCName;
+    info.m_nSaveNumber = 2;
+    info.m_nTimestamp = CSaveGameInfo::FileTimeNow();
+    ASSERT_TRUE(info.Write(CQelString("SAVES:") + CQelString(folder.c_str()) + CQelString("\\")));
+    const std::string summary = SaveFile(folder, "savenfo.res");
+
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_SAVEGAME"));
+    ASSERT_TRUE(WaitFor("saveload_p")) << Dump();
+    const road::RoadPoint row = RowWith("saveload_p", "LB_GAMES", "Fi:st");
+    ASSERT_GE(row.x, 0) << Dump();
+    Click(row);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD"));
+    ASSERT_TRUE(WaitFor("confirm_p")) << "the overwrite asks first\n" << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    ASSERT_TRUE(WaitFor("savename_p")) << Dump();
+    Frames(2);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("savename_p", "BTN_OK"));
+    ASSERT_TRUE(WaitFor("confirm_p")) << "the name's OK says why it cannot save\n" << Dump();
+    EXPECT_NE(Dump().find("cannot hold"), std::string::npos) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    ASSERT_TRUE(WaitFor("saveload_p")) << Dump();
+    Frames(20);
+    EXPECT_EQ(Folders(), std::vector<std::string>{folder}) << FolderList();
+    EXPECT_EQ(SaveFile(folder, "savenfo.res"), summary) << "nothing saved";
+}
+
 // The quick save by its key writes a save whose picture is the area's; the
-// quick load key loads it; deleted from the load screen, it is gone.
+// quick load key loads it, and the sheet shows the character's defence;
+// deleted from the load screen, it is gone.
 TEST_F(SavesInPlayDriven, TheQuickSaveShowsTheAreaAndItsKeyLoadsIt) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
@@ -289,6 +398,10 @@ TEST_F(SavesInPlayDriven, TheQuickSaveShowsTheAreaAndItsKeyLoadsIt) {
         ASSERT_NO_FATAL_FAILURE(DismissHelp());
         GoOnIfPaused();
     }
+    // The loaded character's sheet shows the defence its attackers roll
+    // against.
+    EXPECT_EQ(ShownNumber("BTN_CHAR", "character_p", "LBL_DEFENSE_STAT", "BTN_EXIT"), Defence())
+        << "the sheet after the load";
 
     ASSERT_NO_FATAL_FAILURE(OpenOptions());
     ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_LOADGAME"));
@@ -302,35 +415,38 @@ TEST_F(SavesInPlayDriven, TheQuickSaveShowsTheAreaAndItsKeyLoadsIt) {
 // made on the way holds the picture of the area left, as its last frame
 // showed it.
 TEST_F(SavesInPlayDriven, TheAutosaveOfAModuleMoveShowsTheAreaLeft) {
-    ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
-    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
-    // The gate stands beyond the door.
-    ASSERT_NO_FATAL_FAILURE(road::OpenTheDoorAndCross(*this));
-    GoOnIfPaused();
-    const road::RoadPoint gate = TurnIntoView("racegate01");
-    ASSERT_GE(gate.x, 0) << GameDump();
-    // The gate clicked, and clicked again once it is the target (the
-    // player walks to it and uses it); the area's frames on the way, the
-    // last one kept, until the autosave is there.
-    const fs::path picture = fs::path(Saves()) / "000001 - AUTOSAVE" / "Screen.tga";
-    Picture last = FromShot(Screenshot());
-    Click(gate);
-    bool used = false;
-    std::error_code error;
-    for (int i = 0; i < 400 && !fs::exists(picture, error); ++i) {
-        GoOnIfPaused();
-        if (!used && DumpLine("target ") == "target racegate01") {
-            Click(AtRest("racegate01"));
-            used = true;
-        }
-        if (TopLayout() == "mipc28x6_p" && !Shown("loadscreen_p"))
-            last = FromShot(Screenshot());
-        else
-            Frames(1);
-    }
-    ASSERT_TRUE(fs::exists(picture, error)) << FolderList() << Dump();
+    Picture last;
+    ASSERT_NO_FATAL_FAILURE(UseTheRaceGateUntilTheAutosave(&last));
     ASSERT_GT(last.width, 0) << "the area was drawn";
     ASSERT_NO_FATAL_FAILURE(ExpectThePictureOfTheArea("000001 - AUTOSAVE", last, Picture{}, "autosave"));
+}
+
+// The autosave of the move through the race gate, loaded from the load
+// screen in play and then from the title's once the game was quit, brings
+// back the player's character in the module the move entered each time:
+// the load screen goes and the client has the player.
+TEST_F(SavesInPlayDriven, TheRacesAutosaveLoadsInPlayAndFromTheTitleWithThePlayer) {
+    ASSERT_NO_FATAL_FAILURE(UseTheRaceGateUntilTheAutosave(nullptr));
+    ASSERT_TRUE(FramesUntil([&] { return ClientHasPlayer() && !Shown("loadscreen_p"); }, 450))
+        << "the module the move enters came up\n" << Dump();
+    Frames(10);
+    const std::string pcName = PlayerCharacterName();
+    ASSERT_FALSE(pcName.empty());
+
+    ASSERT_NO_FATAL_FAILURE(OpenTheGamesMenu());
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_LOADGAME"));
+    ASSERT_NO_FATAL_FAILURE(LoadTheAutosave("in play"));
+    EXPECT_EQ(PlayerCharacterName(), pcName) << "in play: the stored character";
+
+    ASSERT_NO_FATAL_FAILURE(OpenTheGamesMenu());
+    ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_QUIT"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    ASSERT_TRUE(WaitFor("mainmenu8x6_p", 120)) << Dump();
+    Frames(6);
+    ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_LOADGAME"));
+    ASSERT_NO_FATAL_FAILURE(LoadTheAutosave("from the title"));
+    EXPECT_FALSE(Shown("mainmenu8x6_p")) << Dump();
+    EXPECT_EQ(PlayerCharacterName(), pcName) << "from the title: the stored character";
 }
 
 // What a game shows of itself, read from its screens and the HUD: the

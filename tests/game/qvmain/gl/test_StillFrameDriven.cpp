@@ -8,7 +8,8 @@
 // while the clock stands (frames faster than its tick); with the clock
 // running every frame is drawn. The area paused by the player is still
 // with the clock running, and its skipped frames show what a drawn one does.
-// With the clock running the throbbing button alone is drawn again.
+// With the clock running the throbbing button alone is drawn again, and the
+// menu is paced as a still one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -235,6 +236,25 @@ TEST_F(StillFrameDriven, TheThrobbingButtonAloneIsDrawnAgain) {
     PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
     Frames(1);
     EXPECT_EQ(DifferingAnywhere(Shown(), held), 0) << "the partial frames' picture differs from a whole one";
+}
+
+// A menu that stands but for its throbbing button is paced as a still
+// one: its partial frames keep the loop's run of still frames, and past
+// the run's start the loop waits for input between them instead of
+// drawing at the display's rate.
+TEST_F(StillFrameDriven, TheThrobbingButtonAloneIsPacedAsAStillMenu) {
+    if (!m_started) {
+        GTEST_SKIP() << "no display";
+    }
+    ASSERT_NO_FATAL_FAILURE(ShowTheTitleMenu());
+    ASSERT_TRUE(WaitForStill());
+
+    HoldTheClock(false);
+    const unsigned long partial = OzmStillFrame::PartialFrames();
+    Frames(40);
+    ASSERT_GE(OzmStillFrame::PartialFrames() - partial, 30u) << "the throbbing button was drawn with the whole menu";
+    // 30 still frames in a row start the loop's wait for input.
+    EXPECT_GE(FrameLoopStillFrames(), 30u) << "the throbbing button's frames broke the run of still frames";
 }
 
 // A mouse move over a button highlights it at once; the highlighted menu,

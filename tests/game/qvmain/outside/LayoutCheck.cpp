@@ -80,6 +80,19 @@ std::vector<std::string> Lines(const std::string& text) {
     }
 }
 
+// Where a log entry's pieces meet without their space: a closing bracket
+// right before a letter or digit ("(base)1 bonus", "damage)Critical"), or a
+// digit right before a capital ("9Critical"); npos when nowhere.
+size_t GluedAt(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        const unsigned char a = static_cast<unsigned char>(text[i]);
+        const unsigned char b = static_cast<unsigned char>(text[i + 1]);
+        if (((a == ')' || a == ']') && std::isalnum(b)) || (std::isdigit(a) && std::isupper(b)))
+            return i;
+    }
+    return std::string::npos;
+}
+
 // A line that holds punctuation and nothing else a reader could read.
 bool OnlyPunctuation(const std::string& line) {
     bool mark = false;
@@ -176,29 +189,17 @@ void CheckPanel(const Panel& panel, const GuiState& state, const Screen& screen,
         for (const Control& row : control.rows)
             if (!row.text.empty() && !seen.insert(row.text).second)
                 faults.push_back(panel.layout + " " + control.tag + ": repeated row: '" + row.text + "'");
+        if (panel.layout == "messages_p")
+            for (const Control& row : control.rows)
+                if (const size_t at = GluedAt(row.text); at != std::string::npos)
+                    faults.push_back(panel.layout + " " + control.tag + ": glued: '" + row.text + "' at '" +
+                                     row.text.substr(at, 2) + "'");
     }
 }
 
 bool Holds(const Box& outer, const Box& inner) {
     return outer.left <= inner.left && outer.top <= inner.top && outer.left + outer.width >= inner.left + inner.width &&
            outer.top + outer.height >= inner.top + inner.height;
-}
-
-// Whether a panel drawn after the one at the order's place covers the
-// text's box (its fill or border image, or a visible control's image): the
-// text does not show.
-bool Covered(const GuiState& state, const std::vector<size_t>& order, size_t place, const Box& text) {
-    for (size_t p = place + 1; p < order.size(); ++p) {
-        const Panel& panel = state.panels[order[p]];
-        if (!panel.Drawn())
-            continue;
-        if ((panel.filled || !panel.images.empty()) && Holds(panel.box, text))
-            return true;
-        for (const Control& control : panel.controls)
-            if (control.visible && !control.images.empty() && Holds(control.box, text))
-                return true;
-    }
-    return false;
 }
 
 // Whether images drawn over the box hide the text: a fill wherever it
@@ -284,6 +285,24 @@ bool ShowsFill(const std::vector<ImageLooks>& images) {
 
 bool DrawsFill(const Control& control) {
     return ShowsFill(control.images);
+}
+
+// Whether a panel drawn after the one at the order's place covers the
+// text's box with something opaque (its opaque colour or fill image, or a
+// visible control's fill): the text does not show. A frame alone, or a
+// translucent shade, lets it show through.
+bool Covered(const GuiState& state, const std::vector<size_t>& order, size_t place, const Box& text) {
+    for (size_t p = place + 1; p < order.size(); ++p) {
+        const Panel& panel = state.panels[order[p]];
+        if (!panel.Drawn())
+            continue;
+        if ((panel.opaque || ShowsFill(panel.images)) && Holds(panel.box, text))
+            return true;
+        for (const Control& control : panel.controls)
+            if (control.visible && DrawsFill(control) && Holds(control.box, text))
+                return true;
+    }
+    return false;
 }
 
 // A picture of the panel wholly under a picture one of its later controls
@@ -531,6 +550,111 @@ void CheckColumns(const Panel& panel, const std::set<std::string>& tiles, std::v
     }
 }
 
+// A room this share of a row's width or more, beside its icons (each as
+// wide as the row is tall), holds a name.
+constexpr int kNameRoomShare = 2;
+
+// A list's row that shows icons and no text where the row has room for a
+// name beside them: a player sees a picture and cannot tell what it names.
+void CheckUnnamed(const Panel& panel, std::vector<std::string>& faults) {
+    for (const Control& list : panel.controls) {
+        if (!list.visible)
+            continue;
+        for (const Control& row : list.rows) {
+            bool named = !row.text.empty();
+            for (const Control& cell : row.cells)
+                named |= !cell.text.empty();
+            int icons = 0;
+            for (const ImageLooks& image : row.images)
+                icons += !image.Blank() && image.role == "icon" ? 1 : 0;
+            const int room = row.box.width - icons * row.box.height;
+            if (!named && icons > 0 && room * kNameRoomShare >= row.box.width)
+                faults.push_back(Where(panel, row) + ": unnamed: " + std::to_string(icons) +
+                                 " icon(s) and no name, with " + std::to_string(room) + " px of room");
+        }
+    }
+}
+
+// Two states of one kind of control a player must tell apart: their
+// colours at least this ratio apart (WCAG's 3:1 for the parts of a
+// control).
+constexpr double kStateRatio = 3.0;
+
+std::string StateDetail(double ratio, const int a[3], const int b[3]) {
+    char detail[96];
+    std::snprintf(detail, sizeof detail, " %.2f:1 (%d,%d,%d and %d,%d,%d)", ratio, a[0], a[1], a[2], b[0],
+                  b[1], b[2]);
+    return detail;
+}
+
+// The colour a toggle's mark shows: the commonest colour of its middle
+// (the box less a quarter on each side, clear of its frame).
+bool MarkColour(const Screen& screen, const Control& toggle, int rgb[3]) {
+    const Box& m = toggle.mark;
+    if (m.width < 4 || m.height < 4)
+        return false;
+    return BackgroundOf(screen, Box{m.left + m.width / 4, m.top + m.height / 4, m.width / 2, m.height / 2},
+                        rgb);
+}
+
+// The states of the panel's controls as the screen shows them: a toggle
+// on against one off (their marks' colours), an available button against
+// one shown unavailable (their texts' colours). The pointer's highlight is
+// a third state, left out.
+void CheckStates(const Panel& panel, const GuiState& state, const Screen& screen,
+                 std::vector<std::string>& faults) {
+    const Control* on = nullptr;
+    const Control* off = nullptr;
+    const Control* available = nullptr;
+    const Control* unavailable = nullptr;
+    for (const Control& control : panel.controls) {
+        if (!control.visible || control.active)
+            continue;
+        if (control.toggle == 1 && on == nullptr)
+            on = &control;
+        if (control.toggle == 0 && off == nullptr)
+            off = &control;
+        if (IsButton(control) && control.looks.present && !control.text.empty()) {
+            const bool usable = control.enabled && !control.looks.unavailable;
+            if (usable && available == nullptr)
+                available = &control;
+            if (!usable && unavailable == nullptr)
+                unavailable = &control;
+        }
+    }
+    int a[3], b[3];
+    if (on != nullptr && off != nullptr && MarkColour(screen, *on, a) && MarkColour(screen, *off, b)) {
+        const double ratio = ContrastRatio(a, b);
+        if (ratio < kStateRatio)
+            faults.push_back(Where(panel, *on) + ": states: on against " + off->tag + " off" +
+                             StateDetail(ratio, a, b));
+    }
+    if (available != nullptr && unavailable != nullptr) {
+        // Every available button against the unavailable one: the one
+        // nearest to it in colour decides.
+        const Control* nearest = nullptr;
+        double worst = 0.0;
+        Shown(unavailable->looks.rgb, state.gamma, b);
+        for (const Control& control : panel.controls) {
+            if (!control.visible || control.active || !IsButton(control) || !control.looks.present ||
+                control.text.empty() || !control.enabled || control.looks.unavailable)
+                continue;
+            Shown(control.looks.rgb, state.gamma, a);
+            const double ratio = ContrastRatio(a, b);
+            if (nearest == nullptr || ratio < worst) {
+                nearest = &control;
+                worst = ratio;
+            }
+        }
+        if (nearest != nullptr && worst < kStateRatio) {
+            Shown(nearest->looks.rgb, state.gamma, a);
+            faults.push_back(Where(panel, *nearest) + ": states: '" + nearest->text + "' available against " +
+                             unavailable->tag + " '" + unavailable->text + "' unavailable" +
+                             StateDetail(worst, a, b));
+        }
+    }
+}
+
 // What a panel shows of a control: its text's box and its picture's.
 struct Part {
     const Panel* panel;
@@ -620,7 +744,8 @@ void CheckBackdrops(const GuiState& state, std::vector<std::string>& faults) {
 }
 
 // Texts that meet, on one panel or on two where the later one drawn does
-// not cover the earlier's text.
+// not cover the earlier's text with something opaque (a pop-up's frame or
+// translucent shade does not).
 void CheckOverlaps(const GuiState& state, std::vector<std::string>& faults) {
     struct Text {
         const Panel* panel;
@@ -630,10 +755,12 @@ void CheckOverlaps(const GuiState& state, std::vector<std::string>& faults) {
     std::vector<Text> texts;
     for (size_t place = 0; place < order.size(); ++place) {
         const Panel& panel = state.panels[order[place]];
-        if (panel.Drawn())
-            for (const Control* text : Texts(panel))
-                if (!Covered(state, order, place, text->looks.box))
-                    texts.push_back({&panel, text});
+        if (!panel.Drawn())
+            continue;
+        // The controls', the rows' and the rows' cells' texts.
+        for (const Part& part : ShownParts(panel))
+            if (part.text && !Covered(state, order, place, part.box))
+                texts.push_back({&panel, part.control});
     }
     for (size_t i = 0; i < texts.size(); ++i) {
         for (size_t j = i + 1; j < texts.size(); ++j) {
@@ -776,6 +903,9 @@ std::vector<std::string> CheckLayout(const GuiState& state, const Screen& screen
             CheckColumns(panel, tiles, faults);
             CheckStray(panel, faults);
             CheckEmptyBackdrops(panel, tiles, faults);
+            CheckUnnamed(panel, faults);
+            if (OnTheScreen(panel, state))
+                CheckStates(panel, state, screen, faults);
         }
     CheckOverlaps(state, faults);
     CheckHidden(state, faults);

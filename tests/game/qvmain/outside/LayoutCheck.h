@@ -2,9 +2,11 @@
 // The readability check of a screen: the GUI state the game wrote and the
 // window's pixels read back at the same time. A fault is one line,
 // "<layout> <tag>: <kind>: <detail>", the kinds being
-//   "overlap"      a visible text whose box meets another visible text's
-//                  box, on the same panel or on a panel drawn later that
-//                  does not cover it with an image;
+//   "overlap"      a visible text (a control's, a row's or a row's
+//                  cell's) whose box meets another visible text's box, on
+//                  the same panel or on a panel drawn later that does not
+//                  cover it with something opaque (a frame or a shade
+//                  does not);
 //   "hidden"       a visible text, on a panel the screen shows, under an
 //                  image drawn after it: a later control's on its panel, or
 //                  a later panel's or its control's; a fill (or a panel's
@@ -30,6 +32,9 @@
 //                  part) wholly under a later control's picture on its
 //                  panel;
 //   "repeated row" a list showing the same text in two rows;
+//   "glued"        a messages log entry whose pieces meet without their
+//                  space: a closing bracket before a letter or digit, a
+//                  digit before a capital;
 //   "empty bar"    a backdrop (a "..BG" label drawing a fill) shown behind
 //                  controls that all show nothing;
 //   "stray"        a label below a button whose caption it repeats, with
@@ -46,7 +51,15 @@
 //                  text or picture with nothing opaque under it (the
 //                  panel's opaque colour or fill, or a fill of its own or
 //                  of an earlier control): the two show through each other
-//                  (a text over a text is an overlap).
+//                  (a text over a text is an overlap);
+//   "unnamed"      a list's row that shows icons and no text where half
+//                  its width or more is left beside them (each icon as
+//                  wide as the row is tall): room for the name it lacks;
+//   "states"       two states of the controls of a panel a player tells
+//                  apart by colour less than 3:1 apart: a toggle's mark on
+//                  against one off (the middle of each mark on the
+//                  screen), an available button's text against one shown
+//                  unavailable (the pointer's highlight left out).
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -84,8 +84,9 @@ std::string OutsideGame::StartAgain() {
     if (Running())
         return "the game still runs";
     const bool again = m_nExitCode >= 0;
-    const PlayProcess play{m_sFolder, m_sDisplay, m_sBuildDir, again,
-                           {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", m_sFolder + "/alsoft.conf"}}};
+    PlayProcess play{m_sFolder, m_sDisplay, m_sBuildDir, again,
+                     {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", m_sFolder + "/alsoft.conf"}}};
+    play.env.insert(play.env.end(), m_vEnv.begin(), m_vEnv.end());
     // The window of the last run is gone: the new one is looked up.
     m_bWindow = false;
     m_nExitCode = -1;
@@ -130,7 +131,7 @@ bool OutsideGame::Read(Screen& screen) {
 
 bool OutsideGame::Watch() {
     const double now = Now();
-    m_cPicture.World(m_cState.world, m_cState.worldClock, m_cState.TopLayout(), now);
+    m_cPicture.World(m_cState.world, m_cState.worldClock, m_cState.TopLayout(), now, m_cState.frames);
     if (m_bWindow && m_cPicture.PictureDue(now) && m_cPicture.Fault().empty()) {
         std::vector<uint8_t> rgb;
         if (m_cX.Read(rgb))

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GuiState.h"
@@ -34,6 +35,9 @@ public:
     // spare keys when the server starts (before the game reads the
     // keyboard). Set before Start.
     void SetExtraKeys(const std::vector<std::string>& keysymNames) { m_vExtraKeys = keysymNames; }
+    // More variables of the game's environment (each run's), over the
+    // ones the run sets. Set before Start.
+    void SetEnvironment(const std::vector<std::pair<std::string, std::string>>& variables) { m_vEnv = variables; }
     // Starts the X server and the script; "" on success, else what failed.
     std::string Start(const std::string& playScript, const std::string& buildDir);
     // Once the game has ended: starts the script again in the same folder,
@@ -82,6 +86,7 @@ private:
     std::string m_sDisplay;
     std::string m_sBuildDir;
     std::vector<std::string> m_vExtraKeys;
+    std::vector<std::pair<std::string, std::string>> m_vEnv;
     pid_t m_nServer = -1;
     pid_t m_nGame = -1;
     int m_nExitCode = -1;

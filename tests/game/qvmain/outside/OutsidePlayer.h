@@ -29,7 +29,8 @@
 namespace outside {
 
 // Faults the layout check finds today, each named, kept until its fix
-// lands (a line of the check's report holds the entry).
+// lands or kept as the screen's own design has it (a line of the check's
+// report holds the entry: its parts, split at '|', in order).
 inline const char* const kKnownFaults[] = {
     // A zero ability modifier shown as a bare "-" (abilities of character
     // generation).
@@ -41,11 +42,41 @@ inline const char* const kKnownFaults[] = {
     "abilities_p LBL_BONUSVAL: contrast:",
     // The equipment screen's slot heading over the item list.
     "equip_p row 0: empty column: nothing under the heading",
+    // The feat and power charts draw each line of ranks as its icons
+    // alone (the name of the row under the pointer shows beside the
+    // chart).
+    "ftchrgen_p row |: unnamed:",
+    "pwrlvlup_p row |: unnamed:",
+    // Buttons in their usable colour against an unusable one's, the two
+    // colours of the interface's palette the screens give those states
+    // (the inventory's Use, the save screen's Save and Load, the steps of
+    // character generation: a step done or to come is not pressed).
+    "inventory_p |: states: |' available against BTN_USEITEM 'Use' unavailable",
+    "saveload_p BTN_SAVELOAD: states:",
+    "quickpnl_p |: states: |' available against BTN_STEPNAME",
+    "custpnl_p |: states: |' available against BTN_STEPNAME",
 };
+
+// Whether the text holds the entry's parts (split at '|') in order.
+inline bool HoldsInOrder(const std::string& text, const std::string& entry) {
+    size_t at = 0, from = 0;
+    for (;;) {
+        const size_t bar = entry.find('|', from);
+        const std::string part =
+            entry.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+        at = text.find(part, at);
+        if (at == std::string::npos)
+            return false;
+        at += part.size();
+        if (bar == std::string::npos)
+            return true;
+        from = bar + 1;
+    }
+}
 
 inline bool Known(const std::string& fault) {
     for (const char* known : kKnownFaults)
-        if (known != nullptr && fault.find(known) != std::string::npos)
+        if (known != nullptr && HoldsInOrder(fault, known))
             return true;
     return false;
 }

@@ -55,6 +55,11 @@ const LineCase kOtherLines[] = {
     {"panel_box_past_the_limit", "panel other_p -2000000 0 10 10 flags 4", false},
     {"a_lone_space", " ", false},
     {"looks_without_control", "    text 1 2 3 4 room 5 6 widest 7 lines 1 rgb 1 2 3", false},
+    {"toggle", "  7 CB_A 10 20 30 40 v1 e1 a0 'A'\n    toggle on 10 27 25 25", true},
+    {"toggle_of_no_state", "  7 CB_A 10 20 30 40 v1 e1 a0 'A'\n    toggle maybe 10 27 25 25", false},
+    {"toggle_short", "  7 CB_A 10 20 30 40 v1 e1 a0 'A'\n    toggle off 10 27", false},
+    {"toggle_past_the_limit", "  7 CB_A 10 20 30 40 v1 e1 a0 'A'\n    toggle off 10 27 3000000 25", false},
+    {"toggle_without_control", "    toggle on 10 27 25 25", false},
 };
 
 class OtherLine : public ::testing::TestWithParam<LineCase> {};
@@ -135,6 +140,11 @@ TEST(GuiStateWorld, TheWorldLineIsReadAfterTheFirstLine) {
     GuiState state;
     ASSERT_TRUE(state.Parse(kHead));
     EXPECT_EQ(state.world, "");
+    EXPECT_EQ(state.frames, 0u);
+    // The frames finished are the frame loop's own count, not the skip's.
+    ASSERT_TRUE(state.Parse("gui 800 600 gamma 1.0000 mouse 10 20 still 1 1 0 1 0 0 0 skipped 5431 partial 1588 "
+                            "swaps 5455 notwhole 0 shown 0 last 0 idle 3 frames 10890\nworld running 7\n"));
+    EXPECT_EQ(state.frames, 10890u);
 }
 
 }  // namespace

@@ -221,6 +221,21 @@ const Case kCases[] = {
      "  0 LBL_A 0 0 100 40 v1 e1 a0 'Show\\nquests'\n"
      "    text 0 0 50 32 room 100 40 widest 50 lines 2 rgb 255 255 255 line 16\n",
      ""},
+    {"a log entry whose pieces are glued",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel messages_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LB_COMBAT 0 0 200 60 v1 e1 a0 '' list -1/2\n"
+     "    row 0 0 0 200 20 'Attack: 3 = 2 (roll) + 0 (base)1 bonus'\n"
+     "    row 1 0 20 200 20 'Raider hits you (9 damage) Critical hit!'\n",
+     "messages_p LB_COMBAT: glued: 'Attack: 3 = 2 (roll) + 0 (base)1 bonus' at ')1'"},
+    {"a log entry glued after its damage",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel messages_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LB_COMBAT 0 0 200 60 v1 e1 a0 '' list -1/1\n"
+     "    row 0 0 0 200 20 'Raider misses you (0 damage)Automatic miss.'\n",
+     "messages_p LB_COMBAT: glued: 'Raider misses you (0 damage)Automatic miss.' at ')A'"},
     {"a line of bare punctuation",
      "gui 200 100 gamma 1.0 mouse 0 0\n"
      "panel menu_p 0 0 200 100 flags 045\n"
@@ -520,6 +535,102 @@ const Case kCases[] = {
      "  1 LBL_MESSAGE 0 10 160 20 v1 e1 a0 'Name this save'\n"
      "    text 0 12 112 16 room 160 20 widest 112 lines 1 rgb 255 255 255\n",
      ""},
+    {"a pop-up whose frame alone lies over a screen's text",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel custpnl_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_STEP 0 40 200 20 v1 e1 a0 'Abilities'\n"
+     "    text 20 42 72 16 room 200 20 widest 72 lines 1 rgb 255 255 255\n"
+     "panel skillinfo_p 20 30 160 60 flags 045 modal\n"
+     "    back none\n"
+     "    image uibit_brdr_16bct 16 16 corner 4\n"
+     "    image uibit_brdr_16bet 16 16 edge 4\n"
+     "  0 LBL_MESSAGE 0 10 160 20 v1 e1 a0 'Feats granted'\n"
+     "    text 0 12 104 16 room 160 20 widest 104 lines 1 rgb 255 255 255\n",
+     "custpnl_p LBL_STEP: overlap: 'Abilities' meets skillinfo_p LBL_MESSAGE 'Feats granted'"},
+    {"a pop-up's translucent shade over a screen's text",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel custpnl_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_STEP 0 40 200 20 v1 e1 a0 'Abilities'\n"
+     "    text 20 42 72 16 room 200 20 widest 72 lines 1 rgb 255 255 255\n"
+     "panel skillinfo_p 20 30 160 60 flags 045 modal\n"
+     "    back shade 100\n"
+     "  0 LBL_MESSAGE 0 10 160 20 v1 e1 a0 'Feats granted'\n"
+     "    text 0 12 104 16 room 160 20 widest 104 lines 1 rgb 255 255 255\n",
+     "custpnl_p LBL_STEP: overlap: 'Abilities' meets skillinfo_p LBL_MESSAGE 'Feats granted'"},
+    {"a pop-up's opaque plate over a screen's text",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel custpnl_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LBL_STEP 0 40 200 20 v1 e1 a0 'Abilities'\n"
+     "    text 20 42 72 16 room 200 20 widest 72 lines 1 rgb 255 255 255\n"
+     "panel skillinfo_p 20 30 160 60 flags 045 modal\n"
+     "    back none\n"
+     "    image uibit_brdr_16bct 16 16 corner 4\n"
+     "    image uibit_brdr_16bet 16 16 edge 4\n"
+     "    image uibit_fill_2bt 16 16 fill\n"
+     "  0 LBL_MESSAGE 0 10 160 20 v1 e1 a0 'Feats granted'\n"
+     "    text 0 12 104 16 room 160 20 widest 104 lines 1 rgb 255 255 255\n",
+     ""},
+    {"a row's cell text over another control's text",
+     "gui 200 100 gamma 1.0 mouse 0 0\n"
+     "panel optkeymapping_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 LST_EventList 0 0 200 60 v1 e1 a0 '' list -1/1\n"
+     "    row 0 0 0 200 20 'Pause'\n"
+     "    text 0 0 40 16 room 140 20 widest 40 lines 1 rgb 255 255 255\n"
+     "    cell 150 0 50 20 'Space'\n"
+     "    text 150 0 40 16 room 50 20 widest 40 lines 1 rgb 255 255 255\n"
+     "  1 LBL_KEY 140 4 60 20 v1 e1 a0 'Key'\n"
+     "    text 170 4 24 16 room 60 20 widest 24 lines 1 rgb 255 255 255\n",
+     "optkeymapping_p row 0: overlap: 'Space' meets optkeymapping_p LBL_KEY 'Key'"},
+    {"a chart row of one icon and no name",
+     "gui 400 100 gamma 1.0 mouse 0 0\n"
+     "panel ftchrgen_p 0 0 400 100 flags 045\n"
+     "    back none\n"
+     "  0 LB_FEATS 0 0 300 100 v1 e1 a0 '' list 0/1\n"
+     "    row 0 20 4 262 44 ''\n"
+     "    image ift_toughness 32 32 icon\n",
+     "ftchrgen_p row 0: unnamed: 1 icon(s) and no name, with 218 px of room"},
+    {"a chart row whose three icons fill it",
+     "gui 400 100 gamma 1.0 mouse 0 0\n"
+     "panel ftchrgen_p 0 0 400 100 flags 045\n"
+     "    back none\n"
+     "  0 LB_FEATS 0 0 300 100 v1 e1 a0 '' list 0/1\n"
+     "    row 0 20 4 262 44 ''\n"
+     "    image ift_toughness 32 32 icon\n"
+     "    image ift_toughness2 32 32 icon\n"
+     "    image ift_toughness3 32 32 icon\n",
+     ""},
+    {"a row with its icon and its name",
+     "gui 400 100 gamma 1.0 mouse 0 0\n"
+     "panel skillinfo_p 0 0 400 100 flags 045\n"
+     "    back none\n"
+     "  0 LB_SKILLS 0 0 340 100 v1 e1 a0 '' list 0/1\n"
+     "    row 0 20 4 300 42 'Resolve'\n"
+     "    text 62 17 62 16 room 258 42 widest 62 lines 1 rgb 255 255 255\n"
+     "    image ift_resolve 32 32 icon\n",
+     ""},
+    {"an available button in a colour near the unavailable one's",
+     "gui 200 100 gamma 0.7256 mouse 0 0\n"
+     "panel saveload_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_SAVELOAD 0 60 90 30 v1 e1 a0 'Save'\n"
+     "    text 0 60 35 16 room 90 30 widest 35 lines 1 rgb 26 179 140\n"
+     "  1 BTN_DELETE 100 60 90 30 v1 e0 a0 'Delete'\n"
+     "    text 100 60 53 16 room 90 30 widest 53 lines 1 rgb 13 89 69 unavailable\n",
+     "saveload_p BTN_SAVELOAD: states: 'Save' available against BTN_DELETE 'Delete' unavailable 2.50:1 "
+     "(49,197,165 and 29,119,99)"},
+    {"an available button apart from the unavailable one",
+     "gui 200 100 gamma 0.7256 mouse 0 0\n"
+     "panel saveload_p 0 0 200 100 flags 045\n"
+     "    back none\n"
+     "  0 BTN_SAVELOAD 0 60 90 30 v1 e1 a0 'Save'\n"
+     "    text 0 60 35 16 room 90 30 widest 35 lines 1 rgb 255 255 255\n"
+     "  1 BTN_DELETE 100 60 90 30 v1 e0 a0 'Delete'\n"
+     "    text 100 60 53 16 room 90 30 widest 53 lines 1 rgb 13 89 69 unavailable\n",
+     ""},
     {"a hidden panel's faults",
      "gui 200 100 gamma 1.0 mouse 0 0\n"
      "panel store_p 0 0 200 100 flags 041\n"
@@ -547,6 +658,54 @@ TEST(LayoutCheck, FindsEachFaultOnItsFixture) {
         } else {
             EXPECT_TRUE(faults.size() == 1 && faults[0] == c.fault) << c.name << ":\n" << all;
         }
+    }
+}
+
+// Two check boxes, one ticked and one not, their marks painted in the
+// colours given: the on and off of the options' boxes before their mark
+// was lightened (#004D2B against #052A1D, 1.55:1) are found; a light mark
+// against the dark fill passes.
+TEST(LayoutCheck, FindsToggleStatesTooAlike) {
+    const char* const state =
+        "gui 200 100 gamma 1.0 mouse 0 0\n"
+        "panel autopause_p 0 0 200 100 flags 045\n"
+        "    back none\n"
+        "  0 CB_ENDROUND 0 0 150 40 v1 e1 a0 'End of round'\n"
+        "    text 30 12 107 16 room 120 40 widest 107 lines 1 rgb 26 179 140\n"
+        "    image uibit_fill_2bt 16 16 fill\n"
+        "    toggle off 0 9 25 25\n"
+        "  1 CB_ENEMYSIGHTED 0 50 150 40 v1 e1 a0 'Enemy sighted'\n"
+        "    text 30 62 116 16 room 120 40 widest 116 lines 1 rgb 26 179 140\n"
+        "    image uibit_check_on 16 16 fill\n"
+        "    toggle on 0 59 25 25\n";
+    GuiState gui;
+    ASSERT_TRUE(gui.Parse(state));
+    const outside::Control* on = gui.FindControl("autopause_p", "CB_ENEMYSIGHTED");
+    ASSERT_NE(on, nullptr);
+    EXPECT_EQ(on->toggle, 1);
+    EXPECT_EQ(on->mark.top, 59);
+    const int off[3] = {5, 42, 29}, dim[3] = {0, 77, 43}, light[3] = {44, 196, 161};
+    struct {
+        const int* mark;
+        const char* fault;
+    } const kMarks[] = {
+        {dim, "autopause_p CB_ENEMYSIGHTED: states: on against CB_ENDROUND off 1.55:1 (0,77,43 and 5,42,29)"},
+        {light, ""},
+    };
+    for (const auto& c : kMarks) {
+        Screen screen = Plain(kBlack, outside::Box{0, 9, 25, 25}, off);
+        for (int y = 59; y < 84; ++y)
+            for (int x = 0; x < 25; ++x)
+                for (int k = 0; k < 3; ++k)
+                    screen.rgb[(y * 200 + x) * 3 + k] = static_cast<uint8_t>(c.mark[k]);
+        const std::vector<std::string> faults = CheckLayout(gui, screen);
+        std::string all;
+        for (const std::string& fault : faults)
+            all += fault + "\n";
+        if (c.fault[0] == '\0')
+            EXPECT_TRUE(faults.empty()) << all;
+        else
+            EXPECT_TRUE(faults.size() == 1 && faults[0] == c.fault) << all;
     }
 }
 

@@ -246,11 +246,18 @@ TEST_F(OutsideCamera, ThePlayerAndTheTargetStayInSightWhileTargetingAndFighting)
     // player runs past something that hides him: a fault is a target out
     // of sight in two looks in a row.
     ASSERT_FALSE(raider.empty()) << "the raider was never a target\n" << m_player.Dump();
-    for (int press = 0; press < 20 && TargetTag() != "demo_raider"; ++press) {
-        ASSERT_TRUE(m_game.X().Key(next.c_str()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // From where the walks ended a crate may hide him: the cycle holds only
+    // what is in sight, so the view turns a step between rounds of presses.
+    for (int round = 0; round < 8 && TargetTag() != "demo_raider"; ++round) {
+        for (int press = 0; press < 16 && TargetTag() != "demo_raider"; ++press) {
+            ASSERT_TRUE(m_game.X().Key(next.c_str()));
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        if (TargetTag() != "demo_raider") {
+            ASSERT_TRUE(m_game.X().HoldKey(turn.c_str(), 0.3));
+        }
     }
-    ASSERT_EQ(TargetTag(), "demo_raider");
+    ASSERT_EQ(TargetTag(), "demo_raider") << m_player.Dump();
     ASSERT_TRUE(m_game.X().Key(act.c_str()));
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     std::string unseenBefore;

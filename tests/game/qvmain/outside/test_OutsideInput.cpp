@@ -86,8 +86,11 @@ protected:
             const char* keysym;
             const char* code;  // in the game's code page
         };
+        // A letter the code page lacks (a CJK one) is left out, not kept as
+        // a '?': the name holds what the screen says it takes.
         const Letter letters[] = {{"z", "z"},         {"o", "o"},         {"ediaeresis", "\xEB"},
-                                  {"Ntilde", "\xD1"}, {"uacute", "\xFA"}, {"a", "a"}};
+                                  {"Ntilde", "\xD1"}, {"uacute", "\xFA"}, {"U540D", ""},
+                                  {"a", "a"}};
         std::string typed;
         for (const Letter& letter : letters) {
             const int before = Ink("name_p", "NAME_BOX_EDIT");
@@ -96,7 +99,9 @@ protected:
             EXPECT_TRUE(m_game.WaitUntil([&] { return NameText() == typed; }, 5.0))
                 << letter.keysym << ": '" << NameText() << "'";
             const int after = Ink("name_p", "NAME_BOX_EDIT");
-            EXPECT_GT(after, before + 10) << letter.keysym << " is not drawn";
+            if (letter.code[0] != '\0') {
+                EXPECT_GT(after, before + 10) << letter.keysym << " is not drawn";
+            }
         }
     }
 
@@ -156,7 +161,7 @@ protected:
 };
 
 TEST_F(OutsideInput, TheNameScreenShowsTheLettersTypedAndSaysHowManyItTakes) {
-    m_game.SetExtraKeys({"ediaeresis", "Ntilde", "uacute"});
+    m_game.SetExtraKeys({"ediaeresis", "Ntilde", "uacute", "U540D"});
     ASSERT_EQ(m_game.Start(QEL_PLAY_SCRIPT, QEL_BUILD_DIR), "");
     ASSERT_NO_FATAL_FAILURE(m_player.ReachTheTitle());
     ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("mainmenu8x6_p", "BTN_NEWGAME"));

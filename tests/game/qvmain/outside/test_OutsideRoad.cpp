@@ -109,13 +109,14 @@ Figure FigureAt(const Screen& screen, int x, int y, const std::vector<std::pair<
     return f;
 }
 
-// The pixels of the race's vehicle (its orange) in the view's middle.
+// The pixels of the race's vehicle (its orange, about 201, 117, 31, told
+// from the demo area's red doors, about 214, 89, 66) in the view's middle.
 int VehiclePixels(const Screen& screen) {
     int found = 0;
     for (int y = screen.height / 10; y < screen.height * 8 / 10; y += 4)
         for (int x = screen.width / 8; x < screen.width * 3 / 4; x += 4) {
             const uint8_t* p = At(screen, x, y);
-            found += p[0] >= 200 && p[1] >= 80 && p[1] <= 170 && p[2] <= 80 ? 1 : 0;
+            found += p[0] >= 200 && p[1] >= 100 && p[1] <= 170 && p[2] <= 50 ? 1 : 0;
         }
     return found;
 }

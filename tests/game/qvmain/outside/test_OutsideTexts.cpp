@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "LayoutCheck.h"
 #include "OutsideGame.h"
@@ -112,6 +113,43 @@ protected:
         m_game.X().Click(control->box.left + control->box.width / 2, control->box.top + control->box.height / 2);
     }
 
+    // The pointer on the control's centre until the GUI sees it there.
+    void PointerOn(const std::string& layout, const std::string& tag) {
+        const Control* control = State().FindControl(layout, tag);
+        ASSERT_NE(control, nullptr) << layout << " " << tag << "\n" << Dump();
+        const int x = control->box.left + control->box.width / 2, y = control->box.top + control->box.height / 2;
+        bool seen = false;
+        for (int attempt = 0; attempt < 10 && !seen; ++attempt) {
+            m_game.X().MoveTo(x - 3, y - 3);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            m_game.X().MoveTo(x, y);
+            seen = m_game.WaitUntil([&] { return State().mouseX == x && State().mouseY == y; }, 1.0);
+        }
+        ASSERT_TRUE(seen) << "the GUI does not see the pointer at " << x << "," << y << "\n" << Dump();
+    }
+
+    // The text of the first row of the screen's list, "" without one.
+    std::string FirstRow(const std::string& layout, const std::string& list) {
+        const Control* box = State().FindControl(layout, list);
+        return box != nullptr && !box->rows.empty() ? box->rows.front().text : std::string();
+    }
+
+    // The help of each control shows in the screen's description box while
+    // the pointer rests on the control.
+    struct Help {
+        const char* tag;
+        const char* words;
+    };
+    void HelpFollowsThePointer(const std::string& layout, const std::vector<Help>& helps) {
+        ASSERT_TRUE(m_game.WaitForTop(layout, 20.0)) << "on top: " << Top() << ", not " << layout << "\n" << Dump();
+        for (const Help& help : helps) {
+            ASSERT_NO_FATAL_FAILURE(PointerOn(layout, help.tag));
+            EXPECT_TRUE(m_game.WaitUntil([&] { return FirstRow(layout, "LB_DESC") == help.words; }, 5.0))
+                << layout << ": the pointer on " << help.tag << ", the help says '" << FirstRow(layout, "LB_DESC")
+                << "', not '" << help.words << "'";
+        }
+    }
+
     // The lowest contrast the highlighted control's text shows over a
     // whole pulse, the pointer resting on it.
     double LowestWhileHighlighted(const std::string& layout, const std::string& tag) {
@@ -166,6 +204,68 @@ TEST_F(OutsideTexts, HighlightedTextsReadThroughTheirPulse) {
     ASSERT_NO_FATAL_FAILURE(Click("classsel_p", "BTN_SEL4"));
     for (const char* tag : {"QUICK_CHAR_BTN", "CUST_CHAR_BTN"})
         EXPECT_GE(LowestWhileHighlighted("qorcpnl_p", tag), 4.5) << tag;
+}
+
+// What the first screens say of their controls, as the pointer and the
+// clicks find them: the graphics and the advanced sound options show the
+// help of the control under the pointer (their check boxes and selectors
+// take no focus of their own); the environment selector names what it
+// sets; the portrait screen's bars frame the screen along its edges.
+TEST_F(OutsideTexts, ScreensSayWhatThePointerIsOn) {
+    ASSERT_TRUE(m_game.WaitForTop("mainmenu8x6_p", 120.0)) << Top() << "\n" << m_game.Log();
+    ASSERT_TRUE(m_game.X().Focus());
+    ASSERT_NO_FATAL_FAILURE(Click("mainmenu8x6_p", "BTN_OPTIONS"));
+    ASSERT_NO_FATAL_FAILURE(Click("optionsmain_p", "BTN_GRAPHICS"));
+    ASSERT_TRUE(m_game.WaitForTop("optgraphics_p", 20.0)) << Top() << "\n" << Dump();
+    // The display mode's selector shows the mode the window has.
+    const Control* mode = State().FindControl("optgraphics_p", "BTN_RESOLUTION");
+    ASSERT_NE(mode, nullptr) << Dump();
+    EXPECT_EQ(mode->text, std::to_string(State().width) + " x " + std::to_string(State().height))
+        << "the display mode's selector shows '" << mode->text << "'";
+    const Control* modeLabel = State().FindControl("optgraphics_p", "LBL_RESOLUTION");
+    EXPECT_TRUE(modeLabel != nullptr && modeLabel->visible && modeLabel->text == "Display mode") << Dump();
+    ASSERT_NO_FATAL_FAILURE(HelpFollowsThePointer("optgraphics_p", {{"CB_SHADOWS", "Draw shadows."},
+                                                                    {"SLI_GAMMA", "Brightness of the picture."},
+                                                                    {"CB_GRASS", "Draw grass."},
+                                                                    {"BTN_RESOLUTION", "Screen resolution."},
+                                                                    {"SLI_GAMMA", "Brightness of the picture."},
+                                                                    {"CB_SHADOWS", "Draw shadows."}}));
+    ASSERT_TRUE(m_game.X().Key("Escape"));
+    ASSERT_NO_FATAL_FAILURE(Click("optionsmain_p", "BTN_SOUND"));
+    ASSERT_NO_FATAL_FAILURE(Click("optsound_p", "BTN_ADVANCED"));
+    ASSERT_NO_FATAL_FAILURE(HelpFollowsThePointer("optsoundadv_p", {{"BTN_EAX", "Environment sound effects."},
+                                                                    {"CB_FORCESOFTWARE", "Use software sound mixing."},
+                                                                    {"BTN_EAX", "Environment sound effects."}}));
+    const Control* level = State().FindControl("optsoundadv_p", "BTN_EAX");
+    ASSERT_NE(level, nullptr) << Dump();
+    EXPECT_NE(level->text.find("Environment"), std::string::npos)
+        << "the level selector shows '" << level->text << "', not what it sets";
+    ASSERT_TRUE(m_game.X().Key("Escape"));
+    ASSERT_TRUE(m_game.WaitForTop("optsound_p", 10.0)) << Dump();
+    ASSERT_TRUE(m_game.X().Key("Escape"));
+    ASSERT_TRUE(m_game.WaitForTop("optionsmain_p", 10.0)) << Dump();
+    ASSERT_TRUE(m_game.X().Key("Escape"));
+
+    ASSERT_NO_FATAL_FAILURE(Click("mainmenu8x6_p", "BTN_NEWGAME"));
+    ASSERT_NO_FATAL_FAILURE(Click("classsel_p", "BTN_SEL4"));
+    ASSERT_NO_FATAL_FAILURE(Click("qorcpnl_p", "QUICK_CHAR_BTN"));
+    ASSERT_NO_FATAL_FAILURE(Click("quickpnl_p", "BTN_STEPNAME1"));
+    ASSERT_TRUE(m_game.WaitForTop("portcust_p", 20.0)) << Top() << "\n" << Dump();
+    const outside::Panel* portrait = State().Find("portcust_p");
+    ASSERT_NE(portrait, nullptr) << Dump();
+    int bars = 0;
+    for (const Control& control : portrait->controls) {
+        if (control.tag.compare(0, 7, "LBL_BAR") != 0 || !control.visible)
+            continue;
+        ++bars;
+        const Box& b = control.box;
+        const Box& p = portrait->box;
+        const int edge = std::min({b.left - p.left, b.top - p.top, p.left + p.width - (b.left + b.width),
+                                   p.top + p.height - (b.top + b.height)});
+        EXPECT_LE(edge, 12) << control.tag << " at " << b.left << "," << b.top << " " << b.width << "x" << b.height
+                            << " lies across the screen, not along its edge";
+    }
+    EXPECT_GT(bars, 0) << "the portrait screen shows no bars\n" << Dump();
 }
 
 }  // namespace

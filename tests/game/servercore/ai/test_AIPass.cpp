@@ -81,6 +81,23 @@ TEST_F(AIPass, BudgetPerLevel) {
     }
 }
 
+// Without the wall-clock limits (a captured or replayed session) every
+// object takes its update in each frame, however long the updates take.
+TEST_F(AIPass, AnUntimedPassUpdatesEveryObjectOnce) {
+    std::vector<FakeObject*> objects;
+    for (int level = 0; level < 5; ++level) {
+        for (FakeObject* object : Fill(level, 10, 1000)) {
+            objects.push_back(object);
+        }
+    }
+    CServerAIMaster::SetTimeBudgets(0);
+    m_cMaster.UpdateState();
+    CServerAIMaster::SetTimeBudgets(1);
+    for (FakeObject* object : objects) {
+        EXPECT_EQ(object->m_nUpdates, 1) << "object " << object->m_idSelf;
+    }
+}
+
 TEST_F(AIPass, OverflowReportFromSeventyFiveMilliseconds) {
     const struct {
         uint64_t cost;

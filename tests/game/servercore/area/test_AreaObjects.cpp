@@ -4,6 +4,7 @@
 #include "CQVSAreaServices.h"
 #include "CQVSCreature.h"
 #include "CQVSDoor.h"
+#include "CQVSItem.h"
 #include "CQVSPlaceable.h"
 #include "CQVSStore.h"
 #include "CResList.h"
@@ -116,6 +117,31 @@ TEST_F(ObjectsTest, TemplatedCreaturesNeedTheirTemplateAndABadElementGoesAlone) 
     EXPECT_EQ(creatures[1]->m_vPosition.y, 4.0f);
     EXPECT_EQ(creatures[1]->GetAreaId(), area->m_idSelf);
     EXPECT_EQ(TakeEvents().size(), 2u) << "each creature posts its enter event";
+}
+
+// An authored area names the items lying in it by their templates, as it
+// does its other objects.
+TEST_F(ObjectsTest, TemplatedItemsComeFromTheirTemplate) {
+    WriteData("pad.uti", WriteGff("UTI ", [](CResGFF& g, CResStruct& t) {
+        g.WriteFieldCQelString(&t, CQelString("pad_from_template"), "Tag");
+    }));
+    CQVSArea* area = Load("items", NoFields, [](CResGFF& g, CResStruct& t) {
+        g.WriteFieldBYTE(&t, 1, "UseTemplates");
+        CResList items;
+        g.AddList(&items, &t, "List");
+        Element(g, items, 0, [](CResGFF& g, CResStruct& s) {
+            g.WriteFieldCResRef(&s, CResRef("pad"), "TemplateResRef");
+            At(g, s, 4, 1, 0);
+        });
+        Element(g, items, 0, [](CResGFF& g, CResStruct& s) {
+            g.WriteFieldCQelString(&s, CQelString("no_template"), "Tag");
+            At(g, s, 5, 1, 0);
+        });
+    });
+    std::vector<CQVSItem*> items = ObjectsOf<CQVSItem>(area, CGameObject::OBJECT_TYPE_ITEM);
+    ASSERT_EQ(items.size(), 1u) << "an item without its template is dropped";
+    EXPECT_EQ(items[0]->m_sTag, "pad_from_template");
+    EXPECT_FLOAT_EQ(items[0]->m_vPosition.x, 4.0f);
 }
 
 TEST_F(ObjectsTest, AStoreReadsResRefAndNormalisesItsFacing) {

@@ -100,6 +100,32 @@ TEST_F(CreatureLineTest, WhoBlocksALine) {
     }
 }
 
+// The walker's own target stands at the end of its line: it is passed over
+// unless the walker already touches it or the overlap judgement is off.
+TEST_F(CreatureLineTest, TheTargetItselfBlocksOnlyWhenTouchedOrNotJudged) {
+    WriteData("floora.wok", FloorRoomText("floora", 10.0f, 0.0f));
+    CQVSArea* area = LoadRooms("line", {{"floora", 0, 0}});
+    CQVSCreature* target = AddCreature(area, 9.3f, 5);
+    state.m_oidTarget = target->m_idSelf;
+    struct Case {
+        Vector from;
+        int overlap;
+        int expected;
+        const char* what;
+    } cases[] = {
+        {{1, 5, 0}, 1, 1, "start clear of the target"},
+        {{1, 5, 0}, 0, 0, "overlap judgement off"},
+        {{8.8f, 5, 0}, 1, 0, "start within the target's circle"},
+    };
+    for (const Case& c : cases) {
+        uint64_t who = 0;
+        EXPECT_EQ(area->NoCreaturesOnLine(c.from, Vector(9, 5, 0), &state, 0, &who, c.overlap, nullptr),
+                  c.expected)
+            << c.what;
+        EXPECT_EQ(who, c.expected == 0 ? target->m_idSelf : CQVSArea::kNoObject) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace areatest
 

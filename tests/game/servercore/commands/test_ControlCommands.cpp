@@ -8,6 +8,7 @@
 #include "CQVSCreature.h"
 #include "CQVSDoor.h"
 #include "CQVSEncounter.h"
+#include "CQVSExpression.h"
 #include "CQVSModule.h"
 #include "CQVSObjectActionNode.h"
 #include "CQVSPlaceable.h"
@@ -277,6 +278,38 @@ TEST_F(ControlCommands, MatchedStringsAndUserEventsOfTheCaller) {
     EXPECT_EQ(Int(247, {}, Id(encounter)), 4242);
     EXPECT_EQ(Int(247, {}, kUnknown), -1);
     EXPECT_EQ(Int(179, {}, kUnknown), 0);
+}
+
+// A listening placeable that hears a line matching its pattern answers the
+// listen queries with that pattern's number and matched strings.
+TEST_F(ControlCommands, MatchedStringsOfAPlaceableThatHeardALine) {
+    CQVSPlaceable* statue = new CQVSPlaceable();
+    statue->AddToArea(sandbox.Area(), Vector(4.0f, 2.0f, 0.0f), 0);
+    statue->m_bListening = 1;
+    ASSERT_EQ(statue->SetListenExpression(CQelString("open (**) now (**)"), 42), 0);
+    sandbox.TakeEvents();
+    sandbox.Internal()->m_bActionConversation = 0;
+    caller->BroadcastDialog(CQelString("open sesame now please"), 20.0f, 0);
+    uint32_t day = 0, time = 0, kind = 0;
+    uint64_t from = 0, to = 0;
+    void* data = nullptr;
+    ASSERT_TRUE(Master()->GetPendingEvent(&day, &time, &from, &to, &kind, &data));
+    ASSERT_EQ(to, statue->m_idSelf);
+    statue->EventHandler(kind, from, data, day, time);
+
+    // The matched strings are those of the pattern after its first.
+    CQVSExpression pattern;
+    pattern.ParseString(CQelString("open (**) now (**)"));
+    ASSERT_TRUE(pattern.TestString(CQelString("open sesame now please"), 1));
+    const int count = pattern.m_lstMatchedStrings.m_nCount - 1;
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(Int(195, {}, Id(statue)), 42);
+    EXPECT_EQ(Int(179, {}, Id(statue)), count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(String(178, {i}, Id(statue)), std::string(pattern.m_lstMatchedStrings[i + 1]->CStr())) << i;
+    }
+    EXPECT_EQ(String(178, {count}, Id(statue)), "");
+    EXPECT_EQ(sandbox.Internal()->m_bActionConversation, 1) << "the heard line is the server's last conversation";
 }
 
 TEST_F(ControlCommands, PositionsFacingsAndLocations) {

@@ -387,6 +387,35 @@ TEST_F(CreatureCommands, PowerRecordsEventsAndForms) {
     EXPECT_EQ(Int(246, {}, 0, self), 12);
     EXPECT_EQ(Int(423, {}, 0, self), 1);
     EXPECT_EQ(Int(246, {}), -1) << "no caller";
+
+    // A door that a power was cast at answers all three records of that cast.
+    CQVSDoor* door = new CQVSDoor();
+    door->AddToArea(sandbox.Area(), 6.0f, 5.0f, 0.0f, 0);
+    auto* castAt = new CScriptEvent();
+    castAt->m_nType = 2;
+    castAt->SetInteger(0, 21);
+    castAt->SetInteger(1, 1);
+    castAt->SetObjectID(0, c->m_idSelf);
+    door->EventHandler(CServerAIMaster::EVENT_SIGNAL_EVENT, c->m_idSelf, castAt, 0, 0);
+    const uint32_t doorId = static_cast<uint32_t>(door->m_idSelf);
+    EXPECT_EQ(Call(245, {}, 0, doorId).code, 0);
+    uint32_t caster = 0;
+    ASSERT_TRUE(g_pVirtualMachine->StackPopObject(&caster));
+    EXPECT_EQ(caster, c->m_idSelf);
+    EXPECT_EQ(Int(246, {}, 0, doorId), 21);
+    EXPECT_EQ(Int(423, {}, 0, doorId), 1);
+
+    // A placeable keeps the caster, power and harm of the last power cast at it.
+    const uint32_t plc = static_cast<uint32_t>(placeable->m_idSelf);
+    placeable->m_oidLastSpellCaster = c->m_idSelf;
+    placeable->m_nLastSpellCastAt = 21;
+    placeable->m_bLastSpellHarmful = 1;
+    ASSERT_EQ(Call(245, {}, 0, plc).code, 0);
+    caster = 0;
+    ASSERT_TRUE(g_pVirtualMachine->StackPopObject(&caster));
+    EXPECT_EQ(caster, self);
+    EXPECT_EQ(Int(246, {}, 0, plc), 21);
+    EXPECT_EQ(Int(423, {}, 0, plc), 1);
     EXPECT_EQ(Int(105, {}), 255);
     c->m_nCurrentPowerId = 40;
     EXPECT_EQ(Int(248, {}, 0, self), 40);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CGameEffect.h"
+#include "CItemRepository.h"
 #include "CQVInventory.h"
 #include "CQVSCombatRound.h"
 #include "CQVSCreature.h"
@@ -17,12 +18,14 @@
 #include "CQVSItem.h"
 #include "CQVSObjectActionNode.h"
 #include "CQVVisibilityNode.h"
+#include "CServerAIMaster.h"
 #include "CreatureSandbox.h"
 #include "GffRoundTrip.h"
 
 namespace {
 
 using qeltest::CreatureSandbox;
+using qeltest::SandboxEvent;
 
 constexpr uint64_t kNone = 0x7F000000;
 constexpr int kInProgress = CQVSObject::ACTION_IN_PROGRESS;
@@ -470,6 +473,54 @@ TEST_F(CombatRoundTest, ModesStancesAndHealing) {
     EXPECT_EQ(d->m_nStance, 255);
     delete sword;
     delete kit;
+}
+
+// The last medical item of a heal leaves the healer's carried items (a party
+// member's are the party's), the player is told it was destroyed and its
+// destruction is posted.
+TEST_F(CombatRoundTest, HealingUsesUpTheLastCarriedKit) {
+    const bool partyMember[] = {false, true};
+    float x = 1.0f;
+    for (const bool member : partyMember) {
+        SCOPED_TRACE(member);
+        x += 10.0f;
+        CQVSCreature* a = Fighter(x);
+        CQVSCreature* b = Fighter(x + 1.0f);
+        a->m_bPartyMember = member ? 1 : 0;
+        sandbox->MakePlayer(a->m_idSelf);
+        CQVSItem* kit = new CQVSItem();
+        const uint64_t kitId = kit->m_idSelf;
+        CQVSItem* held = kit;
+        ASSERT_TRUE(a->GetItemRepository(1)->AddItem(&held, 0, 0, 0));
+        ASSERT_TRUE(a->GetItemRepository(1)->GetItemInRepository(kit, 1));
+        b->m_pStats->m_bIsPC = 0;  // its maximum is its base hit points
+        b->m_nBaseHitPoints = 100;
+        b->m_nCurrentHitPoints = 1;
+        ASSERT_LT(b->GetCurrentHitPoints(0), b->GetMaxHitPoints(1)) << "the target is hurt";
+        a->m_nActionProgress[4] = 1;
+        CQVSObjectActionNode heal(56);
+        const int32_t values[4] = {static_cast<int32_t>(b->m_idSelf), static_cast<int32_t>(kitId), 0, 0};
+        for (int i = 0; i < 4; ++i) {
+            heal.m_nParamType[i] = CQVSObjectActionNode::PARAMETER_INTEGER;
+            heal.m_pParameter[i] = values[i];
+        }
+        heal.m_nNumParams = 4;
+        sandbox->TakeEvents();
+        sandbox->m_pMessage->m_lSent.clear();
+        EXPECT_EQ(CQVSCreature::AIActionHeal(a, &heal), kComplete);
+        EXPECT_FALSE(a->GetItemRepository(1)->GetItemInRepository(kit, 1)) << "the last kit is used up";
+        bool told = false;
+        for (const auto& sent : sandbox->m_pMessage->m_lSent) {
+            told |= sent.kind == "destroy" && sent.objectId == kitId;
+        }
+        EXPECT_TRUE(told) << "the player hears that the kit is gone";
+        bool destroyed = false;
+        for (const SandboxEvent& e : sandbox->TakeEvents()) {
+            destroyed |= e.kind == CServerAIMaster::EVENT_DESTROY_OBJECT && e.target == kitId;
+        }
+        EXPECT_TRUE(destroyed);
+        a->m_bPartyMember = 0;
+    }
 }
 
 }  // namespace

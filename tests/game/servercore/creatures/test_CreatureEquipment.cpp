@@ -10,9 +10,11 @@
 #include "CQVItemProperty.h"
 #include "CQVPartyTable.h"
 #include "CQVRules.h"
+#include "CQVSCombatRound.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSItem.h"
+#include "CQVSObjectActionNode.h"
 #include "CServerInfo.h"
 #include "CServerQelAppInternal.h"
 #include "CTwoDimArrays.h"
@@ -29,7 +31,7 @@ const uint32_t kRight2 = 0x40000;
 const uint32_t kLeft2 = 0x80000;
 const uint32_t kBody = 0x2;
 
-enum BaseItem { kSword, kBeam, kGreatsword, kArmour, kBelt };
+enum BaseItem { kSword, kBeam, kGreatsword, kArmour, kBelt, kClaw };
 
 TwoDATable Rows(std::vector<std::string> columns, std::vector<std::vector<std::string>> cells) {
     TwoDATable table;
@@ -55,7 +57,8 @@ qeltest::SandboxRules Rules() {
               {"beam", "5", "1", "2", "1", "786480", "0", "2", "1"},
               {"greatsword", "4", "3", "1", "0", "262160", "0", "3", "1"},
               {"armour", "31", "0", "0", "0", "2", "4", "0", "1"},
-              {"belt", "20", "0", "0", "0", "1024", "0", "0", "1"}});
+              {"belt", "20", "0", "0", "0", "1024", "0", "0", "1"},
+              {"claw", "4", "1", "1", "0", "16384", "0", "1", "1"}});
     std::vector<std::vector<std::string>> costTables(27, {"iprp_attrcost"});
     rules.tables["IPRP_COSTTABLE"] = Rows({"Name"}, costTables);
     std::vector<std::vector<std::string>> values;
@@ -274,6 +277,38 @@ TEST_F(EquipmentTest, EquippingPostsEventsAndTheWeaponTrialDoesNot) {
     }
     EXPECT_EQ(forfeitEvents, 1) << "the area hears of the violation";
     creature->m_bPartyMember = 0;
+}
+
+// Removing the right-hand weapon from a creature takes it off as the
+// unequip action does: the left-hand weapon moves over to the right hand.
+TEST_F(EquipmentTest, RemovingTheRightHandWeaponMovesTheLeftOneOver) {
+    CQVSItem* right = Worn(kSword, kRight);
+    CQVSItem* left = Worn(kSword, kLeft);
+    CQVSItem* out = nullptr;
+    ASSERT_EQ(creature->RemoveItem(right, 0, 0, &out), 1);
+    EXPECT_EQ(out, right) << "the removed item is handed out";
+    EXPECT_EQ(creature->GetItemInSlot(kRight), left);
+    EXPECT_EQ(creature->GetItemInSlot(kLeft), nullptr);
+    const uint64_t none = CGameObject::INVALID_OBJECT_ID;
+    EXPECT_EQ(right->GetPossessor(), none);
+    EXPECT_FALSE(creature->GetItemRepository(1)->GetItemInRepository(right, 0));
+    delete right;
+}
+
+// A creature that fights with a creature weapon looks for its best melee
+// weapon among the creature weapons, for the creature-weapon slot.
+TEST_F(EquipmentTest, TheBestMeleeWeaponOfAClawedCreatureGoesToItsClawSlot) {
+    const uint32_t kClawSlot = 0x4000;
+    CQVSItem* worn = Worn(kClaw, kClawSlot);
+    CQVSItem* spare = Carried(kClaw);
+    ASSERT_EQ(creature->m_pcCombatRound->GetWeaponAttackType(), 3);
+    EXPECT_EQ(creature->EquipMostDamagingMeleeWeapon(CGameObject::INVALID_OBJECT_ID, 0, 0), 1);
+    EXPECT_EQ(creature->GetItemInSlot(kClawSlot), worn) << "the trial puts the worn claw back";
+    ASSERT_EQ(creature->m_lQueuedActions.Count(), 1) << "the spare claw is queued";
+    CQVSObjectActionNode* queued = creature->m_lQueuedActions.GetAtPos(creature->m_lQueuedActions.GetHeadPos());
+    EXPECT_EQ(queued->m_nActionId, 8u);
+    EXPECT_EQ(static_cast<uint32_t>(queued->GetInteger(0)), static_cast<uint32_t>(spare->m_idSelf));
+    EXPECT_EQ(static_cast<uint32_t>(queued->GetInteger(1)), kClawSlot);
 }
 
 }  // namespace

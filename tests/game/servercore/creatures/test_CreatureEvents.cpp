@@ -388,6 +388,49 @@ TEST_F(CreatureEventsTest, EventsDriveEffectsAnimationsAndScripts) {
                 !c->m_bPerceptionInaudible);
 }
 
+// An ability effect moves the ability's modifier with the score; a
+// Constitution change moves the maximum and the current hit points by the
+// same amount, and leaves them where they were when it ends.
+TEST_F(CreatureEventsTest, AbilityEffectsMoveTheModifierAndConstitutionTheHitPoints) {
+    CQVSCreature* c = sandbox->NewCreature(sandbox->Area());
+    c->m_bSpawnScriptFired = 1;
+    CQVSCreatureStats* s = c->m_pStats;
+    s->SetSTRBase(10);
+    s->SetDEXBase(10);
+    s->SetCONBase(10, 0);
+    s->SetINTBase(10);
+    s->SetWISBase(10);
+    s->SetCHABase(10);
+    s->m_bIsPC = 0;
+    c->m_nMultiplierSet = 0;
+    c->m_nBaseHitPoints = 20;
+    s->m_ClassInfo[0].m_nClass = 4;  // a class with Psi points
+    s->m_ClassInfo[0].m_nLevel = 3;
+    s->m_nBasePsiPoints = 40;
+    const int8_t* modifiers[6] = {&s->m_nStrengthModifier,     &s->m_nDexterityModifier,
+                                  &s->m_nConstitutionModifier, &s->m_nIntelligenceModifier,
+                                  &s->m_nWisdomModifier,       &s->m_nCharismaModifier};
+    for (int ability = 0; ability < 6; ++ability) {
+        const int maximum = c->GetMaxHitPoints(1);
+        c->SetCurrentHitPoints(maximum - 3);
+        s->m_nCurrentPsiPoints = 30;
+        CGameEffect* effect = Effect(36, ability);
+        effect->SetInteger(1, 4);
+        const uint64_t id = effect->m_nID;
+        c->EventHandler(CServerAIMaster::EVENT_APPLY_EFFECT, c->m_idSelf, effect, 0, 0);
+        EXPECT_EQ(static_cast<int>(*modifiers[ability]), 2) << "ability " << ability << ": 14 gives +2";
+        const int raised = ability == 2 ? 2 * 3 : 0;
+        EXPECT_EQ(c->GetMaxHitPoints(1), maximum + raised) << "ability " << ability;
+        EXPECT_EQ(c->GetCurrentHitPoints(0), maximum - 3 + raised) << "ability " << ability;
+        EXPECT_EQ(s->m_nCurrentPsiPoints, ability == 4 ? 30 + 2 * 3 : 30) << "ability " << ability;
+        c->RemoveEffectById(id);
+        EXPECT_EQ(static_cast<int>(*modifiers[ability]), 0) << "ability " << ability << ": back to 10";
+        EXPECT_EQ(c->GetMaxHitPoints(1), maximum) << "ability " << ability;
+        EXPECT_EQ(c->GetCurrentHitPoints(0), maximum - 3) << "ability " << ability;
+        EXPECT_EQ(s->m_nCurrentPsiPoints, 30) << "ability " << ability;
+    }
+}
+
 TEST_F(CreatureEventsTest, DyingPartyMemberIgnoresAnimationsAndAttackScript) {
     CQVSCreature* attacker = sandbox->NewCreature(sandbox->Area(), 2.0f);
     CQVSCreature* c = sandbox->NewCreature(sandbox->Area());

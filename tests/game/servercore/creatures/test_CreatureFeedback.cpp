@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "CQVCCMessageData.h"
 #include "CQVSCreature.h"
@@ -10,6 +11,7 @@
 #include "CQVSPlayer.h"
 #include "CServerQelAppInternal.h"
 #include "CreatureSandbox.h"
+#include "WinRuntimeExtras.h"
 
 namespace {
 
@@ -151,6 +153,26 @@ TEST_F(CreatureFeedbackTest, CombatStateSpreadsToTheFactionUnlessPlot) {
     EXPECT_EQ(calm->m_bCombatState, 0);
 }
 
+// The creature that spreads the combat state is a creature of its own
+// faction: hostile to the other, it gets excited with its friends.
+TEST_F(CreatureFeedbackTest, TheCreatureThatSpreadsCombatIsExcitedWithItsFaction) {
+    qeltest::SandboxRules rules = qeltest::DefaultCreatureRules();
+    rules.excitedDuration.columns = {"DURATION"};
+    rules.excitedDuration.rowLabels = {"0", "1"};
+    rules.excitedDuration.cells = {{"0"}, {"6000"}};
+    sandbox.reset();
+    sandbox.reset(new CreatureSandbox(rules, 12));
+    CQVSObjectActionHandlers::s_nOverrideReputation = 0;
+    CQVSCreature* enemy = Creature(5.0f);
+    enemy->m_pStats->m_nFactionId = 1;
+    CQVSCreature* fighter = Creature(1.0f);
+    CQVSCreature* friendNear = Creature(3.0f);
+    friendNear->m_fSpotRange = 10.0f;
+    fighter->BroadcastCombatStateToParty(enemy);
+    EXPECT_EQ(friendNear->m_nExcitedStateTimer, 6000u);
+    EXPECT_EQ(fighter->m_nExcitedStateTimer, 6000u) << "the fighter counts among its faction";
+}
+
 TEST_F(CreatureFeedbackTest, VoiceLinesReachPlayersWithinThirtyMetres) {
     CQVSCreature* speaker = Creature(1.0f);
     const uint32_t near = PlayerOf(Creature(31.0f));
@@ -161,6 +183,30 @@ TEST_F(CreatureFeedbackTest, VoiceLinesReachPlayersWithinThirtyMetres) {
     EXPECT_EQ(sandbox->m_pMessage->m_lSent[0].playerId, near);
     EXPECT_EQ(sandbox->m_pMessage->m_lSent[0].minor, 4);
     EXPECT_EQ(sandbox->m_pMessage->m_lSent[0].objectId, speaker->m_idSelf);
+}
+
+// A battle cry's voice line is r mod 5 + 1 for one draw r of the game's
+// shared generator, so a seeded game shouts the same lines.
+TEST_F(CreatureFeedbackTest, BattleCryLinesComeFromTheSharedGenerator) {
+    CQVSCreature* own = Creature(1.0f);
+    sandbox->MakePlayer(own->m_idSelf)->m_nPlayerID = 0;
+    CQVSCreature* shouter = Creature(2.0f);
+    srand_wincompatible(77);
+    std::vector<int> expected;
+    for (int i = 0; i < 20; ++i) {
+        expected.push_back(rand_wincompatible() % 5 + 1);
+    }
+    srand_wincompatible(77);
+    for (int i = 0; i < 20; ++i) {
+        shouter->BroadcastBattleCry();
+    }
+    std::vector<int> lines;
+    for (const auto& sent : sandbox->m_pMessage->m_lSent) {
+        if (sent.kind == "voice") {
+            lines.push_back(sent.minor);
+        }
+    }
+    EXPECT_EQ(lines, expected);
 }
 
 }  // namespace

@@ -5,15 +5,19 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "CPathfindInformation.h"
 #include "CQVSCreature.h"
+#include "CQVSCreatureClientCalls.h"
 #include "CQVSCreatureStats.h"
 #include "CGameObjectArray.h"
 #include "CQVSCombatRound.h"
 #include "CQVSPlayer.h"
 #include "CQVSDoor.h"
+#include "CQVSForcedAction.h"
+#include "CQVSItem.h"
 #include "CQVSModule.h"
 #include "CQVSPlaceable.h"
 #include "CQVSTrigger.h"
@@ -481,6 +485,105 @@ TEST(CreatureFollow, AStrangerOnTheTrailSendsTheFollowerAhead) {
     EXPECT_GT(party.follower->m_vPosition.x, stranger->m_vPosition.x);
 }
 
+// Walking away from an open container closes it, whichever walker moves
+// the player's creature.
+TEST(CreatureWalk, EveryStepClosesThePlayersOpenContainer) {
+    for (int quick : {0, 1}) {
+        SCOPED_TRACE(quick ? "quick walk" : "AI pass");
+        CreatureSandbox sandbox;
+        CQVSCreature* c = Walker(sandbox, 2.0f, 5.0f);
+        CQVSPlayer* player = sandbox.MakePlayer(c->m_idSelf);
+        std::unique_ptr<CQVSItem> box(new CQVSItem());
+        box->SetFlag(CQVSItem::kFlagWindowOpen, 1);
+        player->m_pContainerGUI->m_oidContainer = box->m_idSelf;
+        GivePath(c, {8.0f, 5.0f});
+        c->SetAnimation(10002);
+        if (quick) {
+            c->m_bVisibleToPlayer = 1;
+            c->m_nMovementState = 0;
+            c->WalkUpdateLocation_QuickWalk(1);
+            sandbox.Advance(100);
+            EXPECT_EQ(c->WalkUpdateLocation_QuickWalk(0), kInProgress);
+        } else {
+            c->m_nFrameDelta = 100;
+            EXPECT_EQ(c->WalkUpdateLocation(), kInProgress);
+        }
+        EXPECT_GT(c->m_vPosition.x, 2.0f);
+        EXPECT_EQ(box->GetFlag(CQVSItem::kFlagWindowOpen), 0);
+    }
+}
+
+// A jump closes the player's open container as a walk does: a move whose
+// deadline passed places the creature at once.
+TEST(CreatureJump, AJumpClosesThePlayersOpenContainer) {
+    CreatureSandbox sandbox;
+    CQVSCreature* c = Walker(sandbox, 2.0f, 5.0f);
+    CQVSPlayer* player = sandbox.MakePlayer(c->m_idSelf);
+    std::unique_ptr<CQVSItem> box(new CQVSItem());
+    box->SetFlag(CQVSItem::kFlagWindowOpen, 1);
+    player->m_pContainerGUI->m_oidContainer = box->m_idSelf;
+    CQVSForcedAction forced;
+    forced.m_oidTargetArea = sandbox.Area()->m_idSelf;
+    forced.m_vTarget = Vector(10.0f, 5.0f, 0.0f);
+    EXPECT_EQ(c->ForceMoveToPoint(&forced), 1);
+    EXPECT_NEAR(Dist2d(c->m_vPosition, forced.m_vTarget), 0.0f, 1.0f) << "the creature is placed";
+    EXPECT_EQ(box->GetFlag(CQVSItem::kFlagWindowOpen), 0);
+    EXPECT_EQ(player->m_pContainerGUI->m_oidContainer, kNoObject);
+}
+
+std::vector<uint32_t> g_lMessages;
+
+// A creature in a walled corridor leaves no way round it: the player's
+// creature stops and is told; anyone else stops silently.
+TEST(CreatureWalk, NoDetourTellsOnlyThePlayer) {
+    const CQVSCreatureClientCalls saved = g_cCreatureClientCalls;
+    g_cCreatureClientCalls.SetPartyCombatMessage = [](uint64_t, uint32_t stringRef) {
+        g_lMessages.push_back(stringRef);
+    };
+    for (int player : {1, 0}) {
+        SCOPED_TRACE(player ? "the player's creature" : "another creature");
+        g_lMessages.clear();
+        CreatureSandbox sandbox;
+        sandbox.AddBlocker(sandbox.Area(), Vector(0.0f, 0.0f, 0.0f), Vector(20.0f, 4.3f, 3.0f));
+        sandbox.AddBlocker(sandbox.Area(), Vector(0.0f, 5.7f, 0.0f), Vector(20.0f, 10.0f, 3.0f));
+        CQVSCreature* c = Walker(sandbox, 2.0f, 5.0f);
+        c->m_bPlayerControlled = player;
+        Walker(sandbox, 4.0f, 5.0f);
+        GivePath(c, {9.0f, 5.0f});
+        c->SetAnimation(10002);
+        c->m_fSpeedFactor = 1.0f;
+        int result = kInProgress;
+        for (int i = 0; i < 40 && result == kInProgress; ++i) {
+            c->m_nFrameDelta = 100;
+            result = c->WalkUpdateLocation();
+        }
+        EXPECT_LT(c->m_vPosition.x, 4.0f);
+        EXPECT_EQ(g_lMessages, player ? std::vector<uint32_t>{47859} : std::vector<uint32_t>{});
+    }
+    g_cCreatureClientCalls = saved;
+}
+
+// A pushed player's creature lays the party's trail where the push takes it.
+TEST(CreatureWalk, APushLaysTheTrailAtEachNewPoint) {
+    CreatureSandbox sandbox;
+    Party party(sandbox, 2.0f);
+    party.leader->m_bPlayerControlled = 1;
+    CServerFollowTrail& trail = sandbox.m_cFollowTrail;
+    trail.Reset(party.leader->m_vPosition, 0.0f);
+    GivePath(party.leader, {9.0f, 5.0f, 19.0f, 5.0f});
+    party.leader->m_nMovementState = 4;
+    // 0.2 s at 25 m/s: 5 m along.
+    party.leader->m_nQuickWalkElapsed = 200;
+    EXPECT_EQ(party.leader->WalkUpdateLocation_QuickWalk_PsiPushed(), kInProgress);
+    EXPECT_NEAR(party.leader->m_vPosition.x, 14.0f, 1e-3f);
+    ASSERT_EQ(trail.m_nCount, 2);
+    EXPECT_NEAR(trail.m_vPoints[trail.m_nNewest].x, 14.0f, 1e-3f);
+    // The end of the push is the newest point too.
+    party.leader->m_nQuickWalkElapsed = 1000;
+    EXPECT_EQ(party.leader->WalkUpdateLocation_QuickWalk_PsiPushed(), 2);
+    EXPECT_NEAR(trail.m_vPoints[trail.m_nNewest].x, 19.0f, 1e-3f);
+}
+
 TEST(CreatureInvitations, OfferedInvitationsLastThirtySeconds) {
     struct Case {
         uint32_t age;
@@ -656,6 +759,30 @@ TEST(CreatureCamera, OnlyAControllingPlayerIsAskedToMoveItsCamera) {
     EXPECT_FLOAT_EQ(sent.values[0], 1.5f);
     EXPECT_FLOAT_EQ(sent.values[2], 3.5f);
     EXPECT_EQ(sent.fourth, 2);
+}
+
+// A puppet follows the owner the party table names: far from it, the
+// puppet queues a run to the owner and follows on.
+TEST(CreatureFollowOwner, APuppetRunsAfterTheOwnerThePartyTableNames) {
+    CreatureSandbox sandbox;
+    CQVSCreature* owner = Walker(sandbox, 12.0f, 5.0f);
+    sandbox.MakePlayer(owner->m_idSelf);
+    CQVSCreature* puppet = Walker(sandbox, 2.0f, 5.0f);
+    puppet->m_bIsPuppet = 1;
+    sandbox.PartyTable().m_oidPUPObjects[1] = puppet->m_idSelf;
+    owner->m_nAssignedPup = 1;
+    auto node = std::make_unique<CQVSObjectActionNode>(70);
+    node->m_nParamType[0] = CQVSObjectActionNode::PARAMETER_FLOAT;
+    node->m_pParameter[0] = FloatArg(3.0f).bits;
+    node->m_nNumParams = 1;
+    const int complete = CQVSObject::ACTION_COMPLETE;
+    EXPECT_EQ(CQVSCreature::AIActionFollowOwner(puppet, node.get()), complete);
+    std::vector<uint32_t> types;
+    for (CQelLinkedListNode* pos = puppet->m_lQueuedActions.GetHeadPos(); pos != nullptr; pos = pos->m_pNext) {
+        types.push_back(puppet->m_lQueuedActions.GetAtPos(pos)->m_nActionId);
+    }
+    EXPECT_EQ(types, (std::vector<uint32_t>{1, 70})) << "a run to the owner, then following on";
+    sandbox.PartyTable().m_oidPUPObjects[1] = kNoObject;
 }
 
 TEST(CreatureCutsceneMove, TheRoundCarriesTheMoveInsideOneCombatAction) {

@@ -187,6 +187,19 @@ TEST_F(CreatureObjectTest, ActivitiesKeepLocksGroupsAndDetect) {
     EXPECT_EQ(c->m_nActivityFlags, 0x2u);
 }
 
+// Stealth holds a creature to walking: switching it on puts the creature's
+// own speed limit on, switching it off takes the limit away again.
+TEST_F(CreatureObjectTest, StealthLimitsTheMovementSpeedWhileItLasts) {
+    CQVSCreature* c = sandbox->NewCreature();
+    ASSERT_EQ(c->GetMovementSpeedLimited(), 0);
+    c->SetActivity(0x1, 1, 0);
+    ASSERT_EQ(c->m_nStealthMode, 1);
+    EXPECT_EQ(c->GetMovementSpeedLimited(), 1);
+    c->SetActivity(0x1, 0, 0);
+    EXPECT_EQ(c->m_nStealthMode, 0);
+    EXPECT_EQ(c->GetMovementSpeedLimited(), 0);
+}
+
 TEST_F(CreatureObjectTest, AIStateTakesTheFirstStateAboveNine) {
     CQVSCreature* c = sandbox->NewCreature();
     struct Case {

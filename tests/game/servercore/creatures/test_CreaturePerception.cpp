@@ -331,8 +331,8 @@ TEST_F(PerceptionTest, PairUpdateTestsTheSegmentOnceEachWay) {
     sandbox->Area()->m_fnLineOfSight = nullptr;
 }
 
-// A long visible list answers each id as a walk of it would, through adds,
-// removals, a clearing, a taken-over list and a node added behind the
+// A long or short visible list answers each id as a walk of it would,
+// through adds, removals, a clearing, a taken-over list and a node added behind the
 // creature's back; also from a pass over the list, which asks first at its
 // own position.
 TEST_F(PerceptionTest, LongVisibleListFindsEveryEntryThroughEveryChange) {
@@ -382,6 +382,22 @@ TEST_F(PerceptionTest, LongVisibleListFindsEveryEntryThroughEveryChange) {
     check("added again");
     c->ClearVisibleList();
     check("cleared");
+    // A short list, which keeps its ids inline up to a few entries, through
+    // the same changes while it grows past them and shrinks back.
+    for (uint64_t id = 1000; id < 1012; ++id) {
+        c->AddToVisibleList(id, 1);
+        check("short, adding");
+    }
+    for (uint64_t id = 1011; id > 1002; --id) {
+        c->RemoveFromVisibleList(id);
+        check("short, removing");
+    }
+    c->m_lstVisibleList.Add(new CQVVisibilityNode(1075, 1));
+    check("short, added behind its back");
+    c->AddToVisibleList(1076, 1);
+    check("short, added after");
+    c->ClearVisibleList();
+    check("cleared again");
     for (int i = 0; i < c->m_lstVisibleList.m_nCount; ++i) {
         delete c->m_lstVisibleList[i];  // the list taken over drops its nodes
     }

@@ -17,6 +17,7 @@
 #include "CQVItemProperty.h"
 #include "CQVPartyTable.h"
 #include "CQVSItem.h"
+#include "CQVSPlayer.h"
 #include "CQVClass.h"
 #include "CQVLevelStats.h"
 #include "CQVRules.h"
@@ -24,6 +25,7 @@
 #include "CQVSCombatAttackData.h"
 #include "CQVSCombatRound.h"
 #include "CQVSCreature.h"
+#include "CQVSCreatureClientCalls.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSEffectListHandler.h"
 #include "CQVSModule.h"
@@ -452,6 +454,32 @@ TEST_F(DamageAndDeathTest, HealingAndResurrection) {
     }
 }
 
+// The number of a heal floats over a party member and over the client's
+// last target, and over no other creature.
+TEST_F(DamageAndDeathTest, AHealShowsItsNumberOverThePartyAndTheClientsTarget) {
+    static uint64_t s_target;
+    static std::vector<std::pair<uint64_t, int>> s_floats;
+    s_floats.clear();
+    const CQVSCreatureClientCalls saved = g_cCreatureClientCalls;
+    g_cCreatureClientCalls.AddFloatyText = [](uint64_t id, int kind, int32_t value) {
+        s_floats.push_back({id, kind * 1000 + value});
+    };
+    g_cCreatureClientCalls.IsLastTarget = [](uint64_t id) { return id == s_target ? 1 : 0; };
+    CQVSCreature* member = Npc(30, 3.0f);
+    member->m_bPartyMember = 1;
+    CQVSCreature* targeted = Npc(30, 4.0f);
+    CQVSCreature* other = Npc(30, 5.0f);
+    s_target = targeted->m_idSelf;
+    for (CQVSCreature* c : {member, targeted, other}) {
+        c->m_nCurrentHitPoints = 20;
+        c->ApplyEffect(Effect(H::EFFECT_HEAL, {4}, 8, CGameEffect::DURATION_TYPE_INSTANTANEOUS), 0, 0);
+        EXPECT_EQ(c->m_nCurrentHitPoints, 24);
+    }
+    g_cCreatureClientCalls = saved;
+    const std::vector<std::pair<uint64_t, int>> expected = {{member->m_idSelf, 1004}, {targeted->m_idSelf, 1004}};
+    EXPECT_EQ(s_floats, expected);
+}
+
 // ---- Death experience ----
 
 TEST_F(DamageAndDeathTest, DeathExperienceByReputationMembersAndTag) {
@@ -532,6 +560,42 @@ TEST_F(DamageAndDeathTest, DiseaseCuresOnTheSecondSuccessfulSave) {
     EXPECT_EQ(c->ApplyDiseasePayload(disease, 0, 0), 0);
     Deliver();
     EXPECT_EQ(Count(c, H::EFFECT_DISEASE), 0);
+}
+
+// The player's open container closes with the panels: an item container
+// as well as a placeable.
+TEST_F(DamageAndDeathTest, ClosingThePanelsClosesAnOpenItemContainer) {
+    CQVSCreature* c = Npc(30);
+    CQVSPlayer* player = sandbox->MakePlayer(c->m_idSelf);
+    ASSERT_EQ(c->GetControllingPlayer(), player);
+    CQVSItem* box = new CQVSItem();
+    items.push_back(box);
+    box->SetFlag(CQVSItem::kFlagWindowOpen, 1);
+    player->m_pContainerGUI->m_oidContainer = box->m_idSelf;
+    c->AutoCloseGUIPanels(0);
+    EXPECT_EQ(box->GetFlag(CQVSItem::kFlagWindowOpen), 0);
+}
+
+// Each check of a disease, saved or failed, shows the sufferer its floating
+// feedback.
+TEST_F(DamageAndDeathTest, EveryDiseaseCheckShowsTheFloatingFeedback) {
+    CQVSCreature* c = Npc(30);
+    sandbox->MakePlayer(c->m_idSelf);
+    CGameEffect* disease = Effect(H::EFFECT_DISEASE, {0, 0, 0, 0, 0});
+    c->m_pStats->m_nFortSaveAdjustment = -50;
+    c->ApplyEffect(disease, 0, 0);
+    ASSERT_EQ(Count(c, H::EFFECT_DISEASE), 1);
+    for (int adjustment : {50, -50}) {
+        SCOPED_TRACE(adjustment);
+        c->m_pStats->m_nFortSaveAdjustment = static_cast<int8_t>(adjustment);
+        sandbox->m_pMessage->m_lSent.clear();
+        c->ApplyDiseasePayload(disease, 0, 0);
+        int floaties = 0;
+        for (const auto& sent : sandbox->m_pMessage->m_lSent) {
+            floaties += sent.kind == "cc" && sent.feedbackId == 93 && sent.objectId == c->m_idSelf;
+        }
+        EXPECT_EQ(floaties, 1);
+    }
 }
 
 TEST_F(DamageAndDeathTest, PoisonDosesShortenTheirAbilityDamage) {

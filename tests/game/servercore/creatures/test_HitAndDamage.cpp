@@ -237,6 +237,22 @@ TEST_F(HitAndDamageTest, EffectTotalsStackByPowerAndSourceWithinTheirCaps) {
     EXPECT_EQ(Bonus(a, 6), 0) << "no such kind";
 }
 
+// The shown damage range takes a dice bonus effect at its lowest and its
+// highest roll: 1d4 unarmed and 2d6 make 3 to 16.
+TEST_F(HitAndDamageTest, ShownDamageRangeSpansTheEffectDice) {
+    CQVSCreature* c = Fighter(1.0f);
+    c->m_pStats->SetSTRBase(10);
+    Give(c, H::EFFECT_DAMAGE_INCREASE, {8, 4, g_pRules->m_nNumRaces, 0, 0, 7});
+    int minimum = 0;
+    int maximum = 0;
+    c->m_pStats->GetTotalDamageRange(c, nullptr, minimum, maximum, 0, 1);
+    EXPECT_EQ(minimum, 3);
+    EXPECT_EQ(maximum, 16);
+    c->m_pStats->GetTotalDamageRange(c, nullptr, minimum, maximum, 0, 0);
+    EXPECT_EQ(minimum, 1);
+    EXPECT_EQ(maximum, 4);
+}
+
 TEST_F(HitAndDamageTest, AttackRollHitsThreatsConfirmsAndCrits) {
     CQVSCreature* a = Fighter(1.0f);
     CQVSCreature* b = Fighter(2.5f);
@@ -613,6 +629,19 @@ TEST_F(HitAndDamageTest, DamageRollsRecordTheirTerms) {
     s->m_nStrengthModifier = 0;
     r->ClearAttackData();
     EXPECT_EQ(s->GetDamageRoll(nullptr, 0, 0, 0, 1, 1), 8);
+
+    // A critical blow's debug text names the multiplier beside the effect
+    // damage, which is added once and shown as it is.
+    Give(a, H::EFFECT_DAMAGE_INCREASE, {3, H::DAMAGE_FLAG_BLUDGEONING, g_pRules->m_nNumRaces, 0, 0, 0});
+    g_bEnableCombatDebugging = 1;
+    r->ClearAttackData();
+    r->m_sDamageDebugText = CQelString("");
+    s->GetDamageRoll(nullptr, 0, 1, 0, 0, 1);
+    g_bEnableCombatDebugging = 0;
+    const std::string text = r->m_sDamageDebugText.CStr();
+    const std::string expected =
+        " + 3 (Effect Damage Bonus) (Critical x" + std::to_string(s->GetCriticalHitMultiplier(0)) + ")";
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
 }
 
 TEST_F(HitAndDamageTest, VolleysAndBlowsBecomeTimedSubAttacks) {

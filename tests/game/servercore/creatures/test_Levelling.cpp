@@ -526,6 +526,7 @@ TEST_F(LevellingTest, FeatSlotsPrerequisitesAndGrantLevels) {
         {"bonus-only without a bonus slot", kBonus, 2, 0, {}, 0},
         {"bonus-only with a bonus slot", kBonus, 0, 1, {}, 1},
         {"the bonus slot already taken", kBonus2, 0, 1, {kBonus}, 0},
+        {"a chosen bonus-only feat with no bonus slot takes no normal one", kNormal2, 1, 0, {kBonus}, 1},
         {"a second normal feat for one slot", kNormal2, 1, 0, {kNormal1}, 0},
         {"a feat of both kinds with no slot left", kBoth, 1, 0, {kNormal1}, 0},
         {"a feat of both kinds beside a chosen one", kBoth, 1, 1, {kNormal1}, 1},

@@ -176,6 +176,7 @@ TEST_F(PowerUseTest, CastIsPaidOnceAtTheEndOfConjuring) {
     EXPECT_EQ(psi, (std::vector<int16_t>{20, 20, 16, 16, 16}));
     EXPECT_EQ(a->m_nPowerProgress, 0) << "the paid mark ends with the cast";
     EXPECT_EQ(a->m_nLastSpellId, kPower);
+    EXPECT_EQ(a->m_pcCombatRound->m_nActionsStarted, 1) << "the round counts the cast it started";
 
     // A fake cast spends nothing and still runs its course.
     auto fake = CastNode(kPowerUseNone, 0x80000000u);
@@ -304,6 +305,7 @@ TEST_F(PowerUseTest, ItemPowersByItemType) {
     EXPECT_EQ(results.size(), 7u) << "a 1500 ms action in 250 ms frames";
     EXPECT_EQ(a->m_oidLastSpellItem, grenade->m_idSelf);
     EXPECT_EQ(grenade->GetUsedActivePropertyUsesLeft(0), 0) << "the use is spent";
+    EXPECT_EQ(a->m_pcCombatRound->m_nActionsStarted, 1) << "the round counts the throw";
 
     // No uses left: feedback 23 and failure, unless the cost value is 7 or 13.
     const size_t before = Feedback().size();

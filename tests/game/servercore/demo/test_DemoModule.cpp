@@ -238,8 +238,14 @@ TEST_F(DemoModuleTest, FacadeAsksTheCurrentAreaAndTheCreature) {
     EXPECT_EQ(creature->m_vOrientation, Vector(0, 1, 0));
     creature->AddAction(30, 1, nullptr, nullptr, 0);
     EXPECT_EQ(server->IsActionsPending(creature->m_idSelf), 1);
+    // Clearing a creature's orders forgets whom it attacks or casts at.
+    creature->m_oidAttackTarget = creature->m_oidAttemptedAttackTarget = 7;
+    creature->m_oidAttemptedSpellTarget = creature->m_oidSpellTarget = 8;
     server->ClearAllActions(creature->m_idSelf);
     EXPECT_EQ(server->IsActionsPending(creature->m_idSelf), 0);
+    for (uint64_t target : {creature->m_oidAttackTarget, creature->m_oidAttemptedAttackTarget,
+                            creature->m_oidAttemptedSpellTarget, creature->m_oidSpellTarget})
+        EXPECT_EQ(target, uint64_t{CGameObject::INVALID_OBJECT_ID});
     App()->m_pGameObjectArray->Delete(creature->m_idSelf);
     delete creature;
 }

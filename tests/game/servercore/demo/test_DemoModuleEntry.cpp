@@ -11,6 +11,7 @@
 #include "CQVSDialog.h"
 #include "CQVSDoor.h"
 #include "CQVSJournal.h"
+#include "CQVSMessage.h"
 #include "CQVSModule.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CQVSPlaceable.h"
@@ -19,6 +20,7 @@
 #include "CScriptEvent.h"
 #include "CServerAIMaster.h"
 #include "CServerQelApp.h"
+#include "CTlkTable.h"
 #include "DemoServerTest.h"
 
 // A player entering the demo module, moving on through its transition
@@ -75,6 +77,35 @@ TEST_F(DemoModuleEntryTest, APlayerWithoutACreatureGetsOneAtTheModuleEntry) {
     EXPECT_EQ(m_pServer->GetGameObject(creature->m_idSelf), creature);
 }
 
+// The messages a player's client is sent, in order, by kind.
+class AnnouncementSpy : public CQVSMessage {
+public:
+    int SendServerToPlayerArea_ClientArea(CQVSPlayer* player, CQVSArea* area, float x, float y, float z,
+                                          const Vector& orientation, int fresh) override {
+        sent.push_back("client area");
+        return CQVSMessage::SendServerToPlayerArea_ClientArea(player, area, x, y, z, orientation, fresh);
+    }
+    int SendServerToPlayerSetCustomTokenList(CQVSPlayer* player) override {
+        sent.push_back("custom tokens");
+        return CQVSMessage::SendServerToPlayerSetCustomTokenList(player);
+    }
+    std::vector<std::string> sent;
+};
+
+// The client that is told of its area also gets the custom tokens the
+// module's scripts set, which its texts show.
+TEST_F(DemoModuleEntryTest, TheClientAreaIsFollowedByTheCustomTokenList) {
+    ASSERT_NE(g_pTlkTable, nullptr);
+    g_pTlkTable->SetCustomToken(CTlkTable::CUSTOMTOKEN_RESERVED_END + 7, CQelString("Karrow"));
+    CQVSMessage* writer = App()->m_pQVSMessage;
+    AnnouncementSpy spy;
+    App()->m_pQVSMessage = &spy;
+    const int result = m_pServer->InitiateModuleForPlayer(Join());
+    App()->m_pQVSMessage = writer;
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(spy.sent, (std::vector<std::string>{"client area", "custom tokens"}));
+}
+
 // The start waypoint a move names places the creature once, and is used up
 // whether or not the module has it.
 TEST_F(DemoModuleEntryTest, TheStartWaypointPlacesTheCreatureAndIsUsedUp) {
@@ -92,6 +123,25 @@ TEST_F(DemoModuleEntryTest, TheStartWaypointPlacesTheCreatureAndIsUsedUp) {
         EXPECT_EQ(m_pServer->GetMoveToModuleStartWaypoint(), "");
         CreatureOf(player)->RemoveFromArea(0);
     }
+}
+
+// A character that arrives inside a trigger counts as inside it from the
+// start, and sees who stands near its arrival point.
+TEST_F(DemoModuleEntryTest, AnArrivingCharacterTakesItsTriggersAndWhatItSees) {
+    CQVSCreature* first = Enter(Join());
+    ASSERT_NE(first, nullptr);
+    CQVSObject* trigger = ByTag("trig01");
+    ASSERT_NE(trigger, nullptr);
+    CQVSPlayer* player = Join();
+    ASSERT_EQ(m_pServer->InitiateModuleForPlayer(player), 1);
+    CQVSCreature* second = CreatureOf(player);
+    second->m_vPendingClientPosition = Vector(3, 3, 0);
+    second->m_fSpotRange = 20.0f;
+    ASSERT_EQ(m_pServer->MovePlayerToArea(player), 1);
+    ASSERT_EQ(second->m_vPosition, Vector(3, 3, 0));
+    ASSERT_EQ(second->m_lstSubAreas.m_nCount, 1);
+    EXPECT_EQ(second->m_lstSubAreas[0], trigger->m_idSelf);
+    EXPECT_NE(second->GetVisibleListElement(first->m_idSelf), nullptr);
 }
 
 // A second character arriving where the first stands is moved aside.

@@ -608,10 +608,16 @@ TEST_F(ConversationTest, ASkippedLineWaitsForNothingUntilTheNextEntry) {
     npc->m_pDialog->m_bSkippable = 1;
     npc->m_pDialog->m_bCurrentNodeUnskippable = 0;
     npc->m_pDialog->m_bSkipLine = 1;
+    const uint32_t startDay = npc->m_nDialogDelayStartDay;
+    const uint32_t startTime = npc->m_nDialogDelayStartTime;
+    sandbox->Advance(100);
     for (int call = 0; call < 3; ++call) {
         EXPECT_EQ(npc->IsDialogDelay(), 0) << call;
         EXPECT_EQ(npc->m_bDialogSoundStopped, 1);
     }
+    // Only the line's end moves: it started when its delay was set.
+    EXPECT_EQ(npc->m_nDialogDelayStartDay, startDay);
+    EXPECT_EQ(npc->m_nDialogDelayStartTime, startTime);
     npc->m_pDialog->m_bSkippable = 0;
     EXPECT_EQ(npc->IsDialogDelay(), 1) << "a conversation that cannot be skipped waits";
 }

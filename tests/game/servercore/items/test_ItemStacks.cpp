@@ -291,6 +291,23 @@ TEST_F(ItemStacks, UnsortedListsMergeOrPutTheNewestFirst) {
     EXPECT_EQ(list->RemoveItem(sword), 0);
 }
 
+// A like stack whose destruction is scheduled (its last use spent) takes no
+// new item in: the new one keeps an entry of its own and outlives it.
+TEST_F(ItemStacks, AStackOnItsWayOutTakesNoMerge) {
+    CQVSCreature* creature = world.sandbox->NewCreature();
+    CItemRepository* list = creature->m_pcItemRepository;
+    CQVSItem* spent = Item(itemtest::kGrenade, 1);
+    list->AddItem(&spent, 1, 0, 0);
+    spent->SetFlag(CQVSItem::kFlagDeleting, 1);
+    CQVSItem* bought = Item(itemtest::kGrenade, 1);
+    CQVSItem* const added = bought;
+    list->AddItem(&bought, 1, 0, 0);
+    EXPECT_EQ(bought, added);
+    EXPECT_EQ(spent->m_nStackSize, 1u);
+    EXPECT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->ItemListGetItem(0), added);
+}
+
 TEST_F(ItemStacks, SortedListsOrderByBaseItemThenName) {
     CItemRepository party(CGameObject::INVALID_OBJECT_ID, 1);
     auto named = [&](int32_t base, const char* name) {

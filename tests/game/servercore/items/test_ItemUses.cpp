@@ -118,6 +118,55 @@ TEST_F(ItemUses, UnlimitedUsesChangeNothing) {
     EXPECT_FALSE(single->GetFlag(CQVSItem::kFlagDeleting));
 }
 
+// A key used up on a lock: an equipped stack loses one item and its wearer
+// one item's weight; the last item goes with its destruction.
+TEST_F(ItemUses, AStackLosingOneOnItsWearerLightensTheWearer) {
+    CQVSCreature* wearer = world.sandbox->NewCreature();
+    const struct {
+        uint32_t slot;
+        int32_t weightAfter;  // 1.2 lb a grenade, in tenths
+    } cases[] = {
+        {16, 24},        // the right hand: the stack's weight counts
+        {0x40000, 0},    // the second weapon set: it never counted
+    };
+    for (const auto& c : cases) {
+        CQVSItem* keys = world.NewItem(itemtest::kGrenade, 3, "keys");
+        keys->SetPossessor(wearer->m_idSelf, 0, 0, CGameObject::INVALID_OBJECT_ID);
+        wearer->EquipItem(c.slot, keys, 1, 0, 1);
+        keys->EventHandler(CServerAIMaster::EVENT_DECREMENT_STACKSIZE, wearer->m_idSelf, nullptr, 0, 0);
+        EXPECT_EQ(keys->m_nStackSize, 2u) << c.slot;
+        EXPECT_EQ(wearer->m_nEquippedWeight, c.weightAfter) << c.slot;
+        wearer->UnequipItem(keys);
+        EXPECT_EQ(wearer->m_nEquippedWeight, 0) << c.slot;
+        EXPECT_EQ(DestroyEvents(keys), 0) << c.slot;
+    }
+    CQVSItem* last = world.NewItem(itemtest::kGrenade, 1, "last");
+    last->SetPossessor(wearer->m_idSelf, 0, 0, CGameObject::INVALID_OBJECT_ID);
+    wearer->EquipItem(16, last, 1, 0, 1);
+    last->EventHandler(CServerAIMaster::EVENT_DECREMENT_STACKSIZE, wearer->m_idSelf, nullptr, 0, 0);
+    EXPECT_EQ(wearer->m_nEquippedWeight, 12) << "the destruction takes the last one off";
+    EXPECT_EQ(DestroyEvents(last), 1);
+    wearer->UnequipItem(last);
+    EXPECT_EQ(wearer->m_nEquippedWeight, 0);
+}
+
+// Closing a bag with "take all" moves its contents to the carried list of
+// the player's creature, for a party member the party's shared list.
+TEST_F(ItemUses, TakingAllFromABagFillsThePartysList) {
+    CQVSCreature* member = world.sandbox->NewCreature();
+    member->SetInParty(1, 0);
+    world.sandbox->MakePlayer(member->m_idSelf);
+    CQVSItem* bag = world.NewItem(itemtest::kBag, 1, "bag");
+    ASSERT_NE(bag->GetItemRepository(), nullptr);
+    CQVSItem* sword = world.NewItem(itemtest::kSword, 1, "sword");
+    ASSERT_EQ(bag->AcquireItem(&sword, CGameObject::INVALID_OBJECT_ID, 0), 1);
+    ASSERT_EQ(bag->GetItemRepository()->GetItemCount(), 1);
+    bag->OpenInventory(member->m_idSelf);
+    bag->CloseInventory(member->m_idSelf, 1);
+    EXPECT_EQ(bag->GetItemRepository()->GetItemCount(), 0);
+    EXPECT_EQ(member->GetItemRepository(1)->GetItemInRepository(sword, 0), 1);
+}
+
 std::vector<int> g_statuses;
 
 TEST_F(ItemUses, DestroyingAPartyMembersItemReportsTheLoss) {

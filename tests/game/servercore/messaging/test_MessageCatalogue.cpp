@@ -19,6 +19,7 @@
 #include "CTlkTable.h"
 #include "FolderServerTest.h"
 #include "RecordingClientApp.h"
+#include "WinRuntimeExtras.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST_F(MessageCatalogue, ServerStatusFollowsTheServerMode) {
     const int16_t saved = App()->m_nServerMode;
     for (const auto& c : cases) {
         App()->m_nServerMode = c.mode;
-        EXPECT_EQ(message->SendServerToPlayerServerStatus(CNetLayer::PLAYERID_ALL_PLAYERS), c.minor > 0 ? 1 : 0);
+        EXPECT_EQ(message->SendServerToPlayerServerStatus_Status(CNetLayer::PLAYERID_ALL_PLAYERS), c.minor > 0 ? 1 : 0);
         std::vector<Bytes> frames = Received();
         if (c.minor > 0) {
             EXPECT_EQ(frames, std::vector<Bytes>{Frame(1, static_cast<uint8_t>(c.minor))}) << c.mode;
@@ -252,13 +253,15 @@ TEST_F(MessageCatalogue, LoadScreenRowsNeverDrawZeroOrOne) {
         EXPECT_EQ(CQVSMessage::ChooseLoadScreenRow(0, rows), 0) << rows;
         EXPECT_EQ(CQVSMessage::ChooseLoadScreenRow(7, rows), 0) << rows;
     }
+    // The draw comes from the game's shared generator, so a seeded game
+    // picks the same pictures.
     for (int rows : {3, 4, 10}) {
-        std::srand(1234);
+        srand_wincompatible(1234);
         std::vector<int> expected;
         for (int i = 0; i < 50; ++i) {
-            expected.push_back(std::rand() % (rows - 2) + 2);
+            expected.push_back(rand_wincompatible() % (rows - 2) + 2);
         }
-        std::srand(1234);
+        srand_wincompatible(1234);
         for (int i = 0; i < 50; ++i) {
             const int row = CQVSMessage::ChooseLoadScreenRow(i % 2 == 0 ? 0 : rows, rows);
             EXPECT_EQ(row, expected[i]) << rows;
@@ -396,6 +399,29 @@ TEST_F(MessageCatalogue, OneLinersReachListedAndNearbyPlayers) {
     EXPECT_EQ(message->SendServerToPlayerChatMultiLangMessage(9, 0x10, line, 0x11, 0, nullptr, 0, 0, CResRef("snd"),
                                                               0x7F000000, 0),
               0);
+}
+
+// The quest messages are written for no particular player: a player reading
+// another language still gets the texts of language 0.
+TEST_F(MessageCatalogue, QuestMessagesUseNoParticularPlayersLanguage) {
+    CQVSPlayer* player = Player(1, Creature(0x10, kAreaA, 0.0f));
+    player->m_nLanguage = 1;
+    CQelLocString name;
+    name.AddString(0, CQelString("zero"));
+    name.AddString(1, CQelString("one"));
+    CQelLocString text;
+    text.AddString(0, CQelString("text zero"));
+    text.AddString(1, CQelString("text one"));
+    EXPECT_EQ(message->SendServerToPlayerJournalUpdated(player, 1, 0, name), 1);
+    EXPECT_EQ(message->SendServerToPlayerJournalAddQuest(player, CQelString("Tag"), 3, 4, 5, 1, 6, 7, name, text, 8,
+                                                         9, 10),
+              1);
+    const std::vector<Bytes> expected = {
+        Frame(28, 12, Body().Bool(false).Text("zero").Bool(true).Bool(false)),
+        Frame(28, 6,
+              Body().Bool(false).Text("zero").Bool(false).Text("text zero").Dword(6).Dword(7).Text("tag").Dword(3)
+                  .Dword(4).Word(5).Bool(true).Dword(8).Dword(9).Dword(10))};
+    EXPECT_EQ(Received(), expected);
 }
 
 // Feedback (type 11): which fields each number carries.

@@ -9,6 +9,7 @@
 #include "CQVBaseItem.h"
 #include "CQVBaseItemArray.h"
 #include "CQVCreatureStatsUpdate.h"
+#include "CQVFeat.h"
 #include "CQVInventory.h"
 #include "CQVRules.h"
 #include "CQVSCreature.h"
@@ -22,6 +23,7 @@
 #include "CQVSPlayerLastUpdateObject.h"
 #include "CQVSTrigger.h"
 #include "CQVSkill.h"
+#include "CQVVisibilityNode.h"
 #include "FolderServerTest.h"
 #include "UpdateStreamDecoder.h"
 
@@ -304,6 +306,52 @@ TEST_F(ObjectUpdate, DeleteRecordsCarryTheRecordsValues) {
     EXPECT_EQ(body[body.size() - 4], 1);  // keep corpse
 }
 
+TEST_F(ObjectUpdate, APowerUseNamesTheItemThePowerComesFrom) {
+    CQVSCreature* caster = Creature();
+    CLastUpdateObject* record = Announce(caster);
+    Records();
+    CQVSItem* rod = Item(1);
+    caster->m_nAnimation = 11000;
+    caster->m_nLastSpellId = 7;
+    caster->m_oidLastSpellItem = rod->m_idSelf;
+    message.WriteGameObjUpdate_UpdateObject(player, caster, record, 0x4, 0);
+    std::vector<UpdateRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].m_lEntries, std::vector<std::string>{"cast 7 " + std::to_string(rod->m_idSelf)});
+}
+
+TEST_F(ObjectUpdate, StealthGoesWithItsCompanionFlag) {
+    CQVSCreature* sneak = Creature();
+    CLastUpdateObject* record = Announce(sneak);
+    Records();
+    sneak->SetStealthMode(1, 1);
+    ASSERT_NE(message.ComputeUpdateRequired(player, sneak, record, 0) & 0x40, 0u);
+    message.WriteGameObjUpdate_UpdateObject(player, sneak, record, 0x40, 0);
+    std::vector<UpdateRecord> records = Records();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].m_lEntries, std::vector<std::string>{"stealth 1 1"});
+}
+
+TEST_F(ObjectUpdate, AnItemTellsWhetherThePlayersCreatureCanUseIt) {
+    struct Case {
+        const char* what;
+        int32_t baseItem;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"a plain base item", 0, "usable 1"},
+        {"a base item the rules lack", 5, "usable 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Announce(Item(c.baseItem));
+        std::vector<UpdateRecord> records = Records();
+        ASSERT_FALSE(records.empty());
+        ASSERT_EQ(records[0].m_cLetter, 'A');
+        EXPECT_EQ(records[0].m_lEntries, std::vector<std::string>{c.entry});
+    }
+}
+
 TEST_F(ObjectUpdate, VisualEffectChanges) {
     struct Case {
         const char* what;
@@ -362,12 +410,13 @@ class PlayerUpdate : public ObjectUpdate {
 protected:
     // One frame of the panels step: the first one writes everything.
     std::vector<UpdateRecord> Frame() {
-        CLastUpdateObject* record = player->GetLastUpdateObject(own->m_idSelf);
+        CQVSCreature* steered = player->GetCreature();
+        CLastUpdateObject* record = player->GetLastUpdateObject(steered->m_idSelf);
         CQVSPlayerLastUpdateObject* last = player->m_pPlayerLastUpdateObject;
         uint32_t mask = 0;
         if (last == nullptr) {
             last = player->CreateNewPlayerLastUpdateObject();
-            CQVSMessage::ComputeLastUpdate_GuiKnownSpells(own, last);
+            CQVSMessage::ComputeLastUpdate_GuiKnownSpells(steered, last);
             mask = 0xFFFFFFFFu;
         } else {
             message.TestPlayerUpdateDifferences(player, last, record, mask);
@@ -420,6 +469,29 @@ TEST_F(PlayerUpdate, PowersAndActionQueue) {
     EXPECT_EQ(Letters(Frame()), "");
 }
 
+TEST_F(PlayerUpdate, GainingAFeatListsItAndTheUsesLeftOfEveryLimitedFeat) {
+    // Feat 2 may be used three times a day, feat 3 once.
+    delete[] rules->m_lstFeats;
+    rules->m_lstFeats = new CQVFeat[4];
+    rules->m_nNumFeats = 4;
+    for (int feat = 1; feat < 4; ++feat) {
+        rules->m_lstFeats[feat].m_nFlags = CQVFeat::FLAG_VALID;
+    }
+    rules->m_lstFeats[2].m_nUsesPerDay = 3;
+    rules->m_lstFeats[3].m_nUsesPerDay = 1;
+    CQVSCreatureStats* stats = own->m_pStats;
+    stats->m_lstFeats = {2, 3};
+    stats->m_lstFeatUses = {{2, 1}, {3, 0}};  // one use of feat 2 spent today
+    Frame();
+
+    stats->m_lstFeats.push_back(1);
+    std::vector<UpdateRecord> records = Frame();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].m_nMask, 0x4u);
+    EXPECT_EQ(records[0].m_lEntries, (std::vector<std::string>{"feat A1", "uses 2=2", "uses 3=1"}));
+    EXPECT_EQ(Letters(Frame()), "");
+}
+
 TEST_F(PlayerUpdate, PanelValuesUseTheOwnCreaturesRecord) {
     CLastUpdateObject* record = Announce(own);
     Records();
@@ -431,6 +503,37 @@ TEST_F(PlayerUpdate, PanelValuesUseTheOwnCreaturesRecord) {
     EXPECT_EQ(records[0].m_nMask & (0x800 | 0x200), 0x800u | 0x200);
     EXPECT_EQ(record->m_nGuiBaseAbilities[0], 16);
     EXPECT_EQ(Letters(Frame()), "");
+}
+
+// The character steered anew, as after a module change (a mini game left,
+// a game loaded): the client's new creature has none of the values, so
+// the armour class, money and experience, the skills word, the player
+// state, what it perceives and its spell-like abilities go to it again,
+// though they equal what the previous one was told.
+TEST_F(PlayerUpdate, ANewlySteeredCreatureIsToldTheGeneralValuesAgain) {
+    constexpr uint64_t kHeardObject = 0x1234;
+    const auto perceiveAndKnow = [](CQVSCreature* creature) {
+        creature->AddToVisibleList(kHeardObject, CQVVisibilityNode::kHeard);
+        creature->m_pStats->m_lstSpecialAbilities = {{7, 1, 3}};
+    };
+    perceiveAndKnow(own);
+    Announce(own);
+    Records();
+    Frame();
+    EXPECT_EQ(Letters(Frame()), "");
+    CQVSCreature* again = Creature();
+    perceiveAndKnow(again);
+    player->SetGameObject(again);
+    Announce(again);
+    Records();
+    const std::vector<UpdateRecord> records = Frame();
+    EXPECT_EQ(Letters(records), "I");
+    constexpr uint32_t kRenewed = 0x1 | 0x2 | 0x8 | 0x2000 | 0x4000;
+    if (!records.empty()) {
+        EXPECT_EQ(records[0].m_nMask & kRenewed, kRenewed) << std::hex << records[0].m_nMask;
+    }
+    EXPECT_EQ(Letters(Frame()), "");
+    player->SetGameObject(own);
 }
 
 TEST(LastUpdateRecords, PlayerAndInventoryRecordOperations) {

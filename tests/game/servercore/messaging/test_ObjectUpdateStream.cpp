@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "CCombatInformation.h"
+#include "CGameEffect.h"
 #include "CItemRepository.h"
 #include "CLastUpdateObject.h"
 #include "CQVInventory.h"
@@ -13,6 +14,7 @@
 #include "CQVSCreature.h"
 #include "CQVSCreatureStats.h"
 #include "CQVSDoor.h"
+#include "CQVSEffectListHandler.h"
 #include "CQVSItem.h"
 #include "CQVSMessage.h"
 #include "CQVSPlaceable.h"
@@ -305,6 +307,40 @@ TEST_F(Stream, CreatureVisibilityInAnArea) {
     }
     adjacent->m_bPartyMember = 1;
     EXPECT_EQ(CQVSMessage::TestObjectVisible(adjacent, own), 1) << "a party member";
+}
+
+TEST_F(Stream, CreatureVisibilityOutsideAnyArea) {
+    // Between areas the viewer looks from where it will stand.
+    own->m_fSpotRange = 5.0f;
+    own->RemoveFromArea(0);
+    own->m_vPendingClientPosition = Vector(50.0f, 5.0f, 0.0f);
+    CQVSCreature* near = sandbox.NewCreature(sandbox.Area(), 52.0f, 5.0f);
+    CQVSCreature* hidden = sandbox.NewCreature(sandbox.Area(), 52.0f, 6.0f);
+    CQVSCreature* far = sandbox.NewCreature(sandbox.Area(), 95.0f, 5.0f);
+    CQVSCreature* forced = sandbox.NewCreature(sandbox.Area(), 95.0f, 6.0f);
+    forced->m_bForceAlwaysUpdate = 1;
+    // An invisibility of every race that the viewer's eyes do not see through.
+    CGameEffect* invisibility = new CGameEffect(1);
+    invisibility->m_nType = CQVSEffectListHandler::EFFECT_INVISIBILITY;
+    invisibility->SetDurationType(CGameEffect::DURATION_TYPE_PERMANENT);
+    invisibility->SetInteger(0, 1);
+    invisibility->SetInteger(1, g_pRules->m_nNumRaces);
+    hidden->ApplyEffect(invisibility, 0, 0);
+    ASSERT_EQ(hidden->GetInvisible(own), 1);
+    struct Case {
+        const char* name;
+        CQVSCreature* creature;
+        int visible;
+    };
+    const Case cases[] = {
+        {"in range", near, 1},
+        {"in range but invisible to the viewer", hidden, 0},
+        {"beyond range", far, 0},
+        {"beyond range, always updated", forced, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CQVSMessage::TestObjectVisible(c.creature, own), c.visible) << c.name;
+    }
 }
 
 TEST_F(Stream, ContainerItemsComeWithTheirGridPlace) {

@@ -7,6 +7,7 @@
 
 #include "CGameEffect.h"
 #include "CGameObjectArray.h"
+#include "CItemRepository.h"
 #include "CLastUpdateObject.h"
 #include "CLastUpdateObjectList.h"
 #include "CNetLayer.h"
@@ -341,6 +342,23 @@ TEST_F(PlayerRecord, ControlJournalAndPanelsFollowTheGameObject) {
     EXPECT_EQ(player->m_pCharSheetGUI->m_nPage, 255);
     EXPECT_EQ(player->m_oidNWSObject, creature->m_idSelf);
     EXPECT_EQ(player->m_pPlayerLastUpdateObject, own);
+}
+
+// The party's shared items follow the creature the player takes control of;
+// before they are first used there is nothing to follow.
+TEST_F(PlayerRecord, ThePartysItemsBelongToTheControlledCreature) {
+    CQVSCreature* first = Character("Ada", "Moss");
+    EXPECT_EQ(App()->m_cPartyTable.FindPartyItems(), nullptr);
+    CItemRepository* items = App()->m_cPartyTable.GetPartyItems();
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->m_oidParent, first->m_idSelf);
+    auto* second = new CQVSCreature();
+    player->SetGameObject(second);
+    EXPECT_EQ(items->m_oidParent, second->m_idSelf);
+    player->SetGameObject(nullptr);
+    EXPECT_EQ(items->m_oidParent, second->m_idSelf);
+    CQVSPlayer::DestroyCharacterObject(first);
+    player->SetGameObject(second);
 }
 
 // The id index of the last-update records answers as a walk of the list

@@ -1,3 +1,4 @@
+#include "CServerAIMaster.h"
 #include "ObjectsWorld.h"
 
 namespace objtest {
@@ -80,6 +81,39 @@ TEST_F(ActionQueue, LoneDelayedActionRerunsUntilTheSliceIsSpent) {
     // 300, 600 and 900 µs are within the slice; 1200 is past it.
     EXPECT_EQ(g_ran.size(), 4u);
     EXPECT_EQ(QueuedTypes(object), std::vector<uint32_t>({30}));
+}
+
+// Without the wall-clock limits (a captured or replayed session) each
+// action queued at the update's start runs once, however long each takes;
+// with them the slice ends the update.
+TEST_F(ActionQueue, AnUntimedUpdateRunsEachQueuedActionOnce) {
+    struct Case {
+        const char* name;
+        int budgets;
+        int queued;
+        size_t ran;
+    };
+    const Case cases[] = {
+        {"timed: the slice is spent after two", 1, 3, 2},
+        {"untimed: each queued action once", 0, 3, 3},
+        {"untimed: a lone delayed action once", 0, 1, 1},
+    };
+    g_handlers[30] = [](CQVSObject*, CQVSObjectActionNode*) {
+        g_clock += 800;
+        return CQVSObject::ACTION_IN_DELAY;
+    };
+    for (const Case& c : cases) {
+        g_ran.clear();
+        CServerAIMaster::SetTimeBudgets(c.budgets);
+        FakeObject object(CGameObject::OBJECT_TYPE_PLACEABLE);
+        for (int i = 0; i < c.queued; ++i) {
+            Queue(object, 30);
+        }
+        object.RunActions(10, 1000, g_clock);
+        CServerAIMaster::SetTimeBudgets(1);
+        EXPECT_EQ(g_ran.size(), c.ran) << c.name;
+        EXPECT_EQ(object.m_lQueuedActions.Count(), c.queued) << c.name;
+    }
 }
 
 TEST_F(ActionQueue, WhatRunsInOneUpdate) {

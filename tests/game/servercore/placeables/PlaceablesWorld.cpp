@@ -55,9 +55,11 @@ void MakeRules() {
                    {"Deadly", "k_trp_deadly", "****", "9", "20"}};
     tables->m_pTrapsTable = Table(g_traps, traps);
     qeltest::TwoDATable placeables;
-    placeables.columns = {"Label", "LightColor", "PreciseUse", "Hostile"};
-    placeables.rowLabels = {"0", "1"};
-    placeables.cells = {{"Crate", "****", "0", "0"}, {"Lamp", "7", "1", "0"}};
+    placeables.columns = {"Label", "LightColor", "PreciseUse", "Hostile", "ModelName"};
+    placeables.rowLabels = {"0", "1", "2"};
+    placeables.cells = {{"Crate", "****", "0", "0", "****"},
+                        {"Lamp", "7", "1", "0", "****"},
+                        {"Console", "****", "0", "0", "plc_cons"}};
     tables->m_pPlaceablesTable = Table(g_placeables, placeables);
 }
 

@@ -3,11 +3,14 @@
 #include "CQVCCMessageData.h"
 #include "CQVSObjectActionNode.h"
 #include "CQVSPlaceable.h"
+#include "CQVSSpellScriptData.h"
 #include "CResGFF.h"
 #include "CResStruct.h"
 #include "GffRoundTrip.h"
 #include "CScriptEvent.h"
 #include "PlaceablesWorld.h"
+#include "WalkMeshModelText.h"
+#include "WalkmeshWriter.h"
 
 namespace plctest {
 namespace {
@@ -302,6 +305,105 @@ TEST_F(Placeables, PowerActionNeedsATargetInTheSameArea) {
     EXPECT_EQ(placeable.m_nLastSpellId, 7);
     hero->SetArea(nullptr);
     placeable.SetArea(nullptr);
+}
+
+// A walkmesh that loads is placed with the placeable even when it holds no
+// faces, only its use points: they are then found where the placeable
+// stands and turned with its facing.
+TEST_F(Placeables, UsePointsOfAFacelessWalkmeshFollowThePlaceable) {
+    qeltest::WalkmeshText text;
+    qeltest::WalkmeshNode use1;
+    use1.header = "dummy plc_pwk_use01";
+    use1.hasPosition = true;
+    use1.position = {1, 2, 0};
+    qeltest::WalkmeshNode use2 = use1;
+    use2.header = "dummy plc_pwk_use02";
+    use2.position = {-1, 0, 0};
+    text.nodes = {use1, use2};
+    static std::string s_model;
+    s_model = qeltest::WriteWalkmeshText(text);
+    g_pWalkMeshModelTextSource = [](const CResRef& name, std::string& out) {
+        out = s_model;
+        return int(name == "plc_cons");
+    };
+    CQVSPlaceable placeable(kId);
+    placeable.m_nAppearance = 2;
+    placeable.m_vOrientation = Vector(0, 1, 0);
+    placeable.AddToArea(m_pArea, Vector(10, 20, 0), 0);
+    EXPECT_EQ(placeable.m_cWalkMesh.GetTriangleCount(), 0);
+    const Vector first = placeable.GetNearestActionPoint(Vector(7, 21, 0));
+    EXPECT_NEAR(first.x, 8.0f, 1e-4f);
+    EXPECT_NEAR(first.y, 21.0f, 1e-4f);
+    const Vector second = placeable.GetNearestActionPoint(Vector(10, 18, 0));
+    EXPECT_NEAR(second.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(second.y, 19.0f, 1e-4f);
+    placeable.RemoveFromArea();
+    g_pWalkMeshModelTextSource = nullptr;
+}
+
+// A power's impact reaches a placeable that cast it: the impact script runs
+// for the placeable with the power as its effect power, and a target in the
+// placeable's area gives the impact its place. A record from another caster
+// does nothing.
+TEST_F(Placeables, OwnPowerImpactRunsItsScript) {
+    CQVSObject* hero = Creature(kHero);
+    hero->SetArea(m_pArea);
+    hero->SetPosition(Vector(4, 5, 6), 0, 0, 0);
+    CQVSPlaceable placeable(kId);
+    placeable.SetArea(m_pArea);
+    static uint32_t s_effectPower;
+    static CQVSPlaceable* s_placeable;
+    s_effectPower = 0;
+    s_placeable = &placeable;
+    CQVSPlaceable::Calls calls = CQVSPlaceable::GetCalls();
+    calls.RunScript = [](const CQelString& name, uint64_t caller) {
+        s_effectPower = s_placeable->GetEffectSpellId();
+        g_world->scripts.push_back(std::string(name.CStr()) + "@" + std::to_string(caller));
+    };
+    CQVSPlaceable::SetCalls(calls);
+    for (uint64_t caster : {kHero, kId}) {
+        CQVSSpellScriptData* impact = new CQVSSpellScriptData();
+        impact->m_nSpellId = 7;
+        impact->m_oidCaster = caster;
+        impact->m_oidTarget = kHero;
+        impact->m_vTargetPosition = Vector(1, 1, 1);
+        impact->m_sScript = "k_impact";
+        placeable.EventHandler(CServerAIMaster::EVENT_SPELL_IMPACT, kId, impact, 0, 0);
+    }
+    EXPECT_EQ(Scripts(), "k_impact@48") << "only the placeable's own impact";
+    EXPECT_EQ(s_effectPower, 7u);
+    EXPECT_EQ(placeable.GetEffectSpellId(), 0xFFFFFFFFu);
+    EXPECT_EQ(placeable.m_nLastSpellId, 7);
+    EXPECT_EQ(placeable.m_oidLastSpellTarget, kHero);
+    EXPECT_EQ(placeable.m_vLastSpellTarget, Vector(4, 5, 6));
+    hero->SetArea(nullptr);
+    placeable.SetArea(nullptr);
+}
+
+// A power cast at a placeable: the caster, the power and whether it was
+// harmful are kept, a harmful caster becomes the last hostile actor, and the
+// placeable's power-cast-at script runs.
+TEST_F(Placeables, PowerCastAtRunsItsScript) {
+    Creature(kHero);
+    CQVSPlaceable placeable(kId);
+    placeable.m_sScripts[CQVSPlaceable::SCRIPT_ON_SPELL_CAST_AT] = "k_castat";
+    placeable.EventHandler(CServerAIMaster::EVENT_SIGNAL_EVENT, kHero, Event(2, kHero, {9, 1}), 0, 0);
+    EXPECT_EQ(Scripts(), "k_castat@48");
+    EXPECT_EQ(placeable.m_oidLastSpellCaster, kHero);
+    EXPECT_EQ(placeable.m_nLastSpellCastAt, 9);
+    EXPECT_EQ(placeable.m_bLastSpellHarmful, 1);
+    EXPECT_EQ(placeable.m_oidLastHostileActor, kHero);
+}
+
+// A heartbeat event sent to a placeable stamps its heartbeat with the
+// event's time, so its own beat waits six seconds from then.
+TEST_F(Placeables, HeartbeatEventStampsTheHeartbeat) {
+    CQVSPlaceable placeable(kId);
+    placeable.m_sScripts[CQVSPlaceable::SCRIPT_ON_HEARTBEAT] = "k_beat";
+    placeable.EventHandler(CServerAIMaster::EVENT_SIGNAL_EVENT, kId, Event(0, kId), 12, 3456);
+    EXPECT_EQ(Scripts(), "k_beat@48");
+    EXPECT_EQ(placeable.m_nLastHeartbeatDay, 12u);
+    EXPECT_EQ(placeable.m_nLastHeartbeatTime, 3456u);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ int FakeMessage::SendServerToPlayerLoadBar_EndStallEvent(int kind, int errorCode
     return 1;
 }
 
-int FakeMessage::SendServerToPlayerServerStatus(uint32_t) {
+int FakeMessage::SendServerToPlayerServerStatus_Status(uint32_t) {
     gRecord.calls.push_back("status");
     return 1;
 }

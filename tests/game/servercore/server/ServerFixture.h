@@ -29,7 +29,7 @@ public:
     int HandleServerAdminToServerMessage(uint32_t playerId, uint8_t* frame, uint32_t size) override;
     int SendServerToPlayerShutDownServer(uint32_t playerId, uint32_t seconds) override;
     int SendServerToPlayerLoadBar_EndStallEvent(int kind, int errorCode) override;
-    int SendServerToPlayerServerStatus(uint32_t playerId) override;
+    int SendServerToPlayerServerStatus_Status(uint32_t playerId) override;
 };
 
 // Knows the players of infos and hands the queued frames to the application.

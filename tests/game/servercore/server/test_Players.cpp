@@ -29,7 +29,7 @@ public:
     int SendServerToPlayerLogin_Confirm(CQVSPlayer* p) override { return Note("confirm " + Id(p)); }
     int SendServerToPlayerModule_Info(CQVSPlayer* p) override { return Note("module info " + Id(p)); }
     int SendServerToPlayerCharList(CQVSPlayer* p) override { return Note("char list " + Id(p)); }
-    int SendServerToPlayerExportReply(CQVSPlayer* p) override { return Note("export " + Id(p)); }
+    int SendServerToPlayerModule_ExportReply(CQVSPlayer* p) override { return Note("export " + Id(p)); }
     int SendServerToPlayerPlayModuleCharacterListResponse(uint32_t id, uint64_t, int) override {
         return Note("list response " + std::to_string(id));
     }

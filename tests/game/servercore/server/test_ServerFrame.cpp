@@ -1,5 +1,6 @@
 #include "CGameObjectArray.h"
 #include "CQVSPlayer.h"
+#include "CServerAIMaster.h"
 #include "ServerFixture.h"
 
 namespace servertest {
@@ -124,6 +125,24 @@ TEST_F(ServerFrameTest, AnErrorCodeStopsTheSteps) {
         EXPECT_EQ(server->GetModule(), nullptr);
         EXPECT_EQ(server->GetServerMode(), CServerQelAppInternal::SERVER_MODE_NONE);
     }
+}
+
+// A failed load unloads as a module is unloaded: nothing of the game it
+// replaced stays behind, neither a timed event nor a pause.
+TEST_F(ServerFrameTest, AFailedLoadLeavesNoEventAndNoPauseBehind) {
+    FakeModule::failAt["area"] = 4;
+    FakeModule::areas = 2;
+    CServerAIMaster* master = Internal()->m_pServerAIMaster;
+    master->AddEventDeltaTime(1, 0, 0x7F000000, 0x7F000000, CServerAIMaster::EVENT_SIGNAL_EVENT, nullptr);
+    Internal()->SetPauseState(CServerQelAppInternal::PAUSE_PAUSE, 1);
+    ASSERT_EQ(master->m_lEventQueue.Count(), 1);
+    ArmLoad(CQVReentrantServerStats::KIND_MODULE_LOAD);
+    for (int i = 0; i < 4; ++i) {
+        Frame(16);
+    }
+    ASSERT_EQ(stats.m_nErrorCode, 4);
+    EXPECT_EQ(master->m_lEventQueue.Count(), 0);
+    EXPECT_EQ(Internal()->m_nPauseState, 0);
 }
 
 TEST_F(ServerFrameTest, FramesAreRoutedByDirectionAndConnectionKind) {

@@ -165,5 +165,14 @@ TEST_F(PartyDefeatTest, AMemberFarFromTheLeaderIsBroughtBackOnRevival) {
     EXPECT_EQ(world.moves[1].second.y, 1.0f) << "to the place the client party keeps for the slot";
 }
 
+// In solo mode the others stay where the player left them.
+TEST_F(PartyDefeatTest, InSoloModeAFarMemberStaysWhereItIsOnRevival) {
+    world.party[1]->m_vPosition = Vector(50.0f, 0.0f, 0.0f);
+    Internal()->m_cPartyTable.m_bSoloMode = 1;
+    ASSERT_EQ(RunUntilRevived(0, 0), 5100);
+    ASSERT_EQ(world.moves.size(), 1u);
+    EXPECT_EQ(world.moves[0].first, 100u) << "only the fallen member is moved, to safety where it fell";
+}
+
 }  // namespace
 }  // namespace servertest

@@ -71,6 +71,27 @@ TEST_F(EmittersGlTest, AdditiveRedParticleFillsTheCentre) {
     device->ShutDown(0, 1);
 }
 
+// The frame-blending passes draw with fog off; fog that was on before the
+// emitter is on again after it, whatever the blend mode.
+TEST_F(EmittersGlTest, FrameBlendingGivesTheFogBack) {
+    COzmInternalGL* device = Start();
+    ASSERT_NE(device, nullptr);
+    for (const char* blend : {"Normal", "PunchThrough", "Additive"}) {
+        MdlNodeEmitter node;
+        node.m_sData.m_bFrameBlending = 1;
+        PartEmitter* e = RedEmitter(node, blend);
+        PlainFrame();
+        Gl<void(APIENTRY*)(GLenum)>("glEnable")(GL_FOG);
+        PartEmitter::StartEmitterLayer();
+        e->RenderFunc();
+        PartEmitter::StopEmitterLayer();
+        EXPECT_EQ(Gl<GLboolean(APIENTRY*)(GLenum)>("glIsEnabled")(GL_FOG), GL_TRUE) << blend;
+        Gl<void(APIENTRY*)(GLenum)>("glDisable")(GL_FOG);
+        delete e;
+    }
+    device->ShutDown(0, 1);
+}
+
 TEST_F(EmittersGlTest, DistortionEmitterWritesStencilOnly) {
     COzmInternalGL* device = Start();
     ASSERT_NE(device, nullptr);

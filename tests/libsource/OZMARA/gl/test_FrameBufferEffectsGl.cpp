@@ -443,6 +443,52 @@ TEST_F(FrameBufferEffectsGlTest, TheGlowLeavesDimFramesAloneAndSpreadsBrightPart
     EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// The fragments the glow shades for the frame on the window (0 without
+// the driver's statistics).
+unsigned long long GlowFragments() {
+    auto gen = GlEntry<void(APIENTRY*)(GLsizei, GLuint*)>("glGenQueries");
+    auto begin = GlEntry<void(APIENTRY*)(GLenum, GLuint)>("glBeginQuery");
+    auto end = GlEntry<void(APIENTRY*)(GLenum)>("glEndQuery");
+    auto result = GlEntry<void(APIENTRY*)(GLuint, GLenum, GLuint64*)>("glGetQueryObjectui64v");
+    auto remove = GlEntry<void(APIENTRY*)(GLsizei, const GLuint*)>("glDeleteQueries");
+    const char* list =
+        reinterpret_cast<const char*>(GlEntry<const GLubyte*(APIENTRY*)(GLenum)>("glGetString")(GL_EXTENSIONS));
+    if (gen == nullptr || begin == nullptr || result == nullptr || list == nullptr ||
+        std::strstr(list, "GL_ARB_pipeline_statistics_query") == nullptr)
+        return 0;
+    GLuint query = 0;
+    gen(1, &query);
+    const GLenum kFragmentInvocations = 0x82F4;
+    begin(kFragmentInvocations, query);
+    GLRender::FrameBufferModifications(kOzmEffectGlow);
+    end(kFragmentInvocations);
+    GLuint64 fragments = 0;
+    result(query, GL_QUERY_RESULT, &fragments);
+    remove(1, &query);
+    return fragments;
+}
+
+// A small bright spot glows around itself, on every side, and the glow
+// shades the window only about it: its fragments fall short of a glow
+// over a wholly bright frame by most of the window.
+TEST_F(FrameBufferEffectsGlTest, ASmallBrightSpotsGlowShadesOnlyTheWindowAboutIt) {
+    StartDevice();
+    Fill({255, 255, 255, 255});
+    const unsigned long long whole = GlowFragments();
+    if (whole == 0)
+        GTEST_SKIP() << "no pipeline statistics";
+    Fill({0, 0, 0, 255});
+    Fill({255, 255, 255, 255}, 300, 220, 20, 20);
+    const unsigned long long spot = GlowFragments();
+    EXPECT_LT(spot + 640 * 480 * 3 / 4, whole) << "the spot's glow shaded the whole window";
+    const int around[][2] = {{297, 230}, {323, 230}, {310, 217}, {310, 243}};
+    for (const auto& p : around)
+        EXPECT_GT(Pixel(p[0], p[1])[0], 0) << "no glow at " << p[0] << "," << p[1];
+    ExpectRgb(Pixel(600, 400), {0, 0, 0, 255}, 0, "far from the spot");
+    ExpectRgb(Pixel(310, 230), {255, 255, 255, 255}, 0, "the spot");
+    EXPECT_EQ(GlError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 // The glow stops early on a frame with no channel past the first step of
 // its ramp, and only there: a channel a few steps past it, alone, still
 // brightens the frame.

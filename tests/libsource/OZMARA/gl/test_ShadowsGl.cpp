@@ -4,7 +4,9 @@
 // a shadow at the window's edge or corner is darkened whole, to the last
 // pixel, also on a device started after another one (its volumes' pools
 // asked for again), and a caster whose shadow falls outside the window or
-// outside the light's reach draws no volume.
+// outside the light's reach draws no volume. With soft shadows on, the
+// shadow inside the window darkens the ground through the soft shadows'
+// image, and a caster whose shadow falls outside it makes no such image.
 #include <cmath>
 #include <map>
 #include <utility>
@@ -19,6 +21,8 @@
 #include "MdlNodeLight.h"
 #include "NewCOzmObject.h"
 #include "OzmGLData.h"
+#include "OzmGLEffects.h"
+#include "OzmGLExt.h"
 #include "OzmSwitches.h"
 #include "RenderBuckets.h"
 #include "Scene.h"
@@ -163,6 +167,20 @@ void(APIENTRY* s_pfnDrawElements)(unsigned, int, unsigned, const void*) = nullpt
 void CountDrawElements(unsigned mode, int count, unsigned type, const void* indices) {
     ++s_nVolumeDraws;
     s_pfnDrawElements(mode, count, type, indices);
+}
+
+// Counts the frame copies of the effects' table (the soft shadows keep the
+// lit frame and take the shadow image so) over the real entries.
+int s_nFrameCopies = 0;
+void (*s_pfnCopyTexImage)(unsigned, int, unsigned, int, int, int, int, int) = nullptr;
+void (*s_pfnCopyTexSubImage)(unsigned, int, int, int, int, int, int, int) = nullptr;
+void CountCopyTexImage(unsigned target, int level, unsigned format, int x, int y, int w, int h, int border) {
+    ++s_nFrameCopies;
+    s_pfnCopyTexImage(target, level, format, x, y, w, h, border);
+}
+void CountCopyTexSubImage(unsigned target, int level, int xo, int yo, int x, int y, int w, int h) {
+    ++s_nFrameCopies;
+    s_pfnCopyTexSubImage(target, level, xo, yo, x, y, w, h);
 }
 
 // The device started with its errors drained, soft shadows off and no
@@ -337,6 +355,73 @@ TEST_F(ShadowsGlTest, ShadowsAtTheWindowsEdgesAreDarkenedWholeAndCastersOutOfSig
             EXPECT_EQ(wrong, 0);
         }
         g_OzmGlData.DrawElements = s_pfnDrawElements;
+        gobbucket.Remove(cube);
+        container->m_pDistinguishedLight = nullptr;
+    }
+    delete cube;
+    Finish(device);
+}
+
+TEST_F(ShadowsGlTest, SoftShadowsAreMadeOnlyForAShadowInTheWindow) {
+    COzmInternalGL* device = StartShadows();
+    ASSERT_NE(device, nullptr);
+    enablesoftshadows = 1;
+    GLRender::InitializeImageSpaceSoftShadows();
+    if (OzmNV2xLevelShadersAvailable() == 0 || OzmATISoftShadowsAvailable() == 0 ||
+        !GLRender::cm_bSetUpImageSpaceShadows || GLRender::s_ShadowKnockDownFBO == 0) {
+        Finish(device);
+        GTEST_SKIP() << "no soft shadows on this context";
+    }
+    Gob* cube = MakeCube();
+    ASSERT_NE(cube, nullptr);
+    MdlNodeLight lightNode;
+    PartLight light(&lightNode);
+    light.m_vWorldPosition = Vector(0, 0, 8);
+    light.m_fRadius = 40.0f;
+    s_pfnCopyTexImage = g_OzmGlEffects.CopyTexImage2D;
+    s_pfnCopyTexSubImage = g_OzmGlEffects.CopyTexSubImage2D;
+    ASSERT_NE(s_pfnCopyTexSubImage, nullptr);
+    {
+        Scene scene("glsoftshadows");
+        scene.SetSceneFocus(Vector(0, 0, 0));
+        scene.m_cFocusGob.SetPosition(Vector(0, 0, 0));
+        gobbucket.Add(cube);
+        COzmObjectLightContainer* container = scene.m_cFocusGob.m_pLightContainer;
+        container->m_pDistinguishedLight = &light;
+        container->m_fDistinguishedWeight = 1.0f;
+        g_OzmGlEffects.CopyTexImage2D = CountCopyTexImage;
+        g_OzmGlEffects.CopyTexSubImage2D = CountCopyTexSubImage;
+        // The cube's centre, whether its shadow falls in the window.
+        struct Case {
+            const char* name;
+            Vector centre;
+            bool inView;
+        } cases[] = {
+            {"in the middle", Vector(0.0f, 0.0f, 2.0f), true},
+            {"outside the window", Vector(14.0f, 0.0f, 2.0f), false},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            cube->SetPosition(c.centre);
+            DrawGround();
+            SetShadowStencilBuffer();
+            GLRender::EnableClientState(3);
+            s_nFrameCopies = 0;
+            scene.RenderShadows(0, 1, 1, 0);
+            EXPECT_EQ(ShadowsGlGlError(), static_cast<GLenum>(GL_NO_ERROR));
+            EXPECT_FALSE(ShadowsGlGlEnabled(GL_SCISSOR_TEST));
+            if (c.inView) {
+                EXPECT_GT(s_nFrameCopies, 0);
+                EXPECT_LT(RedAt(320, 240), 255) << "the shadow did not darken the ground";
+            } else {
+                EXPECT_EQ(s_nFrameCopies, 0) << "soft shadows were made for a shadow outside the window";
+            }
+            // The ground away from the shadow keeps its light.
+            EXPECT_EQ(RedAt(5, 5), 255);
+            EXPECT_EQ(RedAt(630, 470), 255);
+        }
+        g_OzmGlEffects.CopyTexImage2D = s_pfnCopyTexImage;
+        g_OzmGlEffects.CopyTexSubImage2D = s_pfnCopyTexSubImage;
         gobbucket.Remove(cube);
         container->m_pDistinguishedLight = nullptr;
     }

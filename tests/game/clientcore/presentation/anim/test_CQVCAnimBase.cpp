@@ -7,11 +7,14 @@
 
 #include "AnimWorld.h"
 #include "CQVCAnimBase.h"
+#include "COzmCamera.h"
 #include "CQVCAnimBaseDoor.h"
+#include "CQVCAnimBaseHeadWield.h"
 #include "CQVCAnimBasePlaceable.h"
 #include "CQVCAnimBaseProjectile.h"
 #include "CQVCAnimBaseTrigger.h"
 #include "CQVCAnimBaseVisualEffect.h"
+#include "CQVGuiObject.h"
 
 using animtest::AnimWorld;
 using animtest::Model;
@@ -383,4 +386,119 @@ TEST(AnimBaseModel, ShadowBlobGroundTiltAndOwnership) {
     EXPECT_EQ(root.Set(3, 3.3f), 1);
     EXPECT_EQ(root.Set(4, 1.0f), 0);
     EXPECT_FLOAT_EQ(root.Get(3), 3.3f);
+}
+
+namespace {
+
+// A camera at the origin looking down the negative z axis, with a near clip
+// plane; a point's screen place is its own x and y.
+class FlatCamera : public COzmObject, public COzmCamera {
+public:
+    Vector GetPosition() override { return Vector(0.0f, 0.0f, 0.0f); }
+    Quaternion GetOrientation() override { return Quaternion(); }
+    Vector MapToScreen(const Vector& point, bool) override { return Vector(point.x, point.y, 0.0f); }
+    void GetClipDist(float& nearClip, float& farClip) override {
+        nearClip = m_fNear;
+        farClip = 100.0f;
+    }
+    float m_fNear = 1.0f;
+};
+FlatCamera* g_pFlatCamera = nullptr;
+
+// A model whose box is given, placed at a point.
+class BoxModel : public COzmObject {
+public:
+    BoxModel(const Vector& low, const Vector& high, const Vector& at) : m_vLow(low), m_vHigh(high) {
+        SetPosition(at);
+    }
+    void GetBoundingBox(Vector& low, Vector& high) override {
+        low = m_vLow;
+        high = m_vHigh;
+    }
+    Vector m_vLow;
+    Vector m_vHigh;
+};
+
+// A body box 10 in front of the camera, 2 deep either way: on an 800 by 600
+// screen it covers x 100 to 300 and y 150 to 450.
+BoxModel* NewBody() {
+    return new BoxModel(Vector(0.0f, 0.0f, -2.0f), Vector(0.25f, 0.5f, 2.0f), Vector(0.125f, 0.25f, -10.0f));
+}
+
+class ScreenRectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_cSaved = g_cQVCAnimScreen;
+        g_pFlatCamera = &m_cCamera;
+        g_cQVCAnimScreen.GetCamera = []() -> COzmObject* { return g_pFlatCamera; };
+        g_cQVCAnimScreen.GetScreenSize = [](int* width, int* height) {
+            *width = 800;
+            *height = 600;
+        };
+    }
+    void TearDown() override {
+        g_cQVCAnimScreen = m_cSaved;
+        g_pFlatCamera = nullptr;
+    }
+    CQVCAnimScreen m_cSaved;
+    FlatCamera m_cCamera;
+};
+
+}  // namespace
+
+// The rectangle spans the screen places of the box's eight corners, moved
+// to the model's place; a corner on or behind the near clip plane refuses
+// the rectangle and leaves the extent as it was, and so does a missing
+// camera or model.
+TEST_F(ScreenRectTest, BoundingRectSpansTheBoxCornersInFrontOfTheNearPlane) {
+    AnimWorld world(kNames);
+    CQVCAnimBase wrapper;
+    std::unique_ptr<BoxModel> body(NewBody());
+    const CQVGuiExtent old(1, 2, 3, 4);
+    struct Case {
+        float nearClip;
+        int result;
+        CQVGuiExtent extent;
+    };
+    const Case cases[] = {
+        {7.5f, 1, CQVGuiExtent(100, 150, 200, 300)},
+        {8.0f, 0, old},  // the nearest corner lies on the plane
+        {9.0f, 0, old},
+    };
+    for (const Case& c : cases) {
+        m_cCamera.m_fNear = c.nearClip;
+        CQVGuiExtent extent = old;
+        EXPECT_EQ(wrapper.GetBoundingRect(body.get(), extent), c.result) << c.nearClip;
+        EXPECT_EQ(extent, c.extent) << c.nearClip;
+    }
+    m_cCamera.m_fNear = 1.0f;
+    CQVGuiExtent extent = old;
+    EXPECT_EQ(wrapper.GetBoundingRect(extent), 0);  // no model loaded
+    EXPECT_EQ(wrapper.GetBoundingRect(nullptr, extent), 0);
+    g_cQVCAnimScreen.GetCamera = nullptr;
+    EXPECT_EQ(wrapper.GetBoundingRect(body.get(), extent), 0);
+    EXPECT_EQ(extent, old);
+}
+
+// With a head the rectangle is the union of the head's and the body's; a
+// head that cannot be placed refuses it; without a head it is the body's.
+TEST_F(ScreenRectTest, HeadAndWieldRectangleIsTheUnionOfHeadAndBody) {
+    AnimWorld world(kNames);
+    CQVCAnimBaseHeadWield wrapper;
+    wrapper.m_pModel = NewBody();
+    CQVGuiExtent extent;
+    EXPECT_EQ(wrapper.GetBoundingRect(extent), 1);
+    EXPECT_EQ(extent, CQVGuiExtent(100, 150, 200, 300));
+
+    // The head covers x 100 to 200 and y 450 to 525.
+    wrapper.m_pHead = new BoxModel(Vector(0.0f, 0.0f, -1.0f), Vector(0.125f, 0.125f, 1.0f),
+                                   Vector(0.125f, 0.75f, -10.0f));
+    EXPECT_EQ(wrapper.GetBoundingRect(extent), 1);
+    EXPECT_EQ(extent, CQVGuiExtent(100, 150, 200, 375));
+
+    // Only the body reaches the near plane.
+    m_cCamera.m_fNear = 8.5f;
+    extent = CQVGuiExtent(1, 2, 3, 4);
+    EXPECT_EQ(wrapper.GetBoundingRect(extent), 0);
+    EXPECT_EQ(extent, CQVGuiExtent(1, 2, 3, 4));
 }
