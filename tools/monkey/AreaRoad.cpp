@@ -121,6 +121,13 @@ const outside::Box* StepBox(const outside::GuiState& state, const Step& step, co
     return nullptr;
 }
 
+// The step is the click on the HUD's menu button, the HUD is on top and
+// the button is not shown.
+bool MenuByEscape(const outside::GuiState& state, const Step& step) {
+    return std::strcmp(step.layout, AreaRoad::kInPlay) == 0 && std::strcmp(step.tag, "BTN_OPT") == 0 &&
+           state.TopLayout() == AreaRoad::kInPlay && AreaRoad::InPlay(state);
+}
+
 }  // namespace
 
 const char* const AreaRoad::kTitle = "mainmenu8x6_p";
@@ -416,6 +423,12 @@ RoadMove AreaRoad::Next(const outside::GuiState& state, double now) {
         return move;
     }
     const outside::Box* box = StepBox(state, step, Words(step.rowWords));
+    if (box == nullptr && MenuByEscape(state, step)) {
+        // The HUD's menu bar hidden (the game's setting that hides the
+        // in-game interface): the game's menu comes by Escape.
+        Advance(now);
+        return KeyMove("Escape");
+    }
     if (box == nullptr) {
         // Its screen shows, its control does not (the save deleted on the
         // load screen, the title's load button off without saves): the

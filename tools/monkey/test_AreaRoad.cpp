@@ -38,7 +38,7 @@ public:
         m_screens["quickpnl_p#2"] = {{}, {{"BTN_STEPNAME2", "name_p"}}};
         m_screens["name_p"] = {{}, {{"BTN_RANDOM", "name_p"}, {"END_BTN", "quickpnl_p#3"}}};
         m_screens["quickpnl_p#3"] = {{}, {{"BTN_STEPNAME3", "loadscreen_p"}}};
-        m_screens["mipc28x6_p"] = {{}, {{"BTN_OPT", "optionsingame_p"}}};
+        m_screens["mipc28x6_p"] = {{}, {{"BTN_OPT", "optionsingame_p"}, {"Escape", "optionsingame_p"}}};
         m_screens["optionsingame_p"] = {{"mipc28x6_p"},
                                         {{"BTN_SAVEGAME", "saveload_p#save"}, {"BTN_QUIT", "quit?"}, {"Escape", "mipc28x6_p"}}};
         m_screens["quit?"] = {{"mipc28x6_p"}, {{"BTN_OK", "mainmenu8x6_p"}}};
@@ -69,7 +69,9 @@ public:
         int id = 1;
         for (const Way& way : screen.ways) {
             const int top = 40 * id;
-            text += "  " + std::to_string(id) + " " + way.tag + " 100 " + std::to_string(top) + " 200 30 v1 e1 a0 ''\n";
+            const bool hidden = hideMenuBar && std::string(way.tag) == "BTN_OPT";
+            text += "  " + std::to_string(id) + " " + way.tag + " 100 " + std::to_string(top) + " 200 30 v" +
+                    (hidden ? "0" : "1") + " e1 a0 ''\n";
             if (way.row != nullptr)
                 text += "    row " + std::to_string(id) + " 0 " + std::to_string(top) + " 200 10 '" + way.row + "'\n";
             ++id;
@@ -186,6 +188,8 @@ public:
     bool levelUp = false;
     // Clicks go unheeded (a screen still fading in).
     bool m_bDeaf = false;
+    // The HUD's menu bar hidden: its menu button is not shown.
+    bool hideMenuBar = false;
 
 private:
     std::map<std::string, Screen> m_screens;
@@ -346,6 +350,30 @@ TEST(AreaRoad, ThePlayersTourFightsRacesSavesQuitsAndLoadsThatSave) {
     EXPECT_EQ(road.SaveName(), "soakab");
     // Every second tour loads the race's autosave from the title.
     EXPECT_EQ(road.LoadName(), "Autosave");
+}
+
+// With the HUD's menu bar hidden the game's menu is reached by Escape, for
+// the save as for the quit.
+TEST(AreaRoad, WithTheMenuBarHiddenTheGamesMenuComesByEscape) {
+    StandInGame game;
+    game.hideMenuBar = true;
+    AreaRoad road;
+    double now = 0.0;
+    road.Begin(now);
+    EXPECT_EQ(Walk(road, game, now, 600.0).kind, RoadMove::kArrived);
+    ASSERT_GE(game.clicks.size(), 6u);
+    const std::vector<std::string> save(game.clicks.end() - 6, game.clicks.end());
+    const std::vector<std::string> expected = {"mipc28x6_p Escape",      "optionsingame_p BTN_SAVEGAME",
+                                               "saveload_p LB_GAMES",    "saveload_p BTN_SAVELOAD",
+                                               "savename_p BTN_OK",      "optionsingame_p Escape"};
+    EXPECT_EQ(save, expected);
+    EXPECT_TRUE(road.Saved());
+
+    game.clicks.clear();
+    road.BeginQuit(now);
+    EXPECT_EQ(Walk(road, game, now, now + 600.0).kind, RoadMove::kArrived);
+    const std::vector<std::string> quit = {"mipc28x6_p Escape", "optionsingame_p BTN_QUIT", "confirm_p BTN_OK"};
+    EXPECT_EQ(game.clicks, quit);
 }
 
 // A save that is not made: a box on the save screen that refuses it (too
