@@ -189,6 +189,10 @@ void CQVParty::SetLeader(int slot) {
         m_aMembers[m_nCount - 1].m_oidCharacter = firstId;
         m_aMembers[m_nCount - 1].m_oidLastTarget = firstTarget;
     }
+    CQVCCreature* leader = ClientCreature(chosen);
+    if (leader != nullptr) {
+        UpdateClientRoom(leader->m_vPosition);
+    }
     CQVSCreature* newServer = ServerCreature(chosen);
     CServerQelAppInternal* server = Server();
     if (newServer != nullptr) {
@@ -222,12 +226,13 @@ void CQVParty::SetLeader(int slot) {
             member.m_bLeaderChanged = 1;
         }
     }
-    CQVCCreature* leader = ClientCreature(chosen);
-    const CQVCObjectServices& s = g_cQVCObjectServices;
-    CGuiInGame* gui = s.GetInGameGui != nullptr ? s.GetInGameGui() : nullptr;
-    if (leader != nullptr && gui != nullptr && leader->m_bCombatState &&
-        m_aMembers[0].m_nCombatMessage != CQVPartyMemberData::kNoCombatMessage) {
-        gui->SetCombatMessage(static_cast<uint32_t>(m_aMembers[0].m_nCombatMessage));
+    // The client fights when the new leader does, and says what it was doing.
+    if (leader != nullptr) {
+        const int fighting = CreatureCombatModeBit(leader);
+        SetClientCombatMode(fighting);
+        if (fighting && m_aMembers[0].m_nCombatMessage != CQVPartyMemberData::kNoCombatMessage) {
+            ShowCombatMessage(m_aMembers[0].m_nCombatMessage);
+        }
     }
 }
 
@@ -374,6 +379,25 @@ void CQVParty::SendLeaderJoined() {
     if (message != nullptr) {
         message->SendPlayerToServerGuiInventory_Status(1);
         message->SendPlayerToServerJournalMessage_QuestScreenOpen();
+    }
+}
+
+void CQVParty::UpdateClientRoom(const Vector& position) {
+    if (m_pClient != nullptr) {
+        m_pClient->UpdateRoom(position);
+    }
+}
+
+void CQVParty::SetClientCombatMode(int on) {
+    if (m_pClient != nullptr) {
+        m_pClient->SetCombatMode(on);
+    }
+}
+
+void CQVParty::ShowCombatMessage(uint64_t code) {
+    const CQVCObjectServices& s = g_cQVCObjectServices;
+    if (CGuiInGame* gui = s.GetInGameGui != nullptr ? s.GetInGameGui() : nullptr) {
+        gui->SetCombatMessage(static_cast<uint32_t>(code));
     }
 }
 

@@ -149,6 +149,12 @@ public:
     // open and the quest screen was opened; nothing without the owner's
     // message object.
     virtual void SendLeaderJoined();
+    // The client's room is found again for the position (a new leader's).
+    virtual void UpdateClientRoom(const Vector& position);
+    // The client's combat mode (the HUD and the combat camera follow it).
+    virtual void SetClientCombatMode(int on);
+    // The combat message shown on the in-game GUI.
+    virtual void ShowCombatMessage(uint64_t code);
 
     // Sets the slot 1 and 2 members' formation offsets and spacing.
     void InitMemberDefaults();

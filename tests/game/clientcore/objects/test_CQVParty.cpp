@@ -53,6 +53,9 @@ public:
     int IsSpeedBlurEnabled() override { return m_bSpeedBlur; }
     int GetFuryVideoEffect(CQVSCreature*) override { return 8; }
     void SendLeaderJoined() override { ++m_nLeaderJoined; }
+    void UpdateClientRoom(const Vector& position) override { m_vRooms.push_back(position); }
+    void SetClientCombatMode(int on) override { m_vCombatModes.push_back(on); }
+    void ShowCombatMessage(uint64_t code) override { m_vMessages.push_back(code); }
 
     std::function<int(const Vector&, const Vector&, uint64_t*)> m_fnWalk;
     std::map<std::string, float> m_mRanges;
@@ -62,6 +65,9 @@ public:
     int m_bSpeedBlur = 0;
     int m_nLeaderJoined = 0;
     std::vector<int> m_vEffects;
+    std::vector<Vector> m_vRooms;
+    std::vector<int> m_vCombatModes;
+    std::vector<uint64_t> m_vMessages;
 };
 
 struct Member {
@@ -178,6 +184,42 @@ TEST_F(PartyTest, SetLeaderRotatesIdsRunsTheScriptAndHandsOverTheVisibleList) {
     EXPECT_EQ(m_party.GetCharacter(0), m_m[2].id);
     m_party.SetLeader(3);
     EXPECT_EQ(m_party.GetCharacter(0), m_m[2].id) << "outside the members";
+}
+
+TEST_F(PartyTest, ANewLeaderTakesTheClientsRoomAndCombatModeWithItsCombatMessage) {
+    // The client's combat mode follows the new leader's combat-mode bit, and
+    // its combat message shows only while that bit is set (its combat state
+    // does not count).
+    const struct {
+        int modeBit;
+        int combatState;
+        uint64_t message;
+        std::vector<uint64_t> shown;
+    } cases[] = {{1, 0, 4242, {4242}},
+                 {0, 1, 4242, {}},
+                 {1, 1, CQVPartyMemberData::kNoCombatMessage, {}},
+                 {0, 0, 4242, {}}};
+    for (const auto& c : cases) {
+        m_party.ClearParty();
+        m_m[0] = NewMember();
+        m_m[1] = NewMember();
+        ASSERT_EQ(m_party.AddCharacter(m_m[0].id), 0);
+        ASSERT_EQ(m_party.AddCharacter(m_m[1].id), 1);
+        m_m[1].client->m_vPosition = Vector(7.0f, 8.0f, 0.5f);
+        m_m[1].client->m_nFlags = static_cast<uint8_t>((m_m[1].client->m_nFlags & ~1u) | c.modeBit);
+        m_m[1].client->m_bCombatState = c.combatState;
+        // The message belongs to slot 0, whoever leads.
+        m_party.m_aMembers[0].m_nCombatMessage = c.message;
+        m_party.m_vRooms.clear();
+        m_party.m_vCombatModes.clear();
+        m_party.m_vMessages.clear();
+        m_party.SetLeader(1);
+        ASSERT_EQ(m_party.GetCharacter(0), m_m[1].id);
+        ASSERT_EQ(m_party.m_vRooms.size(), 1u) << c.modeBit << c.combatState;
+        EXPECT_EQ(m_party.m_vRooms[0], Vector(7.0f, 8.0f, 0.5f));
+        EXPECT_EQ(m_party.m_vCombatModes, std::vector<int>{c.modeBit}) << c.modeBit << c.combatState;
+        EXPECT_EQ(m_party.m_vMessages, c.shown) << c.modeBit << c.combatState << " " << c.message;
+    }
 }
 
 TEST_F(PartyTest, TwoMembersSwapAndOneMemberCannotLead) {
