@@ -225,24 +225,8 @@ Quaternion CQVCameraOnAStick::Control_UpdateCameraDesiredOrientation(Quaternion 
     }
 
     const int rotate = CameraRotateMode();
-    if (rotate && !m_bCursorCaptured) {
-        if (g_cQVCameraServices.StoreMousePosition != nullptr)
-            g_cQVCameraServices.StoreMousePosition();
-        m_bCursorCaptured = 1;
-        camerabehavior::HideMouse(0x20);
-    } else if (!rotate && m_bCursorCaptured) {
-        if (g_cQVCameraServices.RestoreMousePosition != nullptr)
-            g_cQVCameraServices.RestoreMousePosition();
-        m_bCursorCaptured = 0;
-        camerabehavior::ShowMouse(0x20);
-    }
-    // The GUI holding the input (a screen, a question, over mouse look too)
-    // takes the pointer back.
+    camerabehavior::UpdateRotateCursor(m_bCursorCaptured);
     const CQVCameraServices& services = g_cQVCameraServices;
-    if (services.GetInputClass != nullptr && services.GetInputClass() == 2) {
-        m_bCursorCaptured = 0;
-        camerabehavior::ShowMouse(0x20);
-    }
     const int screenShown = services.GetScreenShown != nullptr && services.GetScreenShown();
     if (!rotate || screenShown)
         camerabehavior::ShowMouse(0x20);

@@ -153,6 +153,13 @@ void UpdateRotateCursor(int32_t& captured) {
         captured = 0;
         ShowMouse(0x20);
     }
+    // The GUI holding the input (a screen, a question, over mouse look too)
+    // takes the pointer back.
+    const CQVCameraServices& services = g_cQVCameraServices;
+    if (services.GetInputClass != nullptr && services.GetInputClass() == 2) {
+        captured = 0;
+        ShowMouse(0x20);
+    }
 }
 
 int KeywordValue(const char* text, const char* keyword, float* value) {

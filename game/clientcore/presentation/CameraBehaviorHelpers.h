@@ -28,7 +28,8 @@ void ApplyKeyboardSpeeds(CQVRK4SplitAcceleration& integrator);
 void HideMouse(int reasons);
 void ShowMouse(int reasons);
 // The cursor follows rotate mode: it is captured (its place kept, hidden)
-// on entering the mode and released (put back, shown) on leaving it.
+// on entering the mode and released (put back, shown) on leaving it; while
+// the GUI holds the input it is released and shown.
 void UpdateRotateCursor(int32_t& captured);
 // The camera's place on the way from the point it watches (from) to the
 // place it wants, clear of the scene: short of what lies across the way

@@ -363,6 +363,29 @@ TEST_F(SpecialCameraTest, CombatMouseTurnHandsItsRateToTheKeys) {
     EXPECT_EQ(camera->m_fDirectTurn, 0.0f);
 }
 
+TEST_F(SpecialCameraTest, CombatCameraGivesThePointerBackWhileTheGuiHoldsTheInput) {
+    // In rotate mode the combat camera keeps the pointer hidden; while the
+    // GUI holds the input (class 2) it lets it go and shows it.
+    CameraCreature* player = m_cWorld.AddCreature(0x41, Vector());
+    TestCombatCamera* camera = Install<TestCombatCamera>();
+    camera->m_pPlayer = player;
+    const int savedClass = m_cWorld.m_cApp.m_nInputClass;
+    g_bMouseCameraRotateToggle = true;
+    const struct {
+        int inputClass;
+        int captured;
+        bool hidden;
+    } frames[] = {{0, 1, true}, {2, 0, false}, {2, 0, false}, {0, 1, true}};
+    for (const auto& f : frames) {
+        m_cWorld.m_cApp.m_nInputClass = f.inputClass;
+        camera->Control(0.05f);
+        EXPECT_EQ(camera->m_bCursorCaptured, f.captured) << f.inputClass;
+        EXPECT_EQ((m_cWorld.m_cApp.m_nMouseHideReasons & 0x20u) != 0, f.hidden) << f.inputClass;
+    }
+    m_cWorld.m_cApp.m_nInputClass = savedClass;
+    m_cWorld.m_cApp.ShowMouse(0x20);
+}
+
 TEST_F(SpecialCameraTest, CombatCameraStaysBehindAndSwingsToShowTheTarget) {
     CameraCreature* player = m_cWorld.AddCreature(0x42, Vector(1.0f, 1.0f, 0.0f));
     CameraCreature* target = m_cWorld.AddCreature(0x43, Vector(1.0f, 9.0f, 0.0f));
