@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,6 +89,27 @@ void OutsideMoves::ClickOn(const std::string& layout, const std::string& tag) {
     }
     ASSERT_EQ(Top(), layout) << Dump();
     m_game.X().Click(x, y);
+}
+
+void OutsideMoves::ClickUntil(const std::string& layout, const std::string& tag,
+                              const std::function<bool()>& answered, double seconds) {
+    for (int click = 0; click < 3; ++click) {
+        if (click > 0) {
+            // A late answer needs no other click.
+            if (!m_game.WaitUntil([&] { return answered() || Top() == layout; }, 60.0) || answered())
+                break;
+            std::printf("the click on %s %s was not answered: clicked again\n", layout.c_str(), tag.c_str());
+        }
+        ASSERT_NO_FATAL_FAILURE(ClickOn(layout, tag));
+        if (m_game.WaitUntil(answered, seconds))
+            return;
+    }
+    ASSERT_TRUE(answered()) << "clicks on " << layout << " " << tag << " were not answered\n" << Dump();
+}
+
+void OutsideMoves::ClickToOpen(const std::string& layout, const std::string& tag, const std::string& screen) {
+    ASSERT_NO_FATAL_FAILURE(
+        ClickUntil(layout, tag, [&] { return Top() == screen || Top() == "confirm_p"; }));
 }
 
 void OutsideMoves::ClickRow(const std::string& layout, const std::string& list, const std::string& words) {

@@ -27,6 +27,14 @@ public:
     std::pair<int, int> Centre(const std::string& layout, const std::string& tag);
     void PointAt(int x, int y);
     void ClickOn(const std::string& layout, const std::string& tag);
+    // A click on the control looked at as a player does: when the screen
+    // has not answered (the answer true) within the seconds, the click is
+    // given again once the panel is on top (at most three clicks), each
+    // repeat said on the output.
+    void ClickUntil(const std::string& layout, const std::string& tag, const std::function<bool()>& answered,
+                    double seconds = 10.0);
+    // A click that brings the screen on top, or the help it shows first.
+    void ClickToOpen(const std::string& layout, const std::string& tag, const std::string& screen);
     // A click on the list's row whose text holds the words ("" the first).
     void ClickRow(const std::string& layout, const std::string& list, const std::string& words);
     // The list's row whose text holds the words, or null.

@@ -234,9 +234,9 @@ TEST_F(OutsideInput, KeysAndThePointerDoWhatThePlayerMeans) {
 
     // Escape on a confirmation dialog closes it and leaves the screen under
     // it.
-    ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("mipc28x6_p", "BTN_OPT"));
+    ASSERT_NO_FATAL_FAILURE(m_player.ClickToOpen("mipc28x6_p", "BTN_OPT", "optionsingame_p"));
     m_player.DismissHelp();
-    ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("optionsingame_p", "BTN_QUIT"));
+    ASSERT_NO_FATAL_FAILURE(m_player.ClickToOpen("optionsingame_p", "BTN_QUIT", "confirm_p"));
     ASSERT_TRUE(m_game.WaitForTop("confirm_p", 10.0)) << m_player.Dump();
     ASSERT_TRUE(m_game.X().Key("Escape"));
     EXPECT_TRUE(m_game.WaitForTop("optionsingame_p", 10.0)) << "Escape on the confirmation\n" << m_player.Dump();
