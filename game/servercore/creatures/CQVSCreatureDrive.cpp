@@ -337,6 +337,7 @@ int CQVSCreature::DriveUpdateLocation(int running) {
     if (!area->NoCreaturesOnLine(from, to, &state, 0, nullptr, 0, nullptr)) {
         return ACTION_FAILED;
     }
+    AutoCloseGUIPanels(1);
     UpdateSubareasOnMoveTo(from, to, 0, nullptr, 1);
     const uint64_t doorId = area->GetDoorCrossed(from, to);
     CQVSObject* found = doorId != INVALID_OBJECT_ID ? LookUpServerObject(doorId) : nullptr;

@@ -486,19 +486,29 @@ TEST(CreatureFollow, AStrangerOnTheTrailSendsTheFollowerAhead) {
 }
 
 // Walking away from an open container closes it, whichever walker moves
-// the player's creature.
+// the player's creature: the AI pass, the quick walk or the drive.
 TEST(CreatureWalk, EveryStepClosesThePlayersOpenContainer) {
-    for (int quick : {0, 1}) {
-        SCOPED_TRACE(quick ? "quick walk" : "AI pass");
+    enum Mover { kAIPass, kQuickWalk, kDrive };
+    for (int mover : {kAIPass, kQuickWalk, kDrive}) {
+        SCOPED_TRACE(mover == kQuickWalk ? "quick walk" : mover == kDrive ? "drive" : "AI pass");
         CreatureSandbox sandbox;
         CQVSCreature* c = Walker(sandbox, 2.0f, 5.0f);
         CQVSPlayer* player = sandbox.MakePlayer(c->m_idSelf);
         std::unique_ptr<CQVSItem> box(new CQVSItem());
         box->SetFlag(CQVSItem::kFlagWindowOpen, 1);
         player->m_pContainerGUI->m_oidContainer = box->m_idSelf;
+        if (mover == kDrive) {
+            // Forward along heading 0.
+            c->m_nFrameDelta = 100;
+            ASSERT_EQ(c->AddDriveAction(0xFFFF, c->m_vPosition, 0, 7, 0x1, 1), 1);
+            EXPECT_EQ(CQVSCreature::AIActionDrive(c, Head(c)), kInProgress);
+            EXPECT_GT(c->m_vPosition.x, 2.0f);
+            EXPECT_EQ(box->GetFlag(CQVSItem::kFlagWindowOpen), 0);
+            continue;
+        }
         GivePath(c, {8.0f, 5.0f});
         c->SetAnimation(10002);
-        if (quick) {
+        if (mover == kQuickWalk) {
             c->m_bVisibleToPlayer = 1;
             c->m_nMovementState = 0;
             c->WalkUpdateLocation_QuickWalk(1);
