@@ -587,6 +587,10 @@ public:
     void BroadcastAttackDataToParty(CQVCCMessageData*, void*) {}
     // Spreads combat state to this creature and its faction.
     void BroadcastCombatStateToParty(CQVSObject* other);
+    // The creature struck the target: its party hears of the fight, it comes
+    // out of hiding and remembers the weapon of the attack's kind (none
+    // without an attack record).
+    void StruckObject(CQVSObject* target, const CQVSCombatAttackData* attack);
     // Installs the feedback hook of the object base.
     static void InstallFeedback();
 
