@@ -722,6 +722,9 @@ public:
     int WalkUpdateLocation_QuickWalk_FollowLeader();
     // The follow step's rate in mm/s and its distance factor (0.9, 1.2, 1.5).
     float GetFollowLeaderRate(const CServerFollowSlot& slot, float* factor);
+    // The follower's facing and its client creature's look after a follow
+    // step from old to placed.
+    void FaceAfterFollowStep(CServerFollowSlot& slot, const Vector& old, const Vector& placed);
     void SetFormation(uint64_t anchorId, int row, int slot);
     int ReplyToInvitation(int reply, uint64_t inviterId);
     int GetIsInInvitationsOffered(uint64_t id);

@@ -331,6 +331,8 @@ protected:
                 ROW(t, SetPuppet),
                 ROW(t, FadeOutAndDetach),
                 ROW(t, SetLockOrientationToObject),
+                ROW(t, LookAt),
+                ROW(t, GetHeadTurnHorizontal),
                 ROW(t, PowerItem),
             });
         }

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "CPathfindInformation.h"
+#include "CQVCCreature.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureClientCalls.h"
 #include "CQVSCreatureStats.h"
@@ -460,6 +462,54 @@ TEST(CreatureFollow, TheLeaderNeverRunsTheMachineAndLongRunsReset) {
     EXPECT_EQ(FollowStep(sandbox, party.follower), 2);
     EXPECT_EQ(slot.m_nFollowState, -1);
     EXPECT_EQ(slot.m_nStepCounter, 0);
+}
+
+// What the follower's client creature was told to look at, and at what range.
+std::vector<std::pair<uint64_t, float>> g_lLooks;
+
+// After its step a follower that moved looks at nothing and faces its way;
+// one standing looks at the leader, and its slot turns to the leader only
+// when the leader lies outside the client creature's head-turn cone.
+TEST(CreatureFollow, AFollowerLooksAtTheLeaderOnlyWhileItStands) {
+    struct Case {
+        const char* name;
+        Vector ahead;   // follow position less the creature's position
+        Vector facing;  // the follower's facing before the step
+        uint64_t look;  // 0 for the leader's client id
+        Vector slotFacing;
+    } cases[] = {
+        {"moving", Vector(1.0f, 0.0f, 0.0f), Vector(0.0f, 1.0f, 0.0f), kNoObject, Vector(1.0f, 0.0f, 0.0f)},
+        // The leader lies along +x; a 40 degree head turn reaches 30 degrees off.
+        {"standing, leader in reach", Vector(), Vector(0.866025f, 0.5f, 0.0f), 0, Vector(0.0f, 0.0f, 1.0f)},
+        {"standing, leader beyond", Vector(), Vector(0.5f, 0.866025f, 0.0f), 0, Vector(1.0f, 0.0f, 0.0f)},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        CQVCCreature twin;
+        CreatureSandbox sandbox;
+        g_lLooks.clear();
+        g_cQVSClientTwinServices.LookAt = [](CQVCCreature*, uint64_t id, float range) {
+            g_lLooks.push_back({id, range});
+        };
+        g_cQVSClientTwinServices.GetHeadTurnHorizontal = [](CQVCCreature*) { return 40.0f; };
+        Party party(sandbox, 2.0f);
+        party.follower->AttachmentFromClientObject(&twin);
+        party.follower->SetOrientation(test.facing);
+        CServerFollowSlot& slot = sandbox.m_aFollowSlots[1];
+        // Waiting for a trail too short to follow: the state moves nothing.
+        slot.m_nFollowState = 5;
+        slot.m_vCurrentFollowPosition = party.follower->m_vPosition + test.ahead;
+        slot.m_vFacing = Vector(0.0f, 0.0f, 1.0f);
+        FollowStep(sandbox, party.follower);
+        const uint64_t look = test.look == 0 ? (party.leader->m_idSelf | 0x80000000ULL) : test.look;
+        ASSERT_EQ(g_lLooks.size(), 1u);
+        EXPECT_EQ(g_lLooks[0].first, look);
+        EXPECT_FLOAT_EQ(g_lLooks[0].second, 8.0f);
+        EXPECT_NEAR(slot.m_vFacing.x, test.slotFacing.x, 1e-4f);
+        EXPECT_NEAR(slot.m_vFacing.y, test.slotFacing.y, 1e-4f);
+        EXPECT_NEAR(slot.m_vFacing.z, test.slotFacing.z, 1e-4f);
+        party.follower->DetachFromClientObject();
+    }
 }
 
 TEST(CreatureFollow, AStrangerOnTheTrailSendsTheFollowerAhead) {
