@@ -690,6 +690,38 @@ TEST(CreatureDrive, SideStepsAndBlockedDrives) {
     EXPECT_EQ(c->m_nAnimation, 10000);
 }
 
+// A drive into a wall bends: each side halves the angle between its last
+// walkable direction and its last blocked one, and drops out at a blocked
+// test unless the other side's test was blocked too. Straight into the
+// wall nothing bent is walkable and the right-hand perpendicular is taken
+// at a quarter of the step; at 60 degrees to the wall the left side's first
+// walkable bend, 45 degrees off, is kept with its cosine as the scale.
+TEST(CreatureDrive, DrivingIntoAWallBendsAlongIt) {
+    struct Case {
+        const char* name;
+        int32_t heading;  // tenths of a degree
+        float scale;
+        float dy;  // the sign of the move across the heading 0
+    } cases[] = {
+        {"straight in", 0, 0.25f, -1.0f},
+        {"at 60 degrees", 600, 0.70710677f, 1.0f},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        CreatureSandbox sandbox;
+        CQVSCreature* c = Walker(sandbox, 5.0f, 5.0f);
+        const float r = c->PersonalSpace();
+        // The wall's face a hair beyond the creature's reach.
+        sandbox.AddBlocker(sandbox.Area(), Vector(5.0f + r + 1e-5f, 0.0f, 0.0f), Vector(8.0f, 10.0f, 3.0f));
+        c->m_nFrameDelta = 100;
+        ASSERT_EQ(c->AddDriveAction(0xFFFF, c->m_vPosition, test.heading, 7, 0x1, 1), 1);
+        EXPECT_EQ(CQVSCreature::AIActionDrive(c, Head(c)), kInProgress);
+        EXPECT_NEAR(c->m_fDriveSpeedScale, test.scale, 1e-4f);
+        EXPECT_LE(c->m_vPosition.x, 5.0f + 1e-4f);
+        EXPECT_GT((c->m_vPosition.y - 5.0f) * test.dy, 0.0f);
+    }
+}
+
 // The queued actions, head first.
 std::vector<CQVSObjectActionNode*> Queue(CQVSCreature* c) {
     std::vector<CQVSObjectActionNode*> nodes;
