@@ -79,6 +79,8 @@ void InstallClientTwinServerLink() {
     s.SetLockOrientationToObject = [](CQVCCreature* twin, uint64_t id, int force) {
         twin->SetLockOrientationToObject(id, force);
     };
+    s.LookAt = [](CQVCCreature* twin, uint64_t clientId, float range) { twin->LookAt(clientId, range); };
+    s.GetHeadTurnHorizontal = [](CQVCCreature* twin) { return twin->GetHeadTurnHorizontal(); };
 
     s.PowerItem = [](CQVCItem* twin, int on, int unused, int animate, int silent) {
         twin->PowerItem(on, unused, animate, silent);

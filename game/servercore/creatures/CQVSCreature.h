@@ -587,6 +587,10 @@ public:
     void BroadcastAttackDataToParty(CQVCCMessageData*, void*) {}
     // Spreads combat state to this creature and its faction.
     void BroadcastCombatStateToParty(CQVSObject* other);
+    // The creature struck the target: its party hears of the fight, it comes
+    // out of hiding and remembers the weapon of the attack's kind (none
+    // without an attack record).
+    void StruckObject(CQVSObject* target, const CQVSCombatAttackData* attack);
     // Installs the feedback hook of the object base.
     static void InstallFeedback();
 
@@ -718,6 +722,9 @@ public:
     int WalkUpdateLocation_QuickWalk_FollowLeader();
     // The follow step's rate in mm/s and its distance factor (0.9, 1.2, 1.5).
     float GetFollowLeaderRate(const CServerFollowSlot& slot, float* factor);
+    // The follower's facing and its client creature's look after a follow
+    // step from old to placed.
+    void FaceAfterFollowStep(CServerFollowSlot& slot, const Vector& old, const Vector& placed);
     void SetFormation(uint64_t anchorId, int row, int slot);
     int ReplyToInvitation(int reply, uint64_t inviterId);
     int GetIsInInvitationsOffered(uint64_t id);

@@ -205,7 +205,8 @@ void CQVSCreature::SignalRangedDamage(CQVSObject* target) {
     const CQVSCombatSubAttack top = r->GetTopSubAttack();
     CQVSCreature* creatureTarget = target->AsQVSCreature();
     if (top.m_bAttackShot) {
-        PostMeleeAttacked(m_idSelf, target->m_idSelf, *r, 0);
+        // The round's record number, 0 unless a loaded round set another.
+        PostMeleeAttacked(m_idSelf, target->m_idSelf, *r, round->m_nCurrentAttack);
         PostFeedback(r, d, m_idSelf, creatureTarget != nullptr ? target->m_idSelf : m_idSelf);
     }
     if (top.m_bHit) {

@@ -72,14 +72,15 @@ float FarthestWalkable(CQVSArea* area, CQVSCreature* c, const Vector& from, cons
     return best;
 }
 
-// Bends the direction left and right until a straight step is walkable;
-// the factor of the step length, 0 when no direction was found.
+// Bends the direction to the right and to the left, halving the angle
+// between the last walkable direction and the last blocked one, until a
+// side is beaten; the factor of the step length. Where nothing bent is
+// walkable the direction is a perpendicular, which the caller still tests.
 float BendDirection(CQVSArea* area, CQVSCreature* c, const Vector& from, Vector* direction, float length) {
     const Vector m = *direction;
     Vector candidate[2] = {Vector(m.y, -m.x, 0.0f), Vector(-m.y, m.x, 0.0f)};  // right, left
     Vector bound[2] = {m, m};
     int active[2] = {1, 1};
-    int clear[2] = {0, 0};
     for (int round = 0; round < 15 && (active[0] || active[1]); ++round) {
         int blocked[2] = {0, 0};
         for (int side = 0; side < 2; ++side) {
@@ -89,15 +90,16 @@ float BendDirection(CQVSArea* area, CQVSCreature* c, const Vector& from, Vector*
             const Vector bisector = DriveUnit(candidate[side] + bound[side]);
             if (Walkable(area, c, from, StepEnd(area, from, bisector, length))) {
                 candidate[side] = bisector;
-                clear[side] = 1;
             } else {
                 bound[side] = bisector;
                 blocked[side] = 1;
             }
         }
+        // A blocked side stays only while the other side's test of this
+        // round was blocked too.
         for (int side = 0; side < 2; ++side) {
             if (blocked[side]) {
-                active[side] = blocked[1 - side] || !active[1 - side];
+                active[side] = blocked[1 - side];
             }
         }
     }
@@ -108,9 +110,6 @@ float BendDirection(CQVSArea* area, CQVSCreature* c, const Vector& from, Vector*
         chosen = left > right ? 1 : 0;
     } else {
         chosen = active[0] ? 0 : 1;
-    }
-    if (!clear[0] && !clear[1]) {
-        return 0.0f;
     }
     *direction = candidate[chosen];
     const float dot = candidate[chosen].x * m.x + candidate[chosen].y * m.y;
@@ -255,7 +254,7 @@ int CQVSCreature::AIActionDrive(CQVSObject* object, CQVSObjectActionNode* node) 
             } else {
                 const float factor = BendDirection(area, c, from, &m, length);
                 end = StepEnd(area, from, m, length * factor);
-                if (factor == 0.0f || !Walkable(area, c, from, end)) {
+                if (!Walkable(area, c, from, end)) {
                     c->m_pcPathfindInformation->m_nClientPathNumber = pathNumber;
                     c->TerminateClientSidePath(pathNumber);
                     c->m_bDriving = 0;
@@ -337,6 +336,7 @@ int CQVSCreature::DriveUpdateLocation(int running) {
     if (!area->NoCreaturesOnLine(from, to, &state, 0, nullptr, 0, nullptr)) {
         return ACTION_FAILED;
     }
+    AutoCloseGUIPanels(1);
     UpdateSubareasOnMoveTo(from, to, 0, nullptr, 1);
     const uint64_t doorId = area->GetDoorCrossed(from, to);
     CQVSObject* found = doorId != INVALID_OBJECT_ID ? LookUpServerObject(doorId) : nullptr;

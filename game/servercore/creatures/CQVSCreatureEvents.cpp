@@ -302,23 +302,27 @@ void CQVSCreature::HandleFeedbackEvent(uint64_t callerId, CQVCCMessageData* data
     }
 }
 
+void CQVSCreature::StruckObject(CQVSObject* target, const CQVSCombatAttackData* attack) {
+    uint64_t weapon = INVALID_OBJECT_ID;
+    const uint32_t slot = attack != nullptr ? WeaponSlotOf(attack->m_nWeaponAttackType) : 0;
+    if (slot != 0 && m_pInventory != nullptr) {
+        weapon = m_pInventory->GetItemInSlot(slot);
+    }
+    BroadcastCombatStateToParty(target);
+    RemoveCombatInvisibilityEffects();
+    m_oidLastWeaponUsed = weapon == 0 ? INVALID_OBJECT_ID : weapon;
+}
+
 void CQVSCreature::HandleMeleeAttacked(uint64_t callerId, CQVSCombatAttackData* attack) {
     CQVSCreature* attacker = CreatureFromId(this, callerId);
-    uint64_t weapon = INVALID_OBJECT_ID;
     if (attack != nullptr) {
         m_nLastAttackType = attack->m_nAttackType;
         m_nLastAttackMode = attack->m_nAttackMode;
-        const uint32_t slot = WeaponSlotOf(attack->m_nWeaponAttackType);
-        if (slot != 0 && attacker != nullptr && attacker->m_pInventory != nullptr) {
-            weapon = attacker->m_pInventory->GetItemInSlot(slot);
-        }
     }
     m_oidLastAttacker = callerId;
     SetLastHostileActor(callerId, 0);
     if (attacker != nullptr) {
-        attacker->BroadcastCombatStateToParty(this);
-        attacker->RemoveCombatInvisibilityEffects();
-        attacker->m_oidLastWeaponUsed = weapon == 0 ? INVALID_OBJECT_ID : weapon;
+        attacker->StruckObject(this, attack);
     }
     if (CQVSObject* caller = LookUpServerObject(callerId)) {
         BroadcastCombatStateToParty(caller);

@@ -6,6 +6,7 @@
 
 #include "CPathfindInformation.h"
 #include "CQVSArea.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSCreature.h"
 #include "CQVSObjectActionHandlersCommon.h"
 #include "CScriptEvent.h"
@@ -25,6 +26,7 @@ constexpr int kMaxStateRunsPerCall = 64;
 constexpr float kDriveWalkThreshold = 0.6f;
 constexpr float kSpringFactor = 0.5f;
 constexpr float kLookAheadLength = 5.0f;
+constexpr float kLookAtRange = 8.0f;
 constexpr uint32_t kOffsetAfterMs = 3000;
 
 float Len(const Vector& v) {
@@ -408,6 +410,45 @@ int RunState(Follow& f, float& budget) {
 
 }  // namespace
 
+// A follower that moved faces its way and looks ahead; one standing looks
+// at the leader, and turns its body to the leader once the head alone
+// cannot.
+void CQVSCreature::FaceAfterFollowStep(CServerFollowSlot& slot, const Vector& old, const Vector& placed) {
+    const CQVSClientTwinServices& twins = g_cQVSClientTwinServices;
+    CQVCCreature* twin = GetClientCreature();
+    Vector moved(placed.x - old.x, placed.y - old.y, 0.0f);
+    if (moved.x != 0.0f || moved.y != 0.0f) {
+        if (twin != nullptr && twins.LookAt != nullptr) {
+            twins.LookAt(twin, INVALID_OBJECT_ID, kLookAtRange);
+        }
+        moved.Normalize();
+        SetOrientation(moved);
+        slot.m_nStepCounter = 0;
+        slot.m_vFacing = m_vOrientation;
+        return;
+    }
+    CQVSCreature* leader = GetClientPartyLeader();
+    if (leader == nullptr) {
+        return;
+    }
+    Vector towards = leader->m_vPosition - m_vPosition;
+    towards.z = 0.0f;
+    if (towards.x != 0.0f || towards.y != 0.0f) {
+        towards.Normalize();
+        const float cosine = std::fabs(towards.x * m_vOrientation.x + towards.y * m_vOrientation.y);
+        // Without a client creature the head turns a quarter of a circle.
+        const float arc = twin != nullptr && twins.GetHeadTurnHorizontal != nullptr
+                              ? twins.GetHeadTurnHorizontal(twin)
+                              : 90.0f;
+        if (cosine < std::cos(arc * 0.017453292f)) {
+            slot.m_vFacing = towards;
+        }
+    }
+    if (twin != nullptr && twins.LookAt != nullptr) {
+        twins.LookAt(twin, leader->m_idSelf | 0x80000000ULL, kLookAtRange);
+    }
+}
+
 float CQVSCreature::GetFollowLeaderRate(const CServerFollowSlot& slot, float* factor) {
     const float dTG2 = Len2(slot.m_vFollowTargetPoint - slot.m_vTrailPoint);
     const float dTC2 = Len2(slot.m_vFollowTargetPoint - slot.m_vCurrentFollowPosition);
@@ -488,24 +529,7 @@ int CQVSCreature::WalkUpdateLocation_QuickWalk_FollowLeader() {
         SetPosition(placed, 1, 0, 0);
     }
     UpdateSubareasOnMoveTo(old, placed, 0, nullptr, 0);
-    Vector moved(placed.x - old.x, placed.y - old.y, 0.0f);
-    if (moved.x != 0.0f || moved.y != 0.0f) {
-        moved.Normalize();
-        SetOrientation(moved);
-        slot->m_nStepCounter = 0;
-        slot->m_vFacing = m_vOrientation;
-    } else if (CQVSCreature* leader = GetClientPartyLeader()) {
-        Vector towards = leader->m_vPosition - m_vPosition;
-        towards.z = 0.0f;
-        if (towards.x != 0.0f || towards.y != 0.0f) {
-            towards.Normalize();
-            const float cosine = std::fabs(towards.x * m_vOrientation.x + towards.y * m_vOrientation.y);
-            // Without the client creature's head-turn angle, a quarter turn.
-            if (cosine < std::cos(90.0f * 0.017453292f)) {
-                slot->m_vFacing = towards;
-            }
-        }
-    }
+    FaceAfterFollowStep(*slot, old, placed);
     const float distance = Len(placed - old);
     float v = distance * 1000000.0f / static_cast<float>(elapsed);
     if (v > 0.0001f) {

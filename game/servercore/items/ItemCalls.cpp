@@ -77,6 +77,26 @@ void InstallPlaceableCalls() {
             list->AddItem(&item, 1, 0, 1);
         }
     };
+    calls.ReleaseItem = [](uint64_t id, uint64_t fromId, int flag) {
+        CQVSItem* item = ItemCallsItem(id);
+        if (item == nullptr) {
+            return;
+        }
+        CServerQelAppInternal* server = CServerQelAppInternal::s_pInternal;
+        CGameObject* holder =
+            server != nullptr && fromId != CGameObject::INVALID_OBJECT_ID ? server->GetGameObject(fromId) : nullptr;
+        if (holder == nullptr) {
+            if (item->GetArea() != nullptr) {
+                item->RemoveFromArea();
+            }
+        } else if (CQVSCreature* creature = holder->AsQVSCreature()) {
+            creature->RemoveItem(item, 1, flag, nullptr);
+        } else if (CQVSItem* container = holder->AsQVSItem()) {
+            if (container->GetItemRepository() != nullptr) {
+                container->GetItemRepository()->RemoveItem(item);
+            }
+        }
+    };
     // A datapad marks its first showing in the item's local booleans.
     calls.GetItemLocalBoolean = [](uint64_t id, int index) {
         CQVSItem* item = ItemCallsItem(id);

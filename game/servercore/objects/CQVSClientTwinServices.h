@@ -61,6 +61,11 @@ struct CQVSClientTwinServices {
     // server creature.
     void (*FadeOutAndDetach)(CQVCCreature* twin) = nullptr;
     void (*SetLockOrientationToObject)(CQVCCreature* twin, uint64_t id, int force) = nullptr;
+    // The twin's head turns to the client object of that id within the
+    // range; the invalid id ends the look.
+    void (*LookAt)(CQVCCreature* twin, uint64_t clientId, float range) = nullptr;
+    // How far the twin's head turns to either side, in degrees.
+    float (*GetHeadTurnHorizontal)(CQVCCreature* twin) = nullptr;  // 0
 
     // Item twins.
     void (*PowerItem)(CQVCItem* twin, int on, int unused, int animate, int silent) = nullptr;

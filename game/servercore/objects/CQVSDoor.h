@@ -10,6 +10,7 @@
 #include "Quaternion.h"
 #include "Vector.h"
 
+class CQVSCombatAttackData;
 class CResGFF;
 class CQVSTrigger;
 class CScriptEvent;
@@ -260,7 +261,7 @@ private:
     void LeaveTrapList();
     void ReportCharge(int success, int roll, int rank, int bonus);
     void HandleFailToOpen(uint64_t callerId, CScriptEvent* event);
-    void HandleMeleeAttack(uint64_t attackerId);
+    void HandleMeleeAttack(uint64_t attackerId, const CQVSCombatAttackData* attack);
     void HandleDestroy();
     CQVSObject* FindObject(uint64_t id);
 

@@ -1,5 +1,7 @@
 // What a door does with the timed events and script events it receives.
 #include "CQVSArea.h"
+#include "CQVSCombatAttackData.h"
+#include "CQVSCreature.h"
 #include "CQVSDoor.h"
 #include "CQVSObjectActionHandlers.h"
 #include "CQVSTrigger.h"
@@ -90,7 +92,7 @@ void CQVSDoor::EventHandler(uint32_t eventType, uint64_t callerId, void* eventDa
             // The door may be gone now.
             return;
         case CServerAIMaster::EVENT_ON_MELEE_ATTACKED:
-            HandleMeleeAttack(callerId);
+            HandleMeleeAttack(callerId, static_cast<const CQVSCombatAttackData*>(eventData));
             break;
         case CServerAIMaster::EVENT_SIGNAL_EVENT:
             if (eventData != nullptr) {
@@ -121,11 +123,18 @@ void CQVSDoor::HandleDestroy() {
     delete this;
 }
 
-void CQVSDoor::HandleMeleeAttack(uint64_t attackerId) {
+void CQVSDoor::HandleMeleeAttack(uint64_t attackerId, const CQVSCombatAttackData* attack) {
+    CQVSObject* attacker = FindObject(attackerId);
+    if (attack != nullptr) {
+        m_nLastAttackType = attack->m_nAttackType;
+        m_nLastAttackMode = attack->m_nAttackMode;
+    }
     m_oidLastAttacker = attackerId;
     SetLastHostileActor(attackerId, 1);
+    if (attack != nullptr && attacker != nullptr && attacker->AsQVSCreature() != nullptr) {
+        attacker->AsQVSCreature()->StruckObject(this, attack);
+    }
     RunDoorScript(SCRIPT_ON_MELEE_ATTACKED);
-    CQVSObject* attacker = FindObject(attackerId);
     if (m_bTrapFlag == 1 && attacker != nullptr && attacker->AsQVSCreature() != nullptr) {
         Vector d = attacker->m_vPosition - m_vPosition;
         if (d.x * d.x + d.y * d.y + d.z * d.z <= kTrapReachSquared) {

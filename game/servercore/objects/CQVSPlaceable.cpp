@@ -275,7 +275,7 @@ void CQVSPlaceable::ClosePlaceableForAllPlayers() {
     }
 }
 
-int CQVSPlaceable::AcquireItem(uint64_t itemId, uint64_t fromId, int) {
+int CQVSPlaceable::AcquireItem(uint64_t itemId, uint64_t fromId, int flag) {
     if (m_lItems.Contains(itemId)) {
         return 1;
     }
@@ -290,11 +290,13 @@ int CQVSPlaceable::AcquireItem(uint64_t itemId, uint64_t fromId, int) {
             return 0;
         }
     }
-    if (fromId != INVALID_OBJECT_ID) {
-        CQVSObject* source = LookUpServerObject(fromId);
-        if (source != nullptr && source->AsQVSPlaceable() != nullptr) {
-            source->AsQVSPlaceable()->RemoveItem(itemId);
-        }
+    // The item leaves where it was: its holder, or the ground when the
+    // source names no object.
+    CQVSObject* source = fromId != INVALID_OBJECT_ID ? LookUpServerObject(fromId) : nullptr;
+    if (source != nullptr && source->AsQVSPlaceable() != nullptr) {
+        source->AsQVSPlaceable()->RemoveItem(itemId);
+    } else if (s_cCalls.ReleaseItem) {
+        s_cCalls.ReleaseItem(itemId, source != nullptr ? fromId : INVALID_OBJECT_ID, flag);
     }
     m_lItems.Add(itemId);
     if (s_cCalls.SetItemPossessor) {

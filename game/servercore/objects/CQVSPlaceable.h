@@ -94,6 +94,10 @@ public:
         uint64_t (*GetItemPossessor)(uint64_t itemId);
         // Puts the item into the creature's item repository.
         void (*GiveItemToCreature)(uint64_t itemId, uint64_t creatureId);
+        // Takes the item out of the holder it leaves: a creature (passing
+        // flag on), a container item or a placeable; with the invalid id,
+        // out of the area it lies in.
+        void (*ReleaseItem)(uint64_t itemId, uint64_t fromId, int flag);
         // The base item's "ItemType" of the item.
         int32_t (*GetItemType)(uint64_t itemId);
         int (*GetItemLocalBoolean)(uint64_t itemId, int index);

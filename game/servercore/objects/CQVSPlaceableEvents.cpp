@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "CGameEffect.h"
+#include "CQVSCombatAttackData.h"
+#include "CQVSCreature.h"
 #include "CQVSPlaceable.h"
 #include "CQVSSpellScriptData.h"
 #include "CQVSTrigger.h"
@@ -84,10 +86,18 @@ void CQVSPlaceable::EventHandler(uint32_t eventType, uint64_t callerId, void* ev
             }
             return;
         case CServerAIMaster::EVENT_ON_MELEE_ATTACKED: {
+            const CQVSCombatAttackData* attack = static_cast<const CQVSCombatAttackData*>(eventData);
+            CQVSObject* attacker = LookUpServerObject(callerId);
+            if (attack != nullptr) {
+                m_nLastAttackType = attack->m_nAttackType;
+                m_nLastAttackMode = attack->m_nAttackMode;
+            }
             m_oidLastAttacker = callerId;
             SetLastHostileActor(callerId, 0);
+            if (attack != nullptr && attacker != nullptr && attacker->AsQVSCreature() != nullptr) {
+                attacker->AsQVSCreature()->StruckObject(this, attack);
+            }
             RunPlaceableScript(SCRIPT_ON_MELEE_ATTACKED);
-            CQVSObject* attacker = LookUpServerObject(callerId);
             if (m_bTrapFlag == 1 && attacker != nullptr) {
                 Vector d = attacker->m_vPosition - m_vPosition;
                 if (d.x * d.x + d.y * d.y + d.z * d.z <= 16.0f) {

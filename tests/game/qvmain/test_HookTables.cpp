@@ -233,7 +233,7 @@ protected:
                 ROW(t, GetEventObject), ROW(t, GetEventString), ROW(t, SetServerConversation), ROW(t, MakeScriptEvent), ROW(t, GetGlobalNumber),
                 ROW(t, AddObjectToLookupTable), ROW(t, RemoveObjectFromLookupTable), ROW(t, IsPlayerCreature),
                 ROW(t, SendContainerOpen), ROW(t, GetContainerViewers), ROW(t, LoadItem), ROW(t, SaveItem),
-                ROW(t, DestroyItem), ROW(t, SetItemPossessor), ROW(t, GetItemPossessor), ROW(t, GiveItemToCreature),
+                ROW(t, DestroyItem), ROW(t, SetItemPossessor), ROW(t, GetItemPossessor), ROW(t, GiveItemToCreature), ROW(t, ReleaseItem),
                 ROW(t, GetItemType), ROW(t, GetItemLocalBoolean), ROW(t, SetItemLocalBoolean),
                 ROW(t, GetItemDescription), ROW(t, ShowMessageBox), ROW(t, AutoPause), ROW(t, GetDemolitionsRank),
                 ROW(t, OnHostileCast), ROW(t, CollectCreatureItems), ROW(t, GetItemDroppable), ROW(t, SpawnBodyBag), ROW(t, PowerExists),
@@ -331,6 +331,8 @@ protected:
                 ROW(t, SetPuppet),
                 ROW(t, FadeOutAndDetach),
                 ROW(t, SetLockOrientationToObject),
+                ROW(t, LookAt),
+                ROW(t, GetHeadTurnHorizontal),
                 ROW(t, PowerItem),
             });
         }

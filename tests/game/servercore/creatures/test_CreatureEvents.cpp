@@ -17,6 +17,10 @@
 #include "CQVSCreature.h"
 #include "CQVSCreatureClientCalls.h"
 #include "CQVSCreatureStats.h"
+#include "CQVInventory.h"
+#include "CQVSCombatAttackData.h"
+#include "CQVSDoor.h"
+#include "CQVSEffectListHandler.h"
 #include "CQVSEncounter.h"
 #include "CQVSForcedAction.h"
 #include "CQVSItem.h"
@@ -517,6 +521,36 @@ TEST_F(CreatureEventsTest, DisguiseAmbientStateAndModes) {
     EXPECT_EQ(c->ToggleMode(3), 1);
     EXPECT_EQ(c->m_nCombatMode, 0);
     EXPECT_FALSE(c->GetActivity(0x3F00));
+}
+
+// A creature striking a door or a placeable comes out of hiding and
+// remembers the weapon of the attack's kind; the target keeps the attack's
+// type and mode.
+TEST_F(CreatureEventsTest, StrikingADoorOrPlaceableEndsHidingAndNamesTheWeapon) {
+    CQVSCreature* c = sandbox->NewCreature(sandbox->Area());
+    CQVSItem* blade = new CQVSItem();
+    c->m_pInventory->PutItemInSlot(0x10, blade->m_idSelf);
+    std::unique_ptr<CQVSDoor> door(new CQVSDoor());
+    std::unique_ptr<CQVSPlaceable> chest(new CQVSPlaceable());
+    for (CQVSObject* target : {static_cast<CQVSObject*>(door.get()), static_cast<CQVSObject*>(chest.get())}) {
+        SCOPED_TRACE(target == door.get() ? "door" : "placeable");
+        // Combat invisibility.
+        c->ApplyEffect(Effect(CQVSEffectListHandler::EFFECT_INVISIBILITY, 1), 0, 0);
+        ASSERT_EQ(c->m_appliedEffects.m_nCount, 1);
+        c->m_oidLastWeaponUsed = CGameObject::INVALID_OBJECT_ID;
+        CQVSCombatAttackData* attack = new CQVSCombatAttackData();
+        attack->m_nWeaponAttackType = 1;
+        attack->m_nAttackType = 8;
+        attack->m_nAttackMode = 2;
+        target->EventHandler(CServerAIMaster::EVENT_ON_MELEE_ATTACKED, c->m_idSelf, attack, 1, 1000);
+        EXPECT_EQ(target->m_oidLastAttacker, c->m_idSelf);
+        EXPECT_EQ(target->m_nLastAttackType, 8);
+        EXPECT_EQ(target->m_nLastAttackMode, 2);
+        EXPECT_EQ(c->m_appliedEffects.m_nCount, 0);
+        EXPECT_EQ(c->m_oidLastWeaponUsed, blade->m_idSelf);
+    }
+    c->m_pInventory->PutItemInSlot(0x10, CGameObject::INVALID_OBJECT_ID);
+    delete blade;
 }
 
 TEST_F(CreatureEventsTest, KeysCompareIgnoringCaseForDoorsAndPlaceables) {

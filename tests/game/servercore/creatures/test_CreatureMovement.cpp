@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "CPathfindInformation.h"
+#include "CQVCCreature.h"
+#include "CQVSClientTwinServices.h"
 #include "CQVSCreature.h"
 #include "CQVSCreatureClientCalls.h"
 #include "CQVSCreatureStats.h"
@@ -462,6 +464,54 @@ TEST(CreatureFollow, TheLeaderNeverRunsTheMachineAndLongRunsReset) {
     EXPECT_EQ(slot.m_nStepCounter, 0);
 }
 
+// What the follower's client creature was told to look at, and at what range.
+std::vector<std::pair<uint64_t, float>> g_lLooks;
+
+// After its step a follower that moved looks at nothing and faces its way;
+// one standing looks at the leader, and its slot turns to the leader only
+// when the leader lies outside the client creature's head-turn cone.
+TEST(CreatureFollow, AFollowerLooksAtTheLeaderOnlyWhileItStands) {
+    struct Case {
+        const char* name;
+        Vector ahead;   // follow position less the creature's position
+        Vector facing;  // the follower's facing before the step
+        uint64_t look;  // 0 for the leader's client id
+        Vector slotFacing;
+    } cases[] = {
+        {"moving", Vector(1.0f, 0.0f, 0.0f), Vector(0.0f, 1.0f, 0.0f), kNoObject, Vector(1.0f, 0.0f, 0.0f)},
+        // The leader lies along +x; a 40 degree head turn reaches 30 degrees off.
+        {"standing, leader in reach", Vector(), Vector(0.866025f, 0.5f, 0.0f), 0, Vector(0.0f, 0.0f, 1.0f)},
+        {"standing, leader beyond", Vector(), Vector(0.5f, 0.866025f, 0.0f), 0, Vector(1.0f, 0.0f, 0.0f)},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        CQVCCreature twin;
+        CreatureSandbox sandbox;
+        g_lLooks.clear();
+        g_cQVSClientTwinServices.LookAt = [](CQVCCreature*, uint64_t id, float range) {
+            g_lLooks.push_back({id, range});
+        };
+        g_cQVSClientTwinServices.GetHeadTurnHorizontal = [](CQVCCreature*) { return 40.0f; };
+        Party party(sandbox, 2.0f);
+        party.follower->AttachmentFromClientObject(&twin);
+        party.follower->SetOrientation(test.facing);
+        CServerFollowSlot& slot = sandbox.m_aFollowSlots[1];
+        // Waiting for a trail too short to follow: the state moves nothing.
+        slot.m_nFollowState = 5;
+        slot.m_vCurrentFollowPosition = party.follower->m_vPosition + test.ahead;
+        slot.m_vFacing = Vector(0.0f, 0.0f, 1.0f);
+        FollowStep(sandbox, party.follower);
+        const uint64_t look = test.look == 0 ? (party.leader->m_idSelf | 0x80000000ULL) : test.look;
+        ASSERT_EQ(g_lLooks.size(), 1u);
+        EXPECT_EQ(g_lLooks[0].first, look);
+        EXPECT_FLOAT_EQ(g_lLooks[0].second, 8.0f);
+        EXPECT_NEAR(slot.m_vFacing.x, test.slotFacing.x, 1e-4f);
+        EXPECT_NEAR(slot.m_vFacing.y, test.slotFacing.y, 1e-4f);
+        EXPECT_NEAR(slot.m_vFacing.z, test.slotFacing.z, 1e-4f);
+        party.follower->DetachFromClientObject();
+    }
+}
+
 TEST(CreatureFollow, AStrangerOnTheTrailSendsTheFollowerAhead) {
     CreatureSandbox sandbox;
     Party party(sandbox, 1.0f);
@@ -486,19 +536,29 @@ TEST(CreatureFollow, AStrangerOnTheTrailSendsTheFollowerAhead) {
 }
 
 // Walking away from an open container closes it, whichever walker moves
-// the player's creature.
+// the player's creature: the AI pass, the quick walk or the drive.
 TEST(CreatureWalk, EveryStepClosesThePlayersOpenContainer) {
-    for (int quick : {0, 1}) {
-        SCOPED_TRACE(quick ? "quick walk" : "AI pass");
+    enum Mover { kAIPass, kQuickWalk, kDrive };
+    for (int mover : {kAIPass, kQuickWalk, kDrive}) {
+        SCOPED_TRACE(mover == kQuickWalk ? "quick walk" : mover == kDrive ? "drive" : "AI pass");
         CreatureSandbox sandbox;
         CQVSCreature* c = Walker(sandbox, 2.0f, 5.0f);
         CQVSPlayer* player = sandbox.MakePlayer(c->m_idSelf);
         std::unique_ptr<CQVSItem> box(new CQVSItem());
         box->SetFlag(CQVSItem::kFlagWindowOpen, 1);
         player->m_pContainerGUI->m_oidContainer = box->m_idSelf;
+        if (mover == kDrive) {
+            // Forward along heading 0.
+            c->m_nFrameDelta = 100;
+            ASSERT_EQ(c->AddDriveAction(0xFFFF, c->m_vPosition, 0, 7, 0x1, 1), 1);
+            EXPECT_EQ(CQVSCreature::AIActionDrive(c, Head(c)), kInProgress);
+            EXPECT_GT(c->m_vPosition.x, 2.0f);
+            EXPECT_EQ(box->GetFlag(CQVSItem::kFlagWindowOpen), 0);
+            continue;
+        }
         GivePath(c, {8.0f, 5.0f});
         c->SetAnimation(10002);
-        if (quick) {
+        if (mover == kQuickWalk) {
             c->m_bVisibleToPlayer = 1;
             c->m_nMovementState = 0;
             c->WalkUpdateLocation_QuickWalk(1);
@@ -628,6 +688,38 @@ TEST(CreatureDrive, SideStepsAndBlockedDrives) {
     EXPECT_EQ(CQVSCreature::AIActionDrive(c, Head(c)), kFailed);
     EXPECT_EQ(c->m_bDriving, 0);
     EXPECT_EQ(c->m_nAnimation, 10000);
+}
+
+// A drive into a wall bends: each side halves the angle between its last
+// walkable direction and its last blocked one, and drops out at a blocked
+// test unless the other side's test was blocked too. Straight into the
+// wall nothing bent is walkable and the right-hand perpendicular is taken
+// at a quarter of the step; at 60 degrees to the wall the left side's first
+// walkable bend, 45 degrees off, is kept with its cosine as the scale.
+TEST(CreatureDrive, DrivingIntoAWallBendsAlongIt) {
+    struct Case {
+        const char* name;
+        int32_t heading;  // tenths of a degree
+        float scale;
+        float dy;  // the sign of the move across the heading 0
+    } cases[] = {
+        {"straight in", 0, 0.25f, -1.0f},
+        {"at 60 degrees", 600, 0.70710677f, 1.0f},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        CreatureSandbox sandbox;
+        CQVSCreature* c = Walker(sandbox, 5.0f, 5.0f);
+        const float r = c->PersonalSpace();
+        // The wall's face a hair beyond the creature's reach.
+        sandbox.AddBlocker(sandbox.Area(), Vector(5.0f + r + 1e-5f, 0.0f, 0.0f), Vector(8.0f, 10.0f, 3.0f));
+        c->m_nFrameDelta = 100;
+        ASSERT_EQ(c->AddDriveAction(0xFFFF, c->m_vPosition, test.heading, 7, 0x1, 1), 1);
+        EXPECT_EQ(CQVSCreature::AIActionDrive(c, Head(c)), kInProgress);
+        EXPECT_NEAR(c->m_fDriveSpeedScale, test.scale, 1e-4f);
+        EXPECT_LE(c->m_vPosition.x, 5.0f + 1e-4f);
+        EXPECT_GT((c->m_vPosition.y - 5.0f) * test.dy, 0.0f);
+    }
 }
 
 // The queued actions, head first.

@@ -806,4 +806,43 @@ TEST_F(DamageAndDeathTest, RangedHitsLandAfterTheFlightAndDeflectedBoltsReturn) 
     r->ClearAttackData();
 }
 
+// A shot that carries an attack tells the target of it after as many ms as
+// the round's record number: at once, unless a loaded round set another.
+TEST_F(DamageAndDeathTest, AnAttackShotTellsTheTargetAfterTheRecordNumberInMs) {
+    CQVSCreature* shooter = Npc(30, 2.0f);
+    CQVSCreature* target = Npc(30, 9.0f);
+    CQVSCombatRound* round = shooter->m_pcCombatRound;
+    for (uint8_t record : {0, 2}) {
+        SCOPED_TRACE(record);
+        round->m_nCurrentAttack = record;
+        CQVSCombatAttackData* r = round->GetCurrentAttack();
+        r->ClearAttackData();
+        r->m_oidReactObject = target->m_idSelf;
+        r->m_bRangedAttack = 1;
+        r->m_nAttackResult = 4;
+        r->ResolveAttackToRangedSubAttack(0, 0, 1, 0, 0);
+        r->ResolveTopSubAttackToAttack();
+        shooter->SignalDamage();
+        r->RemoveTopSubAttack();
+        CServerAIMaster* master = sandbox->Internal()->m_pServerAIMaster;
+        uint32_t day = 0, time = 0, kind = 0;
+        uint64_t caller = 0, object = 0;
+        void* data = nullptr;
+        int told = 0;
+        while (master->GetPendingEvent(&day, &time, &caller, &object, &kind, &data)) {
+            if (kind == CServerAIMaster::EVENT_ON_MELEE_ATTACKED) {
+                EXPECT_EQ(object, target->m_idSelf);
+                EXPECT_EQ(sandbox->Internal()->m_pWorldTimer->GetTotalMsDifference(day, time, sandbox->Day(),
+                                                                                    sandbox->Time()),
+                          record);
+                ++told;
+            }
+            CServerAIMaster::DeleteEventData(kind, data);
+        }
+        EXPECT_EQ(told, 1);
+        r->ClearAttackData();
+    }
+    round->m_nCurrentAttack = 0;
+}
+
 }  // namespace

@@ -190,7 +190,7 @@ TEST_F(ItemCommands, TakeGoldTakesNoMoreThanTheCreatureHas) {
 }
 
 // A bag takes a creature's items and its gold as a credits item; the count
-// it answers leaves the credits out.
+// it answers leaves the credits out, and the creature holds them no more.
 TEST_F(ItemCommands, ABagTakesACreaturesItemsAndGoldAndCountsTheItems) {
     for (int i = 0; i < 3; ++i) {
         CQVSItem* item = world.NewItem(itemtest::kGrenade, 1, "gren" + std::to_string(i));
@@ -202,9 +202,27 @@ TEST_F(ItemCommands, ABagTakesACreaturesItemsAndGoldAndCountsTheItems) {
     EXPECT_EQ(bag->AcquireItemsFromObject(creature->m_idSelf, 0), 3);
     EXPECT_EQ(creature->GetGold(), 0);
     ASSERT_EQ(bag->m_lItems.m_nCount, 4);
+    EXPECT_EQ(creature->GetItemRepository(1)->GetItemCount(), 0);
+    for (int i = 0; i < 3; ++i) {
+        CQVSItem* item = ItemOf(static_cast<uint32_t>(bag->m_lItems[i]));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetPossessor(), bag->m_idSelf);
+    }
     CQVSItem* credits = ItemOf(static_cast<uint32_t>(bag->m_lItems[3]));
     ASSERT_NE(credits, nullptr);
     EXPECT_EQ(credits->m_nStackSize, 75u);
+}
+
+// An item a placeable takes leaves the ground it lay on.
+TEST_F(ItemCommands, APlaceableTakesAnItemOffTheGround) {
+    CQVSItem* item = world.NewItem(itemtest::kGrenade, 1, "gren");
+    item->AddToArea(world.sandbox->Area(), 2.0f, 2.0f, 0.0f, 0);
+    ASSERT_NE(item->GetArea(), nullptr);
+    CQVSPlaceable* chest = new CQVSPlaceable();
+    chest->m_bHasInventory = 1;
+    EXPECT_EQ(chest->AcquireItem(item->m_idSelf, kNone, 1), 1);
+    EXPECT_EQ(item->GetArea(), nullptr);
+    EXPECT_EQ(item->GetPossessor(), chest->m_idSelf);
 }
 
 TEST_F(ItemCommands, CreateItemOnFloorLeavesNothingForAMissingTemplate) {
