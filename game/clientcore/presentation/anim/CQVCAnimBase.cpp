@@ -22,17 +22,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 
-// A resource name lower-cased for the renderer.
-std::string LowerName(const CResRef& name) {
-    CQelString text;
-    name.CopyToString(text);
-    std::string out = text.CStr();
-    for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
 bool InRange(uint16_t a, uint16_t low, uint16_t high) {
     return a >= low && a <= high;
 }
@@ -100,6 +89,16 @@ Vector CameraBackAxis(COzmCamera* camera) {
 }
 
 }  // namespace
+
+std::string CQVCAnimBase::LowerName(const CResRef& name) {
+    CQelString text;
+    name.CopyToString(text);
+    std::string out = text.CStr();
+    for (char& c : out) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
 
 CQVCAnimBase::CQVCAnimBase()
     : m_nRememberedColours{},

@@ -9,6 +9,7 @@
 // and its shadow blob. Every operation on a missing model or a part code
 // the class does not know answers 0 (null for GetModel). Game thread only.
 #include <cstdint>
+#include <string>
 
 #include "CQVAnimBase.h"
 #include "CQelString.h"
@@ -195,6 +196,8 @@ protected:
     static int Play(COzmObject* model, const CQelString& name, float speed, int flags, float start);
     // Stops every animation of the model.
     static int StopAll(COzmObject* model);
+    // A resource name lower-cased for the renderer.
+    static std::string LowerName(const CResRef& name);
 
 private:
     int ReplayColours(COzmObject* model);
