@@ -52,6 +52,8 @@ public:
     static constexpr unsigned char kMainModel = 255;
     static constexpr int kHiliteSlots = 5;
     static constexpr int kRememberedColours = 10;
+    // A resource name lower-cased for the renderer.
+    static std::string LowerName(const CResRef& name);
 
     // Renderer play flags.
     static constexpr int kPlayOnce = 1;
@@ -196,8 +198,6 @@ protected:
     static int Play(COzmObject* model, const CQelString& name, float speed, int flags, float start);
     // Stops every animation of the model.
     static int StopAll(COzmObject* model);
-    // A resource name lower-cased for the renderer.
-    static std::string LowerName(const CResRef& name);
 
 private:
     int ReplayColours(COzmObject* model);
