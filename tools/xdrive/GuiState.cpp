@@ -271,6 +271,10 @@ bool GuiState::Parse(const std::string& text) {
     return true;
 }
 
+bool GuiState::Overlay(const std::string& layout) {
+    return layout == "top_p" || layout == "fade_p" || layout == "barkbubble_p";
+}
+
 std::string GuiState::TopLayout() const {
     std::string modal, top;
     for (const Panel& panel : panels) {
@@ -278,7 +282,7 @@ std::string GuiState::TopLayout() const {
             continue;
         if (panel.modal)
             modal = panel.layout;
-        if (panel.layout != "top_p" && panel.layout != "fade_p" && panel.layout != "barkbubble_p")
+        if (!Overlay(panel.layout))
             top = panel.layout;
     }
     return !modal.empty() ? modal : top;

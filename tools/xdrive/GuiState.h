@@ -116,10 +116,12 @@ struct GuiState {
 
     // Reads the file's text; false when it is not a state file.
     bool Parse(const std::string& text);
+    // A layout that is no screen on top of its own: the bars that stay
+    // over every screen in play (the top menu and the fade) and a bark,
+    // which shows over play a while.
+    static bool Overlay(const std::string& layout);
     // The layout of the panel on top: the last visible modal one, else
-    // the last visible panel listed, passing over the bars that stay over
-    // every screen in play (the top menu and the fade) and a bark, which
-    // shows over play a while and is no screen of its own.
+    // the last visible panel listed that is no overlay.
     std::string TopLayout() const;
     const Panel* Find(const std::string& layout) const;
     // The panels' indices in the order the manager draws them: those off

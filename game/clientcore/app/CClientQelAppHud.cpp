@@ -42,9 +42,6 @@ namespace {
 
 CClientQelAppInternal* s_pHudClient = nullptr;
 constexpr uint64_t kHudNoObject = 0x7F000000;
-// Bit 1 of the client creature's flag byte: the next level-up is announced
-// (with the level-up sound) once.
-constexpr uint8_t kHudLevelUpAnnounceFlag = 0x2;
 
 // The member names, read again only when the slot's creature changes.
 struct HudNameCache {
@@ -114,7 +111,7 @@ int HudGetMember(int member, CQVGuiHudMember* out) {
     out->m_bCanLevelUp = stats->CanLevelUp();
     out->m_bIsPlayerCreature = s_pHudClient->GetPlayerCreature() == client ? 1 : 0;
     out->m_bPlayerCreated = server->m_bPlayerCreated;
-    out->m_bLevelUpSound = (client->m_nFlags & kHudLevelUpAnnounceFlag) != 0 ? 1 : 0;
+    out->m_bLevelUpSound = (client->m_nFlags & CQVCCreature::kLevelUpAnnounceFlag) != 0 ? 1 : 0;
     out->m_bDebilitated = server->IsDebilitated(0) ? 1 : 0;
     out->m_nGoodEffects = 0;
     out->m_nBadEffects = 0;
@@ -455,7 +452,7 @@ void CClientQelAppInternal::InstallMainInterfaceServices() {
     };
     s.ClearLevelUpSound = [](int member) {
         if (CQVCCreature* client = HudMemberCreature(member); client != nullptr)
-            client->m_nFlags = static_cast<uint8_t>(client->m_nFlags & ~kHudLevelUpAnnounceFlag);
+            client->m_nFlags = static_cast<uint8_t>(client->m_nFlags & ~CQVCCreature::kLevelUpAnnounceFlag);
     };
     s.GetAutoLevelCompanions = [] {
         return s_pHudClient->m_cOptions.GetGameplayFlag(CClientOptions::GAMEPLAY_AUTO_LEVEL_UP_NPCS);

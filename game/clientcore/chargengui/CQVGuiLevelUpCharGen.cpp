@@ -27,9 +27,6 @@ namespace {
 
 constexpr uint32_t kLevelUpTitle = 1071;
 constexpr uint32_t kLevelUpLevelCaption = 74696;
-// Bit 1 of the creature's flag byte: the HUD announces the creature's next
-// available level-up once.
-constexpr uint8_t kLevelUpAnnounceFlag = 0x2;
 
 const char* const kLevelUpLabelTags[] = {
     "MAIN_TITLE_LBL", "LBL_NAME",     "LBL_CLASS",    "LBL_LEVEL_VAL", "STR_LBL",         "DEX_LBL",
@@ -373,7 +370,7 @@ int CQVGuiLevelUpCharGen::BeginPlayGame() {
         CopyCreatureStats(*copy, *live);
     }
     if (CQVCCreature* creature = GetLiveCreature())
-        creature->m_nFlags |= kLevelUpAnnounceFlag;
+        creature->m_nFlags |= CQVCCreature::kLevelUpAnnounceFlag;
     Close();
     if (client != nullptr) {
         if (m_nReturnInputClass == 0 && client->GetPausedByCombat())

@@ -176,7 +176,11 @@ void InstallClientDialogServices() {
         }
     };
     s.HideContainerGui = [] {};
-    s.ClearEnemySighted = [] {};
+    s.ClearEnemySighted = [] {
+        if (s_cApp.ClearEnemySighted != nullptr) {
+            s_cApp.ClearEnemySighted();
+        }
+    };
     s.PrepareFreeLookCamera = [] {};
     s.SetDialogError = [](const CQelString& message) {
         if (CGuiInGame* gui = Gui()) {

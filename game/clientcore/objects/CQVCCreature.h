@@ -51,6 +51,9 @@ public:
     static constexpr uint32_t kSmoothingMs = 512;
     // Radius of the line tests that repair a path.
     static constexpr float kPathTestRadius = 0.015625f;
+    // Bit of m_nFlags: the HUD announces the creature's next available
+    // level-up once, with the level-up sound.
+    static constexpr uint8_t kLevelUpAnnounceFlag = 0x2;
 
     explicit CQVCCreature(uint64_t id = 0x7F000000);
     ~CQVCCreature() override;
@@ -357,7 +360,7 @@ public:
     uint8_t m_bDriveRunning = 0;
     uint64_t m_oidLookAtTarget = 0x7F000000;
     int32_t m_nForcedAttackAnimation = 0;
-    uint8_t m_nFlags = 0x2;
+    uint8_t m_nFlags = kLevelUpAnnounceFlag;
     uint16_t m_nPendingDrawAnimation = 0xFFFF;
     float m_fFreeLookTurnInput = 0.0f;
     int32_t m_nSwitchWeaponsGuard = -1;

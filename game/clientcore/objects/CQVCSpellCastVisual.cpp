@@ -1,6 +1,5 @@
 #include "CQVCSpellCastVisual.h"
 
-#include <cctype>
 #include <string>
 
 #include "COzmObject.h"
@@ -9,16 +8,6 @@
 #include "CQelSound.h"
 
 namespace {
-
-std::string Lower(const CResRef& name) {
-    CQelString text;
-    name.CopyToString(text);
-    std::string out = text.CStr();
-    for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
 
 void DeleteModel(COzmObject*& model) {
     if (model != nullptr) {
@@ -34,7 +23,7 @@ COzmObject* MakeOn(const CResRef& name, const char* objectName, CQVCCreature* cr
     if (!name.IsValid() || g_pfnNewAnimModel == nullptr) {
         return nullptr;
     }
-    COzmObject* model = g_pfnNewAnimModel(Lower(name).c_str(), objectName);
+    COzmObject* model = g_pfnNewAnimModel(CQVCAnimBase::LowerName(name).c_str(), objectName);
     if (model != nullptr && creature != nullptr) {
         model->AttachToObject(creature->GetModel(255, 1), part, 0);
     }

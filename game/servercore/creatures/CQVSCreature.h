@@ -1216,6 +1216,8 @@ private:
     void DropAtFeet(CQVSItem* item);
     // Takes the item off into the carried items, no merging.
     void StowItem(CQVSItem* item);
+    // The weapon slot an attack of the weapon attack type uses, 0 for none.
+    static uint32_t WeaponSlotOf(uint8_t weaponAttackType);
     uint32_t MeleeWeaponSlot();
     int ArmourScore(CQVSItem* armour);
     CQVPartyTable* CounterParty();

@@ -489,18 +489,18 @@ void CQVSCreature::UpdateAttributesOnEffect(CGameEffect* effect) {
     // The cached modifier follows the score the effect list now gives.
     switch (effect->GetInteger(0)) {
         case 0:
-            s->m_nStrengthModifier = CQVSCreatureStats::CalcStatModifier(s->GetSTRStat());
+            s->UpdateAbilityModifier(0);
             m_bUpdateCombatInformation = 1;
             break;
         case 1:
-            s->m_nDexterityModifier = CQVSCreatureStats::CalcStatModifier(s->GetDEXStat());
+            s->UpdateAbilityModifier(1);
             m_bUpdateCombatInformation = 1;
             break;
         case 2: {
             const int wasDead = GetDead();
             const int wasDying = IsDyingPartyMember();
             const int oldMaximum = GetMaxHitPoints(1);
-            s->m_nConstitutionModifier = CQVSCreatureStats::CalcStatModifier(s->GetCONStat());
+            s->UpdateAbilityModifier(2);
             const int newMaximum = GetMaxHitPoints(1);
             SetCurrentHitPoints(GetCurrentHitPoints(0) + newMaximum - oldMaximum);
             if ((!wasDead && GetDead()) || (!wasDying && IsDyingPartyMember())) {
@@ -514,17 +514,13 @@ void CQVSCreature::UpdateAttributesOnEffect(CGameEffect* effect) {
             break;
         }
         case 3:
-            s->m_nIntelligenceModifier = CQVSCreatureStats::CalcStatModifier(s->GetINTStat());
+            s->UpdateAbilityModifier(3);
             s->AdjustSpellUsesPerDay();
             break;
         case 4:
         case 5: {
             const int oldMaximum = GetMaxPsiPoints();
-            if (effect->GetInteger(0) == 4) {
-                s->m_nWisdomModifier = CQVSCreatureStats::CalcStatModifier(s->GetWISStat());
-            } else {
-                s->m_nCharismaModifier = CQVSCreatureStats::CalcStatModifier(s->GetCHAStat());
-            }
+            s->UpdateAbilityModifier(effect->GetInteger(0));
             const int newMaximum = GetMaxPsiPoints();
             s->m_nCurrentPsiPoints = static_cast<int16_t>(s->m_nCurrentPsiPoints + newMaximum - oldMaximum);
             s->AdjustSpellUsesPerDay();

@@ -1055,20 +1055,33 @@ void CQVSCreature::StowItem(CQVSItem* item) {
     }
 }
 
-// The slot a main-hand melee weapon is sought for: a creature that fights
-// with creature weapons looks for the one its attacks use.
-uint32_t CQVSCreature::MeleeWeaponSlot() {
-    const uint8_t type = m_pcCombatRound != nullptr ? m_pcCombatRound->GetWeaponAttackType() : 0;
-    switch (type) {
+uint32_t CQVSCreature::WeaponSlotOf(uint8_t weaponAttackType) {
+    switch (weaponAttackType) {
+        case 1:
+        case 6:
+            return kSlotRight;
+        case 2:
+            return kSlotLeft;
         case 3:
             return 0x4000;
         case 4:
             return 0x8000;
         case 5:
             return 0x10000;
+        case 7:
+        case 8:
+            return 0x8;
         default:
-            return kSlotRight;
+            return 0;
     }
+}
+
+// The slot a main-hand melee weapon is sought for: a creature that fights
+// with creature weapons (attack types 3 to 5) looks for the one its attacks
+// use.
+uint32_t CQVSCreature::MeleeWeaponSlot() {
+    const uint8_t type = m_pcCombatRound != nullptr ? m_pcCombatRound->GetWeaponAttackType() : 0;
+    return type >= 3 && type <= 5 ? WeaponSlotOf(type) : kSlotRight;
 }
 
 int CQVSCreature::EquipMostDamagingMeleeWeapon(uint64_t versusId, int offHand, int retried) {

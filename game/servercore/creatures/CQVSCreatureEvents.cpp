@@ -109,28 +109,6 @@ CQVSCreature* CreatureFromId(CQVSObject* self, uint64_t id) {
     return object != nullptr ? object->AsQVSCreature() : nullptr;
 }
 
-// The weapon slot the attack used, 0 for none.
-uint32_t WeaponSlotOf(uint8_t weaponAttackType) {
-    switch (weaponAttackType) {
-        case 1:
-        case 6:
-            return 0x10;
-        case 2:
-            return 0x20;
-        case 3:
-            return 0x4000;
-        case 4:
-            return 0x8000;
-        case 5:
-            return 0x10000;
-        case 7:
-        case 8:
-            return 0x8;
-        default:
-            return 0;
-    }
-}
-
 // The client twin's form of a server id.
 uint64_t ClientIdOf(uint64_t serverId) {
     return serverId == CGameObject::INVALID_OBJECT_ID ? serverId : (serverId | 0x80000000ULL);

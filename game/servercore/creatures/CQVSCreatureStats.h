@@ -146,6 +146,9 @@ public:
     int8_t GetTotalINTBonus() const;
     int8_t GetTotalWISBonus() const;
     int8_t GetTotalCHABonus() const;
+    // The cached modifier of the ability (0 STR, 1 DEX, 2 CON, 3 INT, 4 WIS,
+    // 5 CHA) follows the score it now has; any other ability is left alone.
+    void UpdateAbilityModifier(int ability);
     void SetSTRBase(uint8_t v);
     void SetDEXBase(uint8_t v);
     // With adjustHitPoints 1 the damage taken stays the same.

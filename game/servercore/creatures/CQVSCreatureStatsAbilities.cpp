@@ -42,6 +42,21 @@ const CQVSpell* SpellRecord(int32_t power) {
                                                                       : nullptr;
 }
 
+// Each ability's base score and cached modifier: STR, DEX, CON, INT, WIS,
+// CHA.
+struct AbilityFields {
+    uint8_t CQVSCreatureStats::*base;
+    int8_t CQVSCreatureStats::*modifier;
+};
+const AbilityFields kAbilityFields[6] = {
+    {&CQVSCreatureStats::m_nStrengthBase, &CQVSCreatureStats::m_nStrengthModifier},
+    {&CQVSCreatureStats::m_nDexterityBase, &CQVSCreatureStats::m_nDexterityModifier},
+    {&CQVSCreatureStats::m_nConstitutionBase, &CQVSCreatureStats::m_nConstitutionModifier},
+    {&CQVSCreatureStats::m_nIntelligenceBase, &CQVSCreatureStats::m_nIntelligenceModifier},
+    {&CQVSCreatureStats::m_nWisdomBase, &CQVSCreatureStats::m_nWisdomModifier},
+    {&CQVSCreatureStats::m_nCharismaBase, &CQVSCreatureStats::m_nCharismaModifier},
+};
+
 }  // namespace
 
 void CQVSCreatureStats_ClassInfo::AddKnownSpell(int list, int32_t power) {
@@ -192,14 +207,22 @@ int8_t CQVSCreatureStats::GetTotalINTBonus() const { return AbilityEffectBonus(3
 int8_t CQVSCreatureStats::GetTotalWISBonus() const { return AbilityEffectBonus(4); }
 int8_t CQVSCreatureStats::GetTotalCHABonus() const { return AbilityEffectBonus(5); }
 
+void CQVSCreatureStats::UpdateAbilityModifier(int ability) {
+    if (ability < 0 || ability >= 6) {
+        return;
+    }
+    const AbilityFields& fields = kAbilityFields[ability];
+    this->*fields.modifier = CalcStatModifier(EffectiveScore(ability, this->*fields.base));
+}
+
 void CQVSCreatureStats::SetSTRBase(uint8_t v) {
     m_nStrengthBase = v;
-    m_nStrengthModifier = CalcStatModifier(GetSTRStat());
+    UpdateAbilityModifier(0);
 }
 
 void CQVSCreatureStats::SetDEXBase(uint8_t v) {
     m_nDexterityBase = v;
-    m_nDexterityModifier = CalcStatModifier(GetDEXStat());
+    UpdateAbilityModifier(1);
 }
 
 void CQVSCreatureStats::SetCONBase(uint8_t v, int adjustHitPoints) {
@@ -207,7 +230,7 @@ void CQVSCreatureStats::SetCONBase(uint8_t v, int adjustHitPoints) {
     bool adjust = adjustHitPoints == 1 && owner != nullptr;
     int before = adjust ? owner->GetMaxHitPoints(1) : 0;
     m_nConstitutionBase = v;
-    m_nConstitutionModifier = CalcStatModifier(GetCONStat());
+    UpdateAbilityModifier(2);
     if (adjust) {
         owner->m_nCurrentHitPoints = owner->m_nCurrentHitPoints + owner->GetMaxHitPoints(1) - before;
     }
@@ -215,19 +238,19 @@ void CQVSCreatureStats::SetCONBase(uint8_t v, int adjustHitPoints) {
 
 void CQVSCreatureStats::SetINTBase(uint8_t v) {
     m_nIntelligenceBase = v;
-    m_nIntelligenceModifier = CalcStatModifier(GetINTStat());
+    UpdateAbilityModifier(3);
     AdjustSpellUsesPerDay();
 }
 
 void CQVSCreatureStats::SetWISBase(uint8_t v) {
     m_nWisdomBase = v;
-    m_nWisdomModifier = CalcStatModifier(GetWISStat());
+    UpdateAbilityModifier(4);
     AdjustSpellUsesPerDay();
 }
 
 void CQVSCreatureStats::SetCHABase(uint8_t v) {
     m_nCharismaBase = v;
-    m_nCharismaModifier = CalcStatModifier(GetCHAStat());
+    UpdateAbilityModifier(5);
     AdjustSpellUsesPerDay();
 }
 

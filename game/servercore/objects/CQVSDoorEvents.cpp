@@ -204,13 +204,7 @@ void CQVSDoor::HandleSpellCastAt(CScriptEvent* event) {
     m_oidLastSpellCaster = DoorEventsEventObject(event, 0);
     m_nLastSpellCastAt = DoorEventsEventInteger(event, 0);
     m_bLastSpellHarmful = DoorEventsEventInteger(event, 1);
-    if (m_bLastSpellHarmful) {
-        SetLastHostileActor(m_oidLastSpellCaster, 1);
-        CQVSObject* caster = FindObject(m_oidLastSpellCaster);
-        if (caster != nullptr && caster->AsQVSCreature() != nullptr && s_cCalls.OnHostileCast) {
-            s_cCalls.OnHostileCast(caster);
-        }
-    }
+    AnswerSpellCastAt(m_oidLastSpellCaster, m_bLastSpellHarmful, s_cCalls.OnHostileCast);
     RunDoorScript(SCRIPT_ON_SPELL_CAST_AT);
 }
 

@@ -380,6 +380,17 @@ void CQVSObject::SetKeepCorpse(int32_t flag) {
     m_bKeepCorpse = flag;
 }
 
+void CQVSObject::AnswerSpellCastAt(uint64_t casterId, int harmful, void (*onHostileCast)(CQVSObject* creature)) {
+    if (!harmful) {
+        return;
+    }
+    SetLastHostileActor(casterId, 1);
+    CQVSObject* caster = LookUpServerObject(casterId);
+    if (caster != nullptr && caster->AsQVSCreature() != nullptr && onHostileCast != nullptr) {
+        onHostileCast(caster);
+    }
+}
+
 void CQVSObject::SetLastHostileActor(uint64_t id, int force) {
     if (force == 1) {
         m_oidLastHostileActor = id;

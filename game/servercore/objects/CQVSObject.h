@@ -214,6 +214,9 @@ public:
     void SetDeleteNoFade(int32_t flag);
     void SetKeepCorpse(int32_t flag);
     void SetLastHostileActor(uint64_t id, int force);
+    // A power cast at the object: a harmful one makes its caster the last
+    // hostile actor, and a creature caster is handed to onHostileCast.
+    void AnswerSpellCastAt(uint64_t casterId, int harmful, void (*onHostileCast)(CQVSObject* creature));
 
     int SaveObjectState(CResGFF* gff, CResStruct* s);
     int LoadObjectState(CResGFF* gff, CResStruct* s);

@@ -226,13 +226,7 @@ void CQVSPlaceable::HandleSpellCastAt(CScriptEvent* event) {
     m_oidLastSpellCaster = PlaceableEventsEventObject(event, 0);
     m_nLastSpellCastAt = PlaceableEventsEventInteger(event, 0);
     m_bLastSpellHarmful = PlaceableEventsEventInteger(event, 1);
-    if (m_bLastSpellHarmful) {
-        SetLastHostileActor(m_oidLastSpellCaster, 1);
-        CQVSObject* caster = LookUpServerObject(m_oidLastSpellCaster);
-        if (caster != nullptr && caster->AsQVSCreature() != nullptr && s_cCalls.OnHostileCast) {
-            s_cCalls.OnHostileCast(caster);
-        }
-    }
+    AnswerSpellCastAt(m_oidLastSpellCaster, m_bLastSpellHarmful, s_cCalls.OnHostileCast);
     RunPlaceableScript(SCRIPT_ON_SPELL_CAST_AT);
 }
 

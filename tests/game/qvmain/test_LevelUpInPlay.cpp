@@ -100,7 +100,8 @@ TEST_F(LevelUpInPlay, ExperienceSheetLevelUpStepsAndServerLevel) {
     ASSERT_NE(announced, nullptr);
     ASSERT_TRUE(FramesUntil([](LevelUpInPlay* t) { return t->Gui()->m_nLastStatusCode == 100; }))
         << "no level-up announcement; last status " << Gui()->m_nLastStatusCode;
-    EXPECT_EQ(announced->m_nFlags & 0x2u, 0u) << "the announcement clears the creature's flag";
+    EXPECT_EQ(announced->m_nFlags & CQVCCreature::kLevelUpAnnounceFlag, 0)
+        << "the announcement clears the creature's flag";
 
     // The character sheet from the top menu offers the two level-ups.
     ASSERT_EQ(Gui()->ShowQVInGameGui(2), 1);
@@ -157,10 +158,11 @@ TEST_F(LevelUpInPlay, ExperienceSheetLevelUpStepsAndServerLevel) {
     const int clientMaxHp = player->m_pStats->GetMaxHitPoints();
     // Accepting asks the HUD to announce the next level-up once (bit 1 of
     // the creature's flag byte).
-    player->m_nFlags = static_cast<uint8_t>(player->m_nFlags & ~0x2u);
+    player->m_nFlags = static_cast<uint8_t>(player->m_nFlags & ~CQVCCreature::kLevelUpAnnounceFlag);
     panel->GetStepButton(CQVGuiLevelUpPanel::kStepAccept).HandleInputEvent(39, 1);
     Frame();
-    EXPECT_NE(player->m_nFlags & 0x2u, 0u) << "the level-up-announce flag is set on accepting";
+    EXPECT_NE(player->m_nFlags & CQVCCreature::kLevelUpAnnounceFlag, 0)
+        << "the level-up-announce flag is set on accepting";
 
     // The server takes the level and ends level-up mode.
     ASSERT_TRUE(FramesUntil([](LevelUpInPlay* t) { return t->ServerStats()->GetLevel(0) > 1; }));

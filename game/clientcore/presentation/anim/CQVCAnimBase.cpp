@@ -22,17 +22,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 
-// A resource name lower-cased for the renderer.
-std::string LowerName(const CResRef& name) {
-    CQelString text;
-    name.CopyToString(text);
-    std::string out = text.CStr();
-    for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
 bool InRange(uint16_t a, uint16_t low, uint16_t high) {
     return a >= low && a <= high;
 }
@@ -78,7 +67,38 @@ bool LoopingOverlay(uint16_t a) {
     }
 }
 
+// The corners of the model's bounding box where the model stands in the
+// world.
+void WorldBoxCorners(COzmObject* model, Vector (&corners)[8]) {
+    Vector low;
+    Vector high;
+    model->GetBoundingBox(low, high);
+    const Vector position = model->GetPosition();
+    const Quaternion orientation = model->GetOrientation();
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector local((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y, (corner & 4) ? high.z : low.z);
+        corners[corner] = orientation * local + position;
+    }
+}
+
+// The camera's z axis; the camera looks along its negative.
+Vector CameraBackAxis(COzmCamera* camera) {
+    const Quaternion q = camera->GetOrientation();
+    return Vector(2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x),
+                  1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+}
+
 }  // namespace
+
+std::string CQVCAnimBase::LowerName(const CResRef& name) {
+    CQelString text;
+    name.CopyToString(text);
+    std::string out = text.CStr();
+    for (char& c : out) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
 
 CQVCAnimBase::CQVCAnimBase()
     : m_nRememberedColours{},
@@ -722,11 +742,7 @@ void CQVCAnimScreen::ScreenSize(int* width, int* height) const {
 }
 
 int CQVCAnimScreen::Project(COzmCamera* camera, const Vector& point, int width, int height, Vector& out) {
-    const Quaternion q = camera->GetOrientation();
-    // The camera looks along its negative z axis.
-    const Vector axis(2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x),
-                      1.0f - 2.0f * (q.x * q.x + q.y * q.y));
-    const int result = dot(point - camera->GetPosition(), axis) < 0.0f ? 1 : 2;
+    const int result = dot(point - camera->GetPosition(), CameraBackAxis(camera)) < 0.0f ? 1 : 2;
     const Vector screen = camera->MapToScreen(point, true);
     out.x = static_cast<float>(width) * screen.x;
     out.y = static_cast<float>(height) * screen.y;
@@ -742,15 +758,10 @@ int CQVCAnimBase::GetBoundingRect(COzmObject* model, CQVGuiExtent& extent) {
     if (camera == nullptr || model == nullptr) {
         return 0;
     }
-    Vector low;
-    Vector high;
-    model->GetBoundingBox(low, high);
-    const Vector position = model->GetPosition();
-    const Quaternion orientation = model->GetOrientation();
+    Vector corners[8];
+    WorldBoxCorners(model, corners);
     const Vector eye = camera->GetPosition();
-    const Quaternion q = camera->GetOrientation();
-    const Vector axis(2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x),
-                      1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+    const Vector axis = CameraBackAxis(camera);
     float nearClip = 0.0f;
     float farClip = 0.0f;
     camera->GetClipDist(nearClip, farClip);
@@ -759,8 +770,7 @@ int CQVCAnimBase::GetBoundingRect(COzmObject* model, CQVGuiExtent& extent) {
     float maxX = 0.0f;
     float maxY = 0.0f;
     for (int corner = 0; corner < 8; ++corner) {
-        const Vector local((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y, (corner & 4) ? high.z : low.z);
-        const Vector world = orientation * local + position;
+        const Vector& world = corners[corner];
         // A corner at or behind the near plane has no place on the screen.
         if (nearClip >= -dot(world - eye, axis)) {
             return 0;
@@ -791,16 +801,12 @@ int CQVCAnimBase::GetCenterPoint(Vector& out) {
     if (camera == nullptr || m_pModel == nullptr) {
         return 0;
     }
-    Vector low;
-    Vector high;
-    m_pModel->GetBoundingBox(low, high);
-    const Vector position = m_pModel->GetPosition();
-    const Quaternion orientation = m_pModel->GetOrientation();
+    Vector corners[8];
+    WorldBoxCorners(m_pModel, corners);
     Vector boxMin;
     Vector boxMax;
     for (int corner = 0; corner < 8; ++corner) {
-        const Vector local((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y, (corner & 4) ? high.z : low.z);
-        const Vector world = orientation * local + position;
+        const Vector& world = corners[corner];
         if (corner == 0) {
             boxMin = boxMax = world;
             continue;

@@ -9,6 +9,7 @@
 // and its shadow blob. Every operation on a missing model or a part code
 // the class does not know answers 0 (null for GetModel). Game thread only.
 #include <cstdint>
+#include <string>
 
 #include "CQVAnimBase.h"
 #include "CQelString.h"
@@ -51,6 +52,8 @@ public:
     static constexpr unsigned char kMainModel = 255;
     static constexpr int kHiliteSlots = 5;
     static constexpr int kRememberedColours = 10;
+    // A resource name lower-cased for the renderer.
+    static std::string LowerName(const CResRef& name);
 
     // Renderer play flags.
     static constexpr int kPlayOnce = 1;

@@ -1,24 +1,9 @@
 #include "CQVCAnimBaseHead.h"
 
-#include <cctype>
 #include <string>
 
 #include "COzmObject.h"
 #include "CQVCAnimItems.h"
-
-namespace {
-
-std::string Lower(const CResRef& name) {
-    CQelString text;
-    name.CopyToString(text);
-    std::string out = text.CStr();
-    for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
-}  // namespace
 
 CQVCAnimBaseHead::CQVCAnimBaseHead() : m_pHead(nullptr), m_oidHeadItem(0x7F000000) {
     m_nKind = 1;
@@ -79,7 +64,7 @@ void CQVCAnimBaseHead::UnloadModel(unsigned char part) {
 
 void CQVCAnimBaseHead::HeadReplaceTexture(const CResRef& oldName, const CResRef& newName, int remember) {
     if (m_pHead != nullptr) {
-        m_pHead->ReplaceTexture(Lower(oldName).c_str(), Lower(newName).c_str());
+        m_pHead->ReplaceTexture(LowerName(oldName).c_str(), LowerName(newName).c_str());
     }
     if (remember) {
         m_cHeadMemory.m_cTexture = newName;
@@ -194,7 +179,7 @@ int CQVCAnimBaseHead::EnableBumpedOutShell(const CResRef& texture, float thickne
     if (m_pHead == nullptr) {
         return 0;
     }
-    m_pHead->EnableRenderBumpedOut(Lower(texture).c_str(), thickness);
+    m_pHead->EnableRenderBumpedOut(LowerName(texture).c_str(), thickness);
     return CQVCAnimBase::EnableBumpedOutShell(texture, thickness);
 }
 

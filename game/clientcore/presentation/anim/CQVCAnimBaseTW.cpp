@@ -1,22 +1,11 @@
 #include "CQVCAnimBaseTW.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "COzmObject.h"
 
 namespace {
-
-std::string AnimBaseTWLower(const CResRef& name) {
-    CQelString text;
-    name.CopyToString(text);
-    std::string out = text.CStr();
-    for (char& c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
 
 const char* PartName(unsigned char part) {
     return part == CQVCAnimBaseTW::kWings ? "wings" : "tail";
@@ -33,7 +22,7 @@ CQVCAnimBaseTW::~CQVCAnimBaseTW() {
 }
 
 COzmObject* CQVCAnimBaseTW::NewSubModel(const CResRef& name, const char* objectName) {
-    return g_pfnNewAnimModel != nullptr ? g_pfnNewAnimModel(AnimBaseTWLower(name).c_str(), objectName)
+    return g_pfnNewAnimModel != nullptr ? g_pfnNewAnimModel(LowerName(name).c_str(), objectName)
                                         : nullptr;
 }
 
@@ -49,7 +38,7 @@ void CQVCAnimBaseTW::DeleteSubModel(COzmObject*& model) {
 
 void CQVCAnimBaseTW::ReplaceOn(COzmObject* model, SubModelMemory& memory, const CResRef& oldName,
                                const CResRef& newName, int remember) {
-    model->ReplaceTexture(AnimBaseTWLower(oldName).c_str(), AnimBaseTWLower(newName).c_str());
+    model->ReplaceTexture(LowerName(oldName).c_str(), LowerName(newName).c_str());
     if (remember) {
         memory.m_cTexture = newName;
         memory.m_bColoursUsed = 0;
@@ -60,7 +49,7 @@ void CQVCAnimBaseTW::ReplaceOn(COzmObject* model, SubModelMemory& memory, const 
                                const CResRef& newName, unsigned count, unsigned short* colours, int remember,
                                unsigned start) {
     if (model != nullptr) {
-        model->ReplaceTexture(AnimBaseTWLower(oldName).c_str(), AnimBaseTWLower(newName).c_str(), count,
+        model->ReplaceTexture(LowerName(oldName).c_str(), LowerName(newName).c_str(), count,
                               colours, start);
     }
     if (remember) {
@@ -80,7 +69,7 @@ void CQVCAnimBaseTW::ReplaceOn(COzmObject* model, SubModelMemory& memory, const 
 
 void CQVCAnimBaseTW::SetEnvMapOn(COzmObject* model, int on, const CResRef& texture) {
     if (model != nullptr) {
-        model->SetEnvironmentMap(on ? AnimBaseTWLower(texture).c_str() : "");
+        model->SetEnvironmentMap(on ? LowerName(texture).c_str() : "");
     }
 }
 

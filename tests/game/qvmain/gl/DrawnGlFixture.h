@@ -23,6 +23,7 @@
 #include "CQVGuiManager.h"
 #include "CQVGuiPanel.h"
 #include "GLRender.h"
+#include "GuiState.h"
 #include "GuiStateFile.h"
 #include "ImageWriter.h"
 #include "MacWGL.h"
@@ -77,9 +78,8 @@ class DrawnGame : public newgame::NewGame {
 public:
     CQVGuiManager* Manager() { return m_client->GetQVGuiManager(); }
     // The layout of the panel on top: the top modal one, else the last
-    // visible panel listed, passing over the bars that stay over every
-    // screen in play (the top menu, and the fade once it has faded out)
-    // and a bark, which shows over play a while and is no screen of its own.
+    // visible panel listed that is no overlay (the bars over every screen
+    // in play and a bark), as a watcher outside reads it from the state file.
     std::string TopLayout() {
         if (CQVGuiPanel* modal = Manager()->GetTopModalPanel())
             return modal->GetLayoutName();
@@ -90,7 +90,7 @@ public:
                 panel->GetFlag(CQVGuiPanel::kDeletePending))
                 continue;
             const std::string name = panel->GetLayoutName();
-            if (name != "top_p" && name != "fade_p" && name != "barkbubble_p")
+            if (!outside::GuiState::Overlay(name))
                 top = name;
         }
         return top;
