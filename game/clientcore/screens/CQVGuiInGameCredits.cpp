@@ -22,6 +22,8 @@ namespace {
 constexpr int kCreditsMouseReason = 128;
 constexpr int kCreditsInputClass = 2;
 constexpr uint16_t kCreditsMusicType = 8;
+// The credits' music plays in the group of the conversations' ambient tracks.
+constexpr uint8_t kCreditsMusicGroup = 4;
 constexpr int kCreditsEventClose[] = {39, 40, 45, 46};
 constexpr int kCreditsEventDown = 50;
 constexpr int kCreditsAlignCentred = 18;
@@ -247,6 +249,7 @@ void CQVGuiInGameCredits::OnPanelAdded() {
         client->SetInputClass(kCreditsInputClass, 0);
     if (m_pMusic == nullptr) {
         m_pMusic = new CQelStreamingSoundSource(1);
+        m_pMusic->SetPriorityGroup(kCreditsMusicGroup);
         m_pMusic->Play(CResRef(m_sMusicName.CStr()), kCreditsMusicType, 0, 1, 0);
     }
 }

@@ -11,6 +11,8 @@
 #include "CQVGuiLoadModuleDebugMenu.h"
 #include "CQVGuiManager.h"
 #include "CQelResMan.h"
+#include "CQelStreamingSoundSource.h"
+#include "CQelStreamingSoundSourceInternal.h"
 #include "DemoGui.h"
 #include "GuiRecordingLayer.h"
 #include "LayoutWriter.h"
@@ -127,6 +129,17 @@ TEST_F(PeripheryScreens, CreditsWithoutRowsGoAtOnceAndInputClosesThem) {
         credits.HandleInputEvent(event, 1);
         EXPECT_EQ(credits.GetFlag(CQVGuiPanel::kDeletePending), event != 50 ? 1 : 0) << event;
     }
+}
+
+// The credits' music plays in group 4, with the conversations' ambient
+// tracks, not in the default group of a stream.
+TEST_F(PeripheryScreens, CreditsMusicPlaysInTheAmbientTrackGroup) {
+    PutCredits(1);
+    CQVGuiInGameCredits credits(&m_man, CQelString("music"));
+    credits.OnPanelAdded();
+    ASSERT_NE(credits.m_pMusic, nullptr);
+    ASSERT_NE(credits.m_pMusic->m_pInternal, nullptr);
+    EXPECT_EQ(credits.m_pMusic->m_pInternal->m_nPriorityGroup, 4);
 }
 
 TEST_F(PeripheryScreens, TheDemoScreenIgnoresInputForItsTimeAndGoesAtTwice) {
