@@ -91,8 +91,12 @@ CQVGuiInGameCredits::CQVGuiInGameCredits(CQVGuiManager* manager, const CQelStrin
         return;
     }
     SetNextText();
-    m_cText.m_cText.m_cParams.SetAlignment(kCreditsAlignCentred);
-    m_cText.m_cText.m_cParams.m_fAlpha = 0.0f;
+    // The first of several texts fades in centred; a single text is the
+    // last one, which scrolls at once as SetNextText laid it out.
+    if (m_bFadingMode) {
+        m_cText.m_cText.m_cParams.SetAlignment(kCreditsAlignCentred);
+        m_cText.m_cText.m_cParams.m_fAlpha = 0.0f;
+    }
 }
 
 CQVGuiInGameCredits::~CQVGuiInGameCredits() {

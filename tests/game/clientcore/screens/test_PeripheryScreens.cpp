@@ -131,6 +131,21 @@ TEST_F(PeripheryScreens, CreditsWithoutRowsGoAtOnceAndInputClosesThem) {
     }
 }
 
+// A table of one row scrolls that row at once, in sight: top-centred at
+// full alpha, as the last of several rows scrolls.
+TEST_F(PeripheryScreens, ASingleCreditRowScrollsInSight) {
+    PutCredits(1);
+    CQVGuiInGameCredits credits(&m_man, CQelString("music"));
+    ASSERT_EQ(credits.m_bFadingMode, 0);
+    EXPECT_EQ(credits.m_cText.m_cText.m_cParams.m_fAlpha, 1.0f);
+    EXPECT_EQ(credits.m_cText.m_cText.m_cParams.GetAlignment(), 10);
+    PutCredits(2);
+    CQVGuiInGameCredits two(&m_man, CQelString("music"));
+    ASSERT_EQ(two.m_bFadingMode, 1);
+    EXPECT_EQ(two.m_cText.m_cText.m_cParams.m_fAlpha, 0.0f) << "the first of two fades in";
+    EXPECT_EQ(two.m_cText.m_cText.m_cParams.GetAlignment(), 18);
+}
+
 // The credits' music plays in group 4, with the conversations' ambient
 // tracks, not in the default group of a stream.
 TEST_F(PeripheryScreens, CreditsMusicPlaysInTheAmbientTrackGroup) {
