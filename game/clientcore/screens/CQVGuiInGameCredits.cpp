@@ -22,6 +22,8 @@ namespace {
 constexpr int kCreditsMouseReason = 128;
 constexpr int kCreditsInputClass = 2;
 constexpr uint16_t kCreditsMusicType = 8;
+// The credits' music plays in the group of the conversations' ambient tracks.
+constexpr uint8_t kCreditsMusicGroup = 4;
 constexpr int kCreditsEventClose[] = {39, 40, 45, 46};
 constexpr int kCreditsEventDown = 50;
 constexpr int kCreditsAlignCentred = 18;
@@ -89,8 +91,12 @@ CQVGuiInGameCredits::CQVGuiInGameCredits(CQVGuiManager* manager, const CQelStrin
         return;
     }
     SetNextText();
-    m_cText.m_cText.m_cParams.SetAlignment(kCreditsAlignCentred);
-    m_cText.m_cText.m_cParams.m_fAlpha = 0.0f;
+    // The first of several texts fades in centred; a single text is the
+    // last one, which scrolls at once as SetNextText laid it out.
+    if (m_bFadingMode) {
+        m_cText.m_cText.m_cParams.SetAlignment(kCreditsAlignCentred);
+        m_cText.m_cText.m_cParams.m_fAlpha = 0.0f;
+    }
 }
 
 CQVGuiInGameCredits::~CQVGuiInGameCredits() {
@@ -247,6 +253,7 @@ void CQVGuiInGameCredits::OnPanelAdded() {
         client->SetInputClass(kCreditsInputClass, 0);
     if (m_pMusic == nullptr) {
         m_pMusic = new CQelStreamingSoundSource(1);
+        m_pMusic->SetPriorityGroup(kCreditsMusicGroup);
         m_pMusic->Play(CResRef(m_sMusicName.CStr()), kCreditsMusicType, 0, 1, 0);
     }
 }

@@ -11,6 +11,8 @@
 #include "CQVGuiLoadModuleDebugMenu.h"
 #include "CQVGuiManager.h"
 #include "CQelResMan.h"
+#include "CQelStreamingSoundSource.h"
+#include "CQelStreamingSoundSourceInternal.h"
 #include "DemoGui.h"
 #include "GuiRecordingLayer.h"
 #include "LayoutWriter.h"
@@ -127,6 +129,32 @@ TEST_F(PeripheryScreens, CreditsWithoutRowsGoAtOnceAndInputClosesThem) {
         credits.HandleInputEvent(event, 1);
         EXPECT_EQ(credits.GetFlag(CQVGuiPanel::kDeletePending), event != 50 ? 1 : 0) << event;
     }
+}
+
+// A table of one row scrolls that row at once, in sight: top-centred at
+// full alpha, as the last of several rows scrolls.
+TEST_F(PeripheryScreens, ASingleCreditRowScrollsInSight) {
+    PutCredits(1);
+    CQVGuiInGameCredits credits(&m_man, CQelString("music"));
+    ASSERT_EQ(credits.m_bFadingMode, 0);
+    EXPECT_EQ(credits.m_cText.m_cText.m_cParams.m_fAlpha, 1.0f);
+    EXPECT_EQ(credits.m_cText.m_cText.m_cParams.GetAlignment(), 10);
+    PutCredits(2);
+    CQVGuiInGameCredits two(&m_man, CQelString("music"));
+    ASSERT_EQ(two.m_bFadingMode, 1);
+    EXPECT_EQ(two.m_cText.m_cText.m_cParams.m_fAlpha, 0.0f) << "the first of two fades in";
+    EXPECT_EQ(two.m_cText.m_cText.m_cParams.GetAlignment(), 18);
+}
+
+// The credits' music plays in group 4, with the conversations' ambient
+// tracks, not in the default group of a stream.
+TEST_F(PeripheryScreens, CreditsMusicPlaysInTheAmbientTrackGroup) {
+    PutCredits(1);
+    CQVGuiInGameCredits credits(&m_man, CQelString("music"));
+    credits.OnPanelAdded();
+    ASSERT_NE(credits.m_pMusic, nullptr);
+    ASSERT_NE(credits.m_pMusic->m_pInternal, nullptr);
+    EXPECT_EQ(credits.m_pMusic->m_pInternal->m_nPriorityGroup, 4);
 }
 
 TEST_F(PeripheryScreens, TheDemoScreenIgnoresInputForItsTimeAndGoesAtTwice) {
