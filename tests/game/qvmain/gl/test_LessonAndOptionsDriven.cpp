@@ -37,6 +37,8 @@ constexpr int kFeatLevel = 4;
 // a placeable (always a hit).
 constexpr int kRaisedAILevel = 4;
 constexpr int kTouchHit = 1;
+// The demo's class of skills (its class-table row).
+constexpr uint8_t kVigilant = 5;
 
 class LessonAndOptionsDriven : public road::RoadDriven {
 protected:
@@ -62,6 +64,31 @@ protected:
         Frames(2);
         ASSERT_NO_FATAL_FAILURE(DismissHelp());
         ASSERT_TRUE(WaitForTop(layout)) << TopLayout() << "\n" << Dump();
+    }
+    // The lesson pad lying by the beacon, picked up by the user at the
+    // beacon's bidding, then read from the inventory: its lesson teaches
+    // 6000 experience points.
+    void ReadTheLessonPad() {
+        ASSERT_TRUE(FramesUntil([&] { return DumpLine("object demo_lesson ").empty(); }))
+            << "the pad taken from the floor\n" << Dump();
+        if (TopLayout() == "pause_p")
+            PressAction(kPauseAction);
+        ASSERT_TRUE(WaitForTop(kHud)) << Dump();
+        ASSERT_NO_FATAL_FAILURE(OpenFromTheHud("BTN_INV", "inventory_p"));
+        Frames(2);
+        const road::RoadPoint row = RowWith("inventory_p", "LB_ITEMS", "Lesson pad");
+        ASSERT_GE(row.x, 0) << RowTexts("inventory_p", "LB_ITEMS") << Dump();
+        Click(row);
+        Frames(2);
+        ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_USEITEM"));
+        Frames(2);
+        if (TopLayout() == "inventory_p") {
+            ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_EXIT"));
+        }
+        const CQVSCreature* player = PlayerCreature();
+        ASSERT_NE(player, nullptr);
+        ASSERT_TRUE(FramesUntil([&] { return player->m_pStats->m_nExperience >= 6000; }))
+            << "the lesson teaches\n" << Dump();
     }
     // On the feats screen, points across each row of the chart clicked in
     // turn until one enters a feat that can be chosen now; then Select. The
@@ -124,28 +151,8 @@ TEST_F(LessonAndOptionsDriven, BeaconLessonFeatAndSoundByInput) {
     EXPECT_TRUE(FramesUntil([] { return CQVSCreature::GetGlobalNumber("G_Demo_Touch") == kTouchHit; }))
         << "the user's touch on the beacon hits\n" << Dump();
 
-    // The lesson pad lying by the beacon, picked up by the user at the
-    // beacon's bidding, then read from the inventory: its lesson teaches
-    // 6000 experience points.
-    ASSERT_TRUE(FramesUntil([&] { return DumpLine("object demo_lesson ").empty(); }))
-        << "the pad taken from the floor\n" << Dump();
-    if (TopLayout() == "pause_p")
-        PressAction(kPauseAction);
-    ASSERT_TRUE(WaitForTop(kHud)) << Dump();
-    ASSERT_NO_FATAL_FAILURE(OpenFromTheHud("BTN_INV", "inventory_p"));
-    Frames(2);
-    const road::RoadPoint row = RowWith("inventory_p", "LB_ITEMS", "Lesson pad");
-    ASSERT_GE(row.x, 0) << RowTexts("inventory_p", "LB_ITEMS") << Dump();
-    Click(row);
-    Frames(2);
-    ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_USEITEM"));
-    Frames(2);
-    if (TopLayout() == "inventory_p") {
-        ASSERT_NO_FATAL_FAILURE(ClickOn("inventory_p", "BTN_EXIT"));
-    }
+    ASSERT_NO_FATAL_FAILURE(ReadTheLessonPad());
     const CQVSCreature* player = PlayerCreature();
-    ASSERT_NE(player, nullptr);
-    ASSERT_TRUE(FramesUntil([&] { return player->m_pStats->m_nExperience >= 6000; })) << "the lesson teaches\n" << Dump();
 
     // Three level-ups from the character sheet, each through its step
     // panel; the fourth level's feats step chooses a feat.
@@ -236,6 +243,46 @@ TEST_F(LessonAndOptionsDriven, BeaconLessonFeatAndSoundByInput) {
     SaveShot("sound");
     ASSERT_NO_FATAL_FAILURE(ClickOn("optsound_p", "BTN_BACK"));
     EXPECT_TRUE(WaitForTop("optionsingame_p")) << Dump();
+}
+
+// A Vigilant's second level: Recommended buys the two class skills' next
+// ranks and leaves six of the eight points, which no skill can take at
+// this level (the others stand at their limit of two ranks). Accepting
+// asks first, and the question says why the points are left and that
+// they are kept.
+TEST_F(LessonAndOptionsDriven, RecommendedSkillsSayWhyPointsAreLeft) {
+    ASSERT_NO_FATAL_FAILURE(NewGameByMouse("BTN_SEL2"));
+    ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    const road::RoadPoint beacon = TurnIntoView("beacon01");
+    ASSERT_GE(beacon.x, 0) << "the beacon in the view\n" << Dump();
+    ASSERT_NO_FATAL_FAILURE(road::TargetAndUse(*this, "beacon01", beacon));
+    ASSERT_NO_FATAL_FAILURE(ReadTheLessonPad());
+    ASSERT_EQ(PlayerCreature()->m_pStats->GetClass(0), kVigilant) << "the second candidate's class";
+
+    // The character sheet's level-up, its first step the skills (the
+    // second row: the abilities come every fourth level).
+    ASSERT_TRUE(FramesUntil([&] { return ControlLine(kHud, "LBL_LEVELUP1").find(" v1 ") != std::string::npos; }))
+        << Dump();
+    ASSERT_NO_FATAL_FAILURE(OpenFromTheHud("BTN_CHAR", "character_p"));
+    ASSERT_NO_FATAL_FAILURE(ClickOn("character_p", "BTN_LEVELUP"));
+    ASSERT_TRUE(WaitForTop("leveluppnl_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("leveluppnl_p", "BTN_STEPNAME2"));
+    ASSERT_TRUE(WaitForTop("skchrgen_p")) << Dump();
+    ASSERT_NO_FATAL_FAILURE(DismissHelp());
+    ASSERT_NO_FATAL_FAILURE(ClickOn("skchrgen_p", "BTN_RECOMMENDED"));
+    Frames(2);
+    if (TopLayout() == "skillinfo_p")
+        ASSERT_NO_FATAL_FAILURE(ClickOn("skillinfo_p", "BTN_OK"));
+    ASSERT_EQ(ControlText("skchrgen_p", "REMAINING_SELECTIONS_LBL"), "6") << Dump();
+    ASSERT_NO_FATAL_FAILURE(ClickOn("skchrgen_p", "BTN_ACCEPT"));
+    ASSERT_TRUE(WaitForTop("confirm_p")) << Dump();
+    std::string question = RowTexts("confirm_p", "LB_MESSAGE");
+    std::replace(question.begin(), question.end(), '\n', ' ');
+    EXPECT_NE(question.find("no higher than its limit at this level"), std::string::npos) << question;
+    EXPECT_NE(question.find("kept for the next level"), std::string::npos) << question;
+    SaveShot("skills_left");
+    ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK"));
+    EXPECT_TRUE(WaitForTop("leveluppnl_p")) << Dump();
 }
 
 }  // namespace lessonroad
