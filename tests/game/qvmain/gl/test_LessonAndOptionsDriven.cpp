@@ -66,8 +66,7 @@ protected:
     CQVSObject* ServerObject(const char* tag) {
         CQVSModule* module = Server() != nullptr ? Server()->GetModule() : nullptr;
         CGameObject* object =
-            module != nullptr ? Server()->GetGameObject(module->FindObjectByTagOrdinal(CQelString(tag), 0))
-                              : nullptr;
+            module != nullptr ? Server()->GetGameObject(module->FindObjectByTagOrdinal(CQelString(tag), 0)) : nullptr;
         return object != nullptr ? object->AsQVSObject() : nullptr;
     }
     int Level() {
@@ -85,8 +84,7 @@ protected:
     // 6000 experience points.
     void ReadTheLessonPad() {
         ASSERT_TRUE(FramesUntil([&] { return DumpLine("object demo_lesson ").empty(); }))
-            << "the pad taken from the floor\n"
-            << Dump();
+            << "the pad taken from the floor\n" << Dump();
         if (TopLayout() == "pause_p")
             PressAction(kPauseAction);
         ASSERT_TRUE(WaitForTop(kHud)) << Dump();
@@ -104,8 +102,7 @@ protected:
         const CQVSCreature* player = PlayerCreature();
         ASSERT_NE(player, nullptr);
         ASSERT_TRUE(FramesUntil([&] { return player->m_pStats->m_nExperience >= 6000; }))
-            << "the lesson teaches\n"
-            << Dump();
+            << "the lesson teaches\n" << Dump();
     }
     // Level-ups from the character sheet, each through its step panel, up
     // to the fourth level, whose feats step chooses a feat: by a click on
@@ -133,9 +130,8 @@ protected:
                 nextStep = 1;
                 FramesUntil([&] { return TopLayout() != top; }, 60);
             } else if (top == "leveluppnl_p") {
-                while (nextStep <= 5 &&
-                       ControlLine(top, "BTN_STEPNAME" + std::to_string(nextStep)).find(" v1 ") ==
-                           std::string::npos)
+                while (nextStep <= 5 && ControlLine(top, "BTN_STEPNAME" + std::to_string(nextStep)).find(" v1 ") ==
+                                            std::string::npos)
                     ++nextStep;
                 ASSERT_LE(nextStep, 5) << visited << "\n" << Dump();
                 ASSERT_NO_FATAL_FAILURE(ClickOn(top, "BTN_STEPNAME" + std::to_string(nextStep++)));
@@ -145,10 +141,12 @@ protected:
                 if (feat == 0xFFFF && recommended) {
                     ASSERT_NO_FATAL_FAILURE(ClickOn(top, "BTN_RECOMMENDED"));
                     Frames(2);
+                    // The list of the recommended feats stands over the screen.
                     auto* screen = dynamic_cast<CQVGuiFeatsCharGen*>(Manager()->GetTopModalPanel());
-                    if (screen == nullptr && TopLayout() == "skillinfo_p")
-                        screen = dynamic_cast<CQVGuiFeatsCharGen*>(
-                            Manager()->GetModalPanel(Manager()->GetModalCount() - 2));
+                    if (screen == nullptr && TopLayout() == "skillinfo_p") {
+                        CQVGuiPanel* under = Manager()->GetModalPanel(Manager()->GetModalCount() - 2);
+                        screen = dynamic_cast<CQVGuiFeatsCharGen*>(under);
+                    }
                     ASSERT_NE(screen, nullptr) << Dump();
                     ASSERT_FALSE(screen->GetChosen().empty()) << "Recommended picks a feat\n" << Dump();
                     feat = screen->GetChosen().front();
@@ -180,8 +178,8 @@ protected:
                         screen = &s;
                 ASSERT_NE(screen, nullptr) << visited << "\n" << Dump();
                 int& clicks = clicked[screen - kLevelUpScreens];
-                const char* button = clicks % 2 == 1 && screen->buttons[1] != nullptr ? screen->buttons[1]
-                                                                                      : screen->buttons[0];
+                const char* button =
+                    clicks % 2 == 1 && screen->buttons[1] != nullptr ? screen->buttons[1] : screen->buttons[0];
                 ++clicks;
                 ASSERT_NO_FATAL_FAILURE(ClickOn(top, button));
             }
@@ -215,14 +213,15 @@ protected:
     }
 };
 
+
 TEST_F(LessonAndOptionsDriven, BeaconLessonFeatAndSoundByInput) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
 
     // The beacon, targeted and used by clicks: its script runs to its end
     // and the user's assigned action after it.
-    const CQVSCreature* raider =
-        ServerObject("demo_raider") != nullptr ? ServerObject("demo_raider")->AsQVSCreature() : nullptr;
+    const CQVSCreature* raider = ServerObject("demo_raider") != nullptr ? ServerObject("demo_raider")->AsQVSCreature()
+                                                                        : nullptr;
     ASSERT_NE(raider, nullptr);
     const int raiderLevel = raider->m_nAILevel;
     ASSERT_NE(raiderLevel, kRaisedAILevel);
@@ -231,13 +230,11 @@ TEST_F(LessonAndOptionsDriven, BeaconLessonFeatAndSoundByInput) {
     ASSERT_NO_FATAL_FAILURE(road::TargetAndUse(*this, "beacon01", beacon));
     ASSERT_TRUE(FramesUntil([] { return CQVSCreature::GetGlobalNumber("G_Demo_Lit") == 1; })) << Dump();
     EXPECT_EQ(raider->m_nAILevel, kRaisedAILevel) << "the raider's AI raised";
-    EXPECT_EQ(raider->m_nSavedAILevel, static_cast<uint8_t>(raiderLevel))
-        << "the level it had kept for its reset";
+    EXPECT_EQ(raider->m_nSavedAILevel, static_cast<uint8_t>(raiderLevel)) << "the level it had kept for its reset";
     ASSERT_NE(ServerObject("beacon01"), nullptr);
     EXPECT_EQ(ServerObject("beacon01")->m_bForceAlwaysUpdate, 1) << "the beacon always updates";
     EXPECT_TRUE(FramesUntil([] { return CQVSCreature::GetGlobalNumber("G_Demo_Touch") == kTouchHit; }))
-        << "the user's touch on the beacon hits\n"
-        << Dump();
+        << "the user's touch on the beacon hits\n" << Dump();
 
     ASSERT_NO_FATAL_FAILURE(ReadTheLessonPad());
     const CQVSCreature* player = PlayerCreature();
@@ -289,9 +286,8 @@ TEST_F(LessonAndOptionsDriven, RecommendedSkillsSayWhyPointsAreLeft) {
 
     // The character sheet's level-up, its first step the skills (the
     // second row: the abilities come every fourth level).
-    ASSERT_TRUE(FramesUntil([&] {
-        return ControlLine(kHud, "LBL_LEVELUP1").find(" v1 ") != std::string::npos;
-    })) << Dump();
+    ASSERT_TRUE(FramesUntil([&] { return ControlLine(kHud, "LBL_LEVELUP1").find(" v1 ") != std::string::npos; }))
+        << Dump();
     ASSERT_NO_FATAL_FAILURE(OpenFromTheHud("BTN_CHAR", "character_p"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("character_p", "BTN_LEVELUP"));
     ASSERT_TRUE(WaitForTop("leveluppnl_p")) << Dump();
@@ -300,8 +296,6 @@ TEST_F(LessonAndOptionsDriven, RecommendedSkillsSayWhyPointsAreLeft) {
     ASSERT_NO_FATAL_FAILURE(DismissHelp());
     ASSERT_NO_FATAL_FAILURE(ClickOn("skchrgen_p", "BTN_RECOMMENDED"));
     Frames(2);
-    if (TopLayout() == "skillinfo_p")
-        ASSERT_NO_FATAL_FAILURE(ClickOn("skillinfo_p", "BTN_OK"));
     ASSERT_EQ(ControlText("skchrgen_p", "REMAINING_SELECTIONS_LBL"), "6") << Dump();
     ASSERT_NO_FATAL_FAILURE(ClickOn("skchrgen_p", "BTN_ACCEPT"));
     ASSERT_TRUE(WaitForTop("confirm_p")) << Dump();
