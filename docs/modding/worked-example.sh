@@ -24,7 +24,7 @@ sed -i '/"label": "Tag", "type": "string", "value": "demo_guard"/,/"CurrentHitPo
 # 3. The guard's first line. A file in override/ wins over the module's own,
 #    so the changed conversation goes there and the module keeps its copy.
 "$modtool" gff-dump "$work/demo/demo_guard.dlg" "$work/demo_guard.dlg.json"
-sed -i 's/"text": "Halt. The gate is shut."/"text": "Halt! Nobody passes without a pass."/' "$work/demo_guard.dlg.json"
+sed -i 's/"text": "Halt. The door behind me is mine to open."/"text": "Halt! Nobody passes without a pass."/' "$work/demo_guard.dlg.json"
 "$modtool" gff-build "$work/demo_guard.dlg.json" "$data/override/demo_guard.dlg"
 
 # 4. A new enter script: the module's own (which counts the visit), with a

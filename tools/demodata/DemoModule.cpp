@@ -1708,13 +1708,14 @@ void AddSunModel(std::vector<CapsuleEntry>& entries) {
 }
 
 // The guard's conversation: a branch of two openings, the first behind a
-// condition script that notes it was asked and holds while the gate is
-// shut; its first reply runs an action script that opens the gate in the
-// game state (the guard's experience with it, so it comes once) and is
-// filmed by the area's placeable camera, and the guard answers it; the
-// second opening, a line the guard calls out (a conversation of one line),
-// greets a player who had the gate opened. The guard's lines are shots of
-// guard and player.
+// condition script that notes it was asked and holds until he has opened
+// the door between the rooms, which he keeps; its first reply runs an
+// action script that has him open it (he walks up to it once the talk is
+// over; the game state notes it, and the guard's experience comes with
+// it, so it comes once) and is filmed by the area's placeable camera, and
+// the guard answers it; the second opening, a line the guard calls out (a
+// conversation of one line), greets a player who had the door opened. The
+// guard's lines are shots of guard and player.
 std::string GuardConversation() {
     qeltest::DlgFile file;
     qeltest::DlgLink halt;
@@ -1724,14 +1725,14 @@ std::string GuardConversation() {
     moveAlong.index = 1;
     file.start = {halt, moveAlong};
     qeltest::DlgNode first;
-    first.text = "Halt. The gate is shut.";
+    first.text = "Halt. The door behind me is mine to open.";
     qeltest::DlgLink open;
     open.index = 0;
     qeltest::DlgLink bye;
     bye.index = 1;
     first.links = {open, bye};
     qeltest::DlgNode second;
-    second.text = "The gate is open. Move along.";
+    second.text = "The door is open. Move along.";
     qeltest::DlgNode opened;
     opened.text = "There, it is open.";
     file.entries = {first, second, opened};
@@ -1867,14 +1868,17 @@ std::vector<CapsuleEntry> ModuleResources() {
                                  "MOVSP -4\nRETN\n")},
         {"demo_term_t", kTypeJcs, jcsasm::AssembleOrEmpty("ACTION ShowSkimmerUpgradeScreen 0\nRETN\n")},
         {"demo_guard_d", kTypeJcs, jcsasm::AssembleOrEmpty("ACTION BeginConversation 0\nMOVSP -4\nRETN\n")},
-        // Notes the question; holds while the gate is shut
+        // Notes the question; holds until the guard has opened the door
         // (GetGlobalNumber("G_Demo_Gate") == 0).
         {"demo_guard_c", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Asked\"\nACTION SetGlobalNumber 2\n"
                                  "CONST.S \"G_Demo_Gate\"\nACTION GetGlobalNumber 1\nCONST.I 0\nEQ.II\nRETN\n")},
-        // The gate's reply also earns the speaker the guard's experience.
+        // The door's reply: the guard opens the door between the rooms
+        // (ActionOpenDoor(GetObjectByTag("door01"))), and the speaker earns
+        // his experience.
         {"demo_guard_a", kTypeJcs,
          jcsasm::AssembleOrEmpty("CONST.I 1\nCONST.S \"G_Demo_Gate\"\nACTION SetGlobalNumber 2\n"
+                                 "CONST.I 0\nCONST.S \"door01\"\nACTION GetObjectByTag 2\nACTION OpenDoor 1\n"
                                  "CONST.I 100\nACTION GetPCSpeaker 0\nACTION GiveXPToCreature 2\nRETN\n")},
         // The end credits over their music, and a two-second demo screen.
         {"demo_credits", kTypeJcs,

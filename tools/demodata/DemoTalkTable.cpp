@@ -373,7 +373,12 @@ const std::vector<DemoTalkEntry>& DemoTalkEntries() {
         {41812, "Belts."},
         {41813, "Armour and robes."},
         {41814, "Arm bands and shields."},
-        {41815, "You have skill points left. Continue anyway?"},
+        // A skill's ranks stop at its limit of the level: the points no skill
+        // can take then wait for the next level.
+        {41815,
+         "You have skill points left. A skill goes no higher than its limit at this level (level + 3 ranks for "
+         "a class skill, half that for another): points no skill can take are kept for the next level. "
+         "Continue anyway?"},
         {41899, "Uses"},
         {41900, "Unlimited"},
         {41902, "<CUSTOM0> unstoppable"},

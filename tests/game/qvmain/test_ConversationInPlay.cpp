@@ -72,14 +72,14 @@ TEST_F(ConversationInPlay, TalkingToTheGuardShowsTheLetterboxAndNumberedReplies)
     EXPECT_TRUE(manager->PanelExists(panel));
     EXPECT_FALSE(manager->PanelExists(gui->m_pHud)) << "the HUD gives way to the conversation";
     EXPECT_EQ(m_client->m_pcInternal->GetInputClass(), 3);
-    EXPECT_STREQ(panel->GetTopPanel()->m_cLabel.GetText().CStr(), "Halt. The gate is shut.")
+    EXPECT_STREQ(panel->GetTopPanel()->m_cLabel.GetText().CStr(), "Halt. The door behind me is mine to open.")
         << "the line is repeated above the replies";
     EXPECT_STREQ(panel->m_cReplyList.GetControl(0)->AsLabel()->GetText().CStr(), "1. Open it, please.");
     EXPECT_STREQ(panel->m_cReplyList.GetControl(1)->AsLabel()->GetText().CStr(), "2. Goodbye.");
     EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Gate"), 0);
 
     // The player presses "1": the choice goes to the guard, whose reply
-    // script opens the gate and whose conversation ends there.
+    // script has him open the door and whose conversation ends there.
     EXPECT_EQ(manager->HandleInputEvent(254, 1), 1);
     ASSERT_TRUE(
         FramesUntil(200, [&] { return guard->m_pDialog == nullptr && gui->GetGlobalDialogState() == 0; }));

@@ -702,7 +702,8 @@ TEST_F(NewGame, PlayerTalksToTheGuard) {
     ASSERT_NE(guard->m_pDialog, nullptr) << "the conversation started";
     EXPECT_EQ(CQVSCreature::GetGlobalNumber("G_Demo_Asked"), 1) << "the condition script ran";
     ASSERT_GT(gui->GetDialogBufferSize(), 0u);
-    EXPECT_STREQ(gui->GetDialogBuffer()[gui->GetDialogBufferSize() - 1].m_sText.CStr(), "Halt. The gate is shut.")
+    EXPECT_STREQ(gui->GetDialogBuffer()[gui->GetDialogBufferSize() - 1].m_sText.CStr(),
+                 "Halt. The door behind me is mine to open.")
         << "its branch was taken";
     EXPECT_EQ(gui->m_oidPrevDialogSpeaker, guard->m_idSelf | 0x80000000u) << "the guard spoke before the replies";
     ASSERT_EQ(gui->m_lReplyRows.size(), 2u);

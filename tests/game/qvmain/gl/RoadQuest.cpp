@@ -151,7 +151,8 @@ void TalkToTheGuard(RoadDriven& road, Answer answer) {
     // the answer.
     ASSERT_TRUE(quest::FramesUntil(road, 240, [&] { return road.RowWith(quest::kConversation, "LB_REPLIES", "Open it").x >= 0; }))
         << road.Dump();
-    EXPECT_NE(quest::GuiDump(road).find("Halt. The gate is shut."), std::string::npos) << quest::GuiDump(road);
+    EXPECT_NE(quest::GuiDump(road).find("Halt. The door behind me is mine to open."), std::string::npos)
+        << quest::GuiDump(road);
     // The pointer comes back half a second after the replies show.
     road.Frames(20);
     if (answer == Answer::kNumberKey) {

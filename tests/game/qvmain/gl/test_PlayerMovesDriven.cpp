@@ -147,6 +147,16 @@ protected:
         return false;
     }
 
+    // The door's open state from its object line; -1 without the line.
+    int DoorOpenState(const std::string& tag) {
+        const std::string line = DumpLine("object " + tag + " ");
+        const size_t open = line.find(" open ");
+        int state = -1;
+        if (open != std::string::npos)
+            std::sscanf(line.c_str() + open, " open %d", &state);
+        return state;
+    }
+
     // The player talks to the guard again (a click on him, a second to
     // talk); he calls out a line of the text.
     void TalkToTheGuardAgain(const std::string& text) {
@@ -247,12 +257,14 @@ TEST_F(PlayerMovesDriven, TheSidestepsGoWhereTheKeyMapSaysAndTheNotesCornerLeads
         << GameDump();
 }
 
-// The guard answers the gate's question and gives his experience once; the
-// raider strikes back and stands two of the player's blows; his kill is
-// worth the second level, once.
+// The guard answers the door's question, opens the door between the rooms
+// as he says and gives his experience once; the raider strikes back and
+// stands two of the player's blows; his kill is worth the second level,
+// once.
 TEST_F(PlayerMovesDriven, TheGuardAnswersOnceAndTheRaiderFightsBack) {
     ASSERT_NO_FATAL_FAILURE(NewGameByMouse());
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
+    ASSERT_EQ(DoorOpenState("door01"), 0) << "the door between the rooms is shut\n" << GameDump();
     // The road's word with the guard (the first reply chosen, its
     // experience given); the guard answers it.
     bool answer = false;
@@ -260,11 +272,14 @@ TEST_F(PlayerMovesDriven, TheGuardAnswersOnceAndTheRaiderFightsBack) {
     ASSERT_NO_FATAL_FAILURE(road::TalkToTheGuard(*this));
     m_afterFrame = nullptr;
     EXPECT_TRUE(answer) << "the guard answers the question";
+    EXPECT_TRUE(FramesUntil([&] { return DoorOpenState("door01") > 0; }, 300, road::kRoadPauseAction))
+        << "the guard opens the door\n"
+        << GameDump();
     const uint32_t answered = Experience();
-    // Asked again, the guard says the gate is open, and gives nothing more.
-    ASSERT_NO_FATAL_FAILURE(TalkToTheGuardAgain("The gate is open."));
+    // Asked again, the guard says the door is open, and gives nothing more.
+    ASSERT_NO_FATAL_FAILURE(TalkToTheGuardAgain("The door is open."));
     EXPECT_FALSE(Shown("dialog_p")) << Dump();
-    ASSERT_TRUE(FramesUntil([&] { return Dump().find("The gate is open.") == std::string::npos; }, 600,
+    ASSERT_TRUE(FramesUntil([&] { return Dump().find("The door is open.") == std::string::npos; }, 600,
                             road::kRoadPauseAction))
         << Dump();
     EXPECT_EQ(Experience(), answered) << GameDump();
@@ -441,7 +456,8 @@ TEST_F(PlayerMovesDriven, TheTargetStaysOnTheRaiderWhileHeStrikes) {
     const Vector at = raider->m_vPosition + raider->m_vOrientation * 1.2f;
     WalkTo(at.x, at.y, "demoarea", 0.6f);
     const int full = player->GetCurrentHitPoints(0);
-    ASSERT_TRUE(FramesUntil([&] { return player->GetCurrentHitPoints(0) < full; }, 1500, road::kRoadPauseAction))
+    ASSERT_TRUE(
+        FramesUntil([&] { return player->GetCurrentHitPoints(0) < full; }, 1500, road::kRoadPauseAction))
         << "the raider struck no blow\n"
         << Dump();
     ASSERT_EQ(DumpLine("target "), "target demo_raider") << Dump();
@@ -478,7 +494,8 @@ TEST_F(PlayerMovesDriven, TheRaiderInHisCornerStrikesAPlayerBehindHim) {
     const Vector at = raider->m_vPosition - raider->m_vOrientation * 1.2f;
     WalkTo(at.x, at.y, "demoarea", 0.6f);
     const int full = player->GetCurrentHitPoints(0);
-    EXPECT_TRUE(FramesUntil([&] { return player->GetCurrentHitPoints(0) < full; }, 1500, road::kRoadPauseAction))
+    EXPECT_TRUE(
+        FramesUntil([&] { return player->GetCurrentHitPoints(0) < full; }, 1500, road::kRoadPauseAction))
         << "the raider struck no blow; he stands at " << raider->m_vPosition.x << "," << raider->m_vPosition.y
         << ", the player at " << player->m_vPosition.x << "," << player->m_vPosition.y << "\n"
         << Dump();

@@ -620,7 +620,7 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
     ASSERT_NO_FATAL_FAILURE(TargetAndUse("demo_guard"));
     ASSERT_TRUE(m_game.WaitUntil([&] { return Row("dialog_p", "LB_REPLIES", "Open it") != nullptr; }, 40.0))
         << Dump();
-    EXPECT_NE(Dump().find("Halt. The gate is shut."), std::string::npos) << Dump();
+    EXPECT_NE(Dump().find("Halt. The door behind me is mine to open."), std::string::npos) << Dump();
     Visit("conversation");
     {
         // The pointer comes back half a second after the replies show.
