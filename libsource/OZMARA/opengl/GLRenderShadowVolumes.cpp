@@ -4,6 +4,7 @@
 // The volumes and the darkening after them stay inside the window
 // rectangle the darkening covers; a volume outside it is not drawn. With
 // GL 2.0 the two counts are one draw, each side with its own stencil step.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "OzmGLExt.h"
 #include "OzmGLScene.h"
 #include "OzmGlobals.h"
+#include "OzmStillFrame.h"
 #include "Part.h"
 #include "PartShadowProjection.h"
 #include "Plane.h"
@@ -60,8 +62,36 @@ struct ShadowClip {
 };
 ShadowClip g_ShadowClip;
 
+// The shadows' scissor only narrows where the stencil steps and the
+// darkening run (the volumes and the darkening are hashed as drawn): it is
+// set outside the still frame's hash, and within the box that was on
+// before the shadows (a partial frame's damage), so that a frame drawn
+// partial sets the same picture within its damage as one drawn whole.
 void ScissorTo(const ShadowScreenRect& rect) {
-    OzmGlScissor(rect.X(), rect.Y(), rect.Width(), rect.Height());
+    int left = rect.X(), bottom = rect.Y();
+    int right = left + rect.Width(), top = bottom + rect.Height();
+    if (g_ShadowClip.scissorWas) {
+        const int* box = g_ShadowClip.boxWas;
+        left = std::max(left, box[0]);
+        bottom = std::max(bottom, box[1]);
+        right = std::min(right, box[0] + box[2]);
+        top = std::min(top, box[1] + box[3]);
+    }
+    const OzmStillFrame::Unhashed unhashed;
+    OzmGlScissor(left, bottom, std::max(right - left, 0), std::max(top - bottom, 0));
+}
+
+// The scissor as it was before the shadows.
+void RestoreScissor() {
+    const OzmStillFrame::Unhashed unhashed;
+    OzmGlScissor(g_ShadowClip.boxWas[0], g_ShadowClip.boxWas[1], g_ShadowClip.boxWas[2], g_ShadowClip.boxWas[3]);
+    if (!g_ShadowClip.scissorWas)
+        OzmGlDisable(kGlScissorTest);
+}
+
+void ScissorOn() {
+    const OzmStillFrame::Unhashed unhashed;
+    OzmGlEnable(kGlScissorTest);
 }
 
 // The rectangle the volume about to be drawn covers, under the current
@@ -231,7 +261,7 @@ void GLRender::BeginShadowVolumes(const RenderVertexVC* fan, int count) {
     clip.oneDraw = OzmSeparateStencilAvailable() != 0;
     clip.scissorWas = OzmGlIsEnabled(kGlScissorTest);
     g_OzmGlBackEnd.GetIntegerv(kGlScissorBox, clip.boxWas);
-    OzmGlEnable(kGlScissorTest);
+    ScissorOn();
     ScissorTo(clip.reach);
     clip.active = true;
 }
@@ -258,14 +288,11 @@ bool GLRender::ShadowVolumesMarked() {
 
 void GLRender::SetUpSoftShadowsOverVolumes() {
     const ShadowClip& clip = g_ShadowClip;
-    if (clip.active) {
-        OzmGlScissor(clip.boxWas[0], clip.boxWas[1], clip.boxWas[2], clip.boxWas[3]);
-        if (!clip.scissorWas)
-            OzmGlDisable(kGlScissorTest);
-    }
+    if (clip.active)
+        RestoreScissor();
     SetUpSoftShadows();
     if (clip.active) {
-        OzmGlEnable(kGlScissorTest);
+        ScissorOn();
         ScissorTo(clip.reach);
     }
 }
@@ -275,7 +302,5 @@ void GLRender::EndShadowVolumes() {
     if (!clip.active)
         return;
     clip.active = false;
-    OzmGlScissor(clip.boxWas[0], clip.boxWas[1], clip.boxWas[2], clip.boxWas[3]);
-    if (!clip.scissorWas)
-        OzmGlDisable(kGlScissorTest);
+    RestoreScissor();
 }

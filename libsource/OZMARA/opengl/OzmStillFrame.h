@@ -110,6 +110,27 @@ public:
     // A scissor set by the frame's own calls (a partial frame cannot keep
     // its damage then).
     static void OwnScissor(unsigned cap);
+    // While one stands, the calls go to GL outside the frame's hash and
+    // never count as the frame's own scissor: a pass's scissor that only
+    // narrows where its work runs (what it cuts is hashed in the draws),
+    // kept within a partial frame's damage by the pass itself.
+    class Unhashed {
+    public:
+        Unhashed() : m_bHashing(s_bHashing), m_bOwnCalls(s_bOwnCalls) {
+            s_bHashing = false;
+            s_bOwnCalls = true;
+        }
+        ~Unhashed() {
+            s_bHashing = m_bHashing;
+            s_bOwnCalls = m_bOwnCalls;
+        }
+        Unhashed(const Unhashed&) = delete;
+        Unhashed& operator=(const Unhashed&) = delete;
+
+    private:
+        bool m_bHashing;
+        bool m_bOwnCalls;
+    };
     // Partial frames shown since the process began.
     static unsigned long PartialFrames() { return s_nPartial; }
     // The next frame draws whatever its hash.

@@ -215,6 +215,9 @@ public:
     bool m_bInCutscene = false;
     bool m_bRenderBumpedOut = false;
     bool m_bHasAnimated = false;
+    // A step ran in a scene: the previous position is one the object was at
+    // there (its first one there follows the placing of a new object).
+    bool m_bSteppedInScene = false;
     bool m_bAnimateNextStep = true;
     bool m_bVisible = true;
     float m_fVisibilityTimer = 0.0f;

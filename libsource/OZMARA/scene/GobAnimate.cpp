@@ -577,6 +577,10 @@ void Gob::Animate(float dt) {
             return;
         m_nLastAnimatedFrame = stamp;
     }
+    // Before its first step in the scene the object has not moved: its
+    // previous position is where it was made, not a place in the scene.
+    const bool moving = m_bSteppedInScene;
+    m_bSteppedInScene = m_bSteppedInScene || m_pScene != nullptr;
     m_bHasAnimated = true;
     m_bAnimateNextStep = false;
     SafePointer<COzmObject> alive(this);
@@ -584,7 +588,7 @@ void Gob::Animate(float dt) {
         const float b = m_fWindRadius != 0.0f ? m_fWindRadius : 1.2f;
         const float c = m_fWindDuration != 0.0f
                             ? m_fWindDuration
-                            : std::min(1.0f, magnitude(m_vPosition - m_vPreviousPosition));
+                            : (moving ? std::min(1.0f, magnitude(m_vPosition - m_vPreviousPosition)) : 0.0f);
         m_pScene->AddPointSourceWind(m_vPosition, b, c, m_fWindStrength);
     }
     m_vPreviousPosition = m_vPosition;

@@ -287,6 +287,73 @@ TEST_F(GrassTest, FarBinsFadeOutAndOnlyNearOnesSway) {
     EXPECT_NEAR(t2.y - b1.y, t3.y - foot.y, 1e-5f);
 }
 
+// Blades a passing creature pushed (its point source of wind, as the
+// creature's animation adds it) spring back and come to rest: from then on
+// every frame hands GL the same blade corners, so a still area's frames
+// are the same frame. Each case: the push's strength and how long it
+// lasts, at 30 frames a second with the demo's grass size.
+TEST_F(GrassTest, PushedBladesComeToRest) {
+    const struct {
+        const char* name;
+        float strength, seconds;
+    } cases[] = {
+        {"a creature running through", 2.5f, 0.25f},
+        {"a creature appearing", 2.5f, 1.0f},
+        {"a light push", 0.5f, 0.25f},
+    };
+    const float dt = 1.0f / 30.0f;
+    // Half a minute of frames after the push for the slowest blade to stop,
+    // then as many again in which none may move.
+    const int settle = 30 * 30, watch = 30 * 30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OzmGrassAddInfo(1, Grass(2.0f, 0.12f));
+        Hold(RoomModel("grass_fade"));
+        Scene scene("grass_rest");
+        scene.SpawnRoom("grass_fade", Vector(), Quaternion());
+        COzmTriangleBin* bin = BinsOf(scene, 0)[0];
+        bin->BuildGrassPolys();
+        ASSERT_GT(bin->m_nBlades, 0);
+        CurrentScope current(&scene);
+        DeltaT = dt;
+        DrawScope draws;
+        bin->SetMinDistanceSquared(100.0f);
+        WindManager* wind = scene.m_pWindManager;
+        const Vector foot = bin->GetBladeCorner(0, 0);
+        const Vector upright = bin->GetBladeCorner(0, 3);
+        wind->AddPointSourceWind(foot + Vector(-0.3f, 0.0f, 0.0f), 1.2f, c.seconds, c.strength);
+        auto frame = [&] {
+            bin->RenderGrassPolys(1, Vector(), wind);
+            wind->updateTimer(dt);
+        };
+        for (int i = 0; i < 30 * 2; ++i)
+            frame();
+        EXPECT_GT(bin->GetBladeCorner(0, 3).x - upright.x, 0.01f) << "the push did not bend the blade";
+        for (int i = 0; i < settle; ++i)
+            frame();
+        auto tops = [&] {
+            std::vector<Vector> corners;
+            for (int blade = 0; blade < bin->m_nBlades; ++blade)
+                for (int corner : {2, 3})
+                    corners.push_back(bin->GetBladeCorner(blade, corner));
+            return corners;
+        };
+        const std::vector<Vector> rest = tops();
+        int moved = 0;
+        for (int i = 0; i < watch; ++i) {
+            frame();
+            moved += tops() != rest ? 1 : 0;
+        }
+        EXPECT_EQ(moved, 0) << "frames in which a blade still moved";
+        // At rest within a few millimetres over its foot, where the spring
+        // holds it with no wind blowing.
+        const Vector top = bin->GetBladeCorner(0, 3);
+        EXPECT_NEAR(top.x, foot.x, 0.006f);
+        EXPECT_NEAR(top.y, foot.y, 0.006f);
+        OzmGrassClearInfo();
+    }
+}
+
 TEST_F(GrassTest, LightMapRunsDrawWithTheirOwnMaps) {
     OzmGrassAddInfo(1, Grass(4.0f, 0.5f));
     // Two light-mapped ground meshes of one bin, faces added in turns.

@@ -8,6 +8,9 @@
 // the changed regions' bounds, and not shown when it changed more.
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "GLRender.h"
 #include "OzmGL.h"
 #include "OzmGLAssets.h"
 #include "OzmGLBackEnd.h"
@@ -326,16 +329,26 @@ TEST_F(StillFrameTest, DrawNowLetsTheRestOfAProbeReachGl) {
 // A frame drawn into the frame target as the loop draws it: a draw with a
 // colour, then a region of its own (10, 20, 30 x 40) drawing in another
 // colour; after it a draw that takes GL's current colour when asked, and
-// a scissor of the frame's own when asked. True when the frame is shown
-// (swapped).
+// a scissor of the frame's own when asked; when asked, before the region,
+// a shadow volume clipped to its darkening's reach (a quad from 16, 16 to
+// 48, 48). True when the frame is shown (swapped).
 struct RegionLook {
     float outside;
     float region;
     bool takesColour;
     bool ownScissor;
+    bool shadows;
 };
 int s_scissor[4] = {};
 bool s_scissorOn = false;
+// The scissor boxes GL was given while the test was on.
+std::vector<std::vector<int>> s_scissorsOn;
+const RenderVertexVC kShadowReach[4] = {
+    {{-0.5f, -0.5f, 0.0f}, {0, 0, 0, 128}},
+    {{0.5f, -0.5f, 0.0f}, {0, 0, 0, 128}},
+    {{0.5f, 0.5f, 0.0f}, {0, 0, 0, 128}},
+    {{-0.5f, 0.5f, 0.0f}, {0, 0, 0, 128}},
+};
 unsigned s_nextName = 1;
 
 bool RegionFrame(const RegionLook& look) {
@@ -345,6 +358,11 @@ bool RegionFrame(const RegionLook& look) {
     g_OzmGl.Clear(GL_COLOR_BUFFER_BIT);
     g_OzmGl.Color4f(1.0f, 1.0f, 1.0f, look.outside);
     g_OzmGlData.DrawArrays(GL_TRIANGLES, 0, 3);
+    if (look.shadows) {
+        GLRender::BeginShadowVolumes(kShadowReach, 4);
+        g_OzmGlData.DrawArrays(GL_TRIANGLE_STRIP, 0, 3);
+        GLRender::EndShadowVolumes();
+    }
     if (look.ownScissor)
         g_OzmGlScene.Scissor(0, 0, 8, 8);
     OzmStillFrame::BeginRegion(10, 20, 30, 40);
@@ -371,7 +389,8 @@ bool RegionFrame(const RegionLook& look) {
 // frame is partial while only the region changes. A change outside the
 // region, a draw after the region that takes the colour it left, or a
 // scissor of the partial frame's own has the frame drawn whole (or the
-// partial one not shown).
+// partial one not shown). The shadows' scissor is no scissor of the
+// frame's own: within a partial frame it stays inside the damage.
 TEST_F(StillFrameTest, AFrameThatChangedOnlyInARegionIsDrawnThereAlone) {
     const float oldGamma = g_fGammaExponent;
     g_fGammaExponent = 0.7f;
@@ -391,13 +410,31 @@ TEST_F(StillFrameTest, AFrameThatChangedOnlyInARegionIsDrawnThereAlone) {
     g_OzmGlEffects.FramebufferRenderbuffer = [](unsigned, unsigned, unsigned, unsigned) {};
     g_OzmGlEffects.BlitFramebuffer = [](int, int, int, int, int, int, int, int, unsigned, unsigned) {};
     g_OzmGl.Color4f = [](float, float, float, float) {};
-    g_OzmGl.Enable = [](unsigned cap) { s_scissorOn = s_scissorOn || cap == GL_SCISSOR_TEST; };
+    g_OzmGl.Enable = [](unsigned cap) {
+        s_scissorOn = s_scissorOn || cap == GL_SCISSOR_TEST;
+        if (cap == GL_SCISSOR_TEST)
+            s_scissorsOn.push_back({s_scissor[0], s_scissor[1], s_scissor[2], s_scissor[3]});
+    };
     g_OzmGl.Disable = [](unsigned cap) { s_scissorOn = s_scissorOn && cap != GL_SCISSOR_TEST; };
     g_OzmGlScene.Scissor = [](int x, int y, int w, int h) {
         s_scissor[0] = x;
         s_scissor[1] = y;
         s_scissor[2] = w;
         s_scissor[3] = h;
+        if (s_scissorOn)
+            s_scissorsOn.push_back({x, y, w, h});
+    };
+    // What the shadows' clip reads: the scissor as the calls left it, a
+    // 64 x 64 viewport and the identity for both matrices.
+    g_OzmGlScene.IsEnabled = [](unsigned cap) -> unsigned char { return cap == GL_SCISSOR_TEST && s_scissorOn; };
+    g_OzmGlBackEnd.GetIntegerv = [](unsigned name, int* values) {
+        const int viewport[4] = {0, 0, 64, 64};
+        for (int i = 0; i < 4; ++i)
+            values[i] = name == GL_SCISSOR_BOX ? s_scissor[i] : viewport[i];
+    };
+    g_OzmGlBackEnd.GetFloatv = [](unsigned, float* values) {
+        for (int i = 0; i < 16; ++i)
+            values[i] = i % 5 == 0 ? 1.0f : 0.0f;
     };
     OzmFrameTarget::Forget();
     OzmStillFrame::Install();
@@ -408,10 +445,11 @@ TEST_F(StillFrameTest, AFrameThatChangedOnlyInARegionIsDrawnThereAlone) {
         bool partial;
     };
     const Case cases[] = {
-        {"the region alone", {0.5f, 0.25f, false, false}, true},
-        {"outside the region too", {0.75f, 0.25f, false, false}, false},
-        {"the region's colour taken after it", {0.5f, 0.25f, true, false}, false},
-        {"a scissor of the partial frame's own", {0.5f, 0.25f, false, true}, false},
+        {"the region alone", {0.5f, 0.25f, false, false, false}, true},
+        {"outside the region too", {0.75f, 0.25f, false, false, false}, false},
+        {"the region's colour taken after it", {0.5f, 0.25f, true, false, false}, false},
+        {"a scissor of the partial frame's own", {0.5f, 0.25f, false, true, false}, false},
+        {"shadows clipped to their reach", {0.5f, 0.25f, false, false, true}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -426,7 +464,14 @@ TEST_F(StillFrameTest, AFrameThatChangedOnlyInARegionIsDrawnThereAlone) {
         // The probe that finds the change, then the frame that draws it.
         EXPECT_FALSE(RegionFrame(c.changed));
         s_scissor[0] = s_scissor[1] = s_scissor[2] = s_scissor[3] = 0;
+        s_scissorsOn.clear();
         const bool shown = RegionFrame(c.changed);
+        if (c.partial) {
+            // Every box GL drew with lies inside the damage.
+            for (const std::vector<int>& box : s_scissorsOn)
+                EXPECT_TRUE(box[0] >= 10 && box[1] >= 20 && box[0] + box[2] <= 40 && box[1] + box[3] <= 60)
+                    << box[0] << "," << box[1] << " " << box[2] << "x" << box[3];
+        }
         const bool scissored =
             s_scissor[2] == 30 && s_scissor[3] == 40 && s_scissor[0] == 10 && s_scissor[1] == 20;
         EXPECT_EQ(OzmStillFrame::PartialFrames() - partial, c.partial ? 1u : 0u);
@@ -445,7 +490,7 @@ TEST_F(StillFrameTest, AFrameThatChangedOnlyInARegionIsDrawnThereAlone) {
         SCOPED_TRACE("a region that changes every frame");
         // The frames stay partial; one is drawn whole and shown again at
         // the end of the longest run.
-        RegionLook look{0.5f, 1.0f, false, false};
+        RegionLook look{0.5f, 1.0f, false, false, false};
         OzmStillFrame::Invalidate();
         unsigned long run = 0, longest = 0;
         int whole = 0;

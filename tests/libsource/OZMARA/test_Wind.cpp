@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "COzmScene.h"
+#include "NewCOzmObject.h"
 #include "OzmSceneControl.h"
 #include "Part.h"
 #include "Scene.h"
+#include "SceneModelBuilder.h"
 #include "WinRuntimeExtras.h"
 #include "WindManager.h"
 
@@ -178,4 +180,41 @@ TEST(Wind, MainSceneTakesTheGlobalWind) {
         OzmSetGlobalWind(before);
         OzmSetGlobalWindVariation(0, 0);
     }
+}
+
+// An object that blows wind (a creature with it on) pushes for as long as
+// it moved since its last step, at most a second; its first step, where it
+// appears, is no move (from the origin or anywhere else).
+TEST(Wind, AWindyObjectPushesForTheDistanceItMoved) {
+    if (FindModel("windmodel") == nullptr) {
+        ModelBuilder b("windmodel");
+        b.Dummy("root");
+    }
+    Scene scene("windy");
+    Gob* gob = NewCOzmObject("windmodel", "walker", nullptr, nullptr);
+    ASSERT_NE(gob, nullptr);
+    gob->SetScene(&scene);
+    gob->SetWind(true, 2.5f, 0.0f, 0.0f);
+    const struct {
+        const char* name;
+        Vector position;
+        float seconds;
+    } steps[] = {
+        {"appearing far from the origin", Vector(50, 40, 0), 0.0f},
+        {"standing", Vector(50, 40, 0), 0.0f},
+        {"half a unit on", Vector(50.5f, 40, 0), 0.5f},
+        {"three units on", Vector(53.5f, 40, 0), 1.0f},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        WindManager& wind = *scene.m_pWindManager;
+        wind.m_pPointSources.count = 0;
+        ++scene.m_nAnimationStamp;
+        gob->SetPosition(step.position);
+        gob->Animate(0.05f);
+        ASSERT_EQ(wind.m_pPointSources.count, 1);
+        EXPECT_FLOAT_EQ(wind.m_pPointSources[0].m_fTimeLeft, step.seconds);
+        EXPECT_EQ(wind.m_pPointSources[0].m_vPosition, step.position);
+    }
+    delete gob;
 }
