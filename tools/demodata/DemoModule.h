@@ -70,6 +70,10 @@ namespace demodata {
 
 // The talk-table reference of the inventory's first-time window.
 constexpr uint32_t kInventoryTutorialText = 49100;
+// The talk-table references of the area names the save list shows for the
+// autosaves on entering the demo module, the second module and the race
+// (in that order).
+constexpr uint32_t kDemoAreaNameRef = 136330;
 
 // A vertex of a drawn mesh: position, normal and texture coordinates.
 struct MeshVertex {
