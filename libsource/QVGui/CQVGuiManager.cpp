@@ -820,6 +820,19 @@ void CQVGuiManager::SetTemporarilyDisableToolTip(int on) {
     }
 }
 
+float CQVGuiManager::ToolTipStep(float dt) {
+    // A paused game's frames take no time, and the pointer rests on a
+    // control as long as it likes then: the delay runs on the pause timer,
+    // which goes on.
+    const CQVGuiHostCalls& host = g_cQVGuiHostCalls;
+    const uint64_t now = host.GetPauseTimeUs != nullptr ? host.GetPauseTimeUs() : 0;
+    const uint64_t last = m_nToolTipPauseUs;
+    m_nToolTipPauseUs = now;
+    if (dt > 0.0f || last == 0 || now <= last)
+        return dt;
+    return static_cast<float>(static_cast<double>(now - last) / 1000000.0);
+}
+
 void CQVGuiManager::AdvanceToolTipTimer(float dt) {
     if (m_fToolTipTimer < 0.0f)
         return;
@@ -900,7 +913,7 @@ void CQVGuiManager::Draw(float dt) {
     if (host.IsFreeLook == nullptr || !host.IsFreeLook()) {
         if (IsToolTipShown() && m_pToolTipPanel != nullptr)
             m_pToolTipPanel->Draw(dt);
-        AdvanceToolTipTimer(dt);
+        AdvanceToolTipTimer(ToolTipStep(dt));
     }
     if (m_pMouseScene != nullptr) {
         g_cQVGuiLayer.StartLayer();
@@ -1060,6 +1073,13 @@ void CQVGuiManager::SetSize(int width, int height) {
         return;
     m_nScreenWidth = width;
     m_nScreenHeight = height;
+    // The tool-tip panel's layout is scaled to the size it was made at:
+    // made before the first size (as the client makes the manager), it has
+    // none and draws nothing. It is made again at the new size, a tool tip
+    // shown put away first.
+    if (IsToolTipShown())
+        RemoveToolTip();
+    ReloadToolTipPanel();
     UpdateAllFonts();
 }
 

@@ -237,6 +237,7 @@ protected:
     void MoveHighlight(CQVGuiPanel* panel, CQVGuiControl* control, CQVGuiControl* previous);
     void ClearSuppression();
     void AdvanceToolTipTimer(float dt);
+    float ToolTipStep(float dt);
     void PlaceSoftwareMouse();
     void PlayMouseAnimation(const char* name);
     void DrawBlackBars();
@@ -254,6 +255,9 @@ protected:
     CQVGuiToolTipPanel* m_pToolTipPanel = nullptr;
     CQVGuiControl* m_pToolTipControl = nullptr;
     float m_fToolTipTimer = -1.0f;
+    // The pause timer's time at the last draw (microseconds): the tool-tip
+    // delay runs on it while the frame's time stands still.
+    uint64_t m_nToolTipPauseUs = 0;
     int32_t m_bToolTipSuppressed = 0;
     CQVGuiControl* m_pSuppressedControl = nullptr;
     CQVGuiControl* m_pDragControl = nullptr;

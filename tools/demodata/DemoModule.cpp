@@ -2373,6 +2373,19 @@ std::vector<DemoModuleFile> DemoModuleFiles() {
         {"BMPResRef", "MusicResRef"}, {{"load_demo", "mus_demo_day"}, {"load_demo", "****"}});
     loadScreens.rowLabels = {"demo", "DEFAULT"};
     files.push_back({"override/loadscreens.2da", qeltest::WriteTwoDAText(loadScreens)});
+    // What a module's entry keeps and shows: the autosave made on entering
+    // a module names the area it enters in the save list, as a save made in
+    // play names the player's area. Each module's own entry otherwise is as
+    // without the table: kept in the save, autosaved on entry, no save group.
+    // The demo module goes by two names (New Game starts it as "001grl").
+    qeltest::TwoDATable moduleSave = qeltest::NumberedTable(
+        {"IncludeInSave", "AutoSaveOnEnter", "DeleteSaveGroupOnEnter", "SaveGroup", "ModuleName", "AreaName"},
+        {{"****", "****", "****", "****", "001grl", std::to_string(kDemoAreaNameRef)},
+         {"****", "****", "****", "****", "demo", std::to_string(kDemoAreaNameRef)},
+         {"****", "****", "****", "****", "demo2", std::to_string(kDemoAreaNameRef + 1)},
+         {"****", "****", "****", "****", "demomg", std::to_string(kDemoAreaNameRef + 2)}});
+    moduleSave.rowLabels = {"001grl", "demo", "demo2", "demomg"};
+    files.push_back({"override/modulesave.2da", qeltest::WriteTwoDAText(moduleSave)});
     files.push_back({"override/loadscreenhints.2da",
                      qeltest::WriteTwoDAText(qeltest::NumberedTable({"GamePlayHint"}, {{"1"}}))});
     files.push_back({"override/ambientmusic.2da",

@@ -70,6 +70,10 @@ namespace demodata {
 
 // The talk-table reference of the inventory's first-time window.
 constexpr uint32_t kInventoryTutorialText = 49100;
+// The talk-table references of the area names the save list shows for the
+// autosaves on entering the demo module, the second module and the race
+// (in that order).
+constexpr uint32_t kDemoAreaNameRef = 136330;
 
 // A vertex of a drawn mesh: position, normal and texture coordinates.
 struct MeshVertex {
@@ -121,11 +125,13 @@ inline constexpr DemoTexture kDemoGuiTextures[] = {{"800x600back", {16, 40, 96}}
                                                    // highlight text colour to read on it at
                                                    // 4.5:1 even at the low end of its pulse.
                                                    {"uibit_hilite", {30, 16, 64}},
-                                                   // A ticked check box's inside: nearly white, so
-                                                   // that in the box's colour it stands 3:1 and more
-                                                   // from the dark fill of an unticked one (the box's
-                                                   // text lies beside it, not on it).
-                                                   {"uibit_check_on", {230, 255, 245}}};
+                                                   // A check box's inside, unticked and ticked: black,
+                                                   // and a middle green 3:1 and more from black with
+                                                   // the box's white text on it at 4.5:1 and more,
+                                                   // under the window's gamma (0.72, brighter) and
+                                                   // without it (1, when the window is not active).
+                                                   {"uibit_check_off", {0, 0, 0}},
+                                                   {"uibit_check_on", {0, 106, 36}}};
 
 // The bytes of a module capsule holding the entries in order.
 std::string WriteModuleCapsule(const std::vector<CapsuleEntry>& entries);

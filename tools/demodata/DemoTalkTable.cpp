@@ -718,6 +718,10 @@ const std::vector<DemoTalkEntry>& DemoTalkEntries() {
         {136318, "Click here to resume"},
         {136320, "Race over: a clean lap, clear of the block."},
         {136321, "Race over: the block slowed you down."},
+        // The save list's area names of the autosaves (modulesave.2da).
+        {136330, "Demo area"},
+        {136331, "Demo area two"},
+        {136332, "Race track"},
     };
     // clang-format on
     return kEntries;

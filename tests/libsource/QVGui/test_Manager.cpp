@@ -385,6 +385,67 @@ TEST_F(ManagerTest, ToolTips) {
     EXPECT_FALSE(m_man.IsToolTipShown());
 }
 
+// The client makes its manager before it knows the window's size and sizes
+// it afterwards: the tool-tip panel is then of the window's size, and a tool
+// tip that shows draws its text beside the mouse.
+TEST_F(ManagerTest, AToolTipDrawsOnAManagerSizedAfterItWasMade) {
+    m_source.Put("tooltip8x6_p", qeltest::GuiLayoutBytes({0, 0, 800, 600}, [](CResGFF& gff, CResStruct&,
+                                                                                CResList& controls) {
+        CResStruct c;
+        qeltest::AddGuiControl(gff, controls, &c, "tooltip", 0, {0, 0, 200, 24});
+        qeltest::WriteGuiText(gff, c, "fnt_d16x16", "");
+    }));
+    CQVGuiManager manager;
+    manager.SetSize(800, 600);
+    const CQVGuiExtent panel = manager.GetToolTipPanel()->GetExtent();
+    EXPECT_EQ(panel.m_nWidth, 800);
+    EXPECT_EQ(panel.m_nHeight, 600);
+
+    Screen screen(&manager, 0);
+    screen.a.m_sToolTipText = "Swap weapons";
+    manager.AddPanel(&screen, 0, 0);
+    manager.HandleMouseMove(10, 10);
+    manager.Draw(0.6f);
+    manager.Draw(0.6f);
+    ASSERT_TRUE(manager.IsToolTipShown());
+    m_rec.Clear();
+    manager.Draw(0.0f);
+    int drawn = 0;
+    for (const std::string& line : m_rec.Only("String"))
+        drawn += line.find("'Swap weapons'") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(drawn, 1) << "the tool tip's text is drawn";
+    manager.RemovePanel(&screen);
+}
+
+uint64_t s_nToolTipPauseUs = 0;
+
+// While the game is paused its frames take no time; the pointer at rest
+// on a control brings the tool tip all the same, after the delay on the
+// pause timer.
+TEST_F(ManagerTest, AToolTipShowsWhileTheGameIsPaused) {
+    CQVGuiHostCalls calls{};
+    calls.GetPauseTimeUs = [] { return s_nToolTipPauseUs; };
+    QVGuiInstallHostCalls(&calls);
+    s_nToolTipPauseUs = 7000000;
+    m_source.Put("tooltip8x6_p", qeltest::GuiLayoutBytes({0, 0, 800, 600}, [](CResGFF& gff, CResStruct&,
+                                                                                CResList& controls) {
+        CResStruct c;
+        qeltest::AddGuiControl(gff, controls, &c, "tooltip", 0, {0, 0, 200, 24});
+        qeltest::WriteGuiText(gff, c, "fnt_d16x16", "");
+    }));
+    m_man.ReloadToolTipPanel();
+    Screen screen(&m_man, 0);
+    screen.a.m_sToolTipText = "Pause";
+    m_man.AddPanel(&screen, 0, 0);
+    m_man.HandleMouseMove(10, 10);
+    for (int frame = 0; frame < 4 && !m_man.IsToolTipShown(); ++frame) {
+        s_nToolTipPauseUs += 400000;
+        m_man.Draw(0.0f);
+    }
+    EXPECT_TRUE(m_man.IsToolTipShown()) << "1.6 s of pause time";
+    m_man.RemovePanel(&screen);
+}
+
 uint64_t s_nPauseUs = 0;
 
 // The fade's alpha by its pause-timer clock: clear until the delay, linear

@@ -17,12 +17,14 @@ void OptionsButton(CResGFF& gff, const CResList& controls, const char* tag, int 
 
 void OptionsCheckboxBorders(CResGFF& gff, const CResStruct& c) {
     // Every state draws the box's frame (a border draws its edges only with
-    // a corner image); the mark is the filled inside.
-    qeltest::WriteGuiBorder(gff, c, "BORDER", "uibit_brdr_16bet", "uibit_brdr_16bet", "uibit_fill_2bt", 2, 2);
-    qeltest::WriteGuiBorder(gff, c, "HILIGHT", "uibit_brdr_16bet", "uibit_brdr_16bet", "uibit_fill_2bt", 2, 2);
+    // a corner image); the mark is the filled inside. Under the pointer the
+    // text takes the highlight's light colour, which reads on the dark
+    // inside only: a ticked box there keeps the dark inside and shows its
+    // mark's green as a wide frame instead.
+    qeltest::WriteGuiBorder(gff, c, "BORDER", "uibit_brdr_16bet", "uibit_brdr_16bet", "uibit_check_off", 2, 2);
+    qeltest::WriteGuiBorder(gff, c, "HILIGHT", "uibit_brdr_16bet", "uibit_brdr_16bet", "uibit_check_off", 2, 2);
     qeltest::WriteGuiBorder(gff, c, "SELECTED", "uibit_brdr_16bet", "uibit_brdr_16bet", "uibit_check_on", 2, 2);
-    qeltest::WriteGuiBorder(gff, c, "HILIGHTSELECTED", "uibit_brdr_16bet", "uibit_brdr_16bet", "uibit_check_on", 2,
-                            2);
+    qeltest::WriteGuiBorder(gff, c, "HILIGHTSELECTED", "uibit_check_on", "uibit_check_on", "uibit_check_off", 2, 4);
 }
 
 void OptionsCheckbox(CResGFF& gff, const CResList& controls, const char* tag, int id, qeltest::GuiRect rect,

@@ -3,7 +3,8 @@
 // game's save screen, its box ticked, new saves under names, each OK'd;
 // every save is written (the game's menu shows again) and listed when the
 // screen opens again, with the box ticked and after it is unticked; from
-// the title menu the save is loaded into the area.
+// the title menu the save is loaded into the area. The box reads ticked
+// and not: its text on its inside, and the two insides apart.
 // Without a store user the cloud's saves are the saves beside the game's
 // other ones; with one (the local store) they go to the user's cloud
 // folder, and unticking the box lists the other location.
@@ -16,7 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
+#include "LayoutCheck.h"
 #include "OutsideMoves.h"
 
 namespace {
@@ -60,6 +63,31 @@ protected:
             ASSERT_NO_FATAL_FAILURE(m_player.ClickOn("saveload_p", "CB_CLOUDSAVE"));
         }
         ASSERT_TRUE(m_game.WaitUntil([&] { return CloudBox() == ticked; }, 10.0)) << m_player.Dump();
+    }
+
+    // The box as the screen shows it, ticked or not as asked: its text
+    // reads on what is under it (the layout check finds no fault of the
+    // box), with the pointer away from it and, when under is set, on it;
+    // the colour of its inside (the commonest of its middle), the pointer
+    // away, into inside.
+    void ReadTheBox(int ticked, int inside[3]) {
+        ASSERT_NO_FATAL_FAILURE(SetCloudBox(ticked));
+        const outside::Control* box = m_player.State().FindControl("saveload_p", "CB_CLOUDSAVE");
+        ASSERT_NE(box, nullptr) << m_player.Dump();
+        const outside::Box b = box->box;
+        for (const bool under : {false, true}) {
+            ASSERT_NO_FATAL_FAILURE(m_player.PointAt(b.left + b.width / 2, under ? b.top + b.height / 2 : b.top - 40));
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            const outside::Screen screen = m_player.SettledScreen();
+            for (const std::string& fault : outside::CheckLayout(m_player.State(), screen))
+                EXPECT_EQ(fault.find("CB_CLOUDSAVE"), std::string::npos)
+                    << fault << (ticked ? " (ticked" : " (not ticked") << (under ? ", under the pointer)" : ")");
+            if (!under) {
+                ASSERT_TRUE(outside::BackgroundOf(
+                    screen, outside::Box{b.left + b.width / 4, b.top + b.height / 4, b.width / 2, b.height / 2},
+                    inside));
+            }
+        }
     }
 
     // Whether the save screen lists a row with the words (the list shown
@@ -134,6 +162,14 @@ protected:
 TEST_F(OutsideCloudSave, WithoutAStoreUserTheBoxTickedSavesAsEver) {
     ASSERT_NO_FATAL_FAILURE(StartGame());
     ASSERT_NO_FATAL_FAILURE(OpenSaveScreen());
+    // The box ticked and not: its text readable in both, and the two
+    // insides 3:1 apart.
+    int on[3], off[3];
+    ASSERT_NO_FATAL_FAILURE(ReadTheBox(1, on));
+    ASSERT_NO_FATAL_FAILURE(ReadTheBox(0, off));
+    EXPECT_GE(outside::ContrastRatio(on, off), 3.0)
+        << "ticked " << on[0] << "," << on[1] << "," << on[2] << " against " << off[0] << "," << off[1] << ","
+        << off[2];
     ASSERT_NO_FATAL_FAILURE(SetCloudBox(1));
     for (char letter = 'a'; letter <= 'j'; ++letter) {
         ASSERT_NO_FATAL_FAILURE(SaveNew(std::string("cloud") + letter));

@@ -1,14 +1,17 @@
 // Keys and the pointer as a player uses them (scripts/play, input through
 // the X server), in two games: the name screen says how long a name may
 // be, takes no more, and shows an accented letter typed into it; then
-// Escape leaves the Movies screen and a confirmation dialog, in play Alt+Return leaves the target alone
+// Escape leaves the Movies screen and a confirmation dialog, the pointer at
+// rest on a HUD button shows its tool tip, in play Alt+Return leaves the target alone
 // while Return acts on it; the pointer outside the window turns the camera
 // no more than a pointer at rest does, in play and paused; and the keys
 // still work right after Return on a door and once the player is there, a
 // key pressed again at once included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -155,6 +158,48 @@ protected:
         std::this_thread::sleep_for(std::chrono::seconds(2));  // the camera swings
     }
 
+    // The pixels of the tool tip's fill (the demo's interface fill, through
+    // the frame's gamma) in the strip below the point where the tool tip
+    // shows, across the window's width up to the point.
+    int TipFill(const Screen& screen, int x, int y) {
+        const double gamma = m_player.State().gamma;
+        int fill[3];
+        for (int c = 0; c < 3; ++c)
+            fill[c] = static_cast<int>(std::lround(255.0 * std::pow(kTipFill[c] / 255.0, gamma)));
+        int count = 0;
+        for (int py = std::max(0, y + 10); py < std::min(screen.height, y + 60); ++py)
+            for (int px = std::max(0, x - 320); px < std::min(screen.width, x + 320); ++px) {
+                const uint8_t* p = outside::PixelAt(screen, px, py);
+                count += std::abs(p[0] - fill[0]) <= 6 && std::abs(p[1] - fill[1]) <= 6 &&
+                                 std::abs(p[2] - fill[2]) <= 6
+                             ? 1
+                             : 0;
+            }
+        return count;
+    }
+    // The pointer at rest on the HUD's control brings its tool tip within a
+    // few seconds (the delay is one): a box of the tip's fill beside the
+    // pointer, which the strip did not show before.
+    void ToolTipShows(const std::string& tag) {
+        const auto [x, y] = m_player.Centre("mipc28x6_p", tag);
+        ASSERT_GE(x, 0) << tag << "\n" << m_player.Dump();
+        Screen before;
+        ASSERT_TRUE(m_game.Read(before));
+        const int without = TipFill(before, x, y);
+        ASSERT_NO_FATAL_FAILURE(m_player.PointAt(x, y));
+        int most = 0;
+        for (int read = 0; read < 12 && most - without < kTipPixels; ++read) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            Screen screen;
+            if (m_game.Read(screen))
+                most = std::max(most, TipFill(screen, x, y));
+        }
+        EXPECT_GE(most - without, kTipPixels) << "no tool tip beside the pointer on " << tag;
+        m_game.X().MoveTo(m_game.X().Width() / 2, m_game.X().Height() / 2);
+    }
+    static constexpr int kTipFill[3] = {8, 30, 24};
+    static constexpr int kTipPixels = 600;
+
     OutsideGame m_game;
     OutsideMoves m_player{m_game};
     std::chrono::steady_clock::time_point m_start;
@@ -188,6 +233,10 @@ TEST_F(OutsideInput, KeysAndThePointerDoWhatThePlayerMeans) {
     }
 
     ASSERT_NO_FATAL_FAILURE(m_player.QuickNewGame("BTN_SEL4"));
+
+    // The HUD's swap-weapons button, a picture without a caption, says what
+    // it does in its tool tip when the pointer rests on it.
+    ASSERT_NO_FATAL_FAILURE(ToolTipShows("BTN_SWAPWEAPONS"));
 
     // The pointer outside the window: in play, and paused.
     ASSERT_NO_FATAL_FAILURE(PointerOutside("in play"));

@@ -827,9 +827,15 @@ TEST_F(OutsideRoad, TheProgramFromItsEntryToItsClose) {
     ASSERT_NO_FATAL_FAILURE(ClickOn("optionsingame_p", "BTN_QUIT"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("confirm_p", "BTN_OK", "quit_confirm"));
 
-    // The save loaded again from the title.
+    // The save loaded again from the title. The autosave made on the way
+    // back from the race names the area it was made in, as the save made
+    // in play does.
     ASSERT_NO_FATAL_FAILURE(ClickOn("mainmenu8x6_p", "BTN_LOADGAME"));
     ASSERT_TRUE(m_game.WaitForTop("saveload_p")) << Top();
+    ASSERT_NO_FATAL_FAILURE(ClickRow("saveload_p", "LB_GAMES", "Autosave"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_NE(Texts("saveload_p").find("Demo area"), std::string::npos)
+        << "the autosave names no area\n" << Texts("saveload_p");
     ASSERT_NO_FATAL_FAILURE(ClickRow("saveload_p", "LB_GAMES", "outside"));
     ASSERT_NO_FATAL_FAILURE(ClickOn("saveload_p", "BTN_SAVELOAD", "load"));
     if (m_game.WaitForTop("confirm_p", 2.0)) {
