@@ -187,7 +187,7 @@ TEST(Wind, MainSceneTakesTheGlobalWind) {
 // appears, is no move (from the origin or anywhere else).
 TEST(Wind, AWindyObjectPushesForTheDistanceItMoved) {
     if (FindModel("windmodel") == nullptr) {
-        ModelBuilder b("windmodel");
+        scenetest::ModelBuilder b("windmodel");
         b.Dummy("root");
     }
     Scene scene("windy");
