@@ -48,9 +48,11 @@ void PictureWatch::World(const std::string& state, unsigned long long clock, con
     Check(now);
 }
 
-// A count that stood longer than a slow frame's seconds, ended by the next
-// one, was one slow frame (or a few): its part after the world's motion is
-// left out of the frozen picture's limit.
+// A count that stood longer than a slow frame's seconds with the picture
+// unchanged, ended by the next one, was one slow frame (or a few): its part
+// after the world's motion is left out of the frozen picture's limit. A
+// picture that changed while the count stood was shown from inside one
+// frame (a movie's), which is no slow frame.
 void PictureWatch::CountFrames(const std::string& state, double now, unsigned long long frames) {
     m_bCounted = frames != 0;
     // A load runs inside one frame of the loop: its count stands all along.
@@ -65,7 +67,7 @@ void PictureWatch::CountFrames(const std::string& state, double now, unsigned lo
     }
     if (m_tFramesSeen >= 0.0 && frames > m_nFrames) {
         const double stood = m_tFramesLast - m_tFramesSeen;
-        if (stood > kSlowFrameSeconds) {
+        if (stood > kSlowFrameSeconds && m_tChanged <= m_tFramesSeen) {
             ++m_nSlowFrames;
             m_fLastSlowFrame = stood;
             m_fLongestSlowFrame = std::max(m_fLongestSlowFrame, stood);
@@ -108,17 +110,20 @@ void PictureWatch::Check(double now) {
             m_bFrozen = true;
             return;
         }
-        // A frame that does not end while the world's step waits to show.
-        const double frame = m_bCounted && m_tFramesSeen >= 0.0 ? now - m_tFramesSeen : 0.0;
-        if (frame > kLongFrameSeconds) {
-            std::snprintf(text, sizeof text,
-                          "a frame that does not end: no frame finished for %.1f s (the limit %.0f s) since %s "
-                          "%.1f s ago, and the window shows the same picture (the world %s, on top %s)",
-                          frame, kLongFrameSeconds, m_sPendingWhat.c_str(), now - m_tPending, m_sState.c_str(),
-                          top);
-            m_sFault = text;
-            return;
-        }
+    }
+    // A frame that does not end, the picture the same all along, while the
+    // world runs or its last step waits to show.
+    const double frame = m_bCounted && m_tFramesSeen >= 0.0 ? now - m_tFramesSeen : 0.0;
+    if (frame > kLongFrameSeconds && m_tChanged <= m_tFramesSeen && (m_sState == "running" || m_tPending >= 0.0)) {
+        char since[160] = "";
+        if (m_tPending >= 0.0)
+            std::snprintf(since, sizeof since, " since %s %.1f s ago", m_sPendingWhat.c_str(), now - m_tPending);
+        std::snprintf(text, sizeof text,
+                      "a frame that does not end: no frame finished for %.1f s (the limit %.0f s)%s, and the "
+                      "window shows the same picture (the world %s, on top %s)",
+                      frame, kLongFrameSeconds, since, m_sState.c_str(), top);
+        m_sFault = text;
+        return;
     }
     if (m_tLoad >= 0.0 && now - m_tLoad > m_fLoad) {
         std::snprintf(text, sizeof text, "a stuck load: the load screen shown for %.0f s (the limit %.0f s)",

@@ -9,7 +9,9 @@
 // finishing frames. A frame loop that stays inside one frame (a slow
 // renderer's swap or copy) is slow, not frozen: the watch counts such
 // frames and their length, and takes one as a fault only when it lasts
-// past kLongFrameSeconds while the world's last step waits to be shown. It
+// past kLongFrameSeconds with the picture unchanged while the world runs
+// or its last step waits to be shown (a movie played inside one frame
+// changes the picture and is neither). It
 // also finds a load that stays on the load screen past its limit. Times
 // are seconds of any steady origin; the watch reads nothing itself.
 #include <cstdint>
@@ -25,8 +27,9 @@ public:
     // its loop finishes frames (four times a second while the world's clock
     // runs): a frame count that stands for longer is one frame taking long.
     static constexpr double kSlowFrameSeconds = 1.5;
-    // A frame that takes longer while the world moved and the picture has
-    // not answered is a fault: the game does not end its frame.
+    // A frame that takes longer with the same picture while the world runs
+    // (or moved, and the picture has not answered) is a fault: the game
+    // does not end its frame.
     static constexpr double kLongFrameSeconds = 20.0;
 
     explicit PictureWatch(double frozenSeconds = kFrozenSeconds, double loadSeconds = 120.0)
@@ -56,8 +59,9 @@ public:
     // Pictures hashed so far.
     unsigned long Pictures() const { return m_nPictures; }
     // Slow frames seen so far (a frame count that stood longer than
-    // kSlowFrameSeconds outside a load), the longest and the last one's
-    // seconds (the time between the first and the last look at the count).
+    // kSlowFrameSeconds outside a load, the picture unchanged meanwhile),
+    // the longest and the last one's seconds (the time between the first
+    // and the last look at the count).
     unsigned long SlowFrames() const { return m_nSlowFrames; }
     double LongestSlowFrame() const { return m_fLongestSlowFrame; }
     double LastSlowFrame() const { return m_fLastSlowFrame; }

@@ -153,6 +153,29 @@ const Timeline kTimelines[] = {
      0.0,
      20.8,
      20.8},
+    // A frame that does not end in a running world after its last step
+    // was shown: the state file stands with the clock it last wrote.
+    {"a_frame_that_does_not_end_after_a_shown_step",
+     {{0.0, "running", 1, "mipc28x6_p", 1, 40},
+      {0.5, "running", 3, "mipc28x6_p", 2, 41},
+      {1.0, "running", 5, "mipc28x6_p", 3, 42},
+      {8.0, "running", 5, "mipc28x6_p", 3, 42},
+      {16.0, "running", 5, "mipc28x6_p", 3, 42},
+      {21.5, "running", 5, "mipc28x6_p", 3, 42}},
+     "a frame that does not end: no frame finished for 20.5 s (the limit 20 s), and the window shows",
+     0,
+     0.0,
+     21.5,
+     21.5},
+    // A movie played inside one frame at the title: the count stands and
+    // the picture moves; no slow frame, no fault.
+    {"a_movie_inside_one_frame",
+     {{0.0, "none", 0, "mainmenu8x6_p", 1, 40},
+      {5.0, "none", 0, "mainmenu8x6_p", 2, 40},
+      {15.0, "none", 0, "mainmenu8x6_p", 3, 40},
+      {30.0, "none", 0, "mainmenu8x6_p", 4, 40},
+      {31.0, "none", 0, "mainmenu8x6_p", 4, 41}},
+     ""},
     // After a slow frame the loop goes on finishing frames and the picture
     // stays: frozen once the loop has had the limit's time to show it.
     {"frozen_after_a_slow_frame",
