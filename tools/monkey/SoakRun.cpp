@@ -661,7 +661,7 @@ void SoakRun::Report(FILE* out) const {
                  m_fLongestLoad, m_cOptions.loadSeconds);
     std::fprintf(out,
                  "soak: slow frames (the frame count standing over %.1f s outside a load): %lu, the longest %.1f s "
-                 "(a fault past %.0f s while the world's step waits to show)\n",
+                 "(a fault past %.0f s with the same picture while the world runs)\n",
                  PictureWatch::kSlowFrameSeconds, m_nSlowFrames + m_cPicture.SlowFrames(), m_fLongestSlowFrame,
                  PictureWatch::kLongFrameSeconds);
     if (m_aFaults.empty()) {
