@@ -126,6 +126,8 @@ std::string SoakRun::StartGame() {
     m_tGameStart = m_tResponse = Clock::now();
     m_cState = outside::GuiState();
     m_nPictures += m_cPicture.Pictures();
+    m_nSlowFrames += m_cPicture.SlowFrames();
+    m_nSlowTold = 0;
     m_cPicture.Reset();
     m_cRoad.Stop();
     m_tArrived = -1.0;
@@ -236,6 +238,12 @@ bool SoakRun::Watch() {
     }
     const double now = Seconds();
     m_cPicture.World(m_cState.world, m_cState.worldClock, m_cState.TopLayout(), now, m_cState.frames);
+    if (m_cPicture.SlowFrames() != m_nSlowTold) {
+        m_nSlowTold = m_cPicture.SlowFrames();
+        m_fLongestSlowFrame = std::max(m_fLongestSlowFrame, m_cPicture.LastSlowFrame());
+        std::printf("soak: %s a slow frame: the game's frame count stood for %.1f s (on %s)\n", Stamp(now).c_str(),
+                    m_cPicture.LastSlowFrame(), m_cState.TopLayout().c_str());
+    }
     // The window's pixels, sampled: the watchdog's picture, and a game still
     // drawing while the screen stays the same (a view turned with the mouse
     // held).
@@ -651,6 +659,11 @@ void SoakRun::Report(FILE* out) const {
                  "(the limit %.0f s)\n",
                  pictures, pictures > 0 ? 1000.0 * m_fPictureCost / static_cast<double>(pictures) : 0.0,
                  m_fLongestLoad, m_cOptions.loadSeconds);
+    std::fprintf(out,
+                 "soak: slow frames (the frame count standing over %.1f s outside a load): %lu, the longest %.1f s "
+                 "(a fault past %.0f s with the same picture while the world runs)\n",
+                 PictureWatch::kSlowFrameSeconds, m_nSlowFrames + m_cPicture.SlowFrames(), m_fLongestSlowFrame,
+                 PictureWatch::kLongFrameSeconds);
     if (m_aFaults.empty()) {
         std::fprintf(out, "soak: no fault found\n");
         return;

@@ -122,6 +122,10 @@ private:
     PictureWatch m_cPicture;
     double m_fPictureCost = 0.0, m_fLongestLoad = 0.0;
     unsigned long m_nPictures = 0;
+    // The slow frames the watchdog saw in earlier starts of the game, the
+    // ones of this start already told, and the longest.
+    unsigned long m_nSlowFrames = 0, m_nSlowTold = 0;
+    double m_fLongestSlowFrame = 0.0;
     Clock::time_point m_tStart, m_tGameStart, m_tResponse, m_tSample;
     std::vector<std::string> m_aFaults;
     std::vector<RssSample> m_aSamples;

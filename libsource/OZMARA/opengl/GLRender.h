@@ -49,7 +49,12 @@ public:
     static unsigned cm_uiCapabilityMask;
 
     static float largest_supported_anisotropy;
+    // The anisotropy the textures are filtered with (OzmSetAnisotropy).
     static int cm_nAnisotropy;
+    // The renderer's anisotropic filtering knows no limit on its samples
+    // (detection sets it): the textures are then filtered without it,
+    // whatever level is asked.
+    static bool cm_bAnisotropyUnbounded;
     static int multmatrix;
 
     // Per-pixel shading as detection chose it: the fragment-program path

@@ -20,6 +20,7 @@ unsigned GLRender::existingextensions = 0;
 unsigned GLRender::cm_uiCapabilityMask = 0xFFFFFFFFu;
 float GLRender::largest_supported_anisotropy = 16.0f;
 int GLRender::cm_nAnisotropy = 1;
+bool GLRender::cm_bAnisotropyUnbounded = false;
 int GLRender::multmatrix = 1;
 RequestPoolManager* GLRender::manRef = nullptr;
 void (*GLRender::pfuncEnablePixelShaders)(int, COzmTexture*, COzmTexture*, COzmTexture*, COzmTexture*) = nullptr;
@@ -180,6 +181,14 @@ void GLRender::InitExtensions() {
     }
     if (OzmAnisotropicFilterAvailable() && g_OzmGlBackEnd.GetFloatv != nullptr)
         g_OzmGlBackEnd.GetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &largest_supported_anisotropy);
+    // The software renderer's anisotropic filtering takes a sample for each
+    // texel along the footprint's length, whatever the level asked: a surface
+    // seen nearly edge-on holds a tile of the frame for seconds, edge-on for
+    // minutes. Its textures are filtered without it.
+    const char* renderer = RendererName();
+    cm_bAnisotropyUnbounded = renderer != nullptr && std::strstr(renderer, "llvmpipe") != nullptr;
+    if (cm_bAnisotropyUnbounded)
+        cm_nAnisotropy = 1;
     InitAttenuationTexture();
     // Bump-mapped textures become normal maps through the back end.
     g_pOzmNormalMapUploader = ConvertHeightFieldAndLoadNormalMapTexture;

@@ -72,7 +72,7 @@ int OzmQueryMaximumAnisotropy() {
 
 int OzmSetAnisotropy(int n) {
     if (GLRender::largest_supported_anisotropy >= static_cast<float>(n)) {
-        GLRender::cm_nAnisotropy = n;
+        GLRender::cm_nAnisotropy = GLRender::cm_bAnisotropyUnbounded ? 1 : n;
         g_nCurrentAnisotropy = n;
         return n;
     }

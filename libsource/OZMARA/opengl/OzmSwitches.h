@@ -38,7 +38,9 @@ void OzmEnableFrameBufferEffects();
 void OzmDisableFrameBufferEffects();
 int OzmQueryMaximumAnisotropy();
 // Accepts n up to the supported maximum and answers it; otherwise changes
-// nothing and answers the last accepted value.
+// nothing and answers the last accepted value. A renderer whose anisotropic
+// filtering knows no limit (GLRender::cm_bAnisotropyUnbounded) filters the
+// textures without it whatever n is accepted.
 int OzmSetAnisotropy(int n);
 // Only with swap control.
 void OzmSetVSyncState(bool on);

@@ -19,6 +19,7 @@ inline void ResetBackEnd() {
     GLRender::SetExtensionLists(nullptr);
     GLRender::largest_supported_anisotropy = 16.0f;
     GLRender::cm_nAnisotropy = 1;
+    GLRender::cm_bAnisotropyUnbounded = false;
     GLRender::multmatrix = 1;
     OzmResetCapabilityQueries();
     unsetenv("PVX_PREF_VAREnable");

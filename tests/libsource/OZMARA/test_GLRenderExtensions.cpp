@@ -280,6 +280,31 @@ TEST_F(BackEndTest, StencilAndSampleQueriesWithAndWithoutAContext) {
     EXPECT_EQ(OzmQueryAntiAliasingMode(0), 1);
 }
 
+// The software renderer's anisotropic filtering takes a sample for each
+// texel along a footprint, whatever the level: on it the textures are
+// filtered without, also when the level was asked before its detection; the
+// level asked is still answered.
+TEST_F(BackEndTest, TheSoftwareRendererFiltersWithoutAnisotropy) {
+    const struct {
+        const char* renderer;
+        int filtered;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", 1},
+        {"llvmpipe", 1},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", 4},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.renderer);
+        ResetBackEnd();
+        GLRender::cm_nAnisotropy = 8;
+        Detect(kLlvmpipeExtensions, c.renderer);
+        EXPECT_EQ(GLRender::cm_nAnisotropy, c.filtered == 1 ? 1 : 8);
+        EXPECT_EQ(OzmSetAnisotropy(4), 4);
+        EXPECT_EQ(GLRender::cm_nAnisotropy, c.filtered);
+    }
+}
+
 TEST_F(BackEndTest, ShadowGrassAndEffectSwitches) {
     OzmDisableShadows();
     OzmEnableShadows();

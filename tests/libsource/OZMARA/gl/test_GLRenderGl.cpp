@@ -57,6 +57,11 @@ TEST_F(GLRenderGlTest, DetectsTheLlvmpipeWordAndAnswersItsQueries) {
     EXPECT_EQ(OzmQueryAntiAliasingMode(4), 1);
     EXPECT_EQ(OzmQueryAntiAliasingMode(8), 0);
     EXPECT_EQ(OzmQueryMaximumAnisotropy(), 16);
+    // Its anisotropic filtering has no limit on its samples: the level is
+    // answered and the textures are filtered without it.
+    EXPECT_TRUE(GLRender::cm_bAnisotropyUnbounded);
+    EXPECT_EQ(OzmSetAnisotropy(4), 4);
+    EXPECT_EQ(GLRender::cm_nAnisotropy, 1);
     // The swap interval fails under Xvfb; switching it is harmless.
     OzmSetVSyncState(false);
     OzmSetVSyncState(true);
