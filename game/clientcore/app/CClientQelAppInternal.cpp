@@ -248,7 +248,6 @@ void CClientQelAppInternal::StartObjectServices() {
         if (CGuiInGame* gui = s_pObjectServicesOwner->m_pInGameGui)
             gui->ShowBarkBubble(clientId, text, sound, 0);
     };
-    dialogApp.ClearEnemySighted = [] { s_pObjectServicesOwner->ClearEnemySighted(); };
     SetClientDialogApp(dialogApp);
     InstallClientAreaServices(this);
     InstallClientMiniGameServices(this);

@@ -176,11 +176,10 @@ void InstallClientDialogServices() {
         }
     };
     s.HideContainerGui = [] {};
-    s.ClearEnemySighted = [] {
-        if (s_cApp.ClearEnemySighted != nullptr) {
-            s_cApp.ClearEnemySighted();
-        }
-    };
+    // The enemy-sighted state stays through a conversation: cleared, the
+    // enemy already announced would pause the game again as the talk ends,
+    // ahead of the gains the talk brought.
+    s.ClearEnemySighted = [] {};
     s.PrepareFreeLookCamera = [] {};
     s.SetDialogError = [](const CQelString& message) {
         if (CGuiInGame* gui = Gui()) {

@@ -17,9 +17,6 @@ struct ClientDialogApp {
     // window on world time and the bark bubble.
     void (*MarkNoClickEvent)(uint32_t spanMs) = nullptr;
     void (*ShowBarkBubble)(uint64_t clientId, const CQelString& text, const CQelString& sound) = nullptr;
-    // A conversation that has started sets the enemy-sighted state back, so
-    // an enemy still in sight after it is announced again.
-    void (*ClearEnemySighted)() = nullptr;
 };
 
 // Hands the conversation runner its calls into the client: the in-game GUI,

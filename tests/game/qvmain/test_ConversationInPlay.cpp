@@ -97,8 +97,7 @@ TEST_F(ConversationInPlay, TalkingToTheGuardShowsTheLetterboxAndNumberedReplies)
 
 // A conversation that starts while the player loots a container closes the
 // container screen and, with the free-look camera option, brings the camera
-// back behind the player with its indicator; the enemy-sighted state is
-// cleared, so an enemy still in sight afterwards is announced again.
+// back behind the player with its indicator; the enemy sighted is kept.
 TEST_F(ConversationInPlay, AConversationStartingClosesTheContainerScreen) {
     EnterDemoArea();
     if (HasFatalFailure())
@@ -125,7 +124,7 @@ TEST_F(ConversationInPlay, AConversationStartingClosesTheContainerScreen) {
     ASSERT_NE(player, nullptr);
     ASSERT_EQ(guard->StartDialog(player->m_idSelf & ~0x80000000u, CQelString(""), 0), 1);
     EXPECT_FALSE(manager->PanelExists(gui->m_pContainer)) << "the container screen gives way";
-    EXPECT_EQ(app->m_bEnemySighted, 0);
+    EXPECT_EQ(app->m_bEnemySighted, 1) << "the enemy already sighted is not announced again after the talk";
     EXPECT_EQ(g_bShowIndicator, 1);
     ASSERT_TRUE(FramesUntil(800, [&] { return gui->m_pDialogCinematic->m_cReplyList.GetNumControls() == 2; }))
         << "the guard's replies are listed";
