@@ -4,6 +4,7 @@
 
 #include "KeyMap.h"
 #include "PVXAlert.h"
+#include "PVXDisplayKeys.h"
 #include "PVXDisplayWatch.h"
 #include "PVXPrefs.h"
 #include "PVXRuntime.h"
@@ -152,8 +153,11 @@ SDL_Window* CreateGlWindow(const char* title, int x, int y, int w, int h, Uint32
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples != 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
         SDL_Window* window = _CreateWindow(title, x, y, w, h, flags | SDL_WINDOW_OPENGL);
-        if (window != nullptr)
+        if (window != nullptr) {
             WatchDisplay(window);
+            // Where SDL reads the key events.
+            RunOnUIThread([window] { UseLatin1KeyText(window); });
+        }
         if (window != nullptr || samples == 0)
             return window;
     }
