@@ -1713,7 +1713,7 @@ void AddSunModel(std::vector<CapsuleEntry>& entries) {
 // action script that has him open it (he walks up to it once the talk is
 // over; the game state notes it, and the guard's experience comes with
 // it, so it comes once) and is filmed by the area's placeable camera, and
-// the guard answers it through the same camera; the second opening, a line the guard calls out (a
+// the guard answers it; the second opening, a line the guard calls out (a
 // conversation of one line), greets a player who had the door opened. The
 // guard's lines are shots of guard and player.
 std::string GuardConversation() {
@@ -1735,11 +1735,6 @@ std::string GuardConversation() {
     second.text = "The door is open. Move along.";
     qeltest::DlgNode opened;
     opened.text = "There, it is open.";
-    // The guard sets off for the door as he answers: the area's camera,
-    // which looks along his way, keeps him in view (a shot of his own,
-    // close up, would lose him as he walks off).
-    opened.cameraAngle = 6;
-    opened.cameraId = 1;
     file.entries = {first, second, opened};
     qeltest::DlgNode openIt;
     openIt.text = "Open it, please.";

@@ -75,7 +75,7 @@ std::string EmptyKeyFile() {
 }
 
 // Bump whenever a file's contents or the set of files changes.
-const int kVersion = 49;
+const int kVersion = 48;
 const char kStampName[] = "demodata.stamp";
 const char kStampTag[] = "demodata version";
 // Files larger than this are no demo data file as written: never ours. (The

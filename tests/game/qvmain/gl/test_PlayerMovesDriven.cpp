@@ -266,25 +266,12 @@ TEST_F(PlayerMovesDriven, TheGuardAnswersOnceAndTheRaiderFightsBack) {
     ASSERT_NO_FATAL_FAILURE(road::ReachTheArea(*this));
     ASSERT_EQ(DoorOpenState("door01"), 0) << "the door between the rooms is shut\n" << GameDump();
     // The road's word with the guard (the first reply chosen, its
-    // experience given); the guard answers it, and the first frame of his
-    // answer shows him between the conversation's bars (he sets off for
-    // the door as he speaks).
+    // experience given); the guard answers it.
     bool answer = false;
-    RoadPoint guard;
-    int guardPixels = 0;
-    m_afterFrame = [&] {
-        if (answer || Dump().find("There, it is open.") == std::string::npos)
-            return;
-        answer = true;
-        const Shot shot = Screenshot();
-        SaveShot(shot, "guards_answer");
-        guard = ObjectOnScreen("demo_guard");
-        guardPixels = FigurePixelsNear(shot, guard, 130, 465);
-    };
+    m_afterFrame = [&] { answer = answer || Dump().find("There, it is open.") != std::string::npos; };
     ASSERT_NO_FATAL_FAILURE(road::TalkToTheGuard(*this));
     m_afterFrame = nullptr;
     EXPECT_TRUE(answer) << "the guard answers the question";
-    EXPECT_GT(guardPixels, 40) << "the guard at " << guard.x << "," << guard.y << " while he answers";
     EXPECT_TRUE(FramesUntil([&] { return DoorOpenState("door01") > 0; }, 300, road::kRoadPauseAction))
         << "the guard opens the door\n"
         << GameDump();

@@ -255,6 +255,21 @@ protected:
             return road::RoadPoint{};
         return road::RoadPoint{static_cast<int>(at.x), static_cast<int>(at.y)};
     }
+    // The pixels of a creature's figure (its purple, or the player's own
+    // pink, as the area's light shows them) in the box from 40 to the left
+    // and right of the point and from 20 above to 70 below it, between the
+    // rows top and bottom.
+    int FigurePixelsNear(const Shot& shot, road::RoadPoint at, int top = 0, int bottom = drawngl::kHeight) {
+        int figure = 0;
+        for (int y = std::max(at.y - 20, top); y < std::min(at.y + 70, bottom); ++y)
+            for (int x = std::max(at.x - 40, 0); x < std::min(at.x + 40, drawngl::kWidth); ++x) {
+                const unsigned char* p = shot.At(x, y);
+                const bool purple = p[2] > p[0] + 20 && p[0] > p[1] + 20 && p[2] > 120;
+                const bool pink = p[0] > p[1] + 40 && p[2] > p[1] + 20 && p[2] > 150;
+                figure += purple || pink ? 1 : 0;
+            }
+        return figure;
+    }
     // The target the HUD shows: its tag from the game and its name as the
     // HUD's target label reads.
     std::pair<std::string, std::string> HudTarget() {
