@@ -53,12 +53,6 @@ constexpr unsigned kGlReplace = 0x1E01;
 
 // Position bytes of one blade vertex.
 constexpr int kPositionBytes = 12;
-// A blade whose push (wind and spring together) is below this in x and y
-// is at rest and keeps its top: its spring would otherwise creep towards
-// the rest pose by ever smaller steps for minutes (a step is the quad size
-// x dt of the push), moving no pixel yet changing every frame's vertices.
-// At the stop a blade of the demo's size creeps under a millimetre a second.
-constexpr float kBladeAtRest = 0.005f;
 
 // The generator's next number as a fraction in [0, 1).
 float NextFraction() {
@@ -432,7 +426,7 @@ void COzmTriangleBin::SwayBlades(WindManager* wind, float* p, int blades, float 
         const Vector L = wind->GetGlobalPointWind(middle, dt);
         const float fx = W.x + (b0[0] - t3[0]) + L.x;
         const float fy = W.y + (b0[1] - t3[1]) + L.y;
-        if (std::fabs(fx) < kBladeAtRest && std::fabs(fy) < kBladeAtRest)
+        if (fx == 0.0f && fy == 0.0f)
             continue;
         t3[0] += k * fx;
         t3[1] += k * fy;
